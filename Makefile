@@ -1,0 +1,41 @@
+# Everything a fresh Debian 12 machine needs: `make test` and `make run`.
+BUILD      ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc)
+
+.PHONY: all deps configure build test run bench translations clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	@if [ ! -f $(BUILD)/build.ninja ]; then \
+	    cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE); \
+	fi
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/bin/rovudova ]; then \
+	    exec $(BUILD)/bin/rovudova; \
+	else \
+	    echo "The Rovudova application is not built yet: nothing to start." >&2; exit 1; \
+	fi
+
+bench: build
+	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	@for b in $(BUILD)/bench/bench_*; do \
+	    [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" || exit 1; \
+	done
+
+clean:
+	rm -rf $(BUILD)
+
+translations: configure
+	@cmake --build $(BUILD) --target update_translations

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTranslator;
+class UserDefaults;
+
+// The language of the interface: Vietnamese (the source texts), English, or the system's
+// choice. Stored under "app.language"; a missing or unknown value means system.
+enum class AppLanguage { System, Vi, En };
+
+namespace AppLanguages {
+
+inline constexpr const char *settingsKey = "app.language";
+
+QList<AppLanguage> all();
+QString rawValue(AppLanguage language);
+AppLanguage fromRawValue(const QString &raw);
+
+// The language stored in the settings, read at every call.
+AppLanguage current(const UserDefaults &defaults);
+AppLanguage current();
+
+// "vi" or "en"; for System the first preferred language that is vi or en, else "en".
+QString code(AppLanguage language, const QStringList &preferredLanguages);
+QString code(AppLanguage language); // with the system's preferred languages
+
+// code + "_" + the region, or the bare code without a region ("vi_VN", "en_VN", "en").
+// ICU formats with any such pair; QLocale knows only the pairs it has data for.
+QString localeName(AppLanguage language, const QStringList &preferredLanguages, QLocale::Territory region);
+QString localeName(AppLanguage language); // with the system's languages and region
+// The closest QLocale to localeName(), for Qt's own formatting.
+QLocale locale(AppLanguage language);
+
+} // namespace AppLanguages
+
+// Owns the translator of the chosen language. activate() switches the texts of the whole
+// process at once; QML engines follow through languageChanged (the shell retranslates them).
+class LanguageSwitcher final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString code READ code NOTIFY languageChanged)
+public:
+    static LanguageSwitcher &shared();
+
+    // Installs the table for `code` ("vi" has none: the source texts are shown).
+    void activate(const QString &code);
+    // Activates the language and stores the choice.
+    void apply(AppLanguage language, UserDefaults &defaults);
+    void apply(AppLanguage language);
+
+    QString code() const { return m_code; }
+
+Q_SIGNALS:
+    void languageChanged(const QString &code);
+
+private:
+    explicit LanguageSwitcher(QObject *parent = nullptr);
+    QTranslator *m_translator = nullptr;
+    QString m_code;
+};

@@ -1,0 +1,69 @@
+#include "Paths.h"
+
+#include "AppIdentity.h"
+#include "Logging.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace Paths {
+
+namespace {
+
+QString homeFromEnvironment()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    return home.isEmpty() ? realHome() : home;
+}
+
+QString xdgFolder(const char *variable, const QString &fallbackUnderHome)
+{
+    const QString value = qEnvironmentVariable(variable);
+    // The XDG rules ignore relative paths.
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return QDir::cleanPath(homeFromEnvironment() + QLatin1Char('/') + fallbackUnderHome);
+}
+
+QString ensurePrivateFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        qCWarning(lcFiles) << "cannot create folder" << path;
+    if (::chmod(QFile::encodeName(path).constData(), 0700) != 0)
+        qCWarning(lcFiles) << "cannot make folder private" << path;
+    return path;
+}
+
+} // namespace
+
+QString configHome() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")); }
+
+QString appDataDirectory()
+{
+    return ensurePrivateFolder(xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QLatin1Char('/') + AppIdentity::appName);
+}
+
+QString configDirectory() { return ensurePrivateFolder(configHome() + QLatin1Char('/') + AppIdentity::appName); }
+
+QString agentSocketPath() { return appDataDirectory() + QStringLiteral("/cy.sock"); }
+
+qsizetype maxSocketPathBytes() { return qsizetype(sizeof(sockaddr_un::sun_path)) - 1; }
+
+QString realHome()
+{
+    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
+        return QFile::decodeName(pw->pw_dir);
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    const passwd *pw = ::getpwuid(::getuid());
+    const QString login = pw && pw->pw_name ? QFile::decodeName(pw->pw_name) : qEnvironmentVariable("USER");
+    return QStringLiteral("/home/") + login;
+}
+
+} // namespace Paths

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The places the application keeps its files, following the XDG base directories.
+namespace Paths {
+
+// $XDG_DATA_HOME/Rovudova (default ~/.local/share/Rovudova), created 0700 on every call.
+QString appDataDirectory();
+// $XDG_CONFIG_HOME/Rovudova (default ~/.config/Rovudova), created 0700 on every call.
+QString configDirectory();
+// $XDG_CONFIG_HOME (default ~/.config), not created.
+QString configHome();
+// The agent socket the application listens on: appDataDirectory() + "/cy.sock".
+QString agentSocketPath();
+// The longest socket path in bytes that fits sockaddr_un (107 on Linux).
+qsizetype maxSocketPathBytes();
+// The user's real home: the password database entry, else $HOME, else /home/<login>.
+QString realHome();
+
+} // namespace Paths

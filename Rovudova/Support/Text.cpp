@@ -1,0 +1,208 @@
+#include "Text.h"
+
+#include <QHash>
+#include <QStringView>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+
+#include <memory>
+
+namespace Text {
+
+icu::UnicodeString toIcu(const QString &text)
+{
+    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+namespace {
+
+// A character break iterator per thread: cloning the root one is cheap, creating one is not.
+icu::BreakIterator *characterIterator()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status))
+            it.reset();
+        return it;
+    }();
+    return iterator.get();
+}
+
+// Calls visit(start, end) for each character; stops when visit returns false.
+template <typename Visit>
+void forEachCharacter(const QString &text, Visit visit)
+{
+    if (text.isEmpty())
+        return;
+    icu::BreakIterator *it = characterIterator();
+    if (!it) {
+        // No ICU data: fall back to code points, never to code units.
+        qsizetype i = 0;
+        while (i < text.size()) {
+            qsizetype next = i + ((text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1);
+            if (!visit(i, next))
+                return;
+            i = next;
+        }
+        return;
+    }
+    const icu::UnicodeString ustr = toIcu(text);
+    it->setText(ustr);
+    int32_t start = it->first();
+    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+        if (!visit(qsizetype(start), qsizetype(end)))
+            break;
+    }
+    // Don't keep a pointer to the local string alive in the shared iterator.
+    static const icu::UnicodeString empty;
+    it->setText(empty);
+}
+
+// Offset (in code units) after the first n characters; text.size() if there are fewer.
+qsizetype offsetAfter(const QString &text, qsizetype n)
+{
+    if (n <= 0)
+        return 0;
+    qsizetype count = 0, offset = text.size();
+    forEachCharacter(text, [&](qsizetype, qsizetype end) {
+        if (++count == n) {
+            offset = end;
+            return false;
+        }
+        return true;
+    });
+    return offset;
+}
+
+// Offset at which the last n characters begin; 0 if there are fewer.
+qsizetype offsetOfLast(const QString &text, qsizetype n)
+{
+    if (n <= 0)
+        return text.size();
+    QList<qsizetype> starts;
+    forEachCharacter(text, [&](qsizetype start, qsizetype) {
+        starts.append(start);
+        return true;
+    });
+    return n >= starts.size() ? 0 : starts.at(starts.size() - n);
+}
+
+} // namespace
+
+qsizetype characterCount(const QString &text)
+{
+    qsizetype count = 0;
+    forEachCharacter(text, [&](qsizetype, qsizetype) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+QStringList characters(const QString &text)
+{
+    QStringList out;
+    forEachCharacter(text, [&](qsizetype start, qsizetype end) {
+        out.append(text.mid(start, end - start));
+        return true;
+    });
+    return out;
+}
+
+QString prefix(const QString &text, qsizetype n) { return text.left(offsetAfter(text, n)); }
+QString suffix(const QString &text, qsizetype n) { return text.mid(offsetOfLast(text, n)); }
+QString dropPrefix(const QString &text, qsizetype n) { return text.mid(offsetAfter(text, n)); }
+QString dropSuffix(const QString &text, qsizetype n) { return text.left(offsetOfLast(text, n)); }
+
+bool isLetter(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC); }
+bool isUppercase(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_UPPERCASE); }
+bool isLowercase(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_LOWERCASE); }
+bool isNumber(char32_t c)
+{
+    const int8_t type = u_charType(UChar32(c));
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+bool isDigit(char32_t c) { return u_charType(UChar32(c)) == U_DECIMAL_DIGIT_NUMBER; }
+bool isWhitespace(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE); }
+
+char32_t firstCodePoint(const QString &character)
+{
+    if (character.isEmpty())
+        return 0;
+    const QChar first = character.at(0);
+    if (first.isHighSurrogate() && character.size() > 1 && character.at(1).isLowSurrogate())
+        return QChar::surrogateToUcs4(first, character.at(1));
+    return first.unicode();
+}
+
+bool isLetter(const QString &character) { return !character.isEmpty() && isLetter(firstCodePoint(character)); }
+bool isUppercase(const QString &character) { return !character.isEmpty() && isUppercase(firstCodePoint(character)); }
+bool isLowercase(const QString &character) { return !character.isEmpty() && isLowercase(firstCodePoint(character)); }
+bool isNumber(const QString &character) { return !character.isEmpty() && isNumber(firstCodePoint(character)); }
+bool isWhitespace(const QString &character) { return !character.isEmpty() && isWhitespace(firstCodePoint(character)); }
+
+QString trimmed(const QString &text)
+{
+    const QList<uint> points = text.toUcs4();
+    qsizetype begin = 0, end = points.size();
+    while (begin < end && isWhitespace(char32_t(points.at(begin))))
+        ++begin;
+    while (end > begin && isWhitespace(char32_t(points.at(end - 1))))
+        --end;
+    if (begin == 0 && end == points.size())
+        return text;
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()) + begin, end - begin);
+}
+
+QString upper(const QString &text)
+{
+    icu::UnicodeString u = toIcu(text);
+    u.toUpper(icu::Locale::getRoot());
+    return fromIcu(u);
+}
+
+QString lower(const QString &text)
+{
+    icu::UnicodeString u = toIcu(text);
+    u.toLower(icu::Locale::getRoot());
+    return fromIcu(u);
+}
+
+QString nfc(const QString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *normalizer = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return text.normalized(QString::NormalizationForm_C);
+    const icu::UnicodeString source = toIcu(text);
+    if (normalizer->isNormalized(source, status) && U_SUCCESS(status))
+        return text;
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString result = normalizer->normalize(source, status);
+    if (U_FAILURE(status))
+        return text.normalized(QString::NormalizationForm_C);
+    return fromIcu(result);
+}
+
+bool canonicallyEqual(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    return nfc(a) == nfc(b);
+}
+
+size_t canonicalHash(const QString &text, size_t seed)
+{
+    return qHash(nfc(text), seed);
+}
+
+} // namespace Text

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <unicode/unistr.h>
+
+// Text as people read it: user-perceived characters (extended grapheme clusters), Unicode
+// properties instead of ASCII tables, canonical equivalence instead of code-unit equality.
+// QString and icu::UnicodeString are both UTF-16, so offsets carry over unchanged and a
+// surrogate pair is never split by a conversion.
+namespace Text {
+
+icu::UnicodeString toIcu(const QString &text);
+QString fromIcu(const icu::UnicodeString &text);
+
+// User-perceived characters.
+qsizetype characterCount(const QString &text);
+QStringList characters(const QString &text);
+QString prefix(const QString &text, qsizetype characters);
+QString suffix(const QString &text, qsizetype characters);
+QString dropPrefix(const QString &text, qsizetype characters);
+QString dropSuffix(const QString &text, qsizetype characters);
+
+// Code point properties.
+bool isLetter(char32_t c);
+bool isUppercase(char32_t c);
+bool isLowercase(char32_t c);
+bool isNumber(char32_t c);     // any numeric character (Nd, Nl, No)
+bool isDigit(char32_t c);      // decimal digits (Nd)
+bool isWhitespace(char32_t c);
+// The same tests on a whole character: its first code point decides.
+char32_t firstCodePoint(const QString &character);
+bool isLetter(const QString &character);
+bool isUppercase(const QString &character);
+bool isLowercase(const QString &character);
+bool isNumber(const QString &character);
+bool isWhitespace(const QString &character);
+
+// Trims white space by the Unicode property, not just ASCII.
+QString trimmed(const QString &text);
+
+// Default (root locale) full case mapping: "ß" upper-cases to "SS", no Turkish dotted i.
+QString upper(const QString &text);
+QString lower(const QString &text);
+
+// Canonical equivalence: "é" precomposed equals "e" + combining acute.
+QString nfc(const QString &text);
+bool canonicallyEqual(const QString &a, const QString &b);
+// A hash consistent with canonicallyEqual.
+size_t canonicalHash(const QString &text, size_t seed = 0);
+
+} // namespace Text

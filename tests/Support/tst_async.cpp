@@ -1,0 +1,65 @@
+#include "Async.h"
+
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+class Emitter : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void done(int value);
+};
+
+// Coroutines take their inputs as parameters: a capturing lambda coroutine would read its
+// captures from a lambda object that is gone once the coroutine first suspends.
+QCoro::Task<int> waitForDone(Emitter *emitter, std::chrono::milliseconds timeout)
+{
+    const auto value = co_await Async::signal(emitter, &Emitter::done, timeout);
+    co_return value.value_or(-1);
+}
+
+QCoro::Task<> sleepThenSet(bool *flag)
+{
+    co_await Async::sleep(20ms);
+    *flag = true;
+}
+
+class TestAsync : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void waitingLetsTheEventLoopRun();
+    void timeoutGivesNothing();
+    void startedTaskRunsToItsEnd();
+};
+
+void TestAsync::waitingLetsTheEventLoopRun()
+{
+    Emitter emitter;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5ms);
+    QTimer::singleShot(100ms, &emitter, [&] { Q_EMIT emitter.done(42); });
+
+    QCOMPARE(QCoro::waitFor(waitForDone(&emitter, 5s)), 42);
+    // The main thread kept serving other work while the task waited.
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+}
+
+void TestAsync::timeoutGivesNothing()
+{
+    Emitter emitter;
+    QCOMPARE(QCoro::waitFor(waitForDone(&emitter, 50ms)), -1);
+}
+
+void TestAsync::startedTaskRunsToItsEnd()
+{
+    bool finished = false;
+    Async::start(sleepThenSet(&finished));
+    QVERIFY(!finished);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 2000);
+}
+
+QTEST_GUILESS_MAIN(TestAsync)
+#include "tst_async.moc"

@@ -1,0 +1,98 @@
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestPaths : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void xdgFolders();
+    void defaultsUnderHome();
+    void relativeXdgIgnored();
+    void foldersArePrivate();
+    void socketPath();
+    void realHomeIsThePasswordEntry();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_home, m_data, m_config;
+};
+
+void TestPaths::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_home = qgetenv("HOME");
+    m_data = qgetenv("XDG_DATA_HOME");
+    m_config = qgetenv("XDG_CONFIG_HOME");
+}
+
+void TestPaths::cleanup()
+{
+    qputenv("HOME", m_home);
+    qputenv("XDG_DATA_HOME", m_data);
+    qputenv("XDG_CONFIG_HOME", m_config);
+}
+
+void TestPaths::xdgFolders()
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("data"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("conf"))));
+    QCOMPARE(Paths::appDataDirectory(), m_dir->filePath(QStringLiteral("data/Rovudova")));
+    QCOMPARE(Paths::configDirectory(), m_dir->filePath(QStringLiteral("conf/Rovudova")));
+    QCOMPARE(Paths::configHome(), m_dir->filePath(QStringLiteral("conf")));
+    QVERIFY(QFileInfo(Paths::appDataDirectory()).isDir());
+}
+
+void TestPaths::defaultsUnderHome()
+{
+    qputenv("HOME", QFile::encodeName(m_dir->path()));
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(Paths::appDataDirectory(), m_dir->filePath(QStringLiteral(".local/share/Rovudova")));
+    QCOMPARE(Paths::configDirectory(), m_dir->filePath(QStringLiteral(".config/Rovudova")));
+}
+
+void TestPaths::relativeXdgIgnored()
+{
+    qputenv("HOME", QFile::encodeName(m_dir->path()));
+    qputenv("XDG_DATA_HOME", "relative/data");
+    QCOMPARE(Paths::appDataDirectory(), m_dir->filePath(QStringLiteral(".local/share/Rovudova")));
+}
+
+void TestPaths::foldersArePrivate()
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("data"))));
+    const QString folder = Paths::appDataDirectory();
+    // Made open by someone else: every use makes it private again.
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+    QCOMPARE(Paths::appDataDirectory(), folder);
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(folder).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 0777), 0700);
+}
+
+void TestPaths::socketPath()
+{
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("data"))));
+    QCOMPARE(Paths::agentSocketPath(), m_dir->filePath(QStringLiteral("data/Rovudova/cy.sock")));
+    QCOMPARE(Paths::maxSocketPathBytes(), 107);
+}
+
+void TestPaths::realHomeIsThePasswordEntry()
+{
+    qputenv("HOME", "/nowhere/else");
+    const passwd *pw = ::getpwuid(::getuid());
+    QVERIFY(pw);
+    QCOMPARE(Paths::realHome(), QFile::decodeName(pw->pw_dir));
+}
+
+QTEST_GUILESS_MAIN(TestPaths)
+#include "tst_paths.moc"

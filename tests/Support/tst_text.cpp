@@ -1,0 +1,223 @@
+#include "IcuRegex.h"
+#include "Text.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+class TestText : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void characterCount_data();
+    void characterCount();
+    void prefixAndSuffix();
+    void properties_data();
+    void properties();
+    void caseMapping_data();
+    void caseMapping();
+    void canonicalEquivalence_data();
+    void canonicalEquivalence();
+    void icuConversionKeepsSurrogates();
+    void regexOffsetsAroundSurrogates();
+    void regexInvalidPattern();
+    void regexFromManyThreads();
+};
+
+void TestText::characterCount_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<int>("codeUnits");
+
+    QTest::newRow("empty") << QString() << 0 << 0;
+    QTest::newRow("ascii") << QStringLiteral("abc") << 3 << 3;
+    QTest::newRow("vietnamese composed") << QStringLiteral("Việt") << 4 << 4;
+    // e + combining circumflex + combining dot below: one character, three code points.
+    QTest::newRow("vietnamese decomposed") << QStringLiteral("Vi\u0065\u0302\u0323t") << 4 << 6;
+    QTest::newRow("combining marks") << QStringLiteral("a\u0301\u0302b") << 2 << 4;
+    QTest::newRow("emoji with skin tone") << QStringLiteral("👍🏽") << 1 << 4;
+    QTest::newRow("family emoji (ZWJ)") << QStringLiteral("👨‍👩‍👧") << 1 << 8;
+    QTest::newRow("flag") << QStringLiteral("🇻🇳") << 1 << 4;
+    QTest::newRow("CRLF is one character") << QStringLiteral("a\r\nb") << 3 << 4;
+    QTest::newRow("astral letter") << QStringLiteral("𝐀b") << 2 << 3;
+}
+
+void TestText::characterCount()
+{
+    QFETCH(QString, text);
+    QFETCH(int, characters);
+    QFETCH(int, codeUnits);
+    QCOMPARE(text.size(), codeUnits);
+    QCOMPARE(Text::characterCount(text), characters);
+    const QStringList split = Text::characters(text);
+    QCOMPARE(split.size(), characters);
+    QCOMPARE(split.join(QString()), text);
+}
+
+void TestText::prefixAndSuffix()
+{
+    const QString text = QStringLiteral("x👍🏽e\u0301z");
+    QCOMPARE(Text::prefix(text, 0), QString());
+    QCOMPARE(Text::prefix(text, 2), QStringLiteral("x👍🏽"));
+    QCOMPARE(Text::prefix(text, 3), QStringLiteral("x👍🏽e\u0301"));
+    QCOMPARE(Text::prefix(text, 99), text);
+    QCOMPARE(Text::suffix(text, 2), QStringLiteral("e\u0301z"));
+    QCOMPARE(Text::suffix(text, 99), text);
+    QCOMPARE(Text::suffix(text, 0), QString());
+    QCOMPARE(Text::dropPrefix(text, 2), QStringLiteral("e\u0301z"));
+    QCOMPARE(Text::dropSuffix(text, 1), QStringLiteral("x👍🏽e\u0301"));
+}
+
+void TestText::properties_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<bool>("letter");
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<bool>("lower");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<bool>("space");
+
+    QTest::newRow("A") << QStringLiteral("A") << true << true << false << false << false;
+    QTest::newRow("đ") << QStringLiteral("đ") << true << false << true << false << false;
+    QTest::newRow("Ằ") << QStringLiteral("Ằ") << true << true << false << false << false;
+    QTest::newRow("decomposed ế") << QStringLiteral("e\u0302\u0301") << true << false << true << false << false;
+    QTest::newRow("7") << QStringLiteral("7") << false << false << false << true << false;
+    QTest::newRow("arabic-indic 3") << QStringLiteral("٣") << false << false << false << true << false;
+    QTest::newRow("roman numeral") << QStringLiteral("Ⅻ") << true << true << false << true << false;
+    QTest::newRow("no-break space") << QStringLiteral("\u00A0") << false << false << false << false << true;
+    QTest::newRow("ideographic space") << QStringLiteral("\u3000") << false << false << false << false << true;
+    QTest::newRow("astral bold A") << QStringLiteral("𝐀") << true << true << false << false << false;
+    QTest::newRow("emoji") << QStringLiteral("😀") << false << false << false << false << false;
+    QTest::newRow("dash") << QStringLiteral("-") << false << false << false << false << false;
+}
+
+void TestText::properties()
+{
+    QFETCH(QString, character);
+    QFETCH(bool, letter);
+    QFETCH(bool, upper);
+    QFETCH(bool, lower);
+    QFETCH(bool, number);
+    QFETCH(bool, space);
+    QCOMPARE(Text::isLetter(character), letter);
+    QCOMPARE(Text::isUppercase(character), upper);
+    QCOMPARE(Text::isLowercase(character), lower);
+    QCOMPARE(Text::isNumber(character), number);
+    QCOMPARE(Text::isWhitespace(character), space);
+}
+
+void TestText::caseMapping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("upper");
+    QTest::addColumn<QString>("lower");
+
+    QTest::newRow("vietnamese") << QStringLiteral("Đường Phố") << QStringLiteral("ĐƯỜNG PHỐ") << QStringLiteral("đường phố");
+    QTest::newRow("sharp s") << QStringLiteral("straße") << QStringLiteral("STRASSE") << QStringLiteral("straße");
+    // The root locale, not Turkish: I lower-cases to i, i upper-cases to I.
+    QTest::newRow("dotless rules") << QStringLiteral("Ii") << QStringLiteral("II") << QStringLiteral("ii");
+    QTest::newRow("greek final sigma") << QStringLiteral("ΟΔΟΣ") << QStringLiteral("ΟΔΟΣ") << QStringLiteral("οδος");
+    QTest::newRow("env name") << QStringLiteral("openai_api_key") << QStringLiteral("OPENAI_API_KEY") << QStringLiteral("openai_api_key");
+}
+
+void TestText::caseMapping()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, upper);
+    QFETCH(QString, lower);
+    QCOMPARE(Text::upper(text), upper);
+    QCOMPARE(Text::lower(text), lower);
+}
+
+void TestText::canonicalEquivalence_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("equal");
+
+    QTest::newRow("composed vs decomposed") << QStringLiteral("Việt") << QStringLiteral("Vi\u0065\u0302\u0323t") << true;
+    QTest::newRow("mark order") << QStringLiteral("e\u0323\u0302") << QStringLiteral("e\u0302\u0323") << true;
+    QTest::newRow("angstrom sign") << QStringLiteral("\u212B") << QStringLiteral("\u00C5") << true;
+    QTest::newRow("compatibility is not canonical") << QStringLiteral("ﬁ") << QStringLiteral("fi") << false;
+    QTest::newRow("case differs") << QStringLiteral("Key") << QStringLiteral("key") << false;
+    QTest::newRow("identical") << QStringLiteral("abc") << QStringLiteral("abc") << true;
+}
+
+void TestText::canonicalEquivalence()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, equal);
+    QCOMPARE(Text::canonicallyEqual(a, b), equal);
+    if (equal)
+        QCOMPARE(Text::canonicalHash(a, 7), Text::canonicalHash(b, 7));
+}
+
+void TestText::icuConversionKeepsSurrogates()
+{
+    const QString text = QStringLiteral("a😀b\U0001F1FB");
+    const icu::UnicodeString u = Text::toIcu(text);
+    QCOMPARE(u.length(), int32_t(text.size()));
+    QCOMPARE(u.countChar32(), 4);
+    QCOMPARE(Text::fromIcu(u), text);
+    // Half a pair survives the round trip unchanged too.
+    const QString lone = QString(QChar(0xD83D)) + QLatin1Char('x');
+    QCOMPARE(Text::fromIcu(Text::toIcu(lone)), lone);
+}
+
+void TestText::regexOffsetsAroundSurrogates()
+{
+    static const IcuRegex key(QStringLiteral("sk-[A-Za-z0-9]{4,}"));
+    const QString text = QStringLiteral("😀😀 token=sk-abcd1234 🇻🇳 sk-zz");
+    const auto match = key.firstMatch(text);
+    QVERIFY(match);
+    QCOMPARE(match->captured(), QStringLiteral("sk-abcd1234"));
+    QCOMPARE(text.mid(match->start, match->length()), QStringLiteral("sk-abcd1234"));
+    QCOMPARE(key.allMatches(text).size(), 1);
+
+    static const IcuRegex letters(QStringLiteral("\\p{L}+"));
+    const auto all = letters.allMatches(QStringLiteral("ab 𝐀𝐁 đ"));
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all.at(1).captured(), QStringLiteral("𝐀𝐁"));
+    QVERIFY(letters.matchesWhole(QStringLiteral("Việt")));
+    QVERIFY(!letters.matchesWhole(QStringLiteral("Việt nam")));
+    QVERIFY(letters.matchesStart(QStringLiteral("Việt nam")));
+
+    static const IcuRegex groups(QStringLiteral("(a)|(b)"));
+    const auto g = groups.firstMatch(QStringLiteral("xb"));
+    QVERIFY(g);
+    QVERIFY(g->captured(1).isNull());
+    QCOMPARE(g->captured(2), QStringLiteral("b"));
+}
+
+void TestText::regexInvalidPattern()
+{
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not compile")));
+    const IcuRegex broken(QStringLiteral("(unclosed"));
+    QVERIFY(!broken.isValid());
+    QVERIFY(!broken.errorText().isEmpty());
+    QVERIFY(!broken.contains(QStringLiteral("unclosed")));
+    QVERIFY(broken.allMatches(QStringLiteral("(unclosed")).isEmpty());
+}
+
+void TestText::regexFromManyThreads()
+{
+    // Compiled once on first use by whichever thread comes first, then shared.
+    static const IcuRegex digits(QStringLiteral("[0-9]+"));
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("n%1 😀 ").arg(i);
+    QThreadPool pool;
+    pool.setMaxThreadCount(8);
+    QList<QFuture<qsizetype>> futures;
+    for (int t = 0; t < 8; ++t)
+        futures.append(QtConcurrent::run(&pool, [&] { return digits.allMatches(text).size() + Text::characterCount(text); }));
+    const qsizetype expected = digits.allMatches(text).size() + Text::characterCount(text);
+    for (auto &f : futures)
+        QCOMPARE(f.result(), expected);
+}
+
+QTEST_GUILESS_MAIN(TestText)
+#include "tst_text.moc"

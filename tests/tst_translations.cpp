@@ -1,0 +1,59 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+// Every text the sources look up must have a finished English entry. lupdate collects the
+// texts of the sources into a copy of the committed table; whatever comes out unfinished is
+// a text that was added without its translation (run `make translations`, then translate).
+class TestTranslations : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyTextHasAnEnglishEntry();
+};
+
+void TestTranslations::everyTextHasAnEnglishEntry()
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("rovudova_en.ts"));
+    QVERIFY(QFile::copy(QStringLiteral(ROVUDOVA_SOURCE_DIR "/translations/rovudova_en.ts"), copy));
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    QProcess lupdate;
+    lupdate.setWorkingDirectory(QStringLiteral(ROVUDOVA_SOURCE_DIR));
+    lupdate.start(QStringLiteral(LUPDATE_PATH),
+                  {QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete"),
+                   QStringLiteral("-source-language"), QStringLiteral("vi"), QStringLiteral("-target-language"),
+                   QStringLiteral("en"), QStringLiteral("-tr-function-alias"), QStringLiteral("tr+=text"),
+                   QStringLiteral("-extensions"), QStringLiteral("cpp,h,qml"), QStringLiteral("Rovudova"),
+                   QStringLiteral("-ts"), copy});
+    QVERIFY(lupdate.waitForFinished(60000));
+    QVERIFY2(lupdate.exitCode() == 0, lupdate.readAllStandardError().constData());
+
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList missing;
+    QString context, source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            source = xml.readElementText();
+        else if (xml.name() == QLatin1String("translation")) {
+            const bool unfinished = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+            const QString text = xml.readElementText();
+            if (unfinished || text.isEmpty())
+                missing.append(context + QStringLiteral(": ") + source);
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("texts without an English entry:\n  ") + missing.join(QStringLiteral("\n  "))));
+}
+
+QTEST_GUILESS_MAIN(TestTranslations)
+#include "tst_translations.moc"
