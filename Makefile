@@ -10,10 +10,10 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
+# Configuring every time is cheap and picks up subsystem folders that appeared since.
 configure: deps
-	@if [ ! -f $(BUILD)/build.ninja ]; then \
-	    cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE); \
-	fi
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) > $(BUILD).configure.log 2>&1 \
+	    || { cat $(BUILD).configure.log; exit 1; }
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
