@@ -3,8 +3,10 @@
 #include "AppIdentity.h"
 #include "Logging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -65,5 +67,19 @@ QString realHome()
     const QString login = pw && pw->pw_name ? QFile::decodeName(pw->pw_name) : qEnvironmentVariable("USER");
     return QStringLiteral("/home/") + login;
 }
+
+QString helperProgram(const QString &name, const QString &applicationDir)
+{
+    const QString beside = QDir::cleanPath(applicationDir + QLatin1Char('/') + name);
+    const QString libexec = QDir::cleanPath(applicationDir + QStringLiteral("/../libexec/rovudova/") + name);
+    for (const QString &candidate : {beside, libexec}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return candidate;
+    }
+    return beside;
+}
+
+QString helperProgram(const QString &name) { return helperProgram(name, QCoreApplication::applicationDirPath()); }
 
 } // namespace Paths

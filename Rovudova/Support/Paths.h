@@ -17,5 +17,10 @@ QString agentSocketPath();
 qsizetype maxSocketPathBytes();
 // The user's real home: the password database entry, else $HOME, else /home/<login>.
 QString realHome();
+// A helper program installed with the application ("cy", "cy-mcp"): next to the application's
+// executable, else in ../libexec/rovudova/ beside it. When neither exists, the place next to
+// the executable. `applicationDir` is the folder of the running executable.
+QString helperProgram(const QString &name, const QString &applicationDir);
+QString helperProgram(const QString &name); // beside QCoreApplication::applicationDirPath()
 
 } // namespace Paths

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void foldersArePrivate();
     void socketPath();
     void realHomeIsThePasswordEntry();
+    void helperProgramBesideThenLibexec();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -92,6 +93,29 @@ void TestPaths::realHomeIsThePasswordEntry()
     const passwd *pw = ::getpwuid(::getuid());
     QVERIFY(pw);
     QCOMPARE(Paths::realHome(), QFile::decodeName(pw->pw_dir));
+}
+
+void TestPaths::helperProgramBesideThenLibexec()
+{
+    const QString bin = m_dir->filePath(QStringLiteral("prefix/bin"));
+    const QString libexec = m_dir->filePath(QStringLiteral("prefix/libexec/rovudova"));
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(libexec));
+    auto makeProgram = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+
+    // Nothing installed: the place beside the executable.
+    QCOMPARE(Paths::helperProgram(QStringLiteral("cy-mcp"), bin), bin + QStringLiteral("/cy-mcp"));
+    QVERIFY(makeProgram(libexec + QStringLiteral("/cy-mcp")));
+    QCOMPARE(Paths::helperProgram(QStringLiteral("cy-mcp"), bin), m_dir->filePath(QStringLiteral("prefix/libexec/rovudova/cy-mcp")));
+    QVERIFY(makeProgram(bin + QStringLiteral("/cy-mcp")));
+    QCOMPARE(Paths::helperProgram(QStringLiteral("cy-mcp"), bin), bin + QStringLiteral("/cy-mcp"));
+    // A folder of that name is no program.
+    QVERIFY(QDir().mkpath(bin + QStringLiteral("/cy")));
+    QCOMPARE(Paths::helperProgram(QStringLiteral("cy"), bin), bin + QStringLiteral("/cy"));
+    QVERIFY(makeProgram(libexec + QStringLiteral("/cy")));
+    QCOMPARE(Paths::helperProgram(QStringLiteral("cy"), bin), libexec + QStringLiteral("/cy"));
 }
 
 QTEST_GUILESS_MAIN(TestPaths)
