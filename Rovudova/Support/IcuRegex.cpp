@@ -51,8 +51,7 @@ std::unique_ptr<icu::RegexMatcher> IcuRegex::matcher(const icu::UnicodeString &i
     return m;
 }
 
-namespace {
-IcuRegex::Match currentMatch(icu::RegexMatcher &m, const QString &text)
+IcuRegex::Match IcuRegex::currentMatch(const icu::RegexMatcher &m, const QString &text)
 {
     IcuRegex::Match match;
     UErrorCode status = U_ZERO_ERROR;
@@ -73,11 +72,10 @@ IcuRegex::Match currentMatch(icu::RegexMatcher &m, const QString &text)
     }
     return match;
 }
-} // namespace
 
 bool IcuRegex::matchesWhole(const QString &text) const
 {
-    const icu::UnicodeString input = Text::toIcu(text);
+    const icu::UnicodeString input = Text::icuAlias(text);
     auto m = matcher(input);
     UErrorCode status = U_ZERO_ERROR;
     return m && m->matches(status) && U_SUCCESS(status);
@@ -85,7 +83,7 @@ bool IcuRegex::matchesWhole(const QString &text) const
 
 bool IcuRegex::matchesStart(const QString &text) const
 {
-    const icu::UnicodeString input = Text::toIcu(text);
+    const icu::UnicodeString input = Text::icuAlias(text);
     auto m = matcher(input);
     UErrorCode status = U_ZERO_ERROR;
     return m && m->lookingAt(status) && U_SUCCESS(status);
@@ -93,14 +91,14 @@ bool IcuRegex::matchesStart(const QString &text) const
 
 bool IcuRegex::contains(const QString &text) const
 {
-    const icu::UnicodeString input = Text::toIcu(text);
+    const icu::UnicodeString input = Text::icuAlias(text);
     auto m = matcher(input);
     return m && m->find();
 }
 
 std::optional<IcuRegex::Match> IcuRegex::firstMatch(const QString &text, qsizetype from) const
 {
-    const icu::UnicodeString input = Text::toIcu(text);
+    const icu::UnicodeString input = Text::icuAlias(text);
     auto m = matcher(input);
     if (!m || from > text.size())
         return std::nullopt;
@@ -113,7 +111,7 @@ std::optional<IcuRegex::Match> IcuRegex::firstMatch(const QString &text, qsizety
 QList<IcuRegex::Match> IcuRegex::allMatches(const QString &text) const
 {
     QList<IcuRegex::Match> out;
-    const icu::UnicodeString input = Text::toIcu(text);
+    const icu::UnicodeString input = Text::icuAlias(text);
     auto m = matcher(input);
     if (!m)
         return out;

@@ -37,6 +37,9 @@ public:
     // A fresh matcher over `input`; `input` must outlive it.
     std::unique_ptr<icu::RegexMatcher> matcher(const icu::UnicodeString &input) const;
 
+    // The match a matcher over `text` stands on (after find, lookingAt or matches).
+    static Match currentMatch(const icu::RegexMatcher &matcher, const QString &text);
+
     bool matchesWhole(const QString &text) const;  // the whole text matches
     bool matchesStart(const QString &text) const;  // a match starts at offset 0
     bool contains(const QString &text) const;      // a match anywhere

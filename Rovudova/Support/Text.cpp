@@ -17,6 +17,11 @@ icu::UnicodeString toIcu(const QString &text)
     return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
 }
 
+icu::UnicodeString icuAlias(const QString &text)
+{
+    return icu::UnicodeString(false, reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+}
+
 QString fromIcu(const icu::UnicodeString &text)
 {
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
@@ -38,31 +43,46 @@ icu::BreakIterator *characterIterator()
 }
 
 // Calls visit(start, end) for each character; stops when visit returns false.
+// ASCII needs no break iterator: every ASCII character stands alone except CR LF, as long as
+// the unit after it is ASCII too (a combining mark may follow a letter). The iterator takes
+// over at the first character that needs it, so long texts are never copied or walked twice.
 template <typename Visit>
 void forEachCharacter(const QString &text, Visit visit)
 {
-    if (text.isEmpty())
+    const qsizetype n = text.size();
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    qsizetype i = 0;
+    while (i < n && units[i] < 0x80) {
+        qsizetype next = i + 1;
+        if (units[i] == u'\r' && next < n && units[next] == u'\n')
+            ++next;
+        if (next < n && units[next] >= 0x80)
+            break;
+        if (!visit(i, next))
+            return;
+        i = next;
+    }
+    if (i >= n)
         return;
     icu::BreakIterator *it = characterIterator();
     if (!it) {
         // No ICU data: fall back to code points, never to code units.
-        qsizetype i = 0;
-        while (i < text.size()) {
-            qsizetype next = i + ((text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1);
+        while (i < n) {
+            qsizetype next = i + ((QChar::isHighSurrogate(units[i]) && i + 1 < n) ? 2 : 1);
             if (!visit(i, next))
                 return;
             i = next;
         }
         return;
     }
-    const icu::UnicodeString ustr = toIcu(text);
+    const icu::UnicodeString ustr = icuAlias(text);
     it->setText(ustr);
-    int32_t start = it->first();
-    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+    int32_t start = int32_t(i);
+    for (int32_t end = it->following(start); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
         if (!visit(qsizetype(start), qsizetype(end)))
             break;
     }
-    // Don't keep a pointer to the local string alive in the shared iterator.
+    // Don't keep a pointer to the caller's text alive in the shared iterator.
     static const icu::UnicodeString empty;
     it->setText(empty);
 }
@@ -83,17 +103,29 @@ qsizetype offsetAfter(const QString &text, qsizetype n)
     return offset;
 }
 
-// Offset at which the last n characters begin; 0 if there are fewer.
+// Offset at which the last n characters begin; 0 if there are fewer. Walks back from the end,
+// so the cost depends on n, not on the length of the text.
 qsizetype offsetOfLast(const QString &text, qsizetype n)
 {
     if (n <= 0)
         return text.size();
-    QList<qsizetype> starts;
-    forEachCharacter(text, [&](qsizetype start, qsizetype) {
-        starts.append(start);
-        return true;
-    });
-    return n >= starts.size() ? 0 : starts.at(starts.size() - n);
+    icu::BreakIterator *it = characterIterator();
+    if (!it) {
+        QList<qsizetype> starts;
+        forEachCharacter(text, [&](qsizetype start, qsizetype) {
+            starts.append(start);
+            return true;
+        });
+        return n >= starts.size() ? 0 : starts.at(starts.size() - n);
+    }
+    const icu::UnicodeString ustr = icuAlias(text);
+    it->setText(ustr);
+    int32_t offset = it->last();
+    for (qsizetype count = 0; count < n && offset > 0; ++count)
+        offset = it->previous();
+    static const icu::UnicodeString empty;
+    it->setText(empty);
+    return offset == icu::BreakIterator::DONE ? 0 : qsizetype(offset);
 }
 
 } // namespace

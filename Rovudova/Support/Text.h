@@ -12,6 +12,9 @@
 namespace Text {
 
 icu::UnicodeString toIcu(const QString &text);
+// A read-only view of the text's own buffer, without a copy: for matching over long texts.
+// The QString must outlive the view and stay unchanged while it is used.
+icu::UnicodeString icuAlias(const QString &text);
 QString fromIcu(const icu::UnicodeString &text);
 
 // User-perceived characters.

@@ -42,6 +42,10 @@ void TestText::characterCount_data()
     QTest::newRow("flag") << QStringLiteral("🇻🇳") << 1 << 4;
     QTest::newRow("CRLF is one character") << QStringLiteral("a\r\nb") << 3 << 4;
     QTest::newRow("astral letter") << QStringLiteral("𝐀b") << 2 << 3;
+    // ASCII is walked without the break iterator until a unit needs it.
+    QTest::newRow("ascii then mark") << QStringLiteral("key=e\u0301") << 5 << 6;
+    QTest::newRow("ascii then emoji then ascii") << QStringLiteral("ab👍🏽c\r\nd") << 6 << 10;
+    QTest::newRow("CR LF then mark") << QStringLiteral("a\r\n\u0301") << 3 << 4;
 }
 
 void TestText::characterCount()
