@@ -15,5 +15,17 @@
         <source>Theo máy</source>
         <translation>System</translation>
     </message>
+    <message>
+        <source>Chủ nhóm</source>
+        <translation>Owner</translation>
+    </message>
+    <message>
+        <source>Quản lý</source>
+        <translation>Manager</translation>
+    </message>
+    <message>
+        <source>Thành viên</source>
+        <translation>Member</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,106 @@
+#include "Secret.h"
+
+#include "ValueHash.h"
+
+namespace {
+
+QJsonArray toArray(const auto &values)
+{
+    QJsonArray out;
+    for (const auto &v : values)
+        out.append(v.toJson());
+    return out;
+}
+
+} // namespace
+
+QJsonObject Secret::toJson() const
+{
+    QJsonObject o{
+        {QLatin1String("id"), VaultJson::fromUuid(id)},
+        {QLatin1String("name"), name},
+        {QLatin1String("envName"), envName},
+        {QLatin1String("kind"), SecretKinds::rawValue(kind)},
+        {QLatin1String("service"), service},
+        {QLatin1String("value"), value},
+        {QLatin1String("note"), note},
+        {QLatin1String("isFavorite"), isFavorite},
+        {QLatin1String("createdAt"), VaultJson::fromDate(createdAt)},
+        {QLatin1String("updatedAt"), VaultJson::fromDate(updatedAt)},
+        {QLatin1String("rotatedAt"), VaultJson::fromDate(rotatedAt)},
+        {QLatin1String("exposures"), toArray(exposures)},
+    };
+    if (rotateEveryDays)
+        o.insert(QLatin1String("rotateEveryDays"), *rotateEveryDays);
+    if (expiresAt)
+        o.insert(QLatin1String("expiresAt"), VaultJson::fromDate(*expiresAt));
+    if (lastCopiedAt)
+        o.insert(QLatin1String("lastCopiedAt"), VaultJson::fromDate(*lastCopiedAt));
+    if (lastAgentUseAt)
+        o.insert(QLatin1String("lastAgentUseAt"), VaultJson::fromDate(*lastAgentUseAt));
+    if (website)
+        o.insert(QLatin1String("website"), *website);
+    if (account)
+        o.insert(QLatin1String("account"), *account);
+    if (fields)
+        o.insert(QLatin1String("fields"), toArray(*fields));
+    if (team)
+        o.insert(QLatin1String("team"), *team);
+    return o;
+}
+
+Result<Secret> Secret::fromJson(const QJsonValue &json, const QString &path)
+{
+    VaultJson::ObjectReader in(json, path);
+    Secret s;
+    s.id = in.uuid(QLatin1String("id"));
+    s.name = in.text(QLatin1String("name"));
+    s.envName = in.text(QLatin1String("envName"));
+    const QString kind = in.text(QLatin1String("kind"));
+    if (in.ok()) {
+        // No fallback to "other": an unknown kind is a document we don't understand.
+        if (const std::optional<SecretKind> k = SecretKinds::fromRawValue(kind))
+            s.kind = *k;
+        else
+            in.fail(QLatin1String("kind"), QStringLiteral("unknown kind"));
+    }
+    s.service = in.text(QLatin1String("service"));
+    s.value = in.text(QLatin1String("value"));
+    s.note = in.text(QLatin1String("note"));
+    s.isFavorite = in.boolean(QLatin1String("isFavorite"));
+    s.createdAt = in.date(QLatin1String("createdAt"));
+    s.updatedAt = in.date(QLatin1String("updatedAt"));
+    s.rotatedAt = in.date(QLatin1String("rotatedAt"));
+    s.rotateEveryDays = in.optionalInteger(QLatin1String("rotateEveryDays"));
+    s.expiresAt = in.optionalDate(QLatin1String("expiresAt"));
+    s.lastCopiedAt = in.optionalDate(QLatin1String("lastCopiedAt"));
+    s.lastAgentUseAt = in.optionalDate(QLatin1String("lastAgentUseAt"));
+    s.exposures = in.list<Exposure>(QLatin1String("exposures"), &Exposure::fromJson);
+    s.website = in.optionalText(QLatin1String("website"));
+    s.account = in.optionalText(QLatin1String("account"));
+    s.fields = in.optionalList<SecretField>(QLatin1String("fields"), &SecretField::fromJson);
+    s.team = in.optionalText(QLatin1String("team"));
+    if (!in.ok())
+        return in.error();
+    return s;
+}
+
+bool operator==(const Secret &a, const Secret &b)
+{
+    using ValueHash::equalText;
+    return a.id == b.id && a.kind == b.kind && a.isFavorite == b.isFavorite && a.createdAt == b.createdAt
+        && a.updatedAt == b.updatedAt && a.rotatedAt == b.rotatedAt && a.rotateEveryDays == b.rotateEveryDays
+        && a.expiresAt == b.expiresAt && a.lastCopiedAt == b.lastCopiedAt && a.lastAgentUseAt == b.lastAgentUseAt
+        && Text::canonicallyEqual(a.value, b.value) && Text::canonicallyEqual(a.name, b.name)
+        && Text::canonicallyEqual(a.envName, b.envName) && Text::canonicallyEqual(a.service, b.service)
+        && Text::canonicallyEqual(a.note, b.note) && equalText(a.website, b.website)
+        && equalText(a.account, b.account) && equalText(a.team, b.team) && a.exposures == b.exposures
+        && a.fields == b.fields;
+}
+
+size_t qHash(const Secret &s, size_t seed)
+{
+    return ValueHash::fields(seed, s.id, s.name, s.envName, s.kind, s.service, s.value, s.note, s.isFavorite,
+                             s.createdAt, s.updatedAt, s.rotatedAt, s.rotateEveryDays, s.expiresAt, s.lastCopiedAt,
+                             s.lastAgentUseAt, s.exposures, s.website, s.account, s.fields, s.team);
+}

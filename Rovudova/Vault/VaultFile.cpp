@@ -1,0 +1,100 @@
+#include "VaultFile.h"
+
+#include "VaultJson.h"
+
+namespace {
+
+// Tombstones travel as one flat array: [identity, date, identity, date, ...].
+QJsonArray tombstonesToJson(const QHash<QUuid, QDateTime> &tombstones)
+{
+    QJsonArray out;
+    for (auto it = tombstones.cbegin(); it != tombstones.cend(); ++it) {
+        out.append(VaultJson::fromUuid(it.key()));
+        out.append(VaultJson::fromDate(it.value()));
+    }
+    return out;
+}
+
+void readTombstones(VaultJson::ObjectReader &in, QHash<QUuid, QDateTime> &out)
+{
+    const QLatin1String key("tombstones");
+    const QJsonArray array = in.array(key);
+    if (!in.ok())
+        return;
+    if (array.size() % 2 != 0) {
+        in.fail(key, QStringLiteral("expected identity and date pairs, found an odd count"));
+        return;
+    }
+    out.reserve(array.size() / 2);
+    const QString base = in.path(key);
+    for (qsizetype i = 0; i < array.size(); i += 2) {
+        const QJsonValue id = array.at(i);
+        const std::optional<QUuid> uuid = id.isString() ? VaultJson::uuidFromText(id.toString()) : std::nullopt;
+        if (!uuid) {
+            in.fail(VaultJson::decodingError(VaultJson::indexPath(base, i), QStringLiteral("expected UUID text")));
+            return;
+        }
+        const std::optional<QDateTime> date = VaultJson::dateFromNumber(array.at(i + 1));
+        if (!date) {
+            in.fail(VaultJson::decodingError(VaultJson::indexPath(base, i + 1),
+                                             QStringLiteral("expected a date (seconds since 1970)")));
+            return;
+        }
+        // A repeated identity: the later pair wins.
+        out.insert(*uuid, *date);
+    }
+}
+
+void readDismissed(VaultJson::ObjectReader &in, QSet<QString> &out)
+{
+    const QLatin1String key("dismissedSuggestions");
+    const QJsonArray array = in.array(key);
+    out.reserve(array.size());
+    for (qsizetype i = 0; in.ok() && i < array.size(); ++i) {
+        const QJsonValue v = array.at(i);
+        if (!v.isString()) {
+            in.fail(VaultJson::decodingError(VaultJson::indexPath(in.path(key), i), QStringLiteral("expected a string")));
+            return;
+        }
+        out.insert(v.toString());
+    }
+}
+
+} // namespace
+
+QJsonObject VaultFile::toJson() const
+{
+    QJsonArray secrets;
+    for (const Secret &s : items)
+        secrets.append(s.toJson());
+    QJsonArray dismissed;
+    for (const QString &id : dismissedSuggestions)
+        dismissed.append(id);
+    QJsonObject o{
+        {QLatin1String("version"), version},
+        {QLatin1String("items"), secrets},
+        {QLatin1String("tombstones"), tombstonesToJson(tombstones)},
+        {QLatin1String("dismissedSuggestions"), dismissed},
+    };
+    if (teams) {
+        QJsonArray list;
+        for (const Team &t : *teams)
+            list.append(t.toJson());
+        o.insert(QLatin1String("teams"), list);
+    }
+    return o;
+}
+
+Result<VaultFile> VaultFile::fromJson(const QJsonValue &json)
+{
+    VaultJson::ObjectReader in(json, QString());
+    VaultFile file;
+    file.version = in.integer(QLatin1String("version"));
+    file.items = in.list<Secret>(QLatin1String("items"), &Secret::fromJson);
+    readTombstones(in, file.tombstones);
+    readDismissed(in, file.dismissedSuggestions);
+    file.teams = in.optionalList<Team>(QLatin1String("teams"), &Team::fromJson);
+    if (!in.ok())
+        return in.error();
+    return file;
+}

@@ -1,0 +1,266 @@
+#include "VaultJson.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
+
+namespace VaultJson {
+
+namespace {
+
+bool isHex(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+// Beyond this a millisecond count no longer fits a double exactly; no real date is near it.
+constexpr double maxSeconds = 9.0e12;
+
+} // namespace
+
+QJsonValue fromUuid(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+std::optional<QUuid> uuidFromText(const QString &text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text.at(i) != QLatin1Char('-') : !isHex(text.at(i)))
+            return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
+QJsonValue fromDate(const QDateTime &date)
+{
+    return double(date.isValid() ? date.toMSecsSinceEpoch() : 0) / 1000.0;
+}
+
+std::optional<QDateTime> dateFromNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double seconds = value.toDouble();
+    if (!std::isfinite(seconds) || std::fabs(seconds) > maxSeconds)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0), Qt::UTC);
+}
+
+QDateTime epoch() { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); }
+
+QByteArray compactBytes(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+Result<QJsonValue> parse(const QByteArray &bytes)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return decodingError(QString(), QStringLiteral("not JSON (%1 at offset %2)")
+                                            .arg(parseError.errorString())
+                                            .arg(parseError.offset));
+    if (doc.isArray())
+        return QJsonValue(doc.array());
+    return QJsonValue(doc.object());
+}
+
+QString keyPath(const QString &parent, const QString &key)
+{
+    return parent.isEmpty() ? key : parent + QLatin1Char('.') + key;
+}
+
+QString indexPath(const QString &parent, qsizetype index)
+{
+    return parent + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+}
+
+Error decodingError(const QString &path, const QString &problem)
+{
+    const QString where = path.isEmpty() ? QStringLiteral("document") : QLatin1Char('"') + path + QLatin1Char('"');
+    return Error{QStringLiteral("cannot decode %1: %2").arg(where, problem), QString(errorDomain), 1};
+}
+
+ObjectReader::ObjectReader(const QJsonValue &value, QString path)
+    : m_object(value.toObject())
+    , m_path(std::move(path))
+{
+    if (!value.isObject())
+        m_error = decodingError(m_path, QStringLiteral("expected an object"));
+}
+
+void ObjectReader::fail(QLatin1StringView key, const QString &problem)
+{
+    if (ok())
+        m_error = decodingError(path(key), problem);
+}
+
+void ObjectReader::fail(Error error)
+{
+    if (ok())
+        m_error = std::move(error);
+}
+
+std::optional<QJsonValue> ObjectReader::required(QLatin1StringView key)
+{
+    if (!ok())
+        return std::nullopt;
+    const auto it = m_object.constFind(key);
+    if (it == m_object.constEnd()) {
+        fail(key, QStringLiteral("key is missing"));
+        return std::nullopt;
+    }
+    if (it->isNull()) {
+        fail(key, QStringLiteral("value is null"));
+        return std::nullopt;
+    }
+    return *it;
+}
+
+std::optional<QJsonValue> ObjectReader::present(QLatin1StringView key) const
+{
+    if (!ok())
+        return std::nullopt;
+    const auto it = m_object.constFind(key);
+    if (it == m_object.constEnd() || it->isNull())
+        return std::nullopt;
+    return *it;
+}
+
+namespace {
+
+// Each typed read, shared by the required and optional forms: the value, or the problem.
+std::optional<QString> asText(const QJsonValue &v)
+{
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+std::optional<qint64> asInteger(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    // toInteger gives its default for fractions and out-of-range numbers: two different
+    // defaults tell those apart from a real integer.
+    const qint64 low = v.toInteger(std::numeric_limits<qint64>::min());
+    const qint64 high = v.toInteger(std::numeric_limits<qint64>::max());
+    if (low != high)
+        return std::nullopt;
+    return low;
+}
+
+} // namespace
+
+QString ObjectReader::text(QLatin1StringView key)
+{
+    const std::optional<QJsonValue> v = required(key);
+    if (!v)
+        return {};
+    if (std::optional<QString> t = asText(*v))
+        return *t;
+    fail(key, QStringLiteral("expected a string"));
+    return {};
+}
+
+bool ObjectReader::boolean(QLatin1StringView key)
+{
+    const std::optional<QJsonValue> v = required(key);
+    if (!v)
+        return false;
+    if (v->isBool())
+        return v->toBool();
+    fail(key, QStringLiteral("expected true or false"));
+    return false;
+}
+
+qint64 ObjectReader::integer(QLatin1StringView key)
+{
+    const std::optional<QJsonValue> v = required(key);
+    if (!v)
+        return 0;
+    if (std::optional<qint64> n = asInteger(*v))
+        return *n;
+    fail(key, QStringLiteral("expected a 64-bit integer"));
+    return 0;
+}
+
+QUuid ObjectReader::uuid(QLatin1StringView key)
+{
+    const std::optional<QJsonValue> v = required(key);
+    if (!v)
+        return {};
+    if (std::optional<QString> t = asText(*v)) {
+        if (std::optional<QUuid> id = uuidFromText(*t))
+            return *id;
+    }
+    fail(key, QStringLiteral("expected UUID text"));
+    return {};
+}
+
+QDateTime ObjectReader::date(QLatin1StringView key)
+{
+    const std::optional<QJsonValue> v = required(key);
+    if (!v)
+        return epoch();
+    if (std::optional<QDateTime> d = dateFromNumber(*v))
+        return *d;
+    fail(key, QStringLiteral("expected a date (seconds since 1970)"));
+    return epoch();
+}
+
+QJsonArray ObjectReader::array(QLatin1StringView key)
+{
+    const std::optional<QJsonValue> v = required(key);
+    if (!v)
+        return {};
+    if (v->isArray())
+        return v->toArray();
+    fail(key, QStringLiteral("expected an array"));
+    return {};
+}
+
+std::optional<QString> ObjectReader::optionalText(QLatin1StringView key)
+{
+    const std::optional<QJsonValue> v = present(key);
+    if (!v)
+        return std::nullopt;
+    std::optional<QString> t = asText(*v);
+    if (!t)
+        fail(key, QStringLiteral("expected a string"));
+    return t;
+}
+
+std::optional<qint64> ObjectReader::optionalInteger(QLatin1StringView key)
+{
+    const std::optional<QJsonValue> v = present(key);
+    if (!v)
+        return std::nullopt;
+    std::optional<qint64> n = asInteger(*v);
+    if (!n)
+        fail(key, QStringLiteral("expected a 64-bit integer"));
+    return n;
+}
+
+std::optional<QDateTime> ObjectReader::optionalDate(QLatin1StringView key)
+{
+    const std::optional<QJsonValue> v = present(key);
+    if (!v)
+        return std::nullopt;
+    std::optional<QDateTime> d = dateFromNumber(*v);
+    if (!d)
+        fail(key, QStringLiteral("expected a date (seconds since 1970)"));
+    return d;
+}
+
+std::optional<QJsonArray> ObjectReader::optionalArray(QLatin1StringView key)
+{
+    const std::optional<QJsonValue> v = present(key);
+    if (!v)
+        return std::nullopt;
+    if (v->isArray())
+        return v->toArray();
+    fail(key, QStringLiteral("expected an array"));
+    return std::nullopt;
+}
+
+} // namespace VaultJson
