@@ -96,6 +96,16 @@ bool IcuRegex::contains(const QString &text) const
     return m && m->find();
 }
 
+std::optional<IcuRegex::Match> IcuRegex::wholeMatch(const QString &text) const
+{
+    const icu::UnicodeString input = Text::icuAlias(text);
+    auto m = matcher(input);
+    UErrorCode status = U_ZERO_ERROR;
+    if (!m || !m->matches(status) || U_FAILURE(status))
+        return std::nullopt;
+    return currentMatch(*m, text);
+}
+
 std::optional<IcuRegex::Match> IcuRegex::firstMatch(const QString &text, qsizetype from) const
 {
     const icu::UnicodeString input = Text::icuAlias(text);

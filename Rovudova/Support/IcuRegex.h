@@ -43,6 +43,7 @@ public:
     bool matchesWhole(const QString &text) const;  // the whole text matches
     bool matchesStart(const QString &text) const;  // a match starts at offset 0
     bool contains(const QString &text) const;      // a match anywhere
+    std::optional<Match> wholeMatch(const QString &text) const; // the match that covers the whole text
     std::optional<Match> firstMatch(const QString &text, qsizetype from = 0) const;
     QList<Match> allMatches(const QString &text) const;
 

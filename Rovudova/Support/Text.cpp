@@ -184,15 +184,17 @@ bool isWhitespace(const QString &character) { return !character.isEmpty() && isW
 
 QString trimmed(const QString &text)
 {
-    const QList<uint> points = text.toUcs4();
-    qsizetype begin = 0, end = points.size();
-    while (begin < end && isWhitespace(char32_t(points.at(begin))))
+    // Every white-space character is in the BMP, so surrogates always stop the trim and the
+    // text is never converted as a whole.
+    const qsizetype n = text.size();
+    qsizetype begin = 0, end = n;
+    while (begin < end && isWhitespace(char32_t(text.at(begin).unicode())))
         ++begin;
-    while (end > begin && isWhitespace(char32_t(points.at(end - 1))))
+    while (end > begin && isWhitespace(char32_t(text.at(end - 1).unicode())))
         --end;
-    if (begin == 0 && end == points.size())
+    if (begin == 0 && end == n)
         return text;
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()) + begin, end - begin);
+    return text.mid(begin, end - begin);
 }
 
 QString upper(const QString &text)

@@ -13,6 +13,7 @@ private Q_SLOTS:
     void characterCount_data();
     void characterCount();
     void prefixAndSuffix();
+    void trimmedByProperty();
     void properties_data();
     void properties();
     void caseMapping_data();
@@ -72,6 +73,15 @@ void TestText::prefixAndSuffix()
     QCOMPARE(Text::suffix(text, 0), QString());
     QCOMPARE(Text::dropPrefix(text, 2), QStringLiteral("e\u0301z"));
     QCOMPARE(Text::dropSuffix(text, 1), QStringLiteral("x👍🏽e\u0301"));
+}
+
+void TestText::trimmedByProperty()
+{
+    QCOMPARE(Text::trimmed(QStringLiteral("\u3000\t a b\u00A0\u2028\r\n")), QStringLiteral("a b"));
+    QCOMPARE(Text::trimmed(QStringLiteral(" 😀 x 😀\u0085")), QStringLiteral("😀 x 😀"));
+    QCOMPARE(Text::trimmed(QStringLiteral(" \n\u000B ")), QString());
+    const QString clean = QStringLiteral("abc");
+    QCOMPARE(Text::trimmed(clean), clean);
 }
 
 void TestText::properties_data()
@@ -188,6 +198,8 @@ void TestText::regexOffsetsAroundSurrogates()
     QVERIFY(letters.matchesWhole(QStringLiteral("Việt")));
     QVERIFY(!letters.matchesWhole(QStringLiteral("Việt nam")));
     QVERIFY(letters.matchesStart(QStringLiteral("Việt nam")));
+    QCOMPARE(letters.wholeMatch(QStringLiteral("Việt"))->captured(), QStringLiteral("Việt"));
+    QVERIFY(!letters.wholeMatch(QStringLiteral("Việt nam")));
 
     static const IcuRegex groups(QStringLiteral("(a)|(b)"));
     const auto g = groups.firstMatch(QStringLiteral("xb"));
