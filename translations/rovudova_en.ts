@@ -27,5 +27,45 @@
         <source>Thành viên</source>
         <translation>Member</translation>
     </message>
+    <message>
+        <source>Bị lộ · cần rotate</source>
+        <translation>Exposed · rotate now</translation>
+    </message>
+    <message>
+        <source>Đã hết hạn</source>
+        <translation>Expired</translation>
+    </message>
+    <message>
+        <source>Đến hạn rotate</source>
+        <translation>Rotation due</translation>
+    </message>
+    <message>
+        <source>Sắp hết hạn</source>
+        <translation>Expiring soon</translation>
+    </message>
+    <message>
+        <source>An toàn</source>
+        <translation>Safe</translation>
+    </message>
+    <message>
+        <source>API key</source>
+        <translation>API key</translation>
+    </message>
+    <message>
+        <source>Token</source>
+        <translation>Token</translation>
+    </message>
+    <message>
+        <source>Mật khẩu</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>SSH / chứng chỉ</source>
+        <translation>SSH / certificate</translation>
+    </message>
+    <message>
+        <source>Khác</source>
+        <translation>Other</translation>
+    </message>
 </context>
 </TS>

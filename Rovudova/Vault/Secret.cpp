@@ -1,5 +1,8 @@
 #include "Secret.h"
 
+#include "Clock.h"
+#include "Fingerprint.h"
+#include "SecretHealth.h"
 #include "ValueHash.h"
 
 namespace {
@@ -13,6 +16,108 @@ QJsonArray toArray(const auto &values)
 }
 
 } // namespace
+
+QString Secret::fingerprint() const
+{
+    QString input = value;
+    if (fields) {
+        for (const SecretField &f : *fields) {
+            if (f.isSecret && !f.value.isEmpty())
+                input += QChar(0x0001) + f.value;
+        }
+    }
+    return shortFingerprint(input);
+}
+
+QList<Exposure> Secret::activeExposures() const
+{
+    QList<Exposure> out;
+    if (exposures.isEmpty())
+        return out;
+    const QString current = fingerprint();
+    for (const Exposure &e : exposures) {
+        if (!e.dismissed && Text::canonicallyEqual(e.fingerprint, current))
+            out.append(e);
+    }
+    return out;
+}
+
+int Secret::health(const QDateTime &now, const QTimeZone &zone) const
+{
+    if (!activeExposures().isEmpty())
+        return Health::exposed;
+    if (expiresAt && *expiresAt < now)
+        return Health::expired;
+    if (rotateEveryDays) {
+        // Calendar days keep the time of day in the zone; a date past the calendar's range
+        // cannot be formed and counts as not due.
+        const QDateTime due = rotatedAt.toTimeZone(zone).addDays(*rotateEveryDays);
+        if (due.isValid() && due < now)
+            return Health::rotationDue;
+    }
+    if (expiresAt && now.msecsTo(*expiresAt) < Health::expiringSoonSeconds * 1000)
+        return Health::expiringSoon;
+    return Health::safe;
+}
+
+int Secret::health(const Clock &clock, const QTimeZone &zone) const { return health(clock.now(), zone); }
+
+int Secret::health() const { return health(Clock::system()); }
+
+QString Secret::derivedEnvName(const QString &name)
+{
+    QString out;
+    const QStringList characters = Text::characters(Text::upper(name));
+    out.reserve(characters.size());
+    for (const QString &c : characters) {
+        const bool asciiLetter = c.size() == 1 && c.at(0) >= QLatin1Char('A') && c.at(0) <= QLatin1Char('Z');
+        if (asciiLetter || Text::isNumber(c))
+            out += c;
+        else if (!out.endsWith(QLatin1Char('_')))
+            out += QLatin1Char('_'); // "_" itself and every replaced character; a run stays one
+    }
+    // Environment names cannot start with a digit.
+    if (Text::isNumber(out))
+        out.prepend(QLatin1Char('_'));
+    return out;
+}
+
+QString Secret::effectiveEnvName() const { return envName.isEmpty() ? derivedEnvName(name) : envName; }
+
+QList<EnvPair> Secret::envVars() const
+{
+    QList<EnvPair> out{{effectiveEnvName(), value}};
+    if (fields) {
+        for (const SecretField &f : *fields) {
+            if (!f.envName.isEmpty() && !f.value.isEmpty())
+                out.append({f.envName, f.value});
+        }
+    }
+    return out;
+}
+
+QStringList Secret::secretValues() const
+{
+    QStringList out{value};
+    if (fields) {
+        for (const SecretField &f : *fields) {
+            if (f.isSecret && !f.value.isEmpty())
+                out.append(f.value);
+        }
+    }
+    return out;
+}
+
+bool Secret::matchesHost(const QString &host) const
+{
+    if (!website)
+        return false;
+    const QString site = Text::nfc(Text::lower(*website));
+    if (site.isEmpty())
+        return false;
+    const QString other = Text::nfc(Text::lower(host));
+    return other == site || other.endsWith(QLatin1Char('.') + site) || site.endsWith(QLatin1Char('.') + other);
+}
 
 QJsonObject Secret::toJson() const
 {

@@ -1,5 +1,6 @@
 #include "SecretKind.h"
 
+#include "Localization.h"
 #include "Text.h"
 
 namespace SecretKinds {
@@ -41,6 +42,23 @@ std::optional<SecretKind> fromRawValue(const QString &raw)
             return kind;
     }
     return std::nullopt;
+}
+
+QString label(SecretKind kind)
+{
+    switch (kind) {
+    case SecretKind::apiKey:
+        return Tr::tr("API key");
+    case SecretKind::token:
+        return Tr::tr("Token");
+    case SecretKind::password:
+        return Tr::tr("Mật khẩu");
+    case SecretKind::sshKey:
+        return Tr::tr("SSH / chứng chỉ");
+    case SecretKind::other:
+        break;
+    }
+    return Tr::tr("Khác");
 }
 
 } // namespace SecretKinds

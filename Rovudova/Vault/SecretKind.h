@@ -19,5 +19,7 @@ QString rawValue(SecretKind kind);
 // The kind whose raw value equals the text (case-sensitive; canonical equivalence), or none.
 std::optional<SecretKind> fromRawValue(const QString &raw);
 inline QString id(SecretKind kind) { return rawValue(kind); }
+// The kind's label in the chosen language, looked up at each call.
+QString label(SecretKind kind);
 
 } // namespace SecretKinds
