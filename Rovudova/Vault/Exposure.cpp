@@ -15,7 +15,7 @@ QJsonObject Exposure::toJson() const
     };
 }
 
-Result<Exposure> Exposure::fromJson(const QJsonValue &json, const QString &path)
+Result<Exposure> Exposure::fromJson(const QJsonValue &json, const VaultJson::Path &path)
 {
     VaultJson::ObjectReader in(json, path);
     Exposure exposure;

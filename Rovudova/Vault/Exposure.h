@@ -23,7 +23,7 @@ struct Exposure {
     bool dismissed = false;
 
     QJsonObject toJson() const;
-    static Result<Exposure> fromJson(const QJsonValue &json, const QString &path = {});
+    static Result<Exposure> fromJson(const QJsonValue &json, const VaultJson::Path &path = {});
 
     friend bool operator==(const Exposure &a, const Exposure &b);
 };

@@ -154,7 +154,7 @@ QJsonObject Secret::toJson() const
     return o;
 }
 
-Result<Secret> Secret::fromJson(const QJsonValue &json, const QString &path)
+Result<Secret> Secret::fromJson(const QJsonValue &json, const VaultJson::Path &path)
 {
     VaultJson::ObjectReader in(json, path);
     Secret s;

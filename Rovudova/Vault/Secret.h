@@ -82,7 +82,7 @@ struct Secret {
     bool matchesHost(const QString &host) const;
 
     QJsonObject toJson() const;
-    static Result<Secret> fromJson(const QJsonValue &json, const QString &path = {});
+    static Result<Secret> fromJson(const QJsonValue &json, const VaultJson::Path &path = {});
 
     friend bool operator==(const Secret &a, const Secret &b);
 };

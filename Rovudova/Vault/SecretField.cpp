@@ -14,7 +14,7 @@ QJsonObject SecretField::toJson() const
     };
 }
 
-Result<SecretField> SecretField::fromJson(const QJsonValue &json, const QString &path)
+Result<SecretField> SecretField::fromJson(const QJsonValue &json, const VaultJson::Path &path)
 {
     VaultJson::ObjectReader in(json, path);
     SecretField field;

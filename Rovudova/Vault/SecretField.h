@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "VaultJson.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -18,7 +19,7 @@ struct SecretField {
     bool isSecret = true;
 
     QJsonObject toJson() const;
-    static Result<SecretField> fromJson(const QJsonValue &json, const QString &path = {});
+    static Result<SecretField> fromJson(const QJsonValue &json, const VaultJson::Path &path = {});
 
     friend bool operator==(const SecretField &a, const SecretField &b);
 };

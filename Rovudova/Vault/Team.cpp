@@ -29,7 +29,7 @@ QJsonObject Team::toJson() const
     return o;
 }
 
-Result<Team> Team::fromJson(const QJsonValue &json, const QString &path)
+Result<Team> Team::fromJson(const QJsonValue &json, const VaultJson::Path &path)
 {
     VaultJson::ObjectReader in(json, path);
     Team team;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "VaultJson.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -27,7 +28,7 @@ struct Team {
     QString roleLabel() const;
 
     QJsonObject toJson() const;
-    static Result<Team> fromJson(const QJsonValue &json, const QString &path = {});
+    static Result<Team> fromJson(const QJsonValue &json, const VaultJson::Path &path = {});
 
     friend bool operator==(const Team &a, const Team &b);
 };

@@ -26,18 +26,17 @@ void readTombstones(VaultJson::ObjectReader &in, QHash<QUuid, QDateTime> &out)
         return;
     }
     out.reserve(array.size() / 2);
-    const QString base = in.path(key);
+    const VaultJson::Path base = in.path(key);
     for (qsizetype i = 0; i < array.size(); i += 2) {
         const QJsonValue id = array.at(i);
         const std::optional<QUuid> uuid = id.isString() ? VaultJson::uuidFromText(id.toString()) : std::nullopt;
         if (!uuid) {
-            in.fail(VaultJson::decodingError(VaultJson::indexPath(base, i), QStringLiteral("expected UUID text")));
+            in.fail(base.element(i), QStringLiteral("expected UUID text"));
             return;
         }
         const std::optional<QDateTime> date = VaultJson::dateFromNumber(array.at(i + 1));
         if (!date) {
-            in.fail(VaultJson::decodingError(VaultJson::indexPath(base, i + 1),
-                                             QStringLiteral("expected a date (seconds since 1970)")));
+            in.fail(base.element(i + 1), QStringLiteral("expected a date (seconds since 1970)"));
             return;
         }
         // A repeated identity: the later pair wins.
@@ -53,7 +52,7 @@ void readDismissed(VaultJson::ObjectReader &in, QSet<QString> &out)
     for (qsizetype i = 0; in.ok() && i < array.size(); ++i) {
         const QJsonValue v = array.at(i);
         if (!v.isString()) {
-            in.fail(VaultJson::decodingError(VaultJson::indexPath(in.path(key), i), QStringLiteral("expected a string")));
+            in.fail(in.path(key).element(i), QStringLiteral("expected a string"));
             return;
         }
         out.insert(v.toString());
@@ -87,7 +86,8 @@ QJsonObject VaultFile::toJson() const
 
 Result<VaultFile> VaultFile::fromJson(const QJsonValue &json)
 {
-    VaultJson::ObjectReader in(json, QString());
+    const VaultJson::Path root;
+    VaultJson::ObjectReader in(json, root);
     VaultFile file;
     file.version = in.integer(QLatin1String("version"));
     file.items = in.list<Secret>(QLatin1String("items"), &Secret::fromJson);

@@ -9,10 +9,16 @@ namespace VaultJson {
 
 namespace {
 
-bool isHex(QChar c)
+int hexValue(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
 }
 
 // Beyond this a millisecond count no longer fits a double exactly; no real date is near it.
@@ -22,16 +28,27 @@ constexpr double maxSeconds = 9.0e12;
 
 QJsonValue fromUuid(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
-std::optional<QUuid> uuidFromText(const QString &text)
+std::optional<QUuid> uuidFromText(QStringView text)
 {
     if (text.size() != 36)
         return std::nullopt;
-    for (qsizetype i = 0; i < 36; ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text.at(i) != QLatin1Char('-') : !isHex(text.at(i)))
+    // Parsed by hand: this runs for every secret, exposure and field of the vault.
+    char bytes[16];
+    int n = 0;
+    for (qsizetype i = 0; i < 36;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != QLatin1Char('-'))
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        const int high = hexValue(text[i]), low = hexValue(text[i + 1]);
+        if (high < 0 || low < 0)
             return std::nullopt;
+        bytes[n++] = char(high << 4 | low);
+        i += 2;
     }
-    return QUuid::fromString(text);
+    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
 }
 
 QJsonValue fromDate(const QDateTime &date)
@@ -58,7 +75,7 @@ Result<QJsonValue> parse(const QByteArray &bytes)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return decodingError(QString(), QStringLiteral("not JSON (%1 at offset %2)")
+        return decodingError(Path(), QStringLiteral("not JSON (%1 at offset %2)")
                                             .arg(parseError.errorString())
                                             .arg(parseError.offset));
     if (doc.isArray())
@@ -66,25 +83,26 @@ Result<QJsonValue> parse(const QByteArray &bytes)
     return QJsonValue(doc.object());
 }
 
-QString keyPath(const QString &parent, const QString &key)
+QString Path::toString() const
 {
-    return parent.isEmpty() ? key : parent + QLatin1Char('.') + key;
+    QString out = parent ? parent->toString() : QString();
+    if (index >= 0)
+        return out + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+    if (key.isEmpty())
+        return out;
+    return out.isEmpty() ? QString(key) : out + QLatin1Char('.') + key;
 }
 
-QString indexPath(const QString &parent, qsizetype index)
+Error decodingError(const Path &path, const QString &problem)
 {
-    return parent + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
-}
-
-Error decodingError(const QString &path, const QString &problem)
-{
-    const QString where = path.isEmpty() ? QStringLiteral("document") : QLatin1Char('"') + path + QLatin1Char('"');
+    const QString spelled = path.toString();
+    const QString where = spelled.isEmpty() ? QStringLiteral("document") : QLatin1Char('"') + spelled + QLatin1Char('"');
     return Error{QStringLiteral("cannot decode %1: %2").arg(where, problem), QString(errorDomain), 1};
 }
 
-ObjectReader::ObjectReader(const QJsonValue &value, QString path)
+ObjectReader::ObjectReader(const QJsonValue &value, const Path &path)
     : m_object(value.toObject())
-    , m_path(std::move(path))
+    , m_path(path)
 {
     if (!value.isObject())
         m_error = decodingError(m_path, QStringLiteral("expected an object"));
@@ -94,6 +112,12 @@ void ObjectReader::fail(QLatin1StringView key, const QString &problem)
 {
     if (ok())
         m_error = decodingError(path(key), problem);
+}
+
+void ObjectReader::fail(const Path &path, const QString &problem)
+{
+    if (ok())
+        m_error = decodingError(path, problem);
 }
 
 void ObjectReader::fail(Error error)

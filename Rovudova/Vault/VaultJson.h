@@ -23,7 +23,7 @@ inline constexpr QLatin1StringView errorDomain{"VaultJson"};
 
 QJsonValue fromUuid(const QUuid &id);
 // Only the 36-character canonical form, in either case; braces or other lengths are refused.
-std::optional<QUuid> uuidFromText(const QString &text);
+std::optional<QUuid> uuidFromText(QStringView text);
 
 // Dates are kept to the millisecond (the resolution of every clock the system reads).
 QJsonValue fromDate(const QDateTime &date);
@@ -37,15 +37,26 @@ QDateTime epoch();
 QByteArray compactBytes(const QJsonObject &object);
 Result<QJsonValue> parse(const QByteArray &bytes);
 
-QString keyPath(const QString &parent, const QString &key);
-QString indexPath(const QString &parent, qsizetype index);
-Error decodingError(const QString &path, const QString &problem);
+// Where a value sits in the document ("items[3].exposures[0].fingerprint"), chained on the
+// stack as decoding descends and spelled out only when something fails.
+struct Path {
+    const Path *parent = nullptr;
+    QLatin1StringView key;
+    qsizetype index = -1; // an array element when not negative
+
+    Path child(QLatin1StringView k) const { return Path{this, k, -1}; }
+    Path element(qsizetype i) const { return Path{this, {}, i}; }
+    QString toString() const;
+};
+
+Error decodingError(const Path &path, const QString &problem);
 
 // Reads the keys of one JSON object. The first failure sticks and later reads give defaults,
 // so a decoder reads every field and checks ok() once at the end.
 class ObjectReader {
 public:
-    ObjectReader(const QJsonValue &value, QString path);
+    // The path must outlive the reader.
+    ObjectReader(const QJsonValue &value, const Path &path);
 
     bool ok() const { return !m_error.has_value(); }
     const Error &error() const { return *m_error; }
@@ -62,7 +73,7 @@ public:
     std::optional<QDateTime> optionalDate(QLatin1StringView key);
     std::optional<QJsonArray> optionalArray(QLatin1StringView key);
 
-    // Each element through decode(element, path) -> Result<T>.
+    // Each element through decode(element, const Path &) -> Result<T>.
     template <typename T, typename Decode>
     QList<T> list(QLatin1StringView key, Decode decode)
     {
@@ -77,8 +88,9 @@ public:
         return elements<T>(key, *items, decode);
     }
 
-    QString path(QLatin1StringView key) const { return keyPath(m_path, QString(key)); }
+    Path path(QLatin1StringView key) const { return m_path.child(key); }
     void fail(QLatin1StringView key, const QString &problem);
+    void fail(const Path &path, const QString &problem);
     void fail(Error error);
 
 private:
@@ -94,9 +106,9 @@ private:
         if (!ok())
             return out;
         out.reserve(items.size());
-        const QString base = path(key);
+        const Path base = path(key);
         for (qsizetype i = 0; i < items.size(); ++i) {
-            Result<T> element = decode(items.at(i), indexPath(base, i));
+            Result<T> element = decode(items.at(i), base.element(i));
             if (!element) {
                 fail(element.error());
                 return {};
@@ -107,7 +119,7 @@ private:
     }
 
     QJsonObject m_object;
-    QString m_path;
+    const Path &m_path;
     std::optional<Error> m_error;
 };
 
