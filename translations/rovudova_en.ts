@@ -67,5 +67,9 @@
         <source>Khác</source>
         <translation>Other</translation>
     </message>
+    <message>
+        <source>Không mã hoá được dữ liệu của kho</source>
+        <translation>Could not encrypt the vault's data</translation>
+    </message>
 </context>
 </TS>
