@@ -1,0 +1,333 @@
+#include "Runner.h"
+
+#include "Base64.h"
+#include "Json.h"
+#include "Relay.h"
+#include "Utf8.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr const char *shell = "/bin/zsh";
+// After the terminate request at the time-out, whatever is left of the command's process
+// group gets this long before it is killed.
+constexpr auto killGrace = 3s;
+// How long the result waits for the rest of the output once the shell has exited.
+constexpr auto outputGrace = 5s;
+
+std::string describeError(int error)
+{
+    char text[256];
+    return ::strerror_r(error, text, sizeof text);
+}
+
+void sendResult(const std::string &id, std::string_view output, int exitStatus, bool timedOut)
+{
+    std::string json = "{\"output\":";
+    Json::appendString(json, Utf8::repaired(output));
+    json += ",\"exit\":" + std::to_string(exitStatus);
+    json += timedOut ? ",\"timedOut\":true}" : ",\"timedOut\":false}";
+    Relay::sendToApp("#RESULT " + id + " " + Base64::encode(json));
+}
+
+std::vector<std::string> commandEnvironment(const RunRequest &request)
+{
+    std::vector<std::string> entries;
+    for (char **entry = environ; *entry; ++entry)
+        entries.emplace_back(*entry);
+    const auto set = [&](const std::string &name, const std::string &value) {
+        std::erase_if(entries, [&](const std::string &entry) {
+            return entry.size() > name.size() && entry[name.size()] == '=' && entry.starts_with(name);
+        });
+        entries.push_back(name + '=' + value);
+    };
+    set("PATH", commandPath(Relay::home(), ::getenv("PATH")));
+    for (const auto &[name, value] : request.env)
+        set(name, value);
+    return entries;
+}
+
+bool isFolder(const std::string &path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// One started command: its shell, the shell's process group and the pipe of its output.
+struct Run
+{
+    pid_t pid = -1;
+    int output = -1;      // read end of the shared stdout/stderr pipe, -1 once at its end
+    int exitNotice = -1;  // pidfd of the shell, -1 where the kernel has none
+    std::string buffer;
+    bool exited = false;
+    int exitStatus = -1;
+    bool timedOut = false;
+    std::optional<Clock::time_point> killAt;
+};
+
+// Reads what the pipe holds into the buffer, up to the cap; the rest is read and dropped so
+// that the command never blocks on a full pipe. Closes the pipe at its end.
+void drainOutput(Run &run)
+{
+    char chunk[65536];
+    const ssize_t n = ::read(run.output, chunk, sizeof chunk);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (n <= 0) {
+        ::close(run.output);
+        run.output = -1;
+        return;
+    }
+    if (run.buffer.size() < outputCap)
+        run.buffer.append(chunk, std::min(size_t(n), outputCap - run.buffer.size()));
+}
+
+// The time limit: a command still running is marked timed out and its whole process group
+// (the shell and everything it started) is asked to terminate; what is left of it is killed
+// a little later. The shell stays unreaped until then, so the group's id cannot be reused.
+void killOnTimeout(Run &run)
+{
+    if (run.exited)
+        return;
+    run.timedOut = true;
+    ::kill(-run.pid, SIGTERM);
+    run.killAt = Clock::now() + killGrace;
+}
+
+void noteExit(Run &run)
+{
+    siginfo_t info{};
+    if (::waitid(P_PID, id_t(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
+        return;
+    run.exited = true;
+    // The exit code, or the number of the signal that ended the shell.
+    run.exitStatus = info.si_status;
+    if (run.exitNotice >= 0) {
+        ::close(run.exitNotice);
+        run.exitNotice = -1;
+    }
+}
+
+int millisecondsUntil(Clock::time_point when)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
+    return int(std::clamp<int64_t>(left, 0, 24 * 3600 * 1000));
+}
+
+// Watches the started command until its result is sent and, after a time-out, until the
+// rest of its process group has been killed.
+void supervise(Run &run, const std::string &id, int64_t timeout)
+{
+    // Years are as good as forever, and keep the deadline from overflowing.
+    const auto timeoutAt = Clock::now() + std::chrono::seconds(std::clamp<int64_t>(timeout, 0, 1'000'000'000));
+    std::optional<Clock::time_point> resultAt;
+    bool resultSent = false;
+    for (;;) {
+        const auto now = Clock::now();
+        if (!run.exited && !run.timedOut && now >= timeoutAt)
+            killOnTimeout(run);
+        if (run.killAt && now >= *run.killAt) {
+            ::kill(-run.pid, SIGKILL);
+            run.killAt.reset();
+        }
+        if (run.exited && !resultAt)
+            resultAt = now + outputGrace;
+        if (run.exited && !resultSent && (run.output < 0 || now >= *resultAt)) {
+            sendResult(id, run.buffer, run.exitStatus, run.timedOut);
+            resultSent = true;
+        }
+        if (resultSent && !run.killAt)
+            return;
+
+        pollfd fds[2];
+        nfds_t count = 0;
+        if (run.output >= 0)
+            fds[count++] = {run.output, POLLIN, 0};
+        if (run.exitNotice >= 0)
+            fds[count++] = {run.exitNotice, POLLIN, 0};
+        int wait = -1;
+        const auto until = [&](Clock::time_point when) {
+            const int ms = millisecondsUntil(when);
+            wait = wait < 0 ? ms : std::min(wait, ms);
+        };
+        if (!run.exited && !run.timedOut)
+            until(timeoutAt);
+        if (run.killAt)
+            until(*run.killAt);
+        if (run.exited && !resultSent)
+            until(*resultAt);
+        if (!run.exited && run.exitNotice < 0)
+            until(now + 50ms); // no pidfd: look for the exit now and then
+
+        if (::poll(fds, count, wait) < 0 && errno != EINTR)
+            ::usleep(10000);
+        for (nfds_t i = 0; i < count; ++i) {
+            if (fds[i].fd == run.output && fds[i].revents)
+                drainOutput(run);
+        }
+        if (!run.exited)
+            noteExit(run);
+    }
+}
+
+// Starts /bin/zsh -c with the command in the request's folder, in a process group of its
+// own, with one pipe as its standard output and error; the system error number when it
+// cannot start.
+int startShell(RunRequest &request, Run &run)
+{
+    const std::string &folder = isFolder(request.cwd) ? request.cwd : Relay::home();
+    const std::vector<std::string> environment = commandEnvironment(request);
+    std::vector<char *> envp;
+    for (const std::string &entry : environment)
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    envp.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(shell), const_cast<char *>("-c"), request.command.data(), nullptr};
+
+    // Close-on-exec from the start, so that a command started at the same moment by another
+    // run never inherits this pipe and holds its end open.
+    int pipeFDs[2];
+    if (::pipe2(pipeFDs, O_CLOEXEC) != 0)
+        return errno;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+
+    // Its own process group, so that the time-out reaches everything the command started;
+    // default signal handling, since the helper itself ignores SIGPIPE.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    const int error = ::posix_spawn(&run.pid, shell, &actions, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFDs[1]);
+    if (error != 0)
+        ::close(pipeFDs[0]);
+    else
+        run.output = pipeFDs[0];
+    return error;
+}
+
+// The shell did not start: the result says why, and there is no output to wait for.
+void reportStartFailure(const std::string &id, int error)
+{
+    sendResult(id, "cannot start " + std::string(shell) + ": " + describeError(error), -1, false);
+}
+
+} // namespace
+
+std::string commandPath(const std::string &home, const char *inherited)
+{
+    std::string path = "/home/linuxbrew/.linuxbrew/bin:/usr/local/bin:" + home + "/.local/bin";
+    const std::string_view rest = inherited ? inherited : "/usr/bin:/bin";
+    size_t begin = 0;
+    while (begin <= rest.size()) {
+        size_t end = rest.find(':', begin);
+        if (end == std::string_view::npos)
+            end = rest.size();
+        if (end > begin) {
+            path += ':';
+            path += rest.substr(begin, end - begin);
+        }
+        begin = end + 1;
+    }
+    return path;
+}
+
+void startRun(std::string_view payload)
+{
+    const auto bytes = Base64::decode(payload);
+    if (!bytes || !Utf8::isValid(*bytes))
+        return;
+    const auto json = Json::parse(*bytes);
+    if (!json || json->type != Json::Value::Type::Object)
+        return;
+    const std::string *id = json->stringMember("id");
+    if (!id)
+        return;
+    const std::string *command = json->stringMember("command");
+    if (!command)
+        return;
+
+    RunRequest request;
+    request.id = *id;
+    request.command = *command;
+    if (const Json::Value *env = json->member("env"); env && env->type == Json::Value::Type::Object) {
+        const bool allStrings = std::all_of(env->items.begin(), env->items.end(),
+                                            [](const Json::Value &v) { return v.type == Json::Value::Type::String; });
+        if (allStrings) {
+            for (size_t i = 0; i < env->keys.size(); ++i)
+                request.env.emplace_back(env->keys[i], env->items[i].string);
+        }
+    }
+    const std::string *cwd = json->stringMember("cwd");
+    request.cwd = cwd ? *cwd : Relay::home();
+    if (const Json::Value *timeout = json->member("timeout")) {
+        if (const auto seconds = timeout->integral())
+            request.timeout = *seconds;
+    }
+
+    Relay::runStarted();
+    try {
+        std::thread(runCommand, std::move(request)).detach();
+    } catch (const std::system_error &error) {
+        // No thread for the run: answer as for a shell that cannot start, so the application
+        // does not wait for a result that would never come.
+        reportStartFailure(*id, error.code().value());
+        Relay::runFinished();
+    }
+}
+
+void runCommand(RunRequest request)
+{
+    Run run;
+    if (const int error = startShell(request, run)) {
+        reportStartFailure(request.id, error);
+        Relay::runFinished();
+        return;
+    }
+
+    // Debian 12's glibc declares pidfd_open without C linkage: call the kernel directly.
+    run.exitNotice = int(::syscall(SYS_pidfd_open, run.pid, 0));
+    supervise(run, request.id, request.timeout);
+    if (run.exitNotice >= 0)
+        ::close(run.exitNotice);
+    ::waitpid(run.pid, nullptr, 0);
+    Relay::runFinished();
+
+    // A background process may keep the pipe open after the result: keep reading, so that it
+    // never blocks on a full pipe, until the end or until the helper exits.
+    while (run.output >= 0)
+        drainOutput(run);
+}
