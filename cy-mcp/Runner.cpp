@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr const char *shell = "/bin/zsh";
+// The bytes of the command's output kept for the result; the pipe is still read to its end.
+constexpr size_t outputCap = 262144;
 // After the terminate request at the time-out, whatever is left of the command's process
 // group gets this long before it is killed.
 constexpr auto killGrace = 3s;
@@ -48,6 +50,26 @@ void sendResult(const std::string &id, std::string_view output, int exitStatus, 
     json += ",\"exit\":" + std::to_string(exitStatus);
     json += timedOut ? ",\"timedOut\":true}" : ",\"timedOut\":false}";
     Relay::sendToApp("#RESULT " + id + " " + Base64::encode(json));
+}
+
+// The PATH a command gets: the usual tool folders first, then the helper's own entries
+// (`inherited`, or "/usr/bin:/bin" when the helper has none) without the empty ones.
+std::string commandPath(const std::string &home, const char *inherited)
+{
+    std::string path = "/home/linuxbrew/.linuxbrew/bin:/usr/local/bin:" + home + "/.local/bin";
+    const std::string_view rest = inherited ? inherited : "/usr/bin:/bin";
+    size_t begin = 0;
+    while (begin <= rest.size()) {
+        size_t end = rest.find(':', begin);
+        if (end == std::string_view::npos)
+            end = rest.size();
+        if (end > begin) {
+            path += ':';
+            path += rest.substr(begin, end - begin);
+        }
+        begin = end + 1;
+    }
+    return path;
 }
 
 std::vector<std::string> commandEnvironment(const RunRequest &request)
@@ -246,24 +268,6 @@ void reportStartFailure(const std::string &id, int error)
 }
 
 } // namespace
-
-std::string commandPath(const std::string &home, const char *inherited)
-{
-    std::string path = "/home/linuxbrew/.linuxbrew/bin:/usr/local/bin:" + home + "/.local/bin";
-    const std::string_view rest = inherited ? inherited : "/usr/bin:/bin";
-    size_t begin = 0;
-    while (begin <= rest.size()) {
-        size_t end = rest.find(':', begin);
-        if (end == std::string_view::npos)
-            end = rest.size();
-        if (end > begin) {
-            path += ':';
-            path += rest.substr(begin, end - begin);
-        }
-        begin = end + 1;
-    }
-    return path;
-}
 
 void startRun(std::string_view payload)
 {

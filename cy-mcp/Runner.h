@@ -18,16 +18,9 @@ struct RunRequest
     int64_t timeout = 120;
 };
 
-// The bytes of the command's output kept for the result; the pipe is still read to its end.
-inline constexpr size_t outputCap = 262144;
-
 // Decodes and checks a request; a valid one is counted in flight and run on a thread of its
 // own, an invalid one is dropped without an answer. Returns at once.
 void startRun(std::string_view payload);
 
 // Runs the command to its end and sends its result; stops counting it in flight at the very end.
 void runCommand(RunRequest request);
-
-// The PATH a command gets: the usual tool folders first, then the helper's own entries
-// (`inherited`, or "/usr/bin:/bin" when the helper has none) without the empty ones.
-std::string commandPath(const std::string &home, const char *inherited);
