@@ -1,0 +1,42 @@
+#pragma once
+
+#include "KeyStore.h"
+
+// A key store in memory for tests: it holds a key or none, can be made unreachable or failing,
+// and counts the calls made to it.
+class FakeKeyStore final : public KeyStore {
+public:
+    std::optional<QByteArray> stored;
+    // When set, every read answers with this error.
+    std::optional<Error> readError;
+    // When set, every store answers with this error and keeps nothing.
+    std::optional<Error> storeError;
+    int reads = 0;
+    int stores = 0;
+
+    void makeUnavailable(const QString &message = QStringLiteral("no Secret Service on the bus"))
+    {
+        readError = storeError = error(unavailable, message);
+    }
+    void makeFailing(const QString &message = QStringLiteral("the keyring is locked"))
+    {
+        readError = storeError = error(failed, message);
+    }
+
+    Result<std::optional<QByteArray>> readVaultKey() override
+    {
+        ++reads;
+        if (readError)
+            return *readError;
+        return stored;
+    }
+
+    Result<void> storeVaultKey(const QByteArray &data) override
+    {
+        ++stores;
+        if (storeError)
+            return *storeError;
+        stored = data;
+        return {};
+    }
+};

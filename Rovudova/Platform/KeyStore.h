@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QLatin1StringView>
+#include <QString>
+
+#include <optional>
+
+// Where the vault key lives outside the vault. A backend answers three ways: the stored
+// bytes, a definite "no such item", or an error. Only the definite answer may ever lead to a
+// new key: a backend that cannot be reached says so with an error, never with "no item".
+class KeyStore {
+public:
+    // Errors carry the backend's own message under this domain.
+    static constexpr QLatin1StringView errorDomain{"KeychainError"};
+    enum ErrorCode {
+        // Nothing answers: no session bus, or no Secret Service on it.
+        unavailable = 1,
+        // The backend answered but failed: locked, refused, timed out, unreadable file.
+        failed = 2,
+    };
+    static Error error(ErrorCode code, const QString &backendMessage)
+    {
+        return Error{backendMessage, QString(errorDomain), code};
+    }
+
+    virtual ~KeyStore() = default;
+
+    // The stored key bytes, or none when the backend definitely holds no key.
+    virtual Result<std::optional<QByteArray>> readVaultKey() = 0;
+    // Adds the key. The store never replaces or deletes a stored key itself.
+    virtual Result<void> storeVaultKey(const QByteArray &data) = 0;
+};

@@ -1,0 +1,133 @@
+#include "SecretServiceKeyStore.h"
+
+#include "AppIdentity.h"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+
+namespace {
+
+const SecretSchema *schema()
+{
+    static const QByteArray name = QByteArray(AppIdentity::bundleId.data(), AppIdentity::bundleId.size()) + ".VaultKey";
+    static const SecretSchema s = {
+        name.constData(),
+        SECRET_SCHEMA_NONE,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SecretSchemaAttributeType(0)},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    };
+    return &s;
+}
+
+struct GErrorDeleter {
+    void operator()(GError *e) const { g_error_free(e); }
+};
+using ErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+
+struct ObjectDeleter {
+    void operator()(gpointer o) const { g_object_unref(o); }
+};
+using ServicePtr = std::unique_ptr<SecretService, ObjectDeleter>;
+
+struct TableDeleter {
+    void operator()(GHashTable *t) const { g_hash_table_unref(t); }
+};
+using TablePtr = std::unique_ptr<GHashTable, TableDeleter>;
+
+struct ValueDeleter {
+    void operator()(SecretValue *v) const { secret_value_unref(v); }
+};
+using ValuePtr = std::unique_ptr<SecretValue, ValueDeleter>;
+
+// "Nothing answers" is told apart from every other failure: only that one lets a first run
+// fall back to the key file.
+Error toError(const GError *e)
+{
+    const QString message = QString::fromUtf8(e->message);
+    const bool noService = e->domain == G_DBUS_ERROR
+        && (e->code == G_DBUS_ERROR_SERVICE_UNKNOWN || e->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+    // No session bus to connect to at all.
+    const bool noBus = e->domain == G_IO_ERROR && e->code != G_IO_ERROR_TIMED_OUT && e->code != G_IO_ERROR_CANCELLED;
+    return KeyStore::error(noService || noBus ? KeyStore::unavailable : KeyStore::failed, message);
+}
+
+Result<ServicePtr> connect()
+{
+    GError *raw = nullptr;
+    ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw));
+    ErrorPtr e(raw);
+    if (e)
+        return toError(e.get());
+    if (!service)
+        return KeyStore::error(KeyStore::failed, QStringLiteral("the Secret Service gave no answer"));
+    return service;
+}
+
+TablePtr attributes()
+{
+    static const QByteArray serviceValue = QByteArray(SecretServiceKeyStore::service.data());
+    static const QByteArray accountValue = QByteArray(SecretServiceKeyStore::account.data());
+    return TablePtr(secret_attributes_build(schema(), "service", serviceValue.constData(), "account",
+                                            accountValue.constData(), nullptr));
+}
+
+} // namespace
+
+Result<std::optional<QByteArray>> SecretServiceKeyStore::readVaultKey()
+{
+    Result<ServicePtr> service = connect();
+    if (!service)
+        return service.error();
+    GError *raw = nullptr;
+    // Every matching item, locked ones included: a locked item is not a missing one.
+    GList *items = secret_service_search_sync(
+        service.value().get(), schema(), attributes().get(),
+        SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &raw);
+    ErrorPtr e(raw);
+    if (e) {
+        g_list_free_full(items, g_object_unref);
+        return toError(e.get());
+    }
+    if (!items)
+        return std::optional<QByteArray>();
+
+    Result<std::optional<QByteArray>> result = error(failed, QStringLiteral("the keyring that holds the vault key is locked"));
+    for (GList *it = items; it; it = it->next) {
+        SecretItem *item = static_cast<SecretItem *>(it->data);
+        if (secret_item_get_locked(item))
+            continue;
+        const ValuePtr value(secret_item_get_secret(item));
+        if (!value) {
+            result = error(failed, QStringLiteral("the vault key item holds no secret"));
+            continue;
+        }
+        gsize length = 0;
+        const gchar *bytes = secret_value_get(value.get(), &length);
+        result = std::optional<QByteArray>(QByteArray(bytes, qsizetype(length)));
+        break;
+    }
+    g_list_free_full(items, g_object_unref);
+    return result;
+}
+
+Result<void> SecretServiceKeyStore::storeVaultKey(const QByteArray &data)
+{
+    Result<ServicePtr> service = connect();
+    if (!service)
+        return service.error();
+    const ValuePtr value(secret_value_new(data.constData(), gssize(data.size()), "application/octet-stream"));
+    GError *raw = nullptr;
+    const gboolean stored = secret_service_store_sync(service.value().get(), schema(), attributes().get(),
+                                                      SECRET_COLLECTION_DEFAULT, label.data(), value.get(), nullptr, &raw);
+    ErrorPtr e(raw);
+    if (e)
+        return toError(e.get());
+    if (!stored)
+        return error(failed, QStringLiteral("the Secret Service did not store the vault key"));
+    return {};
+}

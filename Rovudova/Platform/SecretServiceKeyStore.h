@@ -1,0 +1,16 @@
+#pragma once
+
+#include "KeyStore.h"
+
+// The key as an item of the desktop's Secret Service (GNOME Keyring, KWallet), through
+// libsecret: attributes service and account, stored in the default collection as raw bytes.
+// Calls block until the service answers; a locked keyring asks the user to unlock it.
+class SecretServiceKeyStore final : public KeyStore {
+public:
+    static constexpr QLatin1StringView service{"com.zureriziv.rovudova.vault"};
+    static constexpr QLatin1StringView account{"rcemj-iov-m9"};
+    static constexpr QLatin1StringView label{"Rovudova vault key"};
+
+    Result<std::optional<QByteArray>> readVaultKey() override;
+    Result<void> storeVaultKey(const QByteArray &data) override;
+};

@@ -1,0 +1,39 @@
+#include "VaultKeyCache.h"
+
+#include "KeyStore.h"
+
+Result<VaultKey> loadOrCreateVaultKey(KeyStore &store)
+{
+    const Result<std::optional<QByteArray>> stored = store.readVaultKey();
+    if (!stored)
+        return stored.error();
+    if (const std::optional<QByteArray> &bytes = stored.value()) {
+        if (const std::optional<VaultKey> key = VaultKey::fromBytes(*bytes))
+            return *key;
+        return KeyStore::error(KeyStore::failed, QStringLiteral("the stored vault key is %1 bytes long, not %2")
+                                                     .arg(bytes->size())
+                                                     .arg(VaultKey::size));
+    }
+
+    std::optional<VaultKey> fresh = VaultKey::generate();
+    if (!fresh)
+        return KeyStore::error(KeyStore::failed, QStringLiteral("the secure random source failed"));
+    const Result<void> added = store.storeVaultKey(fresh->bytes());
+    if (!added)
+        return added.error();
+    return *fresh;
+}
+
+std::optional<VaultKey> VaultKeyCache::currentKey()
+{
+    if (m_key)
+        return m_key;
+    Result<VaultKey> loaded = loadOrCreateVaultKey(m_store);
+    if (!loaded) {
+        m_lastError = loaded.error();
+        return std::nullopt;
+    }
+    m_lastError.reset();
+    m_key = std::move(loaded).value();
+    return m_key;
+}

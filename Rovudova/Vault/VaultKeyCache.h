@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Result.h"
+#include "VaultKey.h"
+
+#include <optional>
+
+class KeyStore;
+
+// Finds the vault key in the key store, or makes one: only when the store answers definitely
+// that it holds no key. Any error is returned as it is (a KeychainError with the backend's
+// message), and a key that could not be stored is dropped, never used. A stored item that is
+// not a 32-byte key is an error too: it is never replaced.
+Result<VaultKey> loadOrCreateVaultKey(KeyStore &store);
+
+// The vault store's cached key. Asked on first need; once a key is found it is kept for the
+// life of the process (locking the application keeps it) and the key store is not asked
+// again. While there is none, every call asks again, so a keyring unlocked later is picked up.
+class VaultKeyCache {
+public:
+    explicit VaultKeyCache(KeyStore &store) : m_store(store) {}
+
+    // The key, or none when the key store cannot give one; the reason is in lastError() (for
+    // logs only: the store shows its own message).
+    std::optional<VaultKey> currentKey();
+    const std::optional<Error> &lastError() const { return m_lastError; }
+
+private:
+    KeyStore &m_store;
+    std::optional<VaultKey> m_key;
+    std::optional<Error> m_lastError;
+};

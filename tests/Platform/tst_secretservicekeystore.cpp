@@ -1,0 +1,113 @@
+#include "FileKeyStore.h"
+#include "SecretServiceKeyStore.h"
+#include "TestSessionBus.h"
+#include "UserDefaults.h"
+#include "VaultKeyCache.h"
+#include "VaultKeyStore.h"
+
+#include <QTest>
+
+// The Secret Service backend against a real gnome-keyring on a private session bus.
+class TestSecretServiceKeyStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void noItemIsADefiniteAnswer();
+    void firstRunMakesTheKeyInTheSecretService();
+    void unreachableServiceGivesNoNewKey();
+    void firstRunWithoutServiceUsesTheKeyFile();
+
+private:
+    TestSessionBus m_bus;
+    QTemporaryDir m_dir;
+};
+
+void TestSecretServiceKeyStore::initTestCase()
+{
+    QString why;
+    QVERIFY2(m_bus.start(&why), qPrintable(why));
+    QVERIFY2(m_bus.startKeyring(&why), qPrintable(why));
+    SecretServiceKeyStore store;
+    QString last;
+    // The keyring needs a moment to claim its name on the bus.
+    const bool ready = QTest::qWaitFor([&] {
+        const Result<std::optional<QByteArray>> r = store.readVaultKey();
+        last = r ? QString() : r.errorMessage();
+        return r.ok();
+    }, 20000);
+    QVERIFY2(ready, qPrintable(QStringLiteral("the keyring never answered: ") + last));
+}
+
+void TestSecretServiceKeyStore::noItemIsADefiniteAnswer()
+{
+    SecretServiceKeyStore store;
+    const Result<std::optional<QByteArray>> r = store.readVaultKey();
+    QVERIFY2(r.ok(), qPrintable(r.errorMessage()));
+    QVERIFY(!r.value());
+}
+
+void TestSecretServiceKeyStore::firstRunMakesTheKeyInTheSecretService()
+{
+    SecretServiceKeyStore service;
+    FileKeyStore file(m_dir.filePath(QStringLiteral("config/vault.key")));
+    UserDefaults settings(m_dir.filePath(QStringLiteral("settings.json")));
+    VaultKeyStore store(service, file, settings);
+
+    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    QVERIFY2(key.ok(), qPrintable(key.errorMessage()));
+    QCOMPARE(store.backend(), VaultKeyStore::Backend::secretService);
+    QVERIFY(!QFile::exists(file.path()));
+
+    // Read back raw, every byte as it was made.
+    const Result<std::optional<QByteArray>> raw = service.readVaultKey();
+    QVERIFY(raw.ok() && raw.value());
+    QCOMPARE(*raw.value(), key->bytes());
+
+    const Result<VaultKey> again = loadOrCreateVaultKey(store);
+    QVERIFY(again.ok());
+    QVERIFY(again.value() == key.value());
+}
+
+void TestSecretServiceKeyStore::unreachableServiceGivesNoNewKey()
+{
+    SecretServiceKeyStore service;
+    FileKeyStore file(m_dir.filePath(QStringLiteral("config/vault.key")));
+    UserDefaults settings(m_dir.filePath(QStringLiteral("settings.json")));
+    VaultKeyStore store(service, file, settings);
+    QCOMPARE(store.backend(), VaultKeyStore::Backend::secretService);
+
+    m_bus.stopKeyring();
+    const Result<std::optional<QByteArray>> r = service.readVaultKey();
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error().domain, QString(KeyStore::errorDomain));
+    QCOMPARE(r.error().code, int(KeyStore::unavailable));
+    QVERIFY(!r.errorMessage().isEmpty());
+
+    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    QVERIFY(!key.ok());
+    QCOMPARE(key.error().domain, QString(KeyStore::errorDomain));
+    VaultKeyCache cache(store);
+    QVERIFY(!cache.currentKey());
+    QVERIFY(cache.lastError());
+    // Nothing was made anywhere, and the record still names the Secret Service.
+    QVERIFY(!QFile::exists(file.path()));
+    QCOMPARE(store.backend(), VaultKeyStore::Backend::secretService);
+}
+
+void TestSecretServiceKeyStore::firstRunWithoutServiceUsesTheKeyFile()
+{
+    // Runs after the keyring stopped: a first run on a desktop without a Secret Service.
+    SecretServiceKeyStore service;
+    FileKeyStore file(m_dir.filePath(QStringLiteral("other/vault.key")));
+    UserDefaults settings(m_dir.filePath(QStringLiteral("other-settings.json")));
+    VaultKeyStore store(service, file, settings);
+
+    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    QVERIFY2(key.ok(), qPrintable(key.errorMessage()));
+    QCOMPARE(store.backend(), VaultKeyStore::Backend::file);
+    QVERIFY(store.usesKeyFile());
+    QVERIFY(QFile::exists(file.path()));
+}
+
+QTEST_GUILESS_MAIN(TestSecretServiceKeyStore)
+#include "tst_secretservicekeystore.moc"

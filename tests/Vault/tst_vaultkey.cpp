@@ -1,0 +1,118 @@
+#include "FakeKeyStore.h"
+#include "VaultKeyCache.h"
+
+#include <QTest>
+
+// Finding or making the vault key, and the store's cache of it. A new key is made only on a
+// definite "no such item"; every other answer leaves the key store as it was.
+class TestVaultKey : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstRunMakesOneKey();
+    void storedKeyIsUsedAsItIs();
+    void failuresNeverMakeAKey_data();
+    void failuresNeverMakeAKey();
+    void refusedStoreDropsTheKey();
+    void cacheAsksOnceThenKeeps();
+    void cacheRetriesUntilAKeyIsFound();
+};
+
+void TestVaultKey::firstRunMakesOneKey()
+{
+    FakeKeyStore store;
+    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    QVERIFY(key.ok());
+    QCOMPARE(store.stores, 1);
+    QCOMPARE(*store.stored, key->bytes());
+    QCOMPARE(key->bytes().size(), 32);
+}
+
+void TestVaultKey::storedKeyIsUsedAsItIs()
+{
+    FakeKeyStore store;
+    store.stored = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1eff");
+    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    QVERIFY(key.ok());
+    QCOMPARE(key->bytes(), *store.stored);
+    QCOMPARE(store.stores, 0);
+}
+
+void TestVaultKey::failuresNeverMakeAKey_data()
+{
+    QTest::addColumn<int>("code"); // 0: a stored item of the wrong size
+    QTest::newRow("unreachable") << int(KeyStore::unavailable);
+    QTest::newRow("failing") << int(KeyStore::failed);
+    QTest::newRow("item of 16 bytes") << 0;
+}
+
+void TestVaultKey::failuresNeverMakeAKey()
+{
+    QFETCH(int, code);
+    FakeKeyStore store;
+    if (code == 0)
+        store.stored = QByteArray(16, 'k');
+    else
+        store.readError = KeyStore::error(KeyStore::ErrorCode(code), QStringLiteral("backend says no"));
+
+    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    QVERIFY(!key.ok());
+    QCOMPARE(key.error().domain, QString(KeyStore::errorDomain));
+    if (code != 0)
+        QCOMPARE(key.errorMessage(), QStringLiteral("backend says no"));
+    QCOMPARE(store.stores, 0);
+    if (code == 0)
+        QCOMPARE(*store.stored, QByteArray(16, 'k'));
+}
+
+void TestVaultKey::refusedStoreDropsTheKey()
+{
+    FakeKeyStore store;
+    store.storeError = KeyStore::error(KeyStore::failed, QStringLiteral("collection is locked"));
+    VaultKeyCache cache(store);
+    QVERIFY(!cache.currentKey());
+    QCOMPARE(cache.lastError()->message, QStringLiteral("collection is locked"));
+    QVERIFY(!store.stored);
+
+    // The next call tries again and keeps the key it could store.
+    store.storeError.reset();
+    const std::optional<VaultKey> key = cache.currentKey();
+    QVERIFY(key);
+    QCOMPARE(*store.stored, key->bytes());
+    QVERIFY(!cache.lastError());
+}
+
+void TestVaultKey::cacheAsksOnceThenKeeps()
+{
+    FakeKeyStore store;
+    VaultKeyCache cache(store);
+    const std::optional<VaultKey> first = cache.currentKey();
+    QVERIFY(first);
+    QCOMPARE(store.reads, 1);
+    QCOMPARE(store.stores, 1);
+
+    store.makeUnavailable();
+    const std::optional<VaultKey> second = cache.currentKey();
+    QVERIFY(second && *second == *first);
+    QCOMPARE(store.reads, 1);
+    QCOMPARE(store.stores, 1);
+}
+
+void TestVaultKey::cacheRetriesUntilAKeyIsFound()
+{
+    FakeKeyStore store;
+    store.stored = QByteArray(32, 'x');
+    store.makeFailing();
+    VaultKeyCache cache(store);
+    QVERIFY(!cache.currentKey());
+    QVERIFY(!cache.currentKey());
+    QCOMPARE(store.reads, 2);
+
+    store.readError.reset(); // the keyring was unlocked meanwhile
+    const std::optional<VaultKey> key = cache.currentKey();
+    QVERIFY(key);
+    QCOMPARE(key->bytes(), QByteArray(32, 'x'));
+    QCOMPARE(store.stores, 0);
+}
+
+QTEST_GUILESS_MAIN(TestVaultKey)
+#include "tst_vaultkey.moc"
