@@ -1,0 +1,354 @@
+#include "AgentGlobal.h"
+
+#include "AgentInstructions.h"
+#include "AgentProjects.h"
+#include "Clock.h"
+#include "FolderBookmark.h"
+#include "Localization.h"
+#include "Logging.h"
+#include "Paths.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString join(const QString &folder, const QString &relative) { return folder + QLatin1Char('/') + relative; }
+
+bool isDirectory(const QString &path) { return QFileInfo(path).isDir(); }
+
+// Without a sandbox there is no access to start: the granted folder must still be there and
+// be a folder we may enter.
+bool canEnter(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && info.isExecutable();
+}
+
+} // namespace
+
+const QList<AgentGlobal::InstructionTarget> &AgentGlobal::instructionTargets()
+{
+    static const QList<InstructionTarget> targets{
+        {QStringLiteral("claude"), QStringLiteral("Claude Code"), QStringLiteral(".claude"), QStringLiteral("CLAUDE.md"),
+         QStringLiteral("sparkle")},
+        {QStringLiteral("codex"), QStringLiteral("Codex"), QStringLiteral(".codex"), QStringLiteral("AGENTS.md"),
+         QStringLiteral("terminal")},
+        {QStringLiteral("gemini"), QStringLiteral("Gemini CLI"), QStringLiteral(".gemini"), QStringLiteral("GEMINI.md"),
+         QStringLiteral("diamond")},
+    };
+    return targets;
+}
+
+AgentGlobal::AgentGlobal(QString realHome, QString configHome, QString mcpCommand, UserDefaults &defaults,
+                         const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_realHome(std::move(realHome))
+    , m_configHome(std::move(configHome))
+    , m_mcpCommand(std::move(mcpCommand))
+    , m_defaults(defaults)
+    , m_clock(clock)
+{
+    m_isOn = m_defaults.boolOrDefault(onKey, false);
+    const QVariant status = m_defaults.value(statusKey);
+    if (status.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = status.toMap();
+        const bool allTexts = std::all_of(map.cbegin(), map.cend(), [](const QVariant &v) { return v.typeId() == QMetaType::QString; });
+        if (allTexts) {
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                m_written.insert(it.key(), it.value().toString());
+        }
+    }
+    m_updatedAt = m_defaults.dateValue(atKey);
+}
+
+AgentGlobal &AgentGlobal::shared()
+{
+    static AgentGlobal instance(Paths::realHome(), Paths::configHome(), Paths::helperProgram(QStringLiteral("cy-mcp")),
+                                UserDefaults::shared(), Clock::system());
+    return instance;
+}
+
+QString AgentGlobal::homeDialogMessage()
+{
+    return Tr::tr("Chọn thư mục Home để Rovudova ghi hướng dẫn (chỉ tên biến, không có key) vào tệp toàn cục của Claude Code, Codex, Gemini CLI.");
+}
+
+QString AgentGlobal::homeDialogAcceptLabel() { return Tr::tr("Cho phép"); }
+
+std::optional<QString> AgentGlobal::homeBookmarkURL() const
+{
+    const auto data = m_defaults.dataValue(homeBookmarkKey);
+    if (!data)
+        return std::nullopt;
+    // A stale grant is answered as it is; the callers find the folder missing.
+    const auto resolved = FolderBookmark::resolve(*data);
+    if (!resolved)
+        return std::nullopt;
+    return resolved->path;
+}
+
+std::optional<QString> AgentGlobal::ensureHomeAccess(const QString &chosenFolder)
+{
+    if (auto stored = homeBookmarkURL())
+        return stored;
+    if (chosenFolder.isEmpty())
+        return std::nullopt;
+    // The folder is not checked to be the home folder: every path is taken relative to it.
+    const auto bookmark = FolderBookmark::make(chosenFolder);
+    if (!bookmark || !m_defaults.setValue(homeBookmarkKey, *bookmark))
+        return std::nullopt;
+    return QDir::cleanPath(chosenFolder);
+}
+
+bool AgentGlobal::chooseHome(const QStringList &names, const QString &chosenFolder)
+{
+    const auto home = ensureHomeAccess(chosenFolder);
+    if (!home)
+        return false;
+    setOn(true);
+    m_defaults.setValue(onKey, true);
+    connectAll(*home, names);
+    return true;
+}
+
+void AgentGlobal::refresh()
+{
+    const auto home = homeBookmarkURL();
+    if (!home || !canEnter(*home)) {
+        setPresent(std::nullopt);
+        return;
+    }
+    QSet<QString> found;
+    for (const InstructionTarget &target : instructionTargets()) {
+        if (isDirectory(join(*home, target.folder)))
+            found.insert(target.id);
+    }
+    for (const MCPTarget &target : MCPTarget::all()) {
+        if (isDirectory(folderPath(target, *home)))
+            found.insert(target.id);
+    }
+    setPresent(found);
+}
+
+void AgentGlobal::connectAll(const QString &home, const QStringList &names)
+{
+    if (!canEnter(home)) {
+        setLastError(Tr::tr("Không có quyền ghi vào thư mục Home."));
+        return;
+    }
+    setLastError({});
+    const QString block = AgentInstructions::instructionBlock(names);
+    QMap<QString, QString> newWritten;
+    bool changed = false;
+
+    for (const InstructionTarget &target : instructionTargets()) {
+        // An agent that is not installed gets no folder of ours.
+        const QString folder = join(home, target.folder);
+        if (!isDirectory(folder))
+            continue;
+        const QString path = join(folder, target.file);
+        const QString display = QStringLiteral("~/") + target.folder + QLatin1Char('/') + target.file;
+        const auto old = AtomicFile::readText(path);
+        if (!old) {
+            setLastError(AgentFileTexts::unreadable(display));
+            continue;
+        }
+        const QString next = AgentInstructions::upsertInstructionBlock(*old, block);
+        if (next != *old) {
+            if (auto result = AtomicFile::writeText(path, next, m_fileOptions); !result) {
+                setLastError(result.errorMessage());
+                continue;
+            }
+            changed = true;
+        }
+        newWritten.insert(target.id, display);
+    }
+
+    for (const MCPTarget &target : MCPTarget::all()) {
+        if (!isDirectory(folderPath(target, home)))
+            continue;
+        const QString path = filePath(target, home);
+        const QString display = displayPath(target, home);
+        auto fail = [&](const QString &description) { setLastError(target.name + QStringLiteral(": ") + description); };
+        const auto old = AtomicFile::readText(path);
+        if (!old) {
+            fail(AgentFileTexts::unreadable(display));
+            continue;
+        }
+        const auto next = target.format == MCPTarget::Format::Toml
+            ? Result<QString>(MCPTarget::upsertTOML(*old, m_mcpCommand))
+            : MCPTarget::upsertJSON(*old, m_mcpCommand, target.typeField);
+        if (!next) {
+            fail(next.errorMessage());
+            continue;
+        }
+        if (*next != *old) {
+            const QString parent = QFileInfo(path).absolutePath();
+            if (!QDir().mkpath(parent)) {
+                fail(Tr::text("Không tạo được thư mục %@", QDir::toNativeSeparators(parent)));
+                continue;
+            }
+            if (auto result = AtomicFile::writeText(path, *next, m_fileOptions); !result) {
+                fail(result.errorMessage());
+                continue;
+            }
+            changed = true;
+        }
+        newWritten.insert(target.id, display);
+    }
+
+    setWritten(newWritten);
+    setPresent(QSet<QString>(newWritten.keyBegin(), newWritten.keyEnd()));
+    m_defaults.setValue(statusKey, writtenMap());
+    if (changed || !m_updatedAt) {
+        const QDateTime now = m_clock.now();
+        setUpdatedAt(now);
+        m_defaults.setValue(atKey, now);
+    }
+}
+
+void AgentGlobal::disconnectAll()
+{
+    // Every file error is ignored here: the user asked to be disconnected, and is.
+    const auto home = homeBookmarkURL();
+    if (home && canEnter(*home)) {
+        for (const InstructionTarget &target : instructionTargets()) {
+            if (!m_written.contains(target.id))
+                continue;
+            const QString path = join(join(*home, target.folder), target.file);
+            const auto text = AtomicFile::readText(path, false);
+            if (!text)
+                continue;
+            const QString rest = AgentInstructions::removeInstructionBlock(*text);
+            if (rest.isEmpty())
+                QFile::remove(path);
+            else if (auto result = AtomicFile::writeText(path, rest, m_fileOptions); !result)
+                qCWarning(lcAgent) << "cannot take the block out of" << path << result.errorMessage();
+        }
+        for (const MCPTarget &target : MCPTarget::all()) {
+            if (!m_written.contains(target.id))
+                continue;
+            const QString path = filePath(target, *home);
+            const auto text = AtomicFile::readText(path, false);
+            if (!text)
+                continue;
+            const QString rest = target.format == MCPTarget::Format::Toml
+                ? MCPTarget::removeTOML(*text)
+                : MCPTarget::removeJSON(*text).valueOr(*text);
+            if (rest == *text)
+                continue;
+            if (auto result = AtomicFile::writeText(path, rest, m_fileOptions); !result)
+                qCWarning(lcAgent) << "cannot take the MCP entry out of" << path << result.errorMessage();
+        }
+    }
+    setOn(false);
+    setWritten({});
+    setUpdatedAt(std::nullopt);
+    m_defaults.setValue(onKey, false);
+    m_defaults.remove(statusKey);
+}
+
+QStringList AgentGlobal::connectedAppNames() const
+{
+    QStringList names;
+    for (const InstructionTarget &target : instructionTargets()) {
+        if (m_written.contains(target.id))
+            names.append(target.name);
+    }
+    for (const MCPTarget &target : MCPTarget::all()) {
+        if (m_written.contains(target.id) && !names.contains(target.name))
+            names.append(target.name);
+    }
+    return names;
+}
+
+QString AgentGlobal::base(const MCPTarget &target, const QString &home) const
+{
+    return target.base == MCPTarget::Base::Config ? m_configHome : home;
+}
+
+QString AgentGlobal::folderPath(const MCPTarget &target, const QString &home) const
+{
+    return join(base(target, home), target.folder);
+}
+
+QString AgentGlobal::filePath(const MCPTarget &target, const QString &home) const
+{
+    return join(base(target, home), target.file);
+}
+
+QString AgentGlobal::displayPath(const MCPTarget &target, const QString &home) const
+{
+    const QString path = QDir::cleanPath(filePath(target, home));
+    const QString prefix = QDir::cleanPath(home) + QLatin1Char('/');
+    if (path.startsWith(prefix))
+        return QStringLiteral("~/") + path.mid(prefix.size());
+    return path;
+}
+
+QVariantMap AgentGlobal::writtenMap() const
+{
+    QVariantMap map;
+    for (auto it = m_written.cbegin(); it != m_written.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+QStringList AgentGlobal::presentList() const
+{
+    QStringList ids;
+    if (!m_present)
+        return ids;
+    for (const InstructionTarget &target : instructionTargets()) {
+        if (m_present->contains(target.id))
+            ids.append(target.id);
+    }
+    for (const MCPTarget &target : MCPTarget::all()) {
+        if (m_present->contains(target.id))
+            ids.append(target.id);
+    }
+    return ids;
+}
+
+void AgentGlobal::setOn(bool on)
+{
+    if (on == m_isOn)
+        return;
+    m_isOn = on;
+    Q_EMIT isOnChanged();
+}
+
+void AgentGlobal::setWritten(QMap<QString, QString> written)
+{
+    if (written == m_written)
+        return;
+    m_written = std::move(written);
+    Q_EMIT writtenChanged();
+}
+
+void AgentGlobal::setUpdatedAt(std::optional<QDateTime> at)
+{
+    if (at == m_updatedAt)
+        return;
+    m_updatedAt = std::move(at);
+    Q_EMIT updatedAtChanged();
+}
+
+void AgentGlobal::setLastError(const QString &error)
+{
+    if (error == m_lastError)
+        return;
+    m_lastError = error;
+    Q_EMIT lastErrorChanged();
+}
+
+void AgentGlobal::setPresent(std::optional<QSet<QString>> present)
+{
+    if (present == m_present)
+        return;
+    m_present = std::move(present);
+    Q_EMIT presentChanged();
+}

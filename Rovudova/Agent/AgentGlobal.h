@@ -1,0 +1,130 @@
+#pragma once
+
+#include "AtomicFile.h"
+#include "MCPTarget.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+class Clock;
+class UserDefaults;
+
+// Connects every AI agent installed for the user at once: the instruction block goes into
+// the global instruction files of Claude Code, Codex and Gemini CLI, and the MCP server entry
+// that starts cy-mcp into the configuration files of the six applications of MCPTarget::all().
+// The user grants the home folder once in a folder dialog; it is kept under "homeBookmarkRW"
+// (FolderBookmark). Dot-folders are taken relative to that folder, Claude Desktop's under
+// the XDG config folder. Main thread only; file work is synchronous.
+class AgentGlobal final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isOn READ isOn NOTIFY isOnChanged)
+    // target id → display path of the file that holds our entry
+    Q_PROPERTY(QVariantMap written READ writtenMap NOTIFY writtenChanged)
+    // invalid while absent
+    Q_PROPERTY(QDateTime updatedAt READ updatedAtOrInvalid NOTIFY updatedAtChanged)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    // ids of the installed agents, in table order; empty while unknown (see presentKnown)
+    Q_PROPERTY(QStringList present READ presentList NOTIFY presentChanged)
+    Q_PROPERTY(bool presentKnown READ presentKnown NOTIFY presentChanged)
+public:
+    struct InstructionTarget {
+        QString id;
+        QString name;
+        QString folder; // relative to home
+        QString file;   // relative to folder
+        QString icon;
+    };
+    static const QList<InstructionTarget> &instructionTargets();
+
+    static constexpr QLatin1StringView onKey{"agentGlobalOn"};
+    static constexpr QLatin1StringView statusKey{"agentGlobalStatus"};
+    static constexpr QLatin1StringView atKey{"agentGlobalAt"};
+    static constexpr QLatin1StringView homeBookmarkKey{"homeBookmarkRW"};
+
+    // realHome: where the home dialog starts; configHome: $XDG_CONFIG_HOME; mcpCommand: the
+    // cy-mcp path written into every MCP entry.
+    AgentGlobal(QString realHome, QString configHome, QString mcpCommand, UserDefaults &defaults, const Clock &clock,
+                QObject *parent = nullptr);
+    static AgentGlobal &shared();
+
+    // The home dialog: folders only, hidden files shown, starting in homeDialogFolder().
+    static QString homeDialogMessage();
+    static QString homeDialogAcceptLabel();
+    QString homeDialogFolder() const { return m_realHome; }
+    QString mcpCommand() const { return m_mcpCommand; }
+
+    // The home folder from the stored grant (a folder gone since is answered as it is).
+    std::optional<QString> homeBookmarkURL() const;
+    // True when no home folder is stored: the screen shows the home dialog before chooseHome.
+    Q_INVOKABLE bool needsHomeChoice() const { return !homeBookmarkURL(); }
+    // The stored home folder, else the folder the user just chose (stored from now on); none
+    // when neither exists.
+    std::optional<QString> ensureHomeAccess(const QString &chosenFolder = {});
+    // Obtains the home folder (ensureHomeAccess), turns the connection on and connects; true
+    // when a folder was obtained, whatever connectAll reported.
+    bool chooseHome(const QStringList &names, const QString &chosenFolder = {});
+    // Recomputes which agents are installed.
+    Q_INVOKABLE void refresh();
+    // Writes the block and the MCP entries into the installed agents' files under `home`.
+    void connectAll(const QString &home, const QStringList &names);
+    // Takes everything out again (never deletes a configuration file) and turns the
+    // connection off, also without a stored home folder.
+    Q_INVOKABLE void disconnectAll();
+    // The applications `written` covers, each once, for messages.
+    Q_INVOKABLE QStringList connectedAppNames() const;
+
+    // Where a target lives under `home` (configuration targets of Claude Desktop: under the
+    // config folder), and how it is shown in `written`.
+    QString folderPath(const MCPTarget &target, const QString &home) const;
+    QString filePath(const MCPTarget &target, const QString &home) const;
+    QString displayPath(const MCPTarget &target, const QString &home) const;
+
+    bool isOn() const { return m_isOn; }
+    QMap<QString, QString> written() const { return m_written; }
+    std::optional<QDateTime> updatedAt() const { return m_updatedAt; }
+    QString lastError() const { return m_lastError; }
+    std::optional<QSet<QString>> present() const { return m_present; }
+
+    QVariantMap writtenMap() const;
+    QDateTime updatedAtOrInvalid() const { return m_updatedAt.value_or(QDateTime()); }
+    QStringList presentList() const;
+    bool presentKnown() const { return m_present.has_value(); }
+
+    // Lets tests make writes fail (a full disk); the shared instance never sets it.
+    void setFileOptions(AtomicFile::Options options) { m_fileOptions = std::move(options); }
+
+Q_SIGNALS:
+    void isOnChanged();
+    void writtenChanged();
+    void updatedAtChanged();
+    void lastErrorChanged();
+    void presentChanged();
+
+private:
+    void setOn(bool on);
+    void setWritten(QMap<QString, QString> written);
+    void setUpdatedAt(std::optional<QDateTime> at);
+    void setLastError(const QString &error);
+    void setPresent(std::optional<QSet<QString>> present);
+    QString base(const MCPTarget &target, const QString &home) const;
+
+    QString m_realHome;
+    QString m_configHome;
+    QString m_mcpCommand;
+    UserDefaults &m_defaults;
+    const Clock &m_clock;
+    AtomicFile::Options m_fileOptions;
+
+    bool m_isOn = false;
+    QMap<QString, QString> m_written;
+    std::optional<QDateTime> m_updatedAt;
+    QString m_lastError;
+    std::optional<QSet<QString>> m_present;
+};

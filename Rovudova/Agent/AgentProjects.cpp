@@ -1,0 +1,182 @@
+#include "AgentProjects.h"
+
+#include "AgentInstructions.h"
+#include "Clock.h"
+#include "FolderBookmark.h"
+#include "Localization.h"
+#include "Logging.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString AgentFileTexts::unreadable(const QString &displayPath)
+{
+    return Tr::text("%@ không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên.", displayPath);
+}
+
+const QStringList &AgentProjects::instructionFiles()
+{
+    // GEMINI.md belongs to Gemini's global folder only, never to a project.
+    static const QStringList files{QStringLiteral("CLAUDE.md"), QStringLiteral("AGENTS.md")};
+    return files;
+}
+
+AgentProjects::AgentProjects(UserDefaults &defaults, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_clock(clock)
+{
+    // A missing or undecodable list starts empty; the stored value stays until the next save.
+    if (const auto data = m_defaults.dataValue(settingsKey)) {
+        if (auto projects = AgentProject::decodeList(*data))
+            m_items = std::move(*projects);
+        else
+            qCWarning(lcAgent) << "the stored project folder list does not decode; starting empty";
+    }
+}
+
+AgentProjects &AgentProjects::shared()
+{
+    static AgentProjects instance(UserDefaults::shared(), Clock::system());
+    return instance;
+}
+
+QString AgentProjects::folderDialogTitle() { return Tr::tr("Chọn thư mục dự án"); }
+
+QString AgentProjects::folderDialogMessage()
+{
+    return Tr::tr("Rovudova sẽ ghi hướng dẫn (chỉ tên biến, không có key) vào CLAUDE.md / AGENTS.md trong thư mục này.");
+}
+
+QString AgentProjects::folderDialogAcceptLabel() { return Tr::tr("Kết nối"); }
+
+Result<QStringList> AgentProjects::upsertBlock(const QString &folder, const QStringList &names, bool onlyIfChanged,
+                                               QStringList *unreadable, const AtomicFile::Options &options)
+{
+    const QString block = AgentInstructions::instructionBlock(names);
+    const QDir dir(folder);
+    QStringList taken;
+    for (const QString &name : instructionFiles()) {
+        // exists() follows links: a dangling link counts as no file.
+        if (QFileInfo::exists(dir.filePath(name)))
+            taken.append(name);
+    }
+    if (taken.isEmpty())
+        taken = instructionFiles();
+
+    QStringList written;
+    for (const QString &name : taken) {
+        const QString path = dir.filePath(name);
+        const auto old = AtomicFile::readText(path);
+        if (!old) {
+            qCWarning(lcAgent) << "leaving an instruction file that is not UTF-8 text alone:" << path;
+            if (unreadable)
+                unreadable->append(path);
+            continue;
+        }
+        const QString next = AgentInstructions::upsertInstructionBlock(*old, block);
+        if (onlyIfChanged && next == *old)
+            continue;
+        if (auto result = AtomicFile::writeText(path, next, options); !result)
+            return result.error();
+        written.append(name);
+    }
+    return written;
+}
+
+std::optional<AgentProject> AgentProjects::addProject(const QString &folder, const QStringList &names)
+{
+    if (folder.isEmpty())
+        return std::nullopt;
+    setLastError({});
+    const auto bookmark = FolderBookmark::make(folder);
+    if (!bookmark) {
+        setLastError(Tr::text("Không mở được %@ — thư mục đã chuyển hoặc bị xoá. Kết nối lại.", QFileInfo(folder).fileName()));
+        return std::nullopt;
+    }
+    QStringList unreadable;
+    const auto files = upsertBlock(folder, names, false, &unreadable, m_fileOptions);
+    reportUnreadable(unreadable);
+    if (!files) {
+        setLastError(files.errorMessage());
+        return std::nullopt;
+    }
+
+    const AgentProject project{folder, *bookmark, m_clock.now(), *files};
+    QList<AgentProject> items = m_items;
+    const auto same = std::find_if(items.begin(), items.end(), [&](const AgentProject &p) { return p.path == folder; });
+    if (same != items.end())
+        *same = project;
+    else
+        items.append(project);
+    setItems(std::move(items));
+    save();
+    return project;
+}
+
+bool AgentProjects::rewrite(const AgentProject &project, const QStringList &names)
+{
+    // Nothing tracks a moved folder on Linux: a folder that is gone is one to connect again.
+    const auto resolved = FolderBookmark::resolve(project.bookmark);
+    if (!resolved || resolved->stale) {
+        setLastError(Tr::text("Không mở được %@ — thư mục đã chuyển hoặc bị xoá. Kết nối lại.",
+                              QFileInfo(project.path).fileName()));
+        return false;
+    }
+    QStringList unreadable;
+    const auto written = upsertBlock(resolved->path, names, true, &unreadable, m_fileOptions);
+    reportUnreadable(unreadable);
+    if (!written) {
+        setLastError(written.errorMessage());
+        return false;
+    }
+
+    QList<AgentProject> items = m_items;
+    const auto element = std::find_if(items.begin(), items.end(), [&](const AgentProject &p) { return p.path == project.path; });
+    if (element == items.end())
+        return !written->isEmpty();
+    if (!written->isEmpty()) {
+        element->updatedAt = m_clock.now();
+        element->files = *written;
+    }
+    setItems(std::move(items));
+    save();
+    return !written->isEmpty();
+}
+
+void AgentProjects::remove(const AgentProject &project)
+{
+    QList<AgentProject> items = m_items;
+    items.removeIf([&](const AgentProject &p) { return p.path == project.path; });
+    setItems(std::move(items));
+    save();
+}
+
+void AgentProjects::save()
+{
+    if (!m_defaults.setValue(settingsKey, AgentProject::encodeList(m_items)))
+        qCWarning(lcAgent) << "cannot store the project folder list:" << m_defaults.lastError();
+}
+
+void AgentProjects::setItems(QList<AgentProject> items)
+{
+    if (items == m_items)
+        return;
+    m_items = std::move(items);
+    Q_EMIT itemsChanged();
+}
+
+void AgentProjects::setLastError(const QString &error)
+{
+    if (error == m_lastError)
+        return;
+    m_lastError = error;
+    Q_EMIT lastErrorChanged();
+}
+
+void AgentProjects::reportUnreadable(const QStringList &unreadable)
+{
+    if (!unreadable.isEmpty())
+        setLastError(AgentFileTexts::unreadable(QDir::toNativeSeparators(unreadable.constLast())));
+}

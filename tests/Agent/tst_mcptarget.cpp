@@ -1,0 +1,278 @@
+#include "MCPTarget.h"
+
+#include "ExternalParser.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+const QString command = QStringLiteral("/opt/rovudova/bin/cy-mcp");
+
+QString entryJson(const QString &indent, bool typeField)
+{
+    return indent + QStringLiteral("\"rovudova\": {\n") + indent + QStringLiteral("    \"args\": [],\n") + indent
+        + QStringLiteral("    \"command\": \"/opt/rovudova/bin/cy-mcp\"") + (typeField ? QStringLiteral(",\n") : QStringLiteral("\n"))
+        + (typeField ? indent + QStringLiteral("    \"type\": \"stdio\"\n") : QString()) + indent + QStringLiteral("}");
+}
+
+} // namespace
+
+class TestMCPTarget : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void table();
+    void upsertJSON_data();
+    void upsertJSON();
+    void upsertJSONFailures_data();
+    void upsertJSONFailures();
+    void removeJSON_data();
+    void removeJSON();
+    void removeJSONFailures();
+    void tomlRemoveAndUpsert_data();
+    void tomlRemoveAndUpsert();
+    void tomlCommandEscaping_data();
+    void tomlCommandEscaping();
+};
+
+void TestMCPTarget::initTestCase()
+{
+    QVERIFY2(!ExternalParser::python().isEmpty(), "python3 (scripts/packages.txt) is needed to check TOML");
+    QVERIFY2(ExternalParser::toml(QStringLiteral("a = 1\n")).value, "python3 with tomllib is needed to check TOML");
+}
+
+void TestMCPTarget::table()
+{
+    const auto &all = MCPTarget::all();
+    QStringList ids, files;
+    for (const MCPTarget &t : all) {
+        ids.append(t.id);
+        files.append(t.file);
+        // The file lies in the folder whose presence means "installed", except Claude Code's.
+        if (t.id != QLatin1String("mcp-claude-code"))
+            QVERIFY2(t.file.startsWith(t.folder + QLatin1Char('/')), qPrintable(t.id));
+        QCOMPARE(t.typeField, t.id == QLatin1String("mcp-claude-code"));
+        QCOMPARE(t.format == MCPTarget::Format::Toml, t.id == QLatin1String("mcp-codex"));
+        QCOMPARE(t.base == MCPTarget::Base::Config, t.id == QLatin1String("mcp-claude-desktop"));
+    }
+    QCOMPARE(ids, (QStringList{QStringLiteral("mcp-claude-code"), QStringLiteral("mcp-claude-desktop"), QStringLiteral("mcp-codex"),
+                               QStringLiteral("mcp-gemini"), QStringLiteral("mcp-cursor"), QStringLiteral("mcp-windsurf")}));
+    QCOMPARE(files, (QStringList{QStringLiteral(".claude.json"), QStringLiteral("Claude/claude_desktop_config.json"),
+                                 QStringLiteral(".codex/config.toml"), QStringLiteral(".gemini/settings.json"),
+                                 QStringLiteral(".cursor/mcp.json"), QStringLiteral(".codeium/windsurf/mcp_config.json")}));
+    QCOMPARE(all.at(0).folder, QStringLiteral(".claude"));
+    QCOMPARE(all.at(1).name, QStringLiteral("Claude Desktop"));
+}
+
+void TestMCPTarget::upsertJSON_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("typeField");
+    QTest::addColumn<QString>("expected");
+
+    const QString onlyOurs = QStringLiteral("{\n    \"mcpServers\": {\n") + entryJson(QStringLiteral("        "), false)
+        + QStringLiteral("\n    }\n}\n");
+    QTest::newRow("empty file") << QString() << false << onlyOurs;
+    QTest::newRow("blank file") << QStringLiteral(" \n\t\r\n") << false << onlyOurs;
+    QTest::newRow("empty object") << QStringLiteral("{}") << false << onlyOurs;
+    QTest::newRow("mcpServers is an array") << QStringLiteral("{\"mcpServers\": [1, 2]}") << false << onlyOurs;
+    QTest::newRow("mcpServers is null") << QStringLiteral("{\"mcpServers\": null}") << false << onlyOurs;
+    QTest::newRow("our entry with extra members is replaced whole")
+        << QStringLiteral("{\"mcpServers\": {\"rovudova\": {\"command\": \"/old/cy-mcp\", \"args\": [\"-v\"], \"env\": {\"A\": \"1\"}}}}")
+        << false << onlyOurs;
+    QTest::newRow("Claude Code's entry says stdio")
+        << QString() << true
+        << QStringLiteral("{\n    \"mcpServers\": {\n") + entryJson(QStringLiteral("        "), true) + QStringLiteral("\n    }\n}\n");
+    QTest::newRow("other keys and servers kept, keys sorted, slashes unescaped")
+        << QStringLiteral("{\"theme\":\"dark\",\"mcpServers\":{\"zeta\":{\"url\":\"https://mcp.example.com/sse\"},"
+                          "\"alpha\":{\"command\":\"npx\",\"args\":[\"-y\",\"@scope/server\"]}},\"Chủ đề\":\"tối\",\"ratio\":0.75,"
+                          "\"startups\":1730000000000123,\"empty\":{}}\n")
+        << false
+        << QStringLiteral("{\n    \"Chủ đề\": \"tối\",\n    \"empty\": {},\n    \"mcpServers\": {\n        \"alpha\": {\n"
+                          "            \"args\": [\n                \"-y\",\n                \"@scope/server\"\n            ],\n"
+                          "            \"command\": \"npx\"\n        },\n")
+            + entryJson(QStringLiteral("        "), false)
+            + QStringLiteral(",\n        \"zeta\": {\n            \"url\": \"https://mcp.example.com/sse\"\n        }\n    },\n"
+                             "    \"ratio\": 0.75,\n    \"startups\": 1730000000000123,\n    \"theme\": \"dark\"\n}\n");
+}
+
+void TestMCPTarget::upsertJSON()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, typeField);
+    QFETCH(QString, expected);
+    const auto result = MCPTarget::upsertJSON(text, command, typeField);
+    QVERIFY2(result.ok(), qPrintable(result.errorMessage()));
+    QCOMPARE(*result, expected);
+    // A second connect changes nothing.
+    QCOMPARE(MCPTarget::upsertJSON(*result, command, typeField).value(), *result);
+
+    const auto parsed = ExternalParser::json(*result);
+    QVERIFY2(parsed.value, qPrintable(parsed.error));
+    const QJsonObject entry = parsed.value->object()[QStringLiteral("value")][QStringLiteral("mcpServers")][QStringLiteral("rovudova")].toObject();
+    QCOMPARE(entry.value(QStringLiteral("command")).toString(), command);
+    QCOMPARE(entry.value(QStringLiteral("args")).toArray(), QJsonArray());
+    QCOMPARE(entry.keys(), typeField ? (QStringList{QStringLiteral("args"), QStringLiteral("command"), QStringLiteral("type")})
+                                     : (QStringList{QStringLiteral("args"), QStringLiteral("command")}));
+}
+
+void TestMCPTarget::upsertJSONFailures_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<int>("code");
+    QTest::newRow("top-level array") << QStringLiteral("[{\"mcpServers\": {}}]") << QStringLiteral("cy") << 1;
+    QTest::newRow("empty array") << QStringLiteral("[]\n") << QStringLiteral("cy") << 1;
+    QTest::newRow("cut short") << QStringLiteral("{\"mcpServers\": {") << QStringLiteral("QJsonParseError") << -1;
+    QTest::newRow("comments are not JSON") << QStringLiteral("// settings\n{}") << QStringLiteral("QJsonParseError") << -1;
+    QTest::newRow("trailing comma") << QStringLiteral("{\"a\": 1,}") << QStringLiteral("QJsonParseError") << -1;
+    QTest::newRow("a bare number") << QStringLiteral("42") << QStringLiteral("QJsonParseError") << -1;
+    QTest::newRow("text after the object") << QStringLiteral("{} {}") << QStringLiteral("QJsonParseError") << -1;
+}
+
+void TestMCPTarget::upsertJSONFailures()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, domain);
+    QFETCH(int, code);
+    const auto result = MCPTarget::upsertJSON(text, command, false);
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().domain, domain);
+    if (code >= 0) {
+        QCOMPARE(result.error().code, code);
+        QCOMPARE(result.errorMessage(), QStringLiteral("Tệp cấu hình không phải JSON object"));
+    } else {
+        QVERIFY2(result.errorMessage().startsWith(QStringLiteral("JSON không hợp lệ ở vị trí ")), qPrintable(result.errorMessage()));
+    }
+}
+
+void TestMCPTarget::removeJSON_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString noEntry = QStringLiteral("{ \"mcpServers\": {\"other\": {}},\n  \"x\": 1 }");
+    QTest::newRow("no entry: unchanged byte for byte") << noEntry << noEntry;
+    QTest::newRow("no mcpServers: unchanged") << QStringLiteral("{\"a\":1}") << QStringLiteral("{\"a\":1}");
+    QTest::newRow("mcpServers not an object: unchanged") << QStringLiteral("{\"mcpServers\":[\"rovudova\"]}")
+                                                        << QStringLiteral("{\"mcpServers\":[\"rovudova\"]}");
+    QTest::newRow("top-level array: unchanged") << QStringLiteral("[1]") << QStringLiteral("[1]");
+    QTest::newRow("the last server leaves an empty mcpServers")
+        << QStringLiteral("{\"mcpServers\":{\"rovudova\":{\"command\":\"x\",\"args\":[]}},\"theme\":\"dark\"}")
+        << QStringLiteral("{\n    \"mcpServers\": {},\n    \"theme\": \"dark\"\n}\n");
+    QTest::newRow("other servers stay")
+        << QStringLiteral("{\"mcpServers\":{\"rovudova\":{},\"github\":{\"command\":\"gh-mcp\",\"args\":[]}}}")
+        << QStringLiteral("{\n    \"mcpServers\": {\n        \"github\": {\n            \"args\": [],\n"
+                          "            \"command\": \"gh-mcp\"\n        }\n    }\n}\n");
+}
+
+void TestMCPTarget::removeJSON()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const auto result = MCPTarget::removeJSON(text);
+    QVERIFY2(result.ok(), qPrintable(result.errorMessage()));
+    QCOMPARE(*result, expected);
+}
+
+void TestMCPTarget::removeJSONFailures()
+{
+    for (const QString &text : {QString(), QStringLiteral("  \n"), QStringLiteral("{\"mcpServers\": {\"rovudova\": ")}) {
+        const auto result = MCPTarget::removeJSON(text);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error().domain, QStringLiteral("QJsonParseError"));
+    }
+}
+
+void TestMCPTarget::tomlRemoveAndUpsert_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QString>("upserted");
+
+    const QString table = MCPTarget::tomlTable(command);
+    const QString ours = QStringLiteral("[mcp_servers.rovudova]\ncommand = \"/old/cy-mcp\"\nargs = []\n");
+    QTest::newRow("empty") << QString() << QString() << table;
+    QTest::newRow("blank") << QStringLiteral("\n \n") << QStringLiteral("\n \n") << table;
+    QTest::newRow("one line without a line feed") << QStringLiteral("model = \"o3\"") << QStringLiteral("model = \"o3\"")
+                                                  << QStringLiteral("model = \"o3\"\n\n") + table;
+    QTest::newRow("one line with a line feed") << QStringLiteral("model = \"o3\"\n") << QStringLiteral("model = \"o3\"\n")
+                                               << QStringLiteral("model = \"o3\"\n\n") + table;
+    QTest::newRow("our table last: the line feed before it goes too")
+        << QStringLiteral("model = \"o3\"\n") + ours << QStringLiteral("model = \"o3\"")
+        << QStringLiteral("model = \"o3\"\n\n") + table;
+    QTest::newRow("up to the next header; a comment between goes with our table")
+        << QStringLiteral("# Codex\nmodel = \"o3\"\n\n") + ours + QStringLiteral("# the next one is mine\n[mcp_servers.context7]\ncommand = \"npx\"\n")
+        << QStringLiteral("# Codex\nmodel = \"o3\"\n\n[mcp_servers.context7]\ncommand = \"npx\"\n")
+        << QStringLiteral("# Codex\nmodel = \"o3\"\n\n[mcp_servers.context7]\ncommand = \"npx\"\n\n") + table;
+    QTest::newRow("header with blanks around it")
+        << QStringLiteral("a = 1\n\n \t[mcp_servers.rovudova]  \ncommand = \"x\"\n\n[b]\n")
+        << QStringLiteral("a = 1\n\n[b]\n") << QStringLiteral("a = 1\n\n[b]\n\n") + table;
+    QTest::newRow("header followed by a comment")
+        << QStringLiteral("a = 1\n\n[mcp_servers.rovudova] # added by hand\ncommand = \"x\"\nargs = []\n\n[b]\nc = 2\n")
+        << QStringLiteral("a = 1\n\n[b]\nc = 2\n") << QStringLiteral("a = 1\n\n[b]\nc = 2\n\n") + table;
+    QTest::newRow("CRLF lines")
+        << QStringLiteral("a = 1\r\n\r\n[mcp_servers.rovudova]\r\ncommand = \"x\"\r\nargs = []\r\n\r\n[b]\r\nc = 2\r\n")
+        << QStringLiteral("a = 1\r\n\r\n[b]\r\nc = 2\r\n") << QStringLiteral("a = 1\r\n\r\n[b]\r\nc = 2\r\n\n") + table;
+    QTest::newRow("quoted and spaced keys name the same table")
+        << QStringLiteral("[ mcp_servers . \"rovudova\" ]\ncommand = \"x\"\n[mcp_servers.'other']\ncommand = \"y\"\n")
+        << QStringLiteral("[mcp_servers.'other']\ncommand = \"y\"\n")
+        << QStringLiteral("[mcp_servers.'other']\ncommand = \"y\"\n\n") + table;
+    QTest::newRow("escaped key") << QStringLiteral("[\"mcp_servers\".\"rovud\\u006Fva\"]\ncommand = \"x\"\n") << QString() << table;
+    const QString notOurs = QStringLiteral("# [mcp_servers.rovudova]\n[mcp_servers.rovudova-dev]\ncommand = \"x\"\n"
+                                           "[mcp_servers.rovudova.env]\nA = \"1\"\n[mcp_servers]\n");
+    QTest::newRow("other tables that look alike are not ours") << notOurs << notOurs << notOurs + QStringLiteral("\n") + table;
+    QTest::newRow("two copies (one with a comment) both go")
+        << QStringLiteral("[mcp_servers.rovudova] # mine\ncommand = \"a\"\n\n[x]\n\n[mcp_servers.rovudova]\ncommand = \"b\"\n")
+        << QStringLiteral("[x]\n") << QStringLiteral("[x]\n\n") + table;
+    QTest::newRow("triple line feeds left behind shrink")
+        << QStringLiteral("a = 1\n\n\n\n") + ours + QStringLiteral("\n\n\n[b]\n")
+        << QStringLiteral("a = 1\n\n[b]\n") << QStringLiteral("a = 1\n\n[b]\n\n") + table;
+}
+
+void TestMCPTarget::tomlRemoveAndUpsert()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, removed);
+    QFETCH(QString, upserted);
+    QCOMPARE(MCPTarget::removeTOML(text), removed);
+    const QString once = MCPTarget::upsertTOML(text, command);
+    QCOMPARE(once, upserted);
+    QCOMPARE(MCPTarget::upsertTOML(once, command), once);
+
+    const auto parsed = ExternalParser::toml(once);
+    QVERIFY2(parsed.value, qPrintable(parsed.error));
+    const QJsonObject entry = parsed.value->object()[QStringLiteral("value")][QStringLiteral("mcp_servers")][QStringLiteral("rovudova")].toObject();
+    QCOMPARE(entry.value(QStringLiteral("command")).toString(), command);
+    QCOMPARE(entry.value(QStringLiteral("args")).toArray(), QJsonArray());
+}
+
+void TestMCPTarget::tomlCommandEscaping_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("plain") << QStringLiteral("/usr/libexec/rovudova/cy-mcp") << QStringLiteral("command = \"/usr/libexec/rovudova/cy-mcp\"");
+    QTest::newRow("backslash and quote") << QStringLiteral("/opt/a\\b \"c\"/cy-mcp") << QStringLiteral("command = \"/opt/a\\\\b \\\"c\\\"/cy-mcp\"");
+    QTest::newRow("non-ASCII") << QStringLiteral("/home/lan/Ứng dụng/cy-mcp") << QStringLiteral("command = \"/home/lan/Ứng dụng/cy-mcp\"");
+    QTest::newRow("control characters") << QStringLiteral("/opt/x\ny\t\x01/cy-mcp") << QStringLiteral("command = \"/opt/x\\ny\\t\\u0001/cy-mcp\"");
+}
+
+void TestMCPTarget::tomlCommandEscaping()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, line);
+    const QString table = MCPTarget::tomlTable(path);
+    QCOMPARE(table, QStringLiteral("[mcp_servers.rovudova]\n") + line + QStringLiteral("\nargs = []\n"));
+    const auto parsed = ExternalParser::toml(QStringLiteral("# mine\n") + table);
+    QVERIFY2(parsed.value, qPrintable(parsed.error));
+    QCOMPARE(parsed.value->object()[QStringLiteral("value")][QStringLiteral("mcp_servers")][QStringLiteral("rovudova")][QStringLiteral("command")].toString(), path);
+    // JSON escapes as JSON requires.
+    const auto json = MCPTarget::upsertJSON(QString(), path, false);
+    const auto back = ExternalParser::json(*json);
+    QVERIFY2(back.value, qPrintable(back.error));
+    QCOMPARE(back.value->object()[QStringLiteral("value")][QStringLiteral("mcpServers")][QStringLiteral("rovudova")][QStringLiteral("command")].toString(), path);
+}
+
+QTEST_GUILESS_MAIN(TestMCPTarget)
+#include "tst_mcptarget.moc"
