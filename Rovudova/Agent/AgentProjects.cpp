@@ -10,6 +10,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+
+QString folderGone(const QString &folder)
+{
+    return Tr::text("Không mở được %@ — thư mục đã chuyển hoặc bị xoá. Kết nối lại.", QFileInfo(folder).fileName());
+}
+
+} // namespace
+
 QString AgentFileTexts::unreadable(const QString &displayPath)
 {
     return Tr::text("%@ không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên.", displayPath);
@@ -92,7 +101,7 @@ std::optional<AgentProject> AgentProjects::addProject(const QString &folder, con
     setLastError({});
     const auto bookmark = FolderBookmark::make(folder);
     if (!bookmark) {
-        setLastError(Tr::text("Không mở được %@ — thư mục đã chuyển hoặc bị xoá. Kết nối lại.", QFileInfo(folder).fileName()));
+        setLastError(folderGone(folder));
         return std::nullopt;
     }
     QStringList unreadable;
@@ -120,8 +129,7 @@ bool AgentProjects::rewrite(const AgentProject &project, const QStringList &name
     // Nothing tracks a moved folder on Linux: a folder that is gone is one to connect again.
     const auto resolved = FolderBookmark::resolve(project.bookmark);
     if (!resolved || resolved->stale) {
-        setLastError(Tr::text("Không mở được %@ — thư mục đã chuyển hoặc bị xoá. Kết nối lại.",
-                              QFileInfo(project.path).fileName()));
+        setLastError(folderGone(project.path));
         return false;
     }
     QStringList unreadable;
