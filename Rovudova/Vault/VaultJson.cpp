@@ -154,11 +154,13 @@ std::optional<QJsonValue> ObjectReader::present(QLatin1StringView key) const
 
 namespace {
 
-// Each typed read, shared by the required and optional forms: the value, or the problem.
+// The typed reads: the value in that type, or none when the JSON holds another type.
 std::optional<QString> asText(const QJsonValue &v)
 {
     return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
 }
+
+std::optional<bool> asBool(const QJsonValue &v) { return v.isBool() ? std::optional<bool>(v.toBool()) : std::nullopt; }
 
 std::optional<qint64> asInteger(const QJsonValue &v)
 {
@@ -173,118 +175,67 @@ std::optional<qint64> asInteger(const QJsonValue &v)
     return low;
 }
 
+std::optional<QUuid> asUuid(const QJsonValue &v)
+{
+    const std::optional<QString> text = asText(v);
+    return text ? uuidFromText(*text) : std::nullopt;
+}
+
+std::optional<QJsonArray> asArray(const QJsonValue &v)
+{
+    return v.isArray() ? std::optional<QJsonArray>(v.toArray()) : std::nullopt;
+}
+
+const QString aString = QStringLiteral("expected a string");
+const QString anInteger = QStringLiteral("expected a 64-bit integer");
+const QString aDate = QStringLiteral("expected a date (seconds since 1970)");
+const QString anArray = QStringLiteral("expected an array");
+
 } // namespace
 
-QString ObjectReader::text(QLatin1StringView key)
+template <typename Convert>
+auto ObjectReader::take(QLatin1StringView key, bool isRequired, Convert convert, const QString &expected)
+    -> decltype(convert(QJsonValue()))
 {
-    const std::optional<QJsonValue> v = required(key);
+    const std::optional<QJsonValue> v = isRequired ? required(key) : present(key);
     if (!v)
-        return {};
-    if (std::optional<QString> t = asText(*v))
-        return *t;
-    fail(key, QStringLiteral("expected a string"));
-    return {};
+        return std::nullopt;
+    auto out = convert(*v);
+    if (!out)
+        fail(key, expected);
+    return out;
 }
+
+QString ObjectReader::text(QLatin1StringView key) { return take(key, true, asText, aString).value_or(QString()); }
 
 bool ObjectReader::boolean(QLatin1StringView key)
 {
-    const std::optional<QJsonValue> v = required(key);
-    if (!v)
-        return false;
-    if (v->isBool())
-        return v->toBool();
-    fail(key, QStringLiteral("expected true or false"));
-    return false;
+    return take(key, true, asBool, QStringLiteral("expected true or false")).value_or(false);
 }
 
-qint64 ObjectReader::integer(QLatin1StringView key)
-{
-    const std::optional<QJsonValue> v = required(key);
-    if (!v)
-        return 0;
-    if (std::optional<qint64> n = asInteger(*v))
-        return *n;
-    fail(key, QStringLiteral("expected a 64-bit integer"));
-    return 0;
-}
+qint64 ObjectReader::integer(QLatin1StringView key) { return take(key, true, asInteger, anInteger).value_or(0); }
 
 QUuid ObjectReader::uuid(QLatin1StringView key)
 {
-    const std::optional<QJsonValue> v = required(key);
-    if (!v)
-        return {};
-    if (std::optional<QString> t = asText(*v)) {
-        if (std::optional<QUuid> id = uuidFromText(*t))
-            return *id;
-    }
-    fail(key, QStringLiteral("expected UUID text"));
-    return {};
+    return take(key, true, asUuid, QStringLiteral("expected UUID text")).value_or(QUuid());
 }
 
-QDateTime ObjectReader::date(QLatin1StringView key)
-{
-    const std::optional<QJsonValue> v = required(key);
-    if (!v)
-        return epoch();
-    if (std::optional<QDateTime> d = dateFromNumber(*v))
-        return *d;
-    fail(key, QStringLiteral("expected a date (seconds since 1970)"));
-    return epoch();
-}
+QDateTime ObjectReader::date(QLatin1StringView key) { return take(key, true, dateFromNumber, aDate).value_or(epoch()); }
 
-QJsonArray ObjectReader::array(QLatin1StringView key)
-{
-    const std::optional<QJsonValue> v = required(key);
-    if (!v)
-        return {};
-    if (v->isArray())
-        return v->toArray();
-    fail(key, QStringLiteral("expected an array"));
-    return {};
-}
+QJsonArray ObjectReader::array(QLatin1StringView key) { return take(key, true, asArray, anArray).value_or(QJsonArray()); }
 
-std::optional<QString> ObjectReader::optionalText(QLatin1StringView key)
-{
-    const std::optional<QJsonValue> v = present(key);
-    if (!v)
-        return std::nullopt;
-    std::optional<QString> t = asText(*v);
-    if (!t)
-        fail(key, QStringLiteral("expected a string"));
-    return t;
-}
+std::optional<QString> ObjectReader::optionalText(QLatin1StringView key) { return take(key, false, asText, aString); }
 
 std::optional<qint64> ObjectReader::optionalInteger(QLatin1StringView key)
 {
-    const std::optional<QJsonValue> v = present(key);
-    if (!v)
-        return std::nullopt;
-    std::optional<qint64> n = asInteger(*v);
-    if (!n)
-        fail(key, QStringLiteral("expected a 64-bit integer"));
-    return n;
+    return take(key, false, asInteger, anInteger);
 }
 
-std::optional<QDateTime> ObjectReader::optionalDate(QLatin1StringView key)
-{
-    const std::optional<QJsonValue> v = present(key);
-    if (!v)
-        return std::nullopt;
-    std::optional<QDateTime> d = dateFromNumber(*v);
-    if (!d)
-        fail(key, QStringLiteral("expected a date (seconds since 1970)"));
-    return d;
-}
+std::optional<QDateTime> ObjectReader::optionalDate(QLatin1StringView key) { return take(key, false, dateFromNumber, aDate); }
 
 std::optional<QJsonArray> ObjectReader::optionalArray(QLatin1StringView key)
 {
-    const std::optional<QJsonValue> v = present(key);
-    if (!v)
-        return std::nullopt;
-    if (v->isArray())
-        return v->toArray();
-    fail(key, QStringLiteral("expected an array"));
-    return std::nullopt;
+    return take(key, false, asArray, anArray);
 }
 
 } // namespace VaultJson

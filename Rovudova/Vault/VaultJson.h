@@ -98,6 +98,10 @@ private:
     std::optional<QJsonValue> required(QLatin1StringView key);
     // The value under an optional key; none when missing or null.
     std::optional<QJsonValue> present(QLatin1StringView key) const;
+    // The value converted, or none after recording what was expected.
+    template <typename Convert>
+    auto take(QLatin1StringView key, bool isRequired, Convert convert, const QString &expected)
+        -> decltype(convert(QJsonValue()));
 
     template <typename T, typename Decode>
     QList<T> elements(QLatin1StringView key, const QJsonArray &items, Decode decode)

@@ -22,6 +22,25 @@ private:
     QTemporaryDir m_dir;
 };
 
+namespace {
+
+// The application's key store over the real Secret Service, with its key file and settings
+// under a name of the test's own.
+struct Stores {
+    Stores(const QTemporaryDir &dir, const QString &name)
+        : file(dir.filePath(name + QStringLiteral("/vault.key")))
+        , settings(dir.filePath(name + QStringLiteral("-settings.json")))
+        , store(service, file, settings)
+    {
+    }
+    SecretServiceKeyStore service;
+    FileKeyStore file;
+    UserDefaults settings;
+    VaultKeyStore store;
+};
+
+} // namespace
+
 void TestSecretServiceKeyStore::initTestCase()
 {
     QString why;
@@ -48,10 +67,8 @@ void TestSecretServiceKeyStore::noItemIsADefiniteAnswer()
 
 void TestSecretServiceKeyStore::firstRunMakesTheKeyInTheSecretService()
 {
-    SecretServiceKeyStore service;
-    FileKeyStore file(m_dir.filePath(QStringLiteral("config/vault.key")));
-    UserDefaults settings(m_dir.filePath(QStringLiteral("settings.json")));
-    VaultKeyStore store(service, file, settings);
+    Stores s(m_dir, QStringLiteral("main"));
+    auto &[service, file, settings, store] = s;
 
     const Result<VaultKey> key = loadOrCreateVaultKey(store);
     QVERIFY2(key.ok(), qPrintable(key.errorMessage()));
@@ -70,10 +87,8 @@ void TestSecretServiceKeyStore::firstRunMakesTheKeyInTheSecretService()
 
 void TestSecretServiceKeyStore::unreachableServiceGivesNoNewKey()
 {
-    SecretServiceKeyStore service;
-    FileKeyStore file(m_dir.filePath(QStringLiteral("config/vault.key")));
-    UserDefaults settings(m_dir.filePath(QStringLiteral("settings.json")));
-    VaultKeyStore store(service, file, settings);
+    Stores s(m_dir, QStringLiteral("main"));
+    auto &[service, file, settings, store] = s;
     QCOMPARE(store.backend(), VaultKeyStore::Backend::secretService);
 
     m_bus.stopKeyring();
@@ -97,10 +112,8 @@ void TestSecretServiceKeyStore::unreachableServiceGivesNoNewKey()
 void TestSecretServiceKeyStore::firstRunWithoutServiceUsesTheKeyFile()
 {
     // Runs after the keyring stopped: a first run on a desktop without a Secret Service.
-    SecretServiceKeyStore service;
-    FileKeyStore file(m_dir.filePath(QStringLiteral("other/vault.key")));
-    UserDefaults settings(m_dir.filePath(QStringLiteral("other-settings.json")));
-    VaultKeyStore store(service, file, settings);
+    Stores s(m_dir, QStringLiteral("other"));
+    auto &[service, file, settings, store] = s;
 
     const Result<VaultKey> key = loadOrCreateVaultKey(store);
     QVERIFY2(key.ok(), qPrintable(key.errorMessage()));
