@@ -1,115 +1,115 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="vi">
-<context>
-    <name>Rovudova</name>
-    <message>
-        <source>Sáng</source>
-        <translation>Light</translation>
-    </message>
-    <message>
-        <source>Tối</source>
-        <translation>Dark</translation>
-    </message>
-    <message>
-        <source>Theo máy</source>
-        <translation>System</translation>
-    </message>
-    <message>
-        <source>Chủ nhóm</source>
-        <translation>Owner</translation>
-    </message>
-    <message>
-        <source>Quản lý</source>
-        <translation>Manager</translation>
-    </message>
-    <message>
-        <source>Thành viên</source>
-        <translation>Member</translation>
-    </message>
-    <message>
-        <source>Bị lộ · cần rotate</source>
-        <translation>Exposed · rotate now</translation>
-    </message>
-    <message>
-        <source>Đã hết hạn</source>
-        <translation>Expired</translation>
-    </message>
-    <message>
-        <source>Đến hạn rotate</source>
-        <translation>Rotation due</translation>
-    </message>
-    <message>
-        <source>Sắp hết hạn</source>
-        <translation>Expiring soon</translation>
-    </message>
-    <message>
-        <source>An toàn</source>
-        <translation>Safe</translation>
-    </message>
-    <message>
-        <source>API key</source>
-        <translation>API key</translation>
-    </message>
-    <message>
-        <source>Token</source>
-        <translation>Token</translation>
-    </message>
-    <message>
-        <source>Mật khẩu</source>
-        <translation>Password</translation>
-    </message>
-    <message>
-        <source>SSH / chứng chỉ</source>
-        <translation>SSH / certificate</translation>
-    </message>
-    <message>
-        <source>Khác</source>
-        <translation>Other</translation>
-    </message>
-    <message>
-        <source>Không mã hoá được dữ liệu của kho</source>
-        <translation>Could not encrypt the vault&apos;s data</translation>
-    </message>
-    <message>
-        <source>Chọn thư mục Home để Rovudova ghi hướng dẫn (chỉ tên biến, không có key) vào tệp toàn cục của Claude Code, Codex, Gemini CLI.</source>
-        <translation>Choose your Home folder so that Rovudova can write instructions (variable names only, no keys) into the global files of Claude Code, Codex and Gemini CLI.</translation>
-    </message>
-    <message>
-        <source>Cho phép</source>
-        <translation>Allow</translation>
-    </message>
-    <message>
-        <source>Không có quyền ghi vào thư mục Home.</source>
-        <translation>No permission to write to the Home folder.</translation>
-    </message>
-    <message>
-        <source>Không tạo được thư mục %@</source>
-        <translation>Cannot create the folder %@</translation>
-    </message>
-    <message>
-        <source>%@ không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên.</source>
-        <translation>%@ cannot be read as UTF-8 text, so it was left unchanged.</translation>
-    </message>
-    <message>
-        <source>Chọn thư mục dự án</source>
-        <translation>Choose a project folder</translation>
-    </message>
-    <message>
-        <source>Rovudova sẽ ghi hướng dẫn (chỉ tên biến, không có key) vào CLAUDE.md / AGENTS.md trong thư mục này.</source>
-        <translation>Rovudova will write instructions (variable names only, no keys) into CLAUDE.md / AGENTS.md in this folder.</translation>
-    </message>
-    <message>
-        <source>Kết nối</source>
-        <translation>Connect</translation>
-    </message>
-    <message>
-        <source>Không mở được %@ — thư mục đã chuyển hoặc bị xoá. Kết nối lại.</source>
-        <translation>Cannot open %@ — the folder was moved or deleted. Connect it again.</translation>
-    </message>
-    <message>
-        <source>JSON không hợp lệ ở vị trí %@: %@</source>
-        <translation>Invalid JSON at position %@: %@</translation>
-    </message>
-</context>
+    <context>
+        <name>Rovudova</name>
+        <message>
+            <source>%@ không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên.</source>
+            <translation>%@ cannot be read as UTF-8 text, so it was left unchanged.</translation>
+        </message>
+        <message>
+            <source>API key</source>
+            <translation>API key</translation>
+        </message>
+        <message>
+            <source>An toàn</source>
+            <translation>Safe</translation>
+        </message>
+        <message>
+            <source>Bị lộ · cần rotate</source>
+            <translation>Exposed · rotate now</translation>
+        </message>
+        <message>
+            <source>Cho phép</source>
+            <translation>Allow</translation>
+        </message>
+        <message>
+            <source>Chọn thư mục Home để Rovudova ghi hướng dẫn (chỉ tên biến, không có key) vào tệp toàn cục của Claude Code, Codex, Gemini CLI.</source>
+            <translation>Choose your Home folder so that Rovudova can write instructions (variable names only, no keys) into the global files of Claude Code, Codex and Gemini CLI.</translation>
+        </message>
+        <message>
+            <source>Chọn thư mục dự án</source>
+            <translation>Choose a project folder</translation>
+        </message>
+        <message>
+            <source>Chủ nhóm</source>
+            <translation>Owner</translation>
+        </message>
+        <message>
+            <source>JSON không hợp lệ ở vị trí %@: %@</source>
+            <translation>Invalid JSON at position %@: %@</translation>
+        </message>
+        <message>
+            <source>Khác</source>
+            <translation>Other</translation>
+        </message>
+        <message>
+            <source>Không có quyền ghi vào thư mục Home.</source>
+            <translation>No permission to write to the Home folder.</translation>
+        </message>
+        <message>
+            <source>Không mã hoá được dữ liệu của kho</source>
+            <translation>Could not encrypt the vault's data</translation>
+        </message>
+        <message>
+            <source>Không mở được %@ — thư mục đã chuyển hoặc bị xoá. Kết nối lại.</source>
+            <translation>Cannot open %@ — the folder was moved or deleted. Connect it again.</translation>
+        </message>
+        <message>
+            <source>Không tạo được thư mục %@</source>
+            <translation>Cannot create the folder %@</translation>
+        </message>
+        <message>
+            <source>Kết nối</source>
+            <translation>Connect</translation>
+        </message>
+        <message>
+            <source>Mật khẩu</source>
+            <translation>Password</translation>
+        </message>
+        <message>
+            <source>Quản lý</source>
+            <translation>Manager</translation>
+        </message>
+        <message>
+            <source>Rovudova sẽ ghi hướng dẫn (chỉ tên biến, không có key) vào CLAUDE.md / AGENTS.md trong thư mục này.</source>
+            <translation>Rovudova will write instructions (variable names only, no keys) into CLAUDE.md / AGENTS.md in this folder.</translation>
+        </message>
+        <message>
+            <source>SSH / chứng chỉ</source>
+            <translation>SSH / certificate</translation>
+        </message>
+        <message>
+            <source>Sáng</source>
+            <translation>Light</translation>
+        </message>
+        <message>
+            <source>Sắp hết hạn</source>
+            <translation>Expiring soon</translation>
+        </message>
+        <message>
+            <source>Theo máy</source>
+            <translation>System</translation>
+        </message>
+        <message>
+            <source>Thành viên</source>
+            <translation>Member</translation>
+        </message>
+        <message>
+            <source>Token</source>
+            <translation>Token</translation>
+        </message>
+        <message>
+            <source>Tối</source>
+            <translation>Dark</translation>
+        </message>
+        <message>
+            <source>Đã hết hạn</source>
+            <translation>Expired</translation>
+        </message>
+        <message>
+            <source>Đến hạn rotate</source>
+            <translation>Rotation due</translation>
+        </message>
+    </context>
 </TS>
