@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="vi">
     <context>
+        <name>PasswordPromptPane</name>
+        <message>
+            <source>Huỷ</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Mật khẩu</source>
+            <translation>Password</translation>
+        </message>
+        <message>
+            <source>Người dùng</source>
+            <translation>User</translation>
+        </message>
+        <message>
+            <source>Xác nhận</source>
+            <translation>Confirm</translation>
+        </message>
+    </context>
+    <context>
         <name>Rovudova</name>
         <message>
             <source>%@ không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên.</source>
@@ -68,6 +87,14 @@
             <translation>Password</translation>
         </message>
         <message>
+            <source>Mật khẩu không đúng, hãy thử lại.</source>
+            <translation>Wrong password, try again.</translation>
+        </message>
+        <message>
+            <source>Mở kho khoá Rovudova</source>
+            <translation>Unlock the Rovudova vault</translation>
+        </message>
+        <message>
             <source>Quản lý</source>
             <translation>Manager</translation>
         </message>
@@ -102,6 +129,10 @@
         <message>
             <source>Tối</source>
             <translation>Dark</translation>
+        </message>
+        <message>
+            <source>mật khẩu máy tính</source>
+            <translation>computer password</translation>
         </message>
         <message>
             <source>Đã hết hạn</source>

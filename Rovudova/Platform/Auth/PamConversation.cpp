@@ -1,0 +1,273 @@
+#include "PamConversation.h"
+
+#include "Localization.h"
+#include "PasswordPrompt.h"
+
+#include <QMetaObject>
+
+#include <security/pam_appl.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcAuth, "com.zureriziv.rovudova.auth")
+
+namespace {
+
+// Overwrites a secret before its memory goes back (best effort: copies made by Qt's text
+// handling on the way are out of reach).
+void wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        std::memset(bytes.data(), 0, size_t(bytes.size()));
+    bytes.clear();
+}
+
+void freeResponses(pam_response *responses, int count)
+{
+    if (!responses)
+        return;
+    for (int i = 0; i < count; ++i) {
+        if (char *answer = responses[i].resp) {
+            std::memset(answer, 0, std::strlen(answer));
+            std::free(answer);
+        }
+    }
+    std::free(responses);
+}
+
+} // namespace
+
+// What the worker thread and the main thread share for one transaction. The worker blocks in
+// ask() until the user answers or cancels; the main thread never waits on the worker. Calls
+// to the main thread are posted to the conversation object while it exists; once it is gone
+// (the caller stopped waiting), the worker finishes alone and its result is dropped.
+class PamChannel final {
+public:
+    explicit PamChannel(PamConversation *receiver) : m_receiver(receiver) {}
+
+    // Worker side.
+    std::optional<QByteArray> ask(const QString &question, bool echo)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_cancelled)
+            return std::nullopt;
+        m_answer.reset();
+        postLocked([question, echo](PamConversation &c) { c.ask(question, echo); });
+        m_changed.wait(lock, [this] { return m_cancelled || m_answer.has_value(); });
+        if (m_cancelled)
+            return std::nullopt;
+        return std::exchange(m_answer, std::nullopt);
+    }
+
+    void tell(const QString &text, bool isError)
+    {
+        std::lock_guard lock(m_mutex);
+        postLocked([text, isError](PamConversation &c) { c.tell(text, isError); });
+    }
+
+    void attemptFailed()
+    {
+        std::lock_guard lock(m_mutex);
+        postLocked([](PamConversation &c) { c.attemptFailed(); });
+    }
+
+    void finish(bool approved)
+    {
+        std::lock_guard lock(m_mutex);
+        postLocked([approved](PamConversation &c) { c.conclude(approved); });
+    }
+
+    bool isCancelled() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_cancelled;
+    }
+
+    // Main side.
+    void answer(const QString &text)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_cancelled)
+            return;
+        m_answer = text.toUtf8();
+        m_changed.notify_all();
+    }
+
+    void cancel()
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        if (m_answer)
+            wipe(*m_answer);
+        m_changed.notify_all();
+    }
+
+    // The conversation object is going away: stop posting to it and stop the worker.
+    void detach()
+    {
+        std::lock_guard lock(m_mutex);
+        m_receiver = nullptr;
+        m_cancelled = true;
+        m_changed.notify_all();
+    }
+
+private:
+    template <typename F>
+    void postLocked(F call)
+    {
+        // Holding the mutex keeps the receiver alive while the call is posted; a call posted
+        // to a receiver deleted before it runs is dropped by Qt.
+        if (!m_receiver)
+            return;
+        PamConversation *receiver = m_receiver;
+        QMetaObject::invokeMethod(receiver, [receiver, call = std::move(call)] { call(*receiver); },
+                                  Qt::QueuedConnection);
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    PamConversation *m_receiver;
+    std::optional<QByteArray> m_answer;
+    bool m_cancelled = false;
+};
+
+namespace {
+
+int converse(int count, const pam_message **messages, pam_response **responses, void *data)
+{
+    auto *channel = static_cast<PamChannel *>(data);
+    if (count <= 0 || count > PAM_MAX_NUM_MSG || !responses)
+        return PAM_CONV_ERR;
+    auto *replies = static_cast<pam_response *>(std::calloc(size_t(count), sizeof(pam_response)));
+    if (!replies)
+        return PAM_BUF_ERR;
+    for (int i = 0; i < count; ++i) {
+        const pam_message *message = messages[i];
+        const QString text = QString::fromUtf8(message->msg ? message->msg : "");
+        switch (message->msg_style) {
+        case PAM_PROMPT_ECHO_OFF:
+        case PAM_PROMPT_ECHO_ON: {
+            std::optional<QByteArray> answer = channel->ask(text, message->msg_style == PAM_PROMPT_ECHO_ON);
+            if (!answer) {
+                freeResponses(replies, count);
+                return PAM_CONV_ERR;
+            }
+            replies[i].resp = strndup(answer->constData(), size_t(answer->size()));
+            wipe(*answer);
+            if (!replies[i].resp) {
+                freeResponses(replies, count);
+                return PAM_BUF_ERR;
+            }
+            break;
+        }
+        case PAM_ERROR_MSG:
+            channel->tell(text, true);
+            break;
+        case PAM_TEXT_INFO:
+            channel->tell(text, false);
+            break;
+        default:
+            freeResponses(replies, count);
+            return PAM_CONV_ERR;
+        }
+    }
+    *responses = replies;
+    return PAM_SUCCESS;
+}
+
+void runTransaction(std::shared_ptr<PamChannel> channel, QByteArray service, QByteArray user, int maxAttempts)
+{
+    const pam_conv conversation{&converse, channel.get()};
+    pam_handle_t *handle = nullptr;
+    int status = pam_start(service.constData(), user.constData(), &conversation, &handle);
+    bool approved = false;
+    if (status != PAM_SUCCESS) {
+        qCWarning(lcAuth) << "PAM could not start:" << pam_strerror(handle, status);
+    } else {
+        // An empty password never proves anything, whatever the stack allows for logins.
+        const int flags = PAM_DISALLOW_NULL_AUTHTOK;
+        for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
+            status = pam_authenticate(handle, flags);
+            if (status == PAM_SUCCESS) {
+                status = pam_acct_mgmt(handle, flags);
+                // An expired password is for the login screen to change; its owner still
+                // proved who they are.
+                approved = status == PAM_SUCCESS || status == PAM_NEW_AUTHTOK_REQD;
+                if (!approved)
+                    qCInfo(lcAuth) << "PAM refused the account:" << pam_strerror(handle, status);
+                break;
+            }
+            if (channel->isCancelled())
+                break;
+            qCInfo(lcAuth) << "PAM authentication failed:" << pam_strerror(handle, status);
+            // Only a wrong answer is worth another try; anything else is final.
+            if (status != PAM_AUTH_ERR || attempt == maxAttempts)
+                break;
+            channel->attemptFailed();
+        }
+        pam_end(handle, status);
+    }
+    channel->finish(approved);
+}
+
+} // namespace
+
+PamConversation::PamConversation(const QString &reason, const QString &userName, QObject *parent)
+    : QObject(parent)
+    , m_prompt(new PasswordPrompt(this))
+    , m_channel(std::make_shared<PamChannel>(this))
+{
+    m_prompt->setReason(reason);
+    m_prompt->setUserName(userName);
+    connect(m_prompt, &PasswordPrompt::submitted, this, [this](const QString &answer) { m_channel->answer(answer); });
+    connect(m_prompt, &PasswordPrompt::cancelledChanged, this, [this] {
+        m_channel->cancel();
+        conclude(false);
+    });
+}
+
+PamConversation::~PamConversation()
+{
+    m_channel->detach();
+}
+
+void PamConversation::start(const QByteArray &service, const QByteArray &user, int maxAttempts)
+{
+    std::thread(runTransaction, m_channel, service, user, maxAttempts).detach();
+}
+
+void PamConversation::ask(const QString &question, bool echo)
+{
+    m_userTookPart = true;
+    m_prompt->ask(question, echo);
+}
+
+void PamConversation::tell(const QString &text, bool isError)
+{
+    m_userTookPart = true;
+    if (isError)
+        m_prompt->showError(text);
+    else
+        m_prompt->showNotice(text);
+}
+
+void PamConversation::attemptFailed()
+{
+    m_prompt->showError(Tr::tr("Mật khẩu không đúng, hãy thử lại."));
+}
+
+void PamConversation::conclude(bool approved)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (approved && !m_userTookPart)
+        qCWarning(lcAuth) << "PAM approved without asking the user: refused";
+    const bool result = approved && m_userTookPart && !m_prompt->isCancelled();
+    QMetaObject::invokeMethod(this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
+}

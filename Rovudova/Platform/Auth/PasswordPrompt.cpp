@@ -1,0 +1,81 @@
+#include "PasswordPrompt.h"
+
+PasswordPrompt::PasswordPrompt(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void PasswordPrompt::setReason(const QString &reason)
+{
+    if (m_reason == reason)
+        return;
+    m_reason = reason;
+    Q_EMIT reasonChanged();
+}
+
+void PasswordPrompt::setUserName(const QString &userName)
+{
+    if (m_userName == userName)
+        return;
+    m_userName = userName;
+    Q_EMIT userNameChanged();
+}
+
+void PasswordPrompt::ask(const QString &question, bool echo)
+{
+    if (m_cancelled)
+        return;
+    if (m_question != question || m_echo != echo) {
+        m_question = question;
+        m_echo = echo;
+        Q_EMIT questionChanged();
+    }
+    setAnswering(true);
+}
+
+void PasswordPrompt::showNotice(const QString &text)
+{
+    if (m_notice == text)
+        return;
+    m_notice = text;
+    Q_EMIT noticeChanged();
+}
+
+void PasswordPrompt::showError(const QString &text)
+{
+    setError(text);
+}
+
+void PasswordPrompt::submit(const QString &answer)
+{
+    if (!m_answering || m_cancelled)
+        return;
+    setAnswering(false);
+    setError({});
+    Q_EMIT submitted(answer);
+}
+
+void PasswordPrompt::cancel()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    setAnswering(false);
+    Q_EMIT cancelledChanged();
+}
+
+void PasswordPrompt::setAnswering(bool answering)
+{
+    if (m_answering == answering)
+        return;
+    m_answering = answering;
+    Q_EMIT answeringChanged();
+}
+
+void PasswordPrompt::setError(const QString &text)
+{
+    if (m_error == text)
+        return;
+    m_error = text;
+    Q_EMIT errorChanged();
+}

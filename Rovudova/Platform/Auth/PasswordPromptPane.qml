@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Rovudova.Auth
+
+// The contents of the password window: why the application asks, for which user, the
+// system's question with a field, and cancel. Enter answers, Escape cancels.
+Pane {
+    id: pane
+
+    required property PasswordPrompt prompt
+
+    readonly property bool answering: pane.prompt ? pane.prompt.answering : false
+
+    function submit() {
+        if (!pane.answering)
+            return
+        const answer = field.text
+        // The window keeps no copy of the answer once it is handed over.
+        field.clear()
+        pane.prompt.submit(answer)
+    }
+
+    function cancel() {
+        field.clear()
+        if (pane.prompt)
+            pane.prompt.cancel()
+    }
+
+    padding: 20
+    focus: true
+    Keys.onEscapePressed: pane.cancel()
+
+    onAnsweringChanged: if (pane.answering) field.forceActiveFocus()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        Label {
+            objectName: "reasonLabel"
+            Layout.fillWidth: true
+            text: pane.prompt ? pane.prompt.reason : ""
+            wrapMode: Text.Wrap
+            font.bold: true
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Label {
+                text: qsTr("Người dùng")
+                opacity: 0.7
+            }
+            Label {
+                objectName: "userNameLabel"
+                Layout.fillWidth: true
+                text: pane.prompt ? pane.prompt.userName : ""
+                elide: Text.ElideRight
+                font.bold: true
+            }
+        }
+
+        Label {
+            objectName: "questionLabel"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: pane.prompt ? pane.prompt.question.trim() : ""
+            wrapMode: Text.Wrap
+        }
+
+        TextField {
+            id: field
+            objectName: "answerField"
+            Layout.fillWidth: true
+            enabled: pane.answering
+            echoMode: pane.prompt && pane.prompt.echo ? TextInput.Normal : TextInput.Password
+            placeholderText: qsTr("Mật khẩu")
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            onAccepted: pane.submit()
+            Keys.onEscapePressed: pane.cancel()
+        }
+
+        Label {
+            objectName: "errorLabel"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: pane.prompt ? pane.prompt.error : ""
+            color: "#c62828"
+            wrapMode: Text.Wrap
+        }
+
+        Label {
+            objectName: "noticeLabel"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: pane.prompt ? pane.prompt.notice : ""
+            wrapMode: Text.Wrap
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            BusyIndicator {
+                objectName: "busyIndicator"
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
+                running: pane.prompt !== null && !pane.answering && !pane.prompt.cancelled
+                visible: running
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "cancelButton"
+                text: qsTr("Huỷ")
+                onClicked: pane.cancel()
+            }
+            Button {
+                objectName: "confirmButton"
+                text: qsTr("Xác nhận")
+                highlighted: true
+                enabled: pane.answering
+                onClicked: pane.submit()
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "PromptPresenter.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickWindow;
+
+// Shows each prompt in its own small window (PasswordPromptWindow.qml), above other windows,
+// since the question often comes while the user works in a terminal or an editor.
+class QmlPromptPresenter final : public PromptPresenter {
+public:
+    QmlPromptPresenter();
+    ~QmlPromptPresenter() override;
+
+    bool present(PasswordPrompt &prompt) override;
+    void dismiss(PasswordPrompt &prompt) override;
+
+    // Makes the module Rovudova.Auth importable in `engine` (the presenter's own engine and
+    // the tests' engines).
+    static void setUpEngine(QQmlEngine &engine);
+
+private:
+    std::unique_ptr<QQmlEngine> m_engine;
+    QHash<PasswordPrompt *, QPointer<QQuickWindow>> m_windows;
+};

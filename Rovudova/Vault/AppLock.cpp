@@ -1,0 +1,132 @@
+#include "AppLock.h"
+
+#include "Authenticator.h"
+#include "Clock.h"
+#include "Localization.h"
+#include "Logging.h"
+#include "PamAuthenticator.h"
+#include "UserDefaults.h"
+
+#include <QGuiApplication>
+
+AppLock::AppLock(UserDefaults &defaults, const Clock &clock, Authenticator &authenticator, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_clock(clock)
+    , m_authenticator(authenticator)
+{
+    if (!requireUnlock())
+        m_isLocked = false;
+}
+
+AppLock &AppLock::shared()
+{
+    static AppLock *lock = new AppLock(UserDefaults::shared(), Clock::system(), PamAuthenticator::shared());
+    return *lock;
+}
+
+bool AppLock::requireUnlock() const
+{
+    return m_defaults.boolOrDefault(QLatin1String(requireUnlockKey), requireUnlockDefault);
+}
+
+qint64 AppLock::autoLockSeconds() const
+{
+    return m_defaults.intOrDefault(QLatin1String(autoLockSecondsKey), autoLockSecondsDefault);
+}
+
+void AppLock::setLocked(bool locked)
+{
+    if (m_isLocked == locked)
+        return;
+    m_isLocked = locked;
+    qCDebug(lcVault) << (locked ? "locked" : "unlocked");
+    Q_EMIT isLockedChanged(locked);
+}
+
+void AppLock::setBackgroundedAt(std::optional<QDateTime> at)
+{
+    if (m_backgroundedAt == at)
+        return;
+    m_backgroundedAt = std::move(at);
+    Q_EMIT backgroundedAtChanged();
+}
+
+void AppLock::lockNow()
+{
+    if (requireUnlock())
+        setLocked(true);
+}
+
+void AppLock::didEnterBackground()
+{
+    setBackgroundedAt(m_clock.now());
+    if (autoLockSeconds() == 0 && requireUnlock())
+        setLocked(true);
+}
+
+void AppLock::didBecomeActive()
+{
+    if (!m_backgroundedAt)
+        return;
+    const double elapsed = double(m_backgroundedAt->msecsTo(m_clock.now())) / 1000.0;
+    // Exactly the delay counts as too long.
+    if (elapsed >= double(autoLockSeconds()) && requireUnlock())
+        setLocked(true);
+    setBackgroundedAt(std::nullopt);
+}
+
+void AppLock::setApplicationState(Qt::ApplicationState state)
+{
+    const bool active = state == Qt::ApplicationActive;
+    if (active == m_active)
+        return;
+    m_active = active;
+    if (active)
+        didBecomeActive();
+    else
+        didEnterBackground();
+}
+
+void AppLock::followApplicationState(QGuiApplication &app)
+{
+    connect(&app, &QGuiApplication::applicationStateChanged, this, &AppLock::setApplicationState,
+            Qt::UniqueConnection);
+    // Only a change is a trip: start from the state the application is in now.
+    m_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+QCoro::Task<> AppLock::unlock()
+{
+    if (!m_isLocked)
+        co_return;
+    const bool proved = co_await authenticate(Tr::tr("Mở kho khoá Rovudova"));
+    if (proved)
+        setLocked(false);
+}
+
+QCoro::Task<bool> AppLock::authenticate(QString reason)
+{
+    if (!m_authenticator.canAuthenticate()) {
+        qCWarning(lcVault) << "the user cannot be authenticated on this computer: refused";
+        co_return false;
+    }
+    co_return co_await m_authenticator.authenticate(std::move(reason));
+}
+
+bool AppLock::canAuthenticate() const
+{
+    return m_authenticator.canAuthenticate();
+}
+
+QString AppLock::biometryName() const
+{
+    // PAM does not say which proof its stack will take; the password is the one every stack
+    // accepts, a fingerprint reader only where the user set one up.
+    return Tr::tr("mật khẩu máy tính");
+}
+
+QString AppLock::biometrySymbol() const
+{
+    return QStringLiteral("lock.open.fill");
+}

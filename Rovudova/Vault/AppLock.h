@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class Authenticator;
+class Clock;
+class QGuiApplication;
+class UserDefaults;
+
+// Whether the vault may be shown and handed out. Holds one flag and the moment the application
+// last left the foreground; it locks after a delay away and unlocks once the user proved who
+// they are. It never counts time itself: it compares two instants when the application comes
+// back. What locking means for the vault (dropping the decrypted contents, loading them again)
+// belongs to whoever observes isLockedChanged; bindVaultStore() is that wiring.
+//
+// Settings, read at every use: "requireUnlock" (bool, true) and "autoLockSeconds" (int, 60;
+// 0 locks the moment the application leaves the foreground). Main thread only.
+class AppLock final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isLocked READ isLocked WRITE setLocked NOTIFY isLockedChanged)
+    // Invalid while the application is in the foreground or has not left it yet.
+    Q_PROPERTY(QDateTime backgroundedAt READ backgroundedAtOrInvalid NOTIFY backgroundedAtChanged)
+public:
+    static constexpr const char *requireUnlockKey = "requireUnlock";
+    static constexpr const char *autoLockSecondsKey = "autoLockSeconds";
+    static constexpr bool requireUnlockDefault = true;
+    static constexpr qint64 autoLockSecondsDefault = 60;
+
+    // Starts locked unless "requireUnlock" reads false. The collaborators must outlive the lock.
+    AppLock(UserDefaults &defaults, const Clock &clock, Authenticator &authenticator, QObject *parent = nullptr);
+
+    // The application's lock: its settings, the system clock and PAM with the password window.
+    static AppLock &shared();
+
+    bool isLocked() const { return m_isLocked; }
+    // Written directly by whoever decides; notifies only on a real change.
+    void setLocked(bool locked);
+    std::optional<QDateTime> backgroundedAt() const { return m_backgroundedAt; }
+
+    // The lock-now actions (menu, sidebar, keyboard): lock, unless locking is switched off.
+    Q_INVOKABLE void lockNow();
+
+    void didEnterBackground();
+    void didBecomeActive();
+    // Maps the application's state: leaving "active" is going to the background, coming back
+    // to it is becoming active. Changes between the inactive states are no trip at all.
+    void setApplicationState(Qt::ApplicationState state);
+    // Follows `app`'s state changes from now on.
+    void followApplicationState(QGuiApplication &app);
+
+    // Asks the user to prove who they are and opens the vault when they do; does nothing while
+    // unlocked. A refusal leaves the lock as it was, without a message.
+    QCoro::Task<> unlock();
+    // True only when the user proved who they are. When the computer cannot authenticate its
+    // user at all, false at once and nobody is asked: nothing opens without a proof.
+    QCoro::Task<bool> authenticate(QString reason);
+    // Whether the computer can authenticate its user. Callers that hand a value to another
+    // program refuse without a prompt when this is false.
+    Q_INVOKABLE bool canAuthenticate() const;
+
+    // The name of the proof the user is asked for, for labels, and its symbol.
+    Q_INVOKABLE QString biometryName() const;
+    Q_INVOKABLE QString biometrySymbol() const;
+
+    // The vault store follows the lock: locking drops the decrypted vault from memory (the
+    // store keeps its key), unlocking loads it again. `store` needs unload() and load().
+    template <typename Store>
+    QMetaObject::Connection bindVaultStore(Store &store)
+    {
+        return connect(this, &AppLock::isLockedChanged, &store, [&store](bool locked) {
+            if (locked)
+                store.unload();
+            else
+                store.load();
+        });
+    }
+
+Q_SIGNALS:
+    void isLockedChanged(bool isLocked);
+    void backgroundedAtChanged();
+
+private:
+    bool requireUnlock() const;
+    qint64 autoLockSeconds() const;
+    void setBackgroundedAt(std::optional<QDateTime> at);
+    QDateTime backgroundedAtOrInvalid() const { return m_backgroundedAt.value_or(QDateTime()); }
+
+    UserDefaults &m_defaults;
+    const Clock &m_clock;
+    Authenticator &m_authenticator;
+    bool m_isLocked = true;
+    std::optional<QDateTime> m_backgroundedAt;
+    bool m_active = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Authenticator.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+// One request held by FakeAuthenticator until the test answers it.
+class FakeAuthenticationRequest final : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void answered(bool approved);
+};
+
+// An authenticator for tests only (it is built under tests/ and linked into test programs,
+// never into the application). It answers at once with a set answer, or holds each request
+// until the test answers it, and records the reasons it was asked with.
+class FakeAuthenticator final : public Authenticator {
+public:
+    void setAvailable(bool available) { m_available = available; }
+    // The answer every request gets at once; nothing makes each request wait for answer().
+    void setAnswer(std::optional<bool> answer) { m_answer = answer; }
+    // Answers the oldest waiting request.
+    void answer(bool approved);
+
+    QStringList reasons() const { return m_reasons; }
+    qsizetype waiting() const { return m_waiting.size(); }
+
+    bool canAuthenticate() const override { return m_available; }
+    QCoro::Task<bool> authenticate(QString reason) override;
+
+private:
+    bool m_available = true;
+    std::optional<bool> m_answer = true;
+    QStringList m_reasons;
+    QList<FakeAuthenticationRequest *> m_waiting;
+};
