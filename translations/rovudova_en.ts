@@ -131,12 +131,56 @@
             <translation>Dark</translation>
         </message>
         <message>
+            <source>biến</source>
+            <translation>the variable</translation>
+        </message>
+        <message>
             <source>mật khẩu máy tính</source>
             <translation>computer password</translation>
         </message>
         <message>
+            <source>Đoán là %@ vì copy từ %@</source>
+            <translation>Guessed %@ because it was copied from %@</translation>
+        </message>
+        <message>
+            <source>Đã bỏ dấu nháy bao quanh</source>
+            <translation>Removed the surrounding quotes</translation>
+        </message>
+        <message>
+            <source>Đã bỏ khoảng trắng / xuống dòng thừa</source>
+            <translation>Removed extra spaces / line breaks</translation>
+        </message>
+        <message>
             <source>Đã hết hạn</source>
             <translation>Expired</translation>
+        </message>
+        <message>
+            <source>Đã nối key bị ngắt dòng</source>
+            <translation>Joined a key broken over lines</translation>
+        </message>
+        <message>
+            <source>Đã tách giá trị của %@</source>
+            <translation>Extracted the value of %@</translation>
+        </message>
+        <message>
+            <source>Đã tách giá trị từ đoạn cấu hình</source>
+            <translation>Extracted the value from the configuration snippet</translation>
+        </message>
+        <message>
+            <source>Đã tách key ra khỏi đoạn văn bản</source>
+            <translation>Extracted the key from the text</translation>
+        </message>
+        <message>
+            <source>Đã tách mật khẩu từ lệnh / URL</source>
+            <translation>Extracted the password from the command / URL</translation>
+        </message>
+        <message>
+            <source>Đã tách token từ header của lệnh</source>
+            <translation>Extracted the token from the command's header</translation>
+        </message>
+        <message>
+            <source>Đã tách tên biến %@</source>
+            <translation>Split off the variable name %@</translation>
         </message>
         <message>
             <source>Đến hạn rotate</source>

@@ -1,0 +1,255 @@
+#include "KeyHeuristics.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <array>
+#include <cmath>
+
+namespace KeyText {
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char32_t firstCodePoint(QStringView character)
+{
+    if (character.isEmpty())
+        return 0;
+    if (character.size() > 1 && character.at(0).isHighSurrogate() && character.at(1).isLowSurrogate())
+        return QChar::surrogateToUcs4(character.at(0), character.at(1));
+    return character.at(0).unicode();
+}
+
+bool hasMoreCharacters(const QString &text, qsizetype n)
+{
+    // A character has at least one code unit, so a short text needs no walk at all.
+    if (text.size() <= n)
+        return false;
+    return Text::prefix(text, n).size() < text.size();
+}
+
+bool containsWhitespace(const QString &text)
+{
+    // White space lies in the BMP: one code unit each.
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return Text::isWhitespace(char32_t(c.unicode())); });
+}
+
+bool isLineBreak(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+QString trimmedSpacesAndTabs(const QString &text)
+{
+    auto strip = [](QChar c) {
+        const char32_t u = c.unicode();
+        return Text::isWhitespace(u) && !isLineBreak(u);
+    };
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && strip(text.at(begin)))
+        ++begin;
+    while (end > begin && strip(text.at(end - 1)))
+        --end;
+    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
+}
+
+} // namespace KeyText
+
+namespace {
+
+using KeyText::firstCodePoint;
+
+bool isHexUnit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+bool isUpperLetter(QStringView character)
+{
+    const char32_t c = firstCodePoint(character);
+    return Text::isLetter(c) && Text::isUppercase(c);
+}
+
+bool isLowerLetter(QStringView character)
+{
+    const char32_t c = firstCodePoint(character);
+    return Text::isLetter(c) && Text::isLowercase(c);
+}
+
+bool isNumber(QStringView character) { return Text::isNumber(firstCodePoint(character)); }
+bool isLetter(QStringView character) { return Text::isLetter(firstCodePoint(character)); }
+
+bool containsNumber(const QString &text)
+{
+    bool found = false;
+    KeyText::forEachCharacter(text, [&found](QStringView c) { found = found || isNumber(c); });
+    return found;
+}
+
+} // namespace
+
+double shannonEntropy(const QString &text)
+{
+    if (text.isEmpty())
+        return 0.0;
+    // H = log2(n) - (1/n) * sum(c * log2(c)), with c * log2(c) from a table for the short
+    // values that the extraction judges by the thousand.
+    static const std::array<double, 256> cLog2c = [] {
+        std::array<double, 256> table{};
+        for (size_t c = 1; c < table.size(); ++c)
+            table[c] = double(c) * std::log2(double(c));
+        return table;
+    }();
+    qsizetype total = 0;
+    auto entropy = [&total](const auto &counts) {
+        double sum = 0.0;
+        for (const auto count : counts)
+            sum += count < qsizetype(cLog2c.size()) ? cLog2c[count] : double(count) * std::log2(double(count));
+        return std::max(0.0, std::log2(double(total)) - sum / double(total));
+    };
+    if (KeyText::isAscii(text)) {
+        std::array<qsizetype, 129> counts{}; // 128 stands for CR LF
+        KeyText::forEachCharacter(text, [&](QStringView c) {
+            ++counts[c.size() == 2 ? 128 : c.at(0).unicode()];
+            ++total;
+        });
+        return entropy(counts);
+    }
+    QHash<QStringView, qsizetype> counts;
+    // The views point into the list, which lives until the sum is made.
+    const QStringList characters = Text::characters(Text::nfc(text));
+    for (const QString &c : characters) {
+        ++counts[QStringView(c)];
+        ++total;
+    }
+    return entropy(counts);
+}
+
+bool isHexDigest(const QString &text)
+{
+    // A hexadecimal digit is one code unit, so the count of units is the count of characters.
+    const qsizetype n = text.size();
+    if (n != 32 && n != 40 && n != 64 && n != 128)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), isHexUnit);
+}
+
+bool isUUID(const QString &text)
+{
+    if (text.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < 36; ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text.at(i) != u'-' : !isHexUnit(text.at(i)))
+            return false;
+    }
+    return true;
+}
+
+bool looksLikeIdentifier(const QString &text)
+{
+    if (!KeyText::hasMoreCharacters(text, 7))
+        return false;
+    bool other = false, upper = false, lower = false;
+    qsizetype digits = 0, parts = 0, partLength = 0, longestPart = 0;
+    KeyText::forEachCharacter(text, [&](QStringView c) {
+        if (c == u"_" || c == u".") {
+            partLength = 0;
+            return;
+        }
+        const bool number = isNumber(c);
+        other = other || (!number && !isLetter(c));
+        digits += number ? 1 : 0;
+        upper = upper || isUpperLetter(c);
+        lower = lower || isLowerLetter(c);
+        parts += partLength == 0 ? 1 : 0;
+        longestPart = std::max(longestPart, ++partLength);
+    });
+    if (other || digits > 3)
+        return false;
+    if (parts >= 3 && longestPart <= 20)
+        return true;
+    return digits == 0 && upper && lower;
+}
+
+bool looksLikePassword(const QString &text)
+{
+    if (!KeyText::hasMoreCharacters(text, 7) || KeyText::hasMoreCharacters(text, 64))
+        return false;
+    if (KeyText::containsWhitespace(text))
+        return false;
+    if (text.contains(u'(') && text.contains(u')'))
+        return false;
+    if (text.endsWith(u';') || text.startsWith(u"--") || text.startsWith(u"http"))
+        return false;
+    if (text.contains(u"://"))
+        return false;
+    auto containsAny = [&text](QStringView set) {
+        return std::any_of(set.cbegin(), set.cend(), [&text](QChar c) { return text.contains(c); });
+    };
+    if (text.contains(u'@') && text.contains(u'.') && !containsAny(u"!#$%^&*"))
+        return false;
+    bool upper = false, lower = false, number = false;
+    KeyText::forEachCharacter(text, [&](QStringView c) {
+        upper = upper || isUpperLetter(c);
+        lower = lower || isLowerLetter(c);
+        number = number || isNumber(c);
+    });
+    if (!upper || !lower || !number)
+        return false;
+    // Hyphen, underscore, full stop, colon and slash are left out: identifiers and paths have them.
+    if (!containsAny(u"!@#$%^&*()+=[]{}|;'\",<>?~`\\"))
+        return false;
+    return shannonEntropy(text) > 2.8;
+}
+
+bool isPlaceholder(const QString &text)
+{
+    for (const QStringView sigil : {u"$", u"<", u"{{", u"%"})
+        if (text.startsWith(sigil))
+            return true;
+
+    // A long random-looking value with a digit is a key even when a word happens to be in it.
+    const bool looksRandom = KeyText::hasMoreCharacters(text, 23) && shannonEntropy(text) > 3.8 && containsNumber(text);
+    if (!looksRandom) {
+        const QString lower = Text::lower(text);
+        for (const QStringView word : {u"your", u"xxxx", u"example", u"placeholder", u"changeme", u"redacted", u"null",
+                                       u"undefined", u"process.env", u"os.environ"})
+            if (lower.contains(word))
+                return true;
+    }
+
+    for (const QStringView mask : {u"****", u"\u2022\u2022\u2022\u2022", u"...", u"\u2026"})
+        if (text.contains(mask))
+            return true;
+
+    bool allUpper = true;
+    QSet<QString> distinct;
+    KeyText::forEachCharacter(text, [&](QStringView c) {
+        allUpper = allUpper && (c == u"_" || isUpperLetter(c));
+        if (distinct.size() < 5)
+            distinct.insert(c.toString());
+    });
+    return allUpper || distinct.size() < 5;
+}
+
+QString normalizedEnvName(const QString &text)
+{
+    QString out;
+    KeyText::forEachCharacter(Text::upper(text), [&out](QStringView c) {
+        const bool asciiLetter = c.size() == 1 && ((c.at(0) >= u'A' && c.at(0) <= u'Z') || (c.at(0) >= u'a' && c.at(0) <= u'z'));
+        const bool keep = asciiLetter || c == u"_" || isNumber(c);
+        // A run of replaced characters and underscores becomes one "_".
+        if (!keep || c == u"_") {
+            if (!out.endsWith(u'_'))
+                out += u'_';
+        } else {
+            out += c;
+        }
+    });
+    if (!out.isEmpty() && isNumber(QStringView(out).left(out.at(0).isHighSurrogate() ? 2 : 1)))
+        out.prepend(u'_');
+    return out;
+}

@@ -1,0 +1,121 @@
+#include "Detection.h"
+
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+// extract() over an agent history: JSON lines of prose, code, commands and tool output, with a
+// fake key in about one line in 150. Goal: 50 MB/s on one core.
+namespace {
+
+QString filler(QRandomGenerator &random, int length)
+{
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString out;
+    for (int i = 0; i < length; ++i)
+        out += alphabet.at(random.bounded(int(alphabet.size())));
+    return out;
+}
+
+QString history(qsizetype bytes)
+{
+    QRandomGenerator random(7);
+    const QStringList prose = {
+        QStringLiteral("I'll update the configuration so the tests read the token from the environment instead of the file."),
+        QStringLiteral("The build failed because the API key was missing; let me check how the client is created."),
+        QStringLiteral("Đã sửa lỗi khi đọc tệp cấu hình, giờ chạy lại bộ kiểm thử nhé."),
+        QStringLiteral("Let me look at src/auth/session.ts to see where the bearer header is added."),
+        QStringLiteral("All 214 tests passed. The secret is now loaded from process.env.OPENAI_API_KEY at start-up."),
+    };
+    const QStringList commands = {
+        QStringLiteral("cd /home/dev/project && npm test -- --watch=false"),
+        QStringLiteral("git log --oneline -20 && git status --short"),
+        QStringLiteral("rg -n \\\"apiKey\\\" src/ | head -50"),
+        QStringLiteral("curl -s https://api.example.test/v1/models -H \\\"Authorization: Bearer $OPENAI_API_KEY\\\""),
+        QStringLiteral("docker compose up -d postgres && sleep 2 && npm run migrate"),
+        QStringLiteral("python3 -m pytest tests/test_client.py -k token -q"),
+    };
+    const QStringList code = {
+        QStringLiteral("const apiKey = process.env.OPENAI_API_KEY;\\nconst client = new OpenAI({ apiKey });\\n"
+                       "export async function listModels() {\\n  return client.models.list();\\n}\\n"),
+        QStringLiteral("def get_token(session):\\n    token = session.headers.get(\\\"Authorization\\\", \\\"\\\")\\n"
+                       "    return token.removeprefix(\\\"Bearer \\\")\\n"),
+        QStringLiteral("func (c *Client) Do(req *http.Request) (*http.Response, error) {\\n"
+                       "\\treq.Header.Set(\\\"X-Request-Id\\\", uuid.NewString())\\n\\treturn c.http.Do(req)\\n}\\n"),
+        QStringLiteral("PASS src/app.test.ts\\n  ✓ renders the list (23 ms)\\n  ✓ reads the password field (4 ms)\\n"
+                       "Test Suites: 12 passed, 12 total\\n"),
+    };
+    auto key = [&random]() -> QString {
+        switch (random.bounded(6)) {
+        case 0: return QStringLiteral("export OPENAI_API_KEY=sk-proj-") + filler(random, 48);
+        case 1: return QStringLiteral("curl -H \\\"Authorization: Bearer ") + filler(random, 40) + QStringLiteral("\\\" https://api.fake.test");
+        case 2: return QStringLiteral("GITHUB_TOKEN=ghp_") + filler(random, 36);
+        case 3: return QStringLiteral("postgres://app:") + filler(random, 12) + QStringLiteral("@db.fake.test:5432/app");
+        case 4: return QStringLiteral("{\\\"api_key\\\": \\\"") + filler(random, 32) + QStringLiteral("\\\"}");
+        default: return QStringLiteral("AKIA") + filler(random, 16).toUpper();
+        }
+    };
+
+    QString text;
+    int line = 0;
+    while (text.size() < bytes) {
+        const QString stamp = QStringLiteral("\"timestamp\":\"2025-03-0%1T10:%2:00Z\"").arg(line % 9 + 1).arg(line % 60, 2, 10, QLatin1Char('0'));
+        QString entry;
+        switch (random.bounded(4)) {
+        case 0:
+            entry = QStringLiteral("{\"type\":\"assistant\",\"message\":{\"role\":\"assistant\",\"content\":[{\"type\":\"text\",\"text\":\"")
+                  + prose.at(random.bounded(int(prose.size()))) + QStringLiteral("\"}]},") + stamp + QStringLiteral("}");
+            break;
+        case 1:
+            entry = QStringLiteral("{\"type\":\"tool_use\",\"name\":\"Bash\",\"input\":{\"command\":\"")
+                  + commands.at(random.bounded(int(commands.size()))) + QStringLiteral("\"},") + stamp + QStringLiteral("}");
+            break;
+        default:
+            entry = QStringLiteral("{\"type\":\"tool_result\",\"content\":\"") + code.at(random.bounded(int(code.size())))
+                  + QStringLiteral("\",\"is_error\":false,") + stamp + QStringLiteral("}");
+            break;
+        }
+        if (random.bounded(150) == 0)
+            entry = QStringLiteral("{\"type\":\"user\",\"message\":{\"content\":\"") + key() + QStringLiteral("\"},") + stamp + QStringLiteral("}");
+        text += entry + QLatin1Char('\n');
+        ++line;
+    }
+    return text;
+}
+
+const QString &tenMegabytes()
+{
+    static const QString text = history(10 * 1000 * 1000);
+    return text;
+}
+
+void run(benchmark::State &state, QList<Detection> (*extract)(const QString &, const std::optional<QString> &))
+{
+    const QString &text = tenMegabytes();
+    const int64_t bytes = text.toUtf8().size();
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const QList<Detection> results = extract(text, std::nullopt);
+        found = results.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["keys"] = double(found);
+}
+
+void extractPrefiltered(benchmark::State &state) { run(state, &Detection::extract); }
+void extractIcuOnly(benchmark::State &state) { run(state, &Detection::extractUnfiltered); }
+BENCHMARK(extractPrefiltered)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(extractIcuOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void detectOneKey(benchmark::State &state)
+{
+    const QString value = QStringLiteral(" export OPENAI_API_KEY=\"sk-proj-Fake0Test1Key2Not3Real4Only5Demo6Fake0Test1Key2\"\n");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Detection::detect(value).confidence);
+}
+BENCHMARK(detectOneKey);
+
+} // namespace
+
+BENCHMARK_MAIN();
