@@ -43,7 +43,10 @@ void PasswordPrompt::showNotice(const QString &text)
 
 void PasswordPrompt::showError(const QString &text)
 {
-    setError(text);
+    if (m_error == text)
+        return;
+    m_error = text;
+    Q_EMIT errorChanged();
 }
 
 void PasswordPrompt::submit(const QString &answer)
@@ -51,7 +54,7 @@ void PasswordPrompt::submit(const QString &answer)
     if (!m_answering || m_cancelled)
         return;
     setAnswering(false);
-    setError({});
+    showError({});
     Q_EMIT submitted(answer);
 }
 
@@ -70,12 +73,4 @@ void PasswordPrompt::setAnswering(bool answering)
         return;
     m_answering = answering;
     Q_EMIT answeringChanged();
-}
-
-void PasswordPrompt::setError(const QString &text)
-{
-    if (m_error == text)
-        return;
-    m_error = text;
-    Q_EMIT errorChanged();
 }

@@ -64,7 +64,6 @@ Q_SIGNALS:
 
 private:
     void setAnswering(bool answering);
-    void setError(const QString &text);
 
     QString m_reason;
     QString m_userName;
