@@ -133,8 +133,7 @@ const QList<KeyPattern> &urlHostPatterns()
 // Everything extract() runs, indexed once: the providers' patterns, the command patterns and
 // the URL host pattern, in this order.
 struct ExtractionPatterns {
-    qsizetype providers = 0;
-    qsizetype commands = 0;
+    qsizetype providers = 0; // the command patterns follow them
     qsizetype urlHost = 0;
     KeyPatternSet set;
 };
@@ -148,9 +147,9 @@ const ExtractionPatterns &extractionPatterns()
         const qsizetype providers = list.size();
         for (const CommandRow &row : commandRows())
             list.append(KeyPattern{row.pattern.regex, row.literals, row.caseInsensitive, row.lead, row.follows});
-        const qsizetype commands = list.size() - providers;
+        const qsizetype urlHost = list.size();
         list.append(urlHostPatterns());
-        return ExtractionPatterns{providers, commands, providers + commands, KeyPatternSet(std::move(list))};
+        return ExtractionPatterns{providers, urlHost, KeyPatternSet(std::move(list))};
     }();
     return patterns;
 }
@@ -208,11 +207,14 @@ QString commandNote(Detection::CommandTag tag, const std::optional<QString> &nam
     return {};
 }
 
-QList<Detection> extractWith(const QString &text, const std::optional<QString> &host, bool prefiltered)
+// `whole` is detect(text) when the caller made it already.
+QList<Detection> extractWith(const QString &text, const std::optional<QString> &host, bool prefiltered,
+                             std::optional<Detection> whole = std::nullopt)
 {
-    const Detection whole = Detection::detect(text);
-    if (whole.confidence >= 0.75)
-        return {Detection::applyHostHint(whole, host)};
+    if (!whole)
+        whole = Detection::detect(text);
+    if (whole->confidence >= 0.75)
+        return {Detection::applyHostHint(*whole, host)};
 
     const ExtractionPatterns &patterns = extractionPatterns();
     const KeySearch search(patterns.set, text, prefiltered);
@@ -322,7 +324,7 @@ Detection Detection::analyze(const QString &text, const std::optional<QString> &
     const Detection d = detect(text);
     if (d.confidence >= 0.75 || !KeyText::hasMoreCharacters(text, 11))
         return applyHostHint(d, host);
-    const QList<Detection> found = extract(text, host);
+    const QList<Detection> found = extractWith(text, host, true, d);
     return found.isEmpty() ? d : found.constFirst();
 }
 

@@ -84,21 +84,28 @@ bool isSchemeUnit(QChar c)
 }
 
 // The positions where a match that contains the literal at p may begin, ascending; at most two.
-QList<qsizetype> matchStarts(const QString &text, qsizetype p, MatchLead lead)
+struct Starts {
+    std::array<qsizetype, 2> at{};
+    int count = 0;
+    const qsizetype *begin() const { return at.data(); }
+    const qsizetype *end() const { return at.data() + count; }
+};
+
+Starts matchStarts(const QString &text, qsizetype p, MatchLead lead)
 {
     switch (lead) {
     case MatchLead::AtLiteral:
-        return {p};
+        return {{p}, 1};
     case MatchLead::OptionalQuote:
         if (p > 0 && isQuote(text.at(p - 1)))
-            return {p - 1, p};
-        return {p};
+            return {{p - 1, p}, 2};
+        return {{p}, 1};
     case MatchLead::UpperName: {
         // Inside the run there is no word boundary, so only its first character can begin a name.
         qsizetype s = p;
         while (s > 0 && isUpperNameUnit(text.at(s - 1)))
             --s;
-        return {s};
+        return {{s}, 1};
     }
     case MatchLead::UrlScheme: {
         // Every start inside the scheme run leads to the same "://" and the same rest, so the
@@ -108,7 +115,7 @@ QList<qsizetype> matchStarts(const QString &text, qsizetype p, MatchLead lead)
             --s;
         for (; s < p; ++s)
             if (isLowerAscii(text.at(s)))
-                return {s};
+                return {{s}, 1};
         return {};
     }
     }

@@ -65,7 +65,7 @@ private:
 class KeySearch {
 public:
     // `prefiltered` false runs each expression over the whole text, for comparisons and
-    // benchmarks; the matches are the same either way.
+    // benchmarks; the matches are the same either way. The text must outlive the search.
     KeySearch(const KeyPatternSet &patterns, const QString &text, bool prefiltered = true);
 
     // The matches of pattern i, in text order; none when its expression does not compile.

@@ -1,6 +1,7 @@
 #include "ServiceProvider.h"
 
 #include "IcuRegex.h"
+#include "KeyHeuristics.h"
 #include "Text.h"
 #include "ValueHash.h"
 
@@ -155,12 +156,8 @@ std::optional<ServiceProvider> ServiceProvider::forHost(const std::optional<QStr
 std::optional<ServiceProvider> ServiceProvider::forValue(const QString &value)
 {
     // A PEM block keeps its line breaks; any other value with white space is not one key.
-    const bool pem = value.startsWith(pemPrefix);
-    if (!pem) {
-        for (const QChar c : value)
-            if (Text::isWhitespace(char32_t(c.unicode())))
-                return std::nullopt;
-    }
+    if (!value.startsWith(pemPrefix) && KeyText::containsWhitespace(value))
+        return std::nullopt;
     const auto &anchored = anchoredPatterns();
     const ServiceProvider *best = nullptr;
     qsizetype bestLength = 0;
