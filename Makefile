@@ -3,7 +3,7 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build test run bench translations clean
+.PHONY: all deps configure build test run bench gallery translations clean
 
 all: build
 
@@ -33,6 +33,11 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do \
 	    [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" || exit 1; \
 	done
+
+# Renders every page of the component gallery, light and dark, Vietnamese and English, to
+# $(BUILD)/gallery/<page>-<theme>-<lang>.png; fails on any QML warning.
+gallery: build
+	@tests/isolated.sh $(BUILD)/tests/rovudova-gallery --out $(abspath $(BUILD))/gallery
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,95 @@
+#include "Appearance.h"
+
+#include "PortalColorScheme.h"
+#include "UserDefaults.h"
+
+#include <QDBusConnection>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace {
+Appearance *sharedAppearance = nullptr;
+
+// The palette only exists in a GUI application; a plain core application draws light.
+bool applicationPaletteIsDark()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    return Appearance::isDarkPalette(QGuiApplication::palette());
+}
+} // namespace
+
+Appearance::Appearance(UserDefaults &defaults, SystemColorScheme &system, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_system(system)
+{
+    connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key == QLatin1String(AppThemes::settingsKey))
+            update();
+    });
+    connect(&m_system, &SystemColorScheme::colorSchemeChanged, this, &Appearance::update);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+    m_dark = false;
+    update();
+}
+
+Appearance::~Appearance()
+{
+    if (sharedAppearance == this)
+        sharedAppearance = nullptr;
+}
+
+Appearance &Appearance::shared()
+{
+    if (!sharedAppearance) {
+        auto *portal = new PortalColorScheme(QDBusConnection::sessionBus(), QCoreApplication::instance());
+        sharedAppearance = new Appearance(UserDefaults::shared(), *portal, QCoreApplication::instance());
+    }
+    return *sharedAppearance;
+}
+
+void Appearance::setShared(Appearance *appearance) { sharedAppearance = appearance; }
+
+AppTheme Appearance::theme() const { return AppThemes::current(m_defaults); }
+
+bool Appearance::isDarkPalette(const QPalette &palette) { return palette.color(QPalette::Window).lightness() < 128; }
+
+bool Appearance::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        update();
+    return QObject::eventFilter(watched, event);
+}
+
+void Appearance::update()
+{
+    bool dark = false;
+    switch (theme()) {
+    case AppTheme::Light:
+        dark = false;
+        break;
+    case AppTheme::Dark:
+        dark = true;
+        break;
+    case AppTheme::System:
+        switch (m_system.colorScheme().value_or(ColorScheme::NoPreference)) {
+        case ColorScheme::Dark:
+            dark = true;
+            break;
+        case ColorScheme::Light:
+            dark = false;
+            break;
+        case ColorScheme::NoPreference:
+            dark = applicationPaletteIsDark();
+            break;
+        }
+        break;
+    }
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    Q_EMIT darkChanged(dark);
+}

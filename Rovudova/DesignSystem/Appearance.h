@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AppTheme.h"
+
+#include <QObject>
+
+class SystemColorScheme;
+class UserDefaults;
+
+// Whether the interface is drawn dark. Follows the "theme" setting live: "light" and "dark"
+// force it; anything else follows the desktop's colour scheme, and where the desktop gives no
+// preference (no portal, no answer yet, or "no preference") the lightness of the palette's
+// window colour decides. The main window and the toast overlay read only `dark`.
+class Appearance final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool dark READ isDark NOTIFY darkChanged)
+public:
+    // Neither is owned; both must outlive this object.
+    Appearance(UserDefaults &defaults, SystemColorScheme &system, QObject *parent = nullptr);
+    ~Appearance() override;
+
+    // The application's: the shared settings and the desktop portal on the session bus.
+    static Appearance &shared();
+    // Tests and tools may install their own before first use (not owned).
+    static void setShared(Appearance *appearance);
+
+    bool isDark() const { return m_dark; }
+    AppTheme theme() const;
+
+    // A window colour darker than the middle grey counts as a dark palette.
+    static bool isDarkPalette(const QPalette &palette);
+
+Q_SIGNALS:
+    void darkChanged(bool dark);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void update();
+
+    UserDefaults &m_defaults;
+    SystemColorScheme &m_system;
+    bool m_dark = false;
+};

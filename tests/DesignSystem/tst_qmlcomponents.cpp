@@ -1,0 +1,145 @@
+#include "AppLanguage.h"
+#include "DesignFixture.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QQuickImageProvider>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QColor probeColour(0, 0, 255);
+
+// Records every image a text asks the engine for, and answers with a blue square.
+class ProbeProvider final : public QQuickImageProvider {
+public:
+    explicit ProbeProvider(QStringList &requests)
+        : QQuickImageProvider(QQuickImageProvider::Image)
+        , m_requests(requests)
+    {
+    }
+    QImage requestImage(const QString &id, QSize *size, const QSize &) override
+    {
+        m_requests.append(id);
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(probeColour);
+        if (size)
+            *size = image.size();
+        return image;
+    }
+
+private:
+    QStringList &m_requests;
+};
+
+bool showsProbe(const QImage &frame)
+{
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (frame.pixelColor(x, y) == probeColour)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class TestQmlComponents : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void textIsAlwaysPlain_data();
+    void textIsAlwaysPlain();
+    void textDefaults();
+    void languageSwitchRetranslatesAtOnce();
+    void fillsPlaceholders();
+};
+
+void TestQmlComponents::cleanup() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
+
+void TestQmlComponents::textIsAlwaysPlain_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::newRow("file") << QStringLiteral("file://%1/probe.png");
+    QTest::newRow("image provider") << QStringLiteral("image://probe/x");
+}
+
+void TestQmlComponents::textIsAlwaysPlain()
+{
+    QFETCH(QString, source);
+    QTemporaryDir dir;
+    QImage png(8, 8, QImage::Format_ARGB32);
+    png.fill(probeColour);
+    QVERIFY(png.save(dir.filePath(QStringLiteral("probe.png"))));
+    const QString markup = QStringLiteral("<b>x</b><img src=\"%1\">").arg(source.replace(QLatin1String("%1"), dir.path()));
+
+    DesignFixture f;
+    QStringList requests;
+    f.engine().addImageProvider(QStringLiteral("probe"), new ProbeProvider(requests));
+
+    // What a Text left on its default format does with it: the probe shows, so the checks
+    // below would see a load.
+    QQuickItem *rich = f.create(QStringLiteral("Text { }"));
+    QVERIFY(rich);
+    rich->setProperty("text", markup);
+    QTRY_VERIFY(showsProbe(f.grab()));
+    delete rich;
+    requests.clear();
+
+    QQuickItem *text = f.create(QStringLiteral("CYText { }"));
+    QVERIFY(text);
+    text->setProperty("text", markup);
+    QTest::qWait(50);
+    QVERIFY(!showsProbe(f.grab()));
+    QVERIFY(requests.isEmpty());
+    QCOMPARE(text->property("text").toString(), markup);
+    QCOMPARE(text->property("lineCount").toInt(), 1);
+    // Exactly those characters: the width of the markup as plain text.
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    QCOMPARE(qRound(text->implicitWidth()), qRound(metrics.horizontalAdvance(markup)));
+    QVERIFY2(f.warnings().isEmpty(), qPrintable(f.warnings().join(u'\n')));
+}
+
+void TestQmlComponents::textDefaults()
+{
+    DesignFixture f;
+    QQuickItem *text = f.create(QStringLiteral("CYText { text: \"Kho khoá\" }"));
+    QVERIFY(text);
+    const QFont font = text->property("font").value<QFont>();
+    QCOMPARE(font.family(), QStringLiteral("Be Vietnam Pro"));
+    QCOMPARE(font.pixelSize(), 15);
+    QCOMPARE(font.weight(), QFont::Medium);
+    QCOMPARE(text->property("color").value<QColor>().name(), QStringLiteral("#0e2a2b"));
+    f.setTheme(QStringLiteral("dark"));
+    QCOMPARE(text->property("color").value<QColor>().name(), QStringLiteral("#eaf4f1"));
+}
+
+void TestQmlComponents::languageSwitchRetranslatesAtOnce()
+{
+    DesignFixture f;
+    LanguageSwitcher::shared().activate(QStringLiteral("vi"));
+    QQuickItem *text = f.create(QStringLiteral("CYText { text: qsTranslate(\"Rovudova\", \"Sáng\") }"));
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Sáng"));
+    // No event loop in between: the switch itself retranslates.
+    LanguageSwitcher::shared().activate(QStringLiteral("en"));
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Light"));
+    LanguageSwitcher::shared().activate(QStringLiteral("vi"));
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Sáng"));
+}
+
+void TestQmlComponents::fillsPlaceholders()
+{
+    DesignFixture f;
+    QQuickItem *text = f.create(QStringLiteral(
+        "CYText { property string name: \"%@ khoá\"; text: L10n.fill(\"Đã chép %@ · tự xoá sau %llds\", [name, 60]) }"));
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Đã chép %@ khoá · tự xoá sau 60s"));
+    text->setProperty("name", QStringLiteral("API"));
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Đã chép API · tự xoá sau 60s"));
+    QVERIFY2(f.warnings().isEmpty(), qPrintable(f.warnings().join(u'\n')));
+}
+
+QTEST_MAIN(TestQmlComponents)
+#include "tst_qmlcomponents.moc"

@@ -1,0 +1,245 @@
+#include "Symbols.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+// Rules every QML file of the interface keeps, checked on the sources so that a screen written
+// later breaks them in the test run rather than on a user's screen.
+namespace {
+
+struct SourceLine {
+    QString file; // relative to the source root
+    int number;
+    QString text;
+};
+
+QList<SourceLine> qmlLines()
+{
+    QList<SourceLine> lines;
+    const QString root = QStringLiteral(ROVUDOVA_SOURCE_DIR);
+    for (const QString &folder : {QStringLiteral("/Rovudova"), QStringLiteral("/tests/DesignSystem/Gallery")}) {
+        QDirIterator it(root + folder, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QStringList text = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            for (int i = 0; i < text.size(); ++i)
+                lines.append({path.mid(root.size() + 1), i + 1, text.at(i)});
+        }
+    }
+    return lines;
+}
+
+QString where(const SourceLine &line) { return line.file + QLatin1Char(':') + QString::number(line.number); }
+
+// The line without its trailing // comment (good enough for these rules: no URL literals).
+QString code(const QString &text)
+{
+    const qsizetype comment = text.indexOf(QLatin1String("//"));
+    return comment < 0 ? text : text.left(comment);
+}
+
+QStringList violations(const QRegularExpression &pattern, const QStringList &exemptFiles = {},
+                       const QString &exemptMarker = {})
+{
+    QStringList found;
+    for (const SourceLine &line : qmlLines()) {
+        if (exemptFiles.contains(line.file))
+            continue;
+        if (!exemptMarker.isEmpty() && line.text.contains(exemptMarker))
+            continue;
+        if (pattern.match(code(line.text)).hasMatch())
+            found.append(where(line) + QStringLiteral(": ") + line.text.trimmed());
+    }
+    return found;
+}
+
+// The symbol names of the sources: the `name` of a CYIcon, a property the Parts call
+// systemImage, symbol or icon, and the icon of a toast; every string literal of the binding.
+struct SymbolNames {
+    QStringList found;
+    QStringList unknown; // "file:line: \"name\""
+};
+
+// The second argument of a call whose arguments start `arguments` ("a, f(b, c)) …" -> " f(b, c)").
+QString secondArgument(const QString &arguments)
+{
+    int depth = 0;
+    QChar quote;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QChar c = arguments.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else if (c == QLatin1Char('\\'))
+                ++i;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('[')) {
+            ++depth;
+        } else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && --depth < 0) {
+            return start < 0 ? QString() : arguments.mid(start, i - start);
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            if (start >= 0)
+                return arguments.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    return start < 0 ? QString() : arguments.mid(start);
+}
+
+SymbolNames symbolNames(const QList<SourceLine> &lines)
+{
+    static const QRegularExpression iconStart(QStringLiteral("\\bCYIcon\\s*\\{"));
+    static const QRegularExpression nameBinding(QStringLiteral("\\bname\\s*:(.*)$"));
+    static const QRegularExpression symbolBinding(QStringLiteral("\\b(?:systemImage|symbol|icon)\\s*:(.*)$"));
+    static const QRegularExpression toast(QStringLiteral("\\bToaster\\.show\\s*\\((.*)$"));
+    static const QRegularExpression literal(QStringLiteral("\"([^\"\\\\]*)\"|'([^'\\\\]*)'"));
+
+    SymbolNames names;
+    const auto take = [&](const SourceLine &line, const QString &expression) {
+        auto it = literal.globalMatch(expression);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const QString name = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
+            if (name.isEmpty())
+                continue;
+            names.found.append(name);
+            if (!Symbols::contains(name))
+                names.unknown.append(where(line) + QStringLiteral(": \"") + name + QLatin1Char('"'));
+        }
+    };
+
+    int depth = 0; // brace depth inside the innermost CYIcon block, 0 outside
+    for (const SourceLine &line : lines) {
+        const QString text = code(line.text);
+        qsizetype from = 0;
+        if (depth == 0) {
+            const auto start = iconStart.match(text);
+            if (start.hasMatch()) {
+                depth = 1;
+                from = start.capturedEnd();
+            }
+        }
+        if (depth > 0) {
+            // The CYIcon's own bindings are those at its first level; a one-line block ends at
+            // its closing brace.
+            QString inside = text.mid(from);
+            int level = depth;
+            qsizetype end = inside.size();
+            for (qsizetype i = 0; i < inside.size(); ++i) {
+                if (inside.at(i) == QLatin1Char('{'))
+                    ++level;
+                else if (inside.at(i) == QLatin1Char('}') && --level == 0) {
+                    end = i;
+                    break;
+                }
+            }
+            if (depth == 1) {
+                // Only what stands before a nested object belongs to the CYIcon itself.
+                const qsizetype nested = inside.indexOf(QLatin1Char('{'));
+                const auto name = nameBinding.match(inside.left(nested >= 0 ? qMin(nested, end) : end));
+                if (name.hasMatch())
+                    take(line, name.captured(1).section(QLatin1Char(';'), 0, 0));
+            }
+            depth = level;
+        }
+        const auto symbol = symbolBinding.match(text);
+        if (symbol.hasMatch())
+            take(line, symbol.captured(1).section(QLatin1Char(';'), 0, 0));
+        const auto shown = toast.match(text);
+        if (shown.hasMatch())
+            take(line, secondArgument(shown.captured(1)));
+    }
+    return names;
+}
+
+} // namespace
+
+class TestQmlSources : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sourcesAreFound();
+    void scannerFindsSymbolNames();
+    void everySymbolNameIsInTheTable();
+    void textIsDrawnOnlyByCYText();
+    void noShaderEffects();
+    void fontsAndColoursComeFromTokens();
+};
+
+void TestQmlSources::sourcesAreFound()
+{
+    const QList<SourceLine> lines = qmlLines();
+    const auto has = [&](const QString &file) {
+        return std::any_of(lines.begin(), lines.end(), [&](const SourceLine &l) { return l.file == file; });
+    };
+    QVERIFY(has(QStringLiteral("Rovudova/DesignSystem/CYText.qml")));
+    QVERIFY(has(QStringLiteral("tests/DesignSystem/Gallery/IconsPage.qml")));
+}
+
+void TestQmlSources::scannerFindsSymbolNames()
+{
+    const QList<SourceLine> lines{
+        {QStringLiteral("a.qml"), 1, QStringLiteral("Row {")},
+        {QStringLiteral("a.qml"), 2, QStringLiteral("    CYIcon { name: done ? \"checkmark\" : \"curlybraces\"; size: 11 }")},
+        {QStringLiteral("a.qml"), 3, QStringLiteral("    CYIcon {")},
+        {QStringLiteral("a.qml"), 4, QStringLiteral("        name: 'no.such.symbol'")},
+        {QStringLiteral("a.qml"), 5, QStringLiteral("        Item { property string name: \"not a symbol\" }")},
+        {QStringLiteral("a.qml"), 6, QStringLiteral("    }")},
+        {QStringLiteral("a.qml"), 7, QStringLiteral("    property string name: \"free text\"")},
+        {QStringLiteral("a.qml"), 8, QStringLiteral("    CYIconButton { systemImage: \"trash\" }")},
+        {QStringLiteral("a.qml"), 9, QStringLiteral("    onClicked: Toaster.show(qsTr(\"Đã xoá, %@\"), \"xmark.bin\")")},
+        {QStringLiteral("a.qml"), 10, QStringLiteral("    onPressed: Toaster.show(text, ok ? \"lock.fill\" : \"person.2.slash\"); other(\"x\")")},
+        {QStringLiteral("a.qml"), 11, QStringLiteral("}")},
+    };
+    const SymbolNames names = symbolNames(lines);
+    QCOMPARE(names.found, QStringList({QStringLiteral("checkmark"), QStringLiteral("curlybraces"), QStringLiteral("no.such.symbol"),
+                                       QStringLiteral("trash"), QStringLiteral("xmark.bin"), QStringLiteral("lock.fill"),
+                                       QStringLiteral("person.2.slash")}));
+    QCOMPARE(names.unknown, QStringList({QStringLiteral("a.qml:4: \"no.such.symbol\""), QStringLiteral("a.qml:9: \"xmark.bin\"")}));
+}
+
+void TestQmlSources::everySymbolNameIsInTheTable()
+{
+    const SymbolNames names = symbolNames(qmlLines());
+    QVERIFY2(names.unknown.isEmpty(), qPrintable(QStringLiteral("symbol names missing from Resources/Symbols/symbols.txt:\n  ")
+                                                 + names.unknown.join(QStringLiteral("\n  "))));
+}
+
+void TestQmlSources::textIsDrawnOnlyByCYText()
+{
+    // A bare Text or Label reads markup by default; CYText is always plain.
+    const QStringList bare = violations(QRegularExpression(QStringLiteral("(^|[^\\w.])(?:T\\.)?(?:Text|Label)\\s*\\{")),
+                                        {QStringLiteral("Rovudova/DesignSystem/CYText.qml")});
+    QVERIFY2(bare.isEmpty(), qPrintable(QStringLiteral("use CYText:\n  ") + bare.join(QStringLiteral("\n  "))));
+    const QStringList formats = violations(QRegularExpression(QStringLiteral("\\btextFormat\\s*:")),
+                                           {QStringLiteral("Rovudova/DesignSystem/CYText.qml")});
+    QVERIFY2(formats.isEmpty(), qPrintable(QStringLiteral("texts stay plain:\n  ") + formats.join(QStringLiteral("\n  "))));
+}
+
+void TestQmlSources::noShaderEffects()
+{
+    // The software scene graph draws no shaders: shadows, dimming and clips are items or paint.
+    const QStringList found = violations(QRegularExpression(
+        QStringLiteral("\\bShaderEffect\\b|\\bMultiEffect\\b|\\blayer\\.effect\\b|\\bQt5Compat\\b|GraphicalEffects")));
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("shader effects:\n  ") + found.join(QStringLiteral("\n  "))));
+}
+
+void TestQmlSources::fontsAndColoursComeFromTokens()
+{
+    const QStringList fonts = violations(QRegularExpression(QStringLiteral("\\bpointSize\\b|\\bfont\\.family\\b|\\bfamily\\s*:")));
+    QVERIFY2(fonts.isEmpty(), qPrintable(QStringLiteral("fonts come from CYFont, sized in pixels:\n  ") + fonts.join(QStringLiteral("\n  "))));
+    // A fixed colour that a Part gives is marked "// fixed colour" on its line.
+    const QStringList colours = violations(
+        QRegularExpression(QStringLiteral("\"#[0-9a-fA-F]{3,8}\"|\\bQt\\.(?:rgba|hsla|hsva|rgb)\\s*\\(|\\w*[cC]olor\\s*:\\s*\"(?!transparent\")")),
+        {}, QStringLiteral("// fixed colour"));
+    QVERIFY2(colours.isEmpty(), qPrintable(QStringLiteral("colours come from CYColor:\n  ") + colours.join(QStringLiteral("\n  "))));
+}
+
+QTEST_GUILESS_MAIN(TestQmlSources)
+#include "tst_qmlsources.moc"
