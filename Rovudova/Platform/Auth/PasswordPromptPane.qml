@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Rovudova.Auth
+import Rovudova.Design
 
 // The contents of the password window: why the application asks, for which user, the
 // system's question with a field, and cancel. Enter answers, Escape cancels.
@@ -29,6 +30,9 @@ Pane {
 
     padding: 20
     focus: true
+    background: Rectangle {
+        color: CYColor.background
+    }
     Keys.onEscapePressed: pane.cancel()
 
     onAnsweringChanged: if (pane.answering) field.forceActiveFocus()
@@ -37,31 +41,32 @@ Pane {
         anchors.fill: parent
         spacing: 12
 
-        Label {
+        // The reason names keys and callers, which come from outside: plain text only.
+        CYText {
             objectName: "reasonLabel"
             Layout.fillWidth: true
             text: pane.prompt ? pane.prompt.reason : ""
             wrapMode: Text.Wrap
-            font.bold: true
+            font: CYFont.appText(15, Font.Bold)
         }
 
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            Label {
+            CYText {
                 text: qsTr("Người dùng")
-                opacity: 0.7
+                color: CYColor.inkSecondary
             }
-            Label {
+            CYText {
                 objectName: "userNameLabel"
                 Layout.fillWidth: true
                 text: pane.prompt ? pane.prompt.userName : ""
                 elide: Text.ElideRight
-                font.bold: true
+                font: CYFont.appText(15, Font.Bold)
             }
         }
 
-        Label {
+        CYText {
             objectName: "questionLabel"
             Layout.fillWidth: true
             visible: text.length > 0
@@ -81,16 +86,16 @@ Pane {
             Keys.onEscapePressed: pane.cancel()
         }
 
-        Label {
+        CYText {
             objectName: "errorLabel"
             Layout.fillWidth: true
             visible: text.length > 0
             text: pane.prompt ? pane.prompt.error : ""
-            color: "#c62828"
+            color: CYColor.danger
             wrapMode: Text.Wrap
         }
 
-        Label {
+        CYText {
             objectName: "noticeLabel"
             Layout.fillWidth: true
             visible: text.length > 0

@@ -1,5 +1,6 @@
 #include "QmlPromptPresenter.h"
 
+#include "DesignSystem.h"
 #include "Logging.h"
 #include "PasswordPrompt.h"
 
@@ -22,7 +23,7 @@ QmlPromptPresenter::~QmlPromptPresenter()
 
 void QmlPromptPresenter::setUpEngine(QQmlEngine &engine)
 {
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    DesignSystem::setUpEngine(engine);
 }
 
 bool QmlPromptPresenter::present(PasswordPrompt &prompt)

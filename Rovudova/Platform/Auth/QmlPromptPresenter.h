@@ -20,8 +20,8 @@ public:
     bool present(PasswordPrompt &prompt) override;
     void dismiss(PasswordPrompt &prompt) override;
 
-    // Makes the module Rovudova.Auth importable in `engine` (the presenter's own engine and
-    // the tests' engines).
+    // Prepares `engine` (the presenter's own and the tests') for Rovudova.Auth, which draws
+    // with the design system: see DesignSystem::setUpEngine.
     static void setUpEngine(QQmlEngine &engine);
 
 private:
