@@ -48,41 +48,12 @@ QFont mono(int pixelSize, int weight)
     return font;
 }
 
-QFont displayLarge()
-{
-    static const QFont font = display(28, QFont::Bold);
-    return font;
-}
-
-QFont displayTitle()
-{
-    static const QFont font = display(24, QFont::Bold);
-    return font;
-}
-
-QFont displayHeadline()
-{
-    static const QFont font = display(15, QFont::DemiBold);
-    return font;
-}
-
-QFont appCaptionBold()
-{
-    static const QFont font = appText(12, QFont::Bold);
-    return font;
-}
-
-QFont appBody()
-{
-    static const QFont font = appText(15, QFont::Medium);
-    return font;
-}
-
-QFont appCaption()
-{
-    static const QFont font = appText(12, QFont::Medium);
-    return font;
-}
+QFont displayLarge() { return display(28, QFont::Bold); }
+QFont displayTitle() { return display(24, QFont::Bold); }
+QFont displayHeadline() { return display(15, QFont::DemiBold); }
+QFont appCaptionBold() { return appText(12, QFont::Bold); }
+QFont appBody() { return appText(15, QFont::Medium); }
+QFont appCaption() { return appText(12, QFont::Medium); }
 
 int registerFontFolder(const QString &folder)
 {

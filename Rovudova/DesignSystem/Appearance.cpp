@@ -32,7 +32,6 @@ Appearance::Appearance(UserDefaults &defaults, SystemColorScheme &system, QObjec
     connect(&m_system, &SystemColorScheme::colorSchemeChanged, this, &Appearance::update);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
-    m_dark = false;
     update();
 }
 

@@ -73,6 +73,8 @@ const QList<Symbol> &table() { return index().symbols; }
 
 bool contains(const QString &name) { return index().files.contains(name); }
 
+QString file(const QString &name) { return index().files.value(name); }
+
 QString svgPath(const QString &name)
 {
     const auto it = index().files.constFind(name);
@@ -138,14 +140,7 @@ bool CYSymbols::has(const QString &name) const
     return !name.isEmpty() && !Symbols::svgPath(name).isEmpty();
 }
 
-QString CYSymbols::file(const QString &name) const
-{
-    for (const Symbols::Symbol &symbol : Symbols::table()) {
-        if (symbol.name == name)
-            return symbol.file;
-    }
-    return {};
-}
+QString CYSymbols::file(const QString &name) const { return Symbols::file(name); }
 
 QString CYSymbols::source(const QString &name, const QColor &color) const
 {

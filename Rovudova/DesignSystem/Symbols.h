@@ -26,6 +26,8 @@ const QList<Symbol> &table();
 QList<Symbol> parseTable(const QString &text);
 
 bool contains(const QString &name);
+// The Material Symbols file standing for `name`; empty when the table lacks it.
+QString file(const QString &name);
 // The resource path of the drawing for `name`; empty, and logged once per name, when the
 // table lacks it.
 QString svgPath(const QString &name);
