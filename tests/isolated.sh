@@ -13,5 +13,7 @@ export XDG_CACHE_HOME="$sandbox/cache"
 export XDG_RUNTIME_DIR="$sandbox/runtime"
 export TMPDIR="$sandbox"
 unset CY_SOCK
+# Tests that need a session bus start their own; none may reach the developer's.
+unset DBUS_SESSION_BUS_ADDRESS
 "$@"
 exit $?
