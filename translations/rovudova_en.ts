@@ -67,6 +67,18 @@
             <translation>No permission to write to the Home folder.</translation>
         </message>
         <message>
+            <source>Không giải mã được kho trên máy (đã sao lưu tệp cũ)</source>
+            <translation>Could not decrypt the vault on this computer (the old file was backed up)</translation>
+        </message>
+        <message>
+            <source>Không giải mã được kho trên máy và không sao lưu được tệp cũ, nên kho chưa được mở</source>
+            <translation>Could not decrypt the vault on this computer nor back up the old file, so the vault was not opened</translation>
+        </message>
+        <message>
+            <source>Không lưu được kho trên máy: %@</source>
+            <translation>Could not save the vault on this computer: %@</translation>
+        </message>
+        <message>
             <source>Không mã hoá được dữ liệu của kho</source>
             <translation>Could not encrypt the vault's data</translation>
         </message>
@@ -77,6 +89,14 @@
         <message>
             <source>Không tạo được thư mục %@</source>
             <translation>Cannot create the folder %@</translation>
+        </message>
+        <message>
+            <source>Không đọc được khoá trong Keychain</source>
+            <translation>Could not read the key from the keyring</translation>
+        </message>
+        <message>
+            <source>Không đọc được tệp kho trên máy: %@</source>
+            <translation>Could not read the vault file on this computer: %@</translation>
         </message>
         <message>
             <source>Kết nối</source>

@@ -32,6 +32,8 @@ QString xdgFolder(const char *variable, const QString &fallbackUnderHome)
     return QDir::cleanPath(homeFromEnvironment() + QLatin1Char('/') + fallbackUnderHome);
 }
 
+} // namespace
+
 QString ensurePrivateFolder(const QString &path)
 {
     if (!QDir().mkpath(path))
@@ -40,8 +42,6 @@ QString ensurePrivateFolder(const QString &path)
         qCWarning(lcFiles) << "cannot make folder private" << path;
     return path;
 }
-
-} // namespace
 
 QString configHome() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")); }
 

@@ -5,6 +5,10 @@
 // The places the application keeps its files, following the XDG base directories.
 namespace Paths {
 
+// Creates the folder with any missing parents and makes it readable by the user alone (0700);
+// a failure is logged, not reported. Returns the path.
+QString ensurePrivateFolder(const QString &path);
+
 // $XDG_DATA_HOME/Rovudova (default ~/.local/share/Rovudova), created 0700 on every call.
 QString appDataDirectory();
 // $XDG_CONFIG_HOME/Rovudova (default ~/.config/Rovudova), created 0700 on every call.

@@ -239,4 +239,38 @@ size_t canonicalHash(const QString &text, size_t seed)
     return qHash(nfc(text), seed);
 }
 
+namespace {
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Canonical caseless form: NFD, full case folding, NFD again (folding can undo an order).
+icu::UnicodeString caseFolded(const QString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status))
+        return toIcu(text).foldCase(U_FOLD_CASE_DEFAULT);
+    icu::UnicodeString folded = nfd->normalize(toIcu(text), status).foldCase(U_FOLD_CASE_DEFAULT);
+    status = U_ZERO_ERROR;
+    icu::UnicodeString result = nfd->normalize(folded, status);
+    return U_SUCCESS(status) ? result : folded;
+}
+
+} // namespace
+
+bool caselessEqual(const QString &a, const QString &b)
+{
+    // Names are nearly always ASCII, where simple folding is the whole story.
+    if (isAscii(a) && isAscii(b))
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    return caseFolded(a) == caseFolded(b);
+}
+
 } // namespace Text

@@ -52,5 +52,8 @@ QString nfc(const QString &text);
 bool canonicallyEqual(const QString &a, const QString &b);
 // A hash consistent with canonicallyEqual.
 size_t canonicalHash(const QString &text, size_t seed = 0);
+// Equal ignoring case: full Unicode case folding ("STRASSE" matches "straße") over canonical
+// equivalence, so neither letter case nor the composition of accents tells two texts apart.
+bool caselessEqual(const QString &a, const QString &b);
 
 } // namespace Text

@@ -26,9 +26,12 @@ Result<VaultKey> loadOrCreateVaultKey(KeyStore &store)
 
 std::optional<VaultKey> VaultKeyCache::currentKey()
 {
-    if (m_key)
-        return m_key;
+    // One read at a time: a caller that waited for another's read takes its key.
+    const QMutexLocker reading(&m_readMutex);
+    if (std::optional<VaultKey> key = cachedKey())
+        return key;
     Result<VaultKey> loaded = loadOrCreateVaultKey(m_store);
+    const QMutexLocker locker(&m_mutex);
     if (!loaded) {
         m_lastError = loaded.error();
         return std::nullopt;
@@ -36,4 +39,16 @@ std::optional<VaultKey> VaultKeyCache::currentKey()
     m_lastError.reset();
     m_key = std::move(loaded).value();
     return m_key;
+}
+
+std::optional<VaultKey> VaultKeyCache::cachedKey() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_key;
+}
+
+std::optional<Error> VaultKeyCache::lastError() const
+{
+    const QMutexLocker locker(&m_mutex);
+    return m_lastError;
 }

@@ -3,6 +3,8 @@
 #include "Result.h"
 #include "VaultKey.h"
 
+#include <QMutex>
+
 #include <optional>
 
 class KeyStore;
@@ -16,6 +18,8 @@ Result<VaultKey> loadOrCreateVaultKey(KeyStore &store);
 // The vault store's cached key. Asked on first need; once a key is found it is kept for the
 // life of the process (locking the application keeps it) and the key store is not asked
 // again. While there is none, every call asks again, so a keyring unlocked later is picked up.
+// Safe from any thread: the store asks on a worker, since a Secret Service may wait for the
+// user to unlock the keyring; calls made meanwhile wait for that answer instead of asking again.
 class VaultKeyCache {
 public:
     explicit VaultKeyCache(KeyStore &store) : m_store(store) {}
@@ -23,10 +27,16 @@ public:
     // The key, or none when the key store cannot give one; the reason is in lastError() (for
     // logs only: the store shows its own message).
     std::optional<VaultKey> currentKey();
-    const std::optional<Error> &lastError() const { return m_lastError; }
+    // The key when one was found already; never asks the key store, so never waits.
+    std::optional<VaultKey> cachedKey() const;
+    std::optional<Error> lastError() const;
 
 private:
     KeyStore &m_store;
+    // Held while the key store is asked, which may take as long as the user does.
+    QMutex m_readMutex;
+    // Held only to read or set the fields below, so cachedKey() never waits for a read.
+    mutable QMutex m_mutex;
     std::optional<VaultKey> m_key;
     std::optional<Error> m_lastError;
 };

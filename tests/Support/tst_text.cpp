@@ -20,6 +20,8 @@ private Q_SLOTS:
     void caseMapping();
     void canonicalEquivalence_data();
     void canonicalEquivalence();
+    void caselessEquality_data();
+    void caselessEquality();
     void icuConversionKeepsSurrogates();
     void regexOffsetsAroundSurrogates();
     void regexInvalidPattern();
@@ -167,6 +169,30 @@ void TestText::canonicalEquivalence()
     QCOMPARE(Text::canonicallyEqual(a, b), equal);
     if (equal)
         QCOMPARE(Text::canonicalHash(a, 7), Text::canonicalHash(b, 7));
+}
+
+void TestText::caselessEquality_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("equal");
+
+    QTest::newRow("ascii case") << QStringLiteral("OPENAI_API_KEY") << QStringLiteral("openai_api_key") << true;
+    QTest::newRow("ascii differs") << QStringLiteral("OPENAI_KEY") << QStringLiteral("OPENAI_KEYS") << false;
+    QTest::newRow("full folding") << QStringLiteral("STRASSE") << QStringLiteral("straße") << true;
+    QTest::newRow("case and composition") << QStringLiteral("VIỆT") << QStringLiteral("vi\u0065\u0302\u0323t") << true;
+    QTest::newRow("accent still counts") << QStringLiteral("Viet") << QStringLiteral("Việt") << false;
+    QTest::newRow("ligature folds to its letters") << QStringLiteral("ﬁ") << QStringLiteral("FI") << true;
+    QTest::newRow("empty") << QString() << QString() << true;
+}
+
+void TestText::caselessEquality()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, equal);
+    QCOMPARE(Text::caselessEqual(a, b), equal);
+    QCOMPARE(Text::caselessEqual(b, a), equal);
 }
 
 void TestText::icuConversionKeepsSurrogates()

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "AtomicFile.h"
+#include "Secret.h"
+#include "Team.h"
+#include "VaultFile.h"
+#include "VaultKeyCache.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QLatin1StringView>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class Clock;
+class KeyStore;
+class UserDefaults;
+
+// The one holder of the decrypted vault. Every subsystem reads and changes secrets and teams
+// through it; screens observe its fields, which notify only on a real change. Main thread
+// only, no locks: an operation and its save form one uninterrupted step.
+//
+// Every change is written at once as a whole new vault file (atomically) and then reported to
+// onLocalChange, the single receiver that cloud sync installs; changes fetched by cloud sync
+// come in through mergeRemote, applyRemoteDeletion, upsertTeam and removeTeam and are never
+// reported back. A store that is not loaded never writes the vault file, so locking can never
+// lead to an empty vault written over the stored one. The store does not look at the
+// application lock: callers that hand a value to another program check it themselves.
+class VaultStore final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
+    // Empty when there is none.
+    Q_PROPERTY(QString loadError READ loadErrorText NOTIFY loadErrorChanged)
+    Q_PROPERTY(int alertCount READ alertCount NOTIFY alertCountChanged)
+    Q_PROPERTY(int warnCount READ warnCount NOTIFY warnCountChanged)
+public:
+    static constexpr QLatin1StringView fileName{"vault.cy"};
+    // Settings that let the tray show the vault's attention level before it is loaded.
+    static constexpr const char *alertCountKey = "alertCount";
+    static constexpr const char *warnCountKey = "warnCount";
+
+    // (secret identity, deleted, team key or none), called after the change was saved.
+    using LocalChange = std::function<void(const QUuid &id, bool deleted, const std::optional<QString> &team)>;
+
+    // What became of a secret fetched by cloud sync.
+    enum class MergeResult {
+        // The fetched copy was applied.
+        applied,
+        // A deletion newer than the fetched copy stands: nothing changed.
+        ignored,
+        // The local copy is newer and was kept: cloud sync sends it.
+        keptLocal,
+        // The vault could not be loaded (no key): nothing changed, cloud sync keeps it pending.
+        notApplied,
+    };
+
+    // The collaborators must outlive the store. `dataDirectory` holds the vault file and the
+    // copies of unreadable ones; it is created when the store writes.
+    VaultStore(QString dataDirectory, KeyStore &keyStore, UserDefaults &defaults, const Clock &clock,
+               QObject *parent = nullptr);
+    ~VaultStore() override;
+
+    // The application's store: the application data folder, the vault key store, the shared
+    // settings and the system clock. Made on first use, never deleted.
+    static VaultStore &shared();
+
+    QString dataDirectory() const { return m_dataDirectory; }
+    QString vaultFilePath() const;
+
+    // How the vault file is written; tests make the writer fail half way.
+    void setWriteOptions(AtomicFile::Options options) { m_writeOptions = std::move(options); }
+
+    // Observed state.
+    bool isLoaded() const { return m_loaded; }
+    const std::optional<QString> &loadError() const { return m_loadError; }
+    QString loadErrorText() const { return m_loadError.value_or(QString()); }
+    // Kept in the standard order (vaultItemOrder) by the operations that sort.
+    const QList<Secret> &items() const { return m_items; }
+    // Kept in teamNameOrder.
+    const QList<Team> &teams() const { return m_teams; }
+    int alertCount() const { return m_alertCount; }
+    int warnCount() const { return m_warnCount; }
+
+    // The rest of the document as last read: written back with every save.
+    const QHash<QUuid, QDateTime> &tombstones() const { return m_file.tombstones; }
+    const QSet<QString> &dismissedSuggestions() const { return m_file.dismissedSuggestions; }
+
+    const LocalChange &onLocalChange() const { return m_onLocalChange; }
+    // Installed by cloud sync when it starts, removed (an empty function) when it stops.
+    void setOnLocalChange(LocalChange receiver) { m_onLocalChange = std::move(receiver); }
+
+    // Makes sure the vault is loaded; true when it is. The first call reads the vault key on a
+    // worker thread, so a keyring that asks the user to unlock it never freezes the main
+    // thread; after that the key is cached for the life of the process (unload keeps it) and
+    // loading is one synchronous step. Calls made while the key is being read wait for the
+    // same read.
+    QCoro::Task<bool> load();
+    // Writes the whole vault file from the current state; nothing while not loaded or
+    // without a key. Failures go to loadError.
+    void save();
+    // Drops the decrypted contents; the key, loadError and the counts stay.
+    void unload();
+    // Recomputes alertCount and warnCount and stores them in the settings.
+    void recount();
+
+    // Finding. Read only; none of them loads, so while not loaded they find nothing.
+    std::optional<Team> teamForKey(const QString &key) const;
+    std::optional<Secret> secretWithID(const QUuid &id) const;
+    // The first item whose environment name (its own, or the one derived from its name, as
+    // the agents are shown) equals the text ignoring case; else the first whose display name
+    // does.
+    std::optional<Secret> findSecret(const QString &text) const;
+    // The first extra field whose environment name equals the text ignoring case, with its
+    // secret.
+    std::optional<std::pair<Secret, SecretField>> findField(const QString &text) const;
+    // The first item whose value is the text; else the first with an extra field that is.
+    std::optional<Secret> secretWithValue(const QString &text) const;
+    // Items with health 2 or more, most urgent first.
+    QList<Secret> attentionSecrets() const;
+    int exposedCount() const;
+    // Items that share a value, groups of two or more, each in the order of items.
+    QList<QList<Secret>> duplicateGroups() const;
+
+    // Changing. Each change is saved at once and reported, except for keys of a team the user
+    // may only read.
+
+    // Stores a new secret with fresh dates; none when the vault cannot be loaded (nothing kept
+    // in memory could be saved, so nothing is taken).
+    std::optional<Secret> add(Secret secret);
+    // Replaces the stored secret with the same identity; a changed value is a rotation.
+    void update(Secret secret);
+    // Removes the secret and records its deletion. Refused (false) when the vault cannot be
+    // loaded: a deletion that cannot be saved is not reported either.
+    bool deleteSecret(const QUuid &id);
+    // Moves a secret into a team vault (or the personal one, for none): a deletion here and a
+    // new secret there. None when the secret is unknown, already there, or the target is a
+    // team that is unknown or that the user may not change.
+    std::optional<Secret> moveToTeam(const QUuid &id, const std::optional<QString> &team);
+    void markCopied(const QUuid &id);
+    void markAgentUse(const QUuid &id);
+    // True when a new exposure was recorded.
+    bool recordExposure(const QUuid &id, const QString &source, const QString &location,
+                        const QString &fingerprint);
+    // Dismisses the exposures of the current value; those of older values stay as they are.
+    void dismissExposures(const QUuid &id);
+
+    // Teams. Both return false, changing nothing, when the vault cannot be loaded.
+    bool upsertTeam(const Team &team);
+    // Forgets the team and its secrets on this computer only: no tombstones, nothing reported.
+    bool removeTeam(const QString &key);
+    QList<Secret> teamSecrets(const QString &key) const;
+    QList<QUuid> personalSecretIDs() const;
+
+    // Changes fetched by cloud sync: saved, never reported back.
+    MergeResult mergeRemote(const Secret &incoming);
+    // False when the vault cannot be loaded: the deletion was not applied.
+    bool applyRemoteDeletion(const QUuid &id);
+
+Q_SIGNALS:
+    void loadedChanged(bool loaded);
+    void loadErrorChanged();
+    void itemsChanged();
+    void teamsChanged();
+    void alertCountChanged(int count);
+    void warnCountChanged(int count);
+
+private:
+    // Loads at once when the key is cached. Otherwise starts the key read in the background
+    // and answers false: the caller cannot wait for it.
+    bool loadNow();
+    // False when the vault file is there but cannot be read, or cannot be kept aside before
+    // an empty vault would replace it: the store then stays unloaded.
+    bool loadWithKey(const VaultKey &key);
+    bool keepCopy(const QString &copy, const QByteArray &bytes);
+    QDateTime now() const;
+
+    // The team key names a known team whose keys the user may change.
+    bool isWritableTeam(const QString &key) const;
+    bool isReadOnly(const std::optional<QString> &team) const { return team && !isWritableTeam(*team); }
+    qsizetype indexOf(const QUuid &id) const;
+    // After a change that may move a secret in the order: sort, save, report.
+    void commit(const QUuid &id, bool deleted, const std::optional<QString> &deletedTeam = std::nullopt);
+    // After a change of one secret's bookkeeping dates or exposures: save, report; no sort.
+    void touch(qsizetype position);
+    void report(const QUuid &id, bool deleted, const std::optional<QString> &team);
+    // Sorts items in the standard order; true when the order changed.
+    bool sortItems();
+    // Tells observers of items once per operation, and only when something changed.
+    void flushItemsChanged();
+
+    void setLoaded(bool loaded);
+    void setLoadError(std::optional<QString> error);
+    void setTeams(QList<Team> teams);
+
+    QString m_dataDirectory;
+    UserDefaults &m_defaults;
+    const Clock &m_clock;
+    VaultKeyCache m_keys;
+    // One worker for reads of the key store, which may wait for the user.
+    QThreadPool m_keyReader;
+    QFuture<bool> m_keyRead;
+    AtomicFile::Options m_writeOptions;
+
+    QList<Secret> m_items;
+    bool m_itemsChanged = false;
+    bool m_loaded = false;
+    std::optional<QString> m_loadError;
+    int m_alertCount = 0;
+    int m_warnCount = 0;
+    // Version, tombstones and dismissed suggestions; items and teams live in the fields
+    // above and are joined in only when the file is written.
+    VaultFile m_file;
+    QList<Team> m_teams;
+    LocalChange m_onLocalChange;
+};

@@ -1,0 +1,390 @@
+#include "VaultStoreFixture.h"
+
+#include "Localization.h"
+
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+// Loading, saving and unloading the vault: what reaches the vault file, when, and what
+// happens to a file the store cannot read.
+class TestVaultStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { f = std::make_unique<VaultStoreFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void firstStartIsEmptyUntilTheFirstChange();
+    void roundTrip();
+    void loadReadsOnce();
+    void noKeyLeavesTheStoreUnloaded();
+    void keyIsReadOffTheMainThread();
+    void nothingIsWrittenWhileUnloaded();
+    void unloadKeepsKeyErrorAndCounts();
+    void undecryptableFileIsKeptAside_data();
+    void undecryptableFileIsKeptAside();
+    void unreadableFileIsNeverOverwritten();
+    void fileIsNotOverwrittenWhenItsCopyCannotBeMade();
+    void failedSaveLeavesThePreviousVault_data();
+    void failedSaveLeavesThePreviousVault();
+    void countsFollowHealthAndOutliveTheRun();
+
+private:
+    std::unique_ptr<VaultStoreFixture> f;
+};
+
+namespace {
+
+const QString kKeyMessage = u"Không đọc được khoá trong Keychain"_s;
+const QString kDecryptMessage = u"Không giải mã được kho trên máy (đã sao lưu tệp cũ)"_s;
+
+// A key store that answers only when the test opens its gate, as a Secret Service does while
+// it waits for the user to unlock the keyring.
+class GatedKeyStore final : public KeyStore {
+public:
+    QSemaphore gate;
+    std::atomic<int> reads = 0;
+    QByteArray key = QByteArray(VaultKey::size, '\x33');
+
+    Result<std::optional<QByteArray>> readVaultKey() override
+    {
+        ++reads;
+        gate.acquire();
+        return std::optional<QByteArray>(key);
+    }
+    Result<void> storeVaultKey(const QByteArray &) override { return {}; }
+};
+
+QStringList unreadableCopies(const QString &folder)
+{
+    return QDir(folder).entryList({u"vault.cy.unreadable-*"_s}, QDir::Files);
+}
+
+} // namespace
+
+void TestVaultStore::firstStartIsEmptyUntilTheFirstChange()
+{
+    QSignalSpy loadedSpy(f->store.get(), &VaultStore::loadedChanged);
+    QVERIFY(f->load());
+    QVERIFY(f->store->isLoaded());
+    QCOMPARE(loadedSpy.count(), 1);
+    QVERIFY(f->store->items().isEmpty());
+    QVERIFY(!f->store->loadError());
+    QVERIFY(!f->fileExists());
+
+    QVERIFY(f->store->add(makeSecret(u"OpenAI"_s, u"sk-test-first-change-0001"_s)));
+    QVERIFY(f->fileExists());
+    QCOMPARE(QFileInfo(f->vaultPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+void TestVaultStore::roundTrip()
+{
+    QVERIFY(f->load());
+    const Team team = makeTeam(u"team-1"_s, u"Backend"_s, true);
+    QVERIFY(f->store->upsertTeam(team));
+    Secret older = makeSecret(u"Older"_s, u"value-older-000000000001"_s);
+    Secret team1 = makeSecret(u"Team key"_s, u"value-team-0000000000002"_s, team.id());
+    QVERIFY(f->store->add(older));
+    f->clock.advanceSeconds(10);
+    QVERIFY(f->store->add(team1));
+    const QUuid gone = QUuid::createUuid();
+    QVERIFY(f->store->deleteSecret(gone));
+
+    VaultStore &next = f->reopen();
+    QVERIFY(f->load());
+    QCOMPARE(next.items(), f->fileOnDisk()->items);
+    QCOMPARE(next.items().size(), 2);
+    QCOMPARE(next.items().at(0).id, team1.id); // the newer first, whatever the file's order
+    QCOMPARE(next.teams(), QList<Team>{team});
+    QCOMPARE(next.tombstones().value(gone), f->clock.now());
+    QVERIFY(!next.loadError());
+}
+
+void TestVaultStore::loadReadsOnce()
+{
+    QVERIFY(f->load());
+    QVERIFY(f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s)));
+    // A second load does not look at the file again: garbage there changes nothing.
+    QFile::remove(f->vaultPath());
+    QVERIFY(QFile(f->vaultPath()).open(QIODevice::WriteOnly));
+    QVERIFY(f->load());
+    QCOMPARE(f->store->items().size(), 1);
+    QVERIFY(!f->store->loadError());
+    QCOMPARE(f->keys.reads, 1);
+}
+
+void TestVaultStore::noKeyLeavesTheStoreUnloaded()
+{
+    f->keys.makeFailing();
+    QSignalSpy errorSpy(f->store.get(), &VaultStore::loadErrorChanged);
+    QVERIFY(!f->load());
+    QVERIFY(!f->store->isLoaded());
+    QCOMPARE(f->store->loadErrorText(), kKeyMessage);
+    QCOMPARE(errorSpy.count(), 1);
+    QCOMPARE(f->keys.stores, 0);
+
+    // The keyring is unlocked later: the next load finds the key; the message stays until
+    // something replaces it.
+    f->keys.readError.reset();
+    QVERIFY(f->load());
+    QVERIFY(f->store->isLoaded());
+    QCOMPARE(f->store->loadErrorText(), kKeyMessage);
+    QCOMPARE(errorSpy.count(), 1);
+}
+
+void TestVaultStore::keyIsReadOffTheMainThread()
+{
+    GatedKeyStore gated;
+    VaultStore store(f->dataDirectory(), gated, *f->defaults, f->clock);
+
+    QCoro::Task<bool> first = store.load();
+    QCoro::Task<bool> second = store.load();
+    // Both calls came back while the key store still waits: the main thread runs on.
+    bool timerFired = false;
+    QTimer::singleShot(10, [&] { timerFired = true; });
+    QTRY_VERIFY(timerFired);
+    QTRY_COMPARE(gated.reads.load(), 1);
+    QVERIFY(!store.isLoaded());
+    // An operation that cannot wait refuses instead of blocking, and asks no second time.
+    QVERIFY(!store.add(makeSecret(u"A"_s, u"value-a-000000000000001"_s)));
+    QVERIFY(!store.applyRemoteDeletion(QUuid::createUuid()));
+
+    gated.gate.release();
+    QVERIFY(QCoro::waitFor(first));
+    QVERIFY(QCoro::waitFor(second));
+    QVERIFY(store.isLoaded());
+    QCOMPARE(gated.reads.load(), 1);
+    QVERIFY(store.items().isEmpty());
+}
+
+void TestVaultStore::nothingIsWrittenWhileUnloaded()
+{
+    // Never loaded: a save writes nothing.
+    f->store->save();
+    QVERIFY(!f->fileExists());
+
+    QVERIFY(f->load());
+    const std::optional<Secret> a = f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s));
+    QVERIFY(a);
+    const QByteArray before = f->fileBytes();
+    f->store->unload();
+    QVERIFY(!f->store->isLoaded());
+    QVERIFY(f->store->items().isEmpty());
+    QVERIFY(f->store->teams().isEmpty());
+
+    // Whatever runs while locked finds nothing and writes nothing.
+    f->changes.clear();
+    Secret edited = *a;
+    edited.note = u"changed while locked"_s;
+    f->store->update(edited);
+    f->store->markCopied(a->id);
+    f->store->markAgentUse(a->id);
+    f->store->dismissExposures(a->id);
+    QVERIFY(!f->store->recordExposure(a->id, u"Claude"_s, u"/tmp/x"_s, a->fingerprint()));
+    QVERIFY(!f->store->moveToTeam(a->id, std::nullopt));
+    f->store->save();
+    QCOMPARE(f->fileBytes(), before);
+    QVERIFY(f->changes.isEmpty());
+    QVERIFY(!f->store->isLoaded());
+}
+
+void TestVaultStore::unloadKeepsKeyErrorAndCounts()
+{
+    Secret exposed = makeSecret(u"Exposed"_s, u"value-exposed-00000000001"_s);
+    exposed.exposures = {Exposure{QUuid::createUuid(), u"Claude"_s, u"/h"_s, f->clock.now(), exposed.fingerprint(), false}};
+    VaultFile document;
+    document.items = {exposed};
+    f->writeVault(document);
+    f->store->setOnLocalChange({});
+    QVERIFY(f->load());
+    QCOMPARE(f->store->alertCount(), 1);
+
+    QSignalSpy alertSpy(f->store.get(), &VaultStore::alertCountChanged);
+    f->store->unload();
+    QCOMPARE(f->store->alertCount(), 1);
+    QCOMPARE(alertSpy.count(), 0);
+    QVERIFY(!f->store->onLocalChange());
+    QVERIFY(f->load());
+    QCOMPARE(f->keys.reads, 1); // the key stayed cached
+    QCOMPARE(f->store->items().size(), 1);
+}
+
+void TestVaultStore::undecryptableFileIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const VaultKey otherKey = *VaultKey::fromBytes(QByteArray(VaultKey::size, '\x01'));
+    VaultFile document;
+    document.items = {makeSecret(u"A"_s, u"value-a-000000000000001"_s)};
+    QTest::newRow("sealed under another key") << sealVaultFile(document, otherKey).value();
+    QTest::newRow("shorter than a sealed box") << QByteArray("short");
+    QTest::newRow("empty file") << QByteArray();
+    // Opens, but the JSON inside is not a vault document.
+    const VaultKey key = *VaultKey::fromBytes(QByteArray(VaultKey::size, '\x5a'));
+    QTest::newRow("not a vault document")
+        << VaultSealing::seal(R"({"version":1})", key, QString(VaultSealing::vaultFileText)).value();
+}
+
+void TestVaultStore::undecryptableFileIsKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    QDir().mkpath(f->dataDirectory());
+    QFile file(f->vaultPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    QVERIFY(f->load());
+    QVERIFY(f->store->isLoaded());
+    QVERIFY(f->store->items().isEmpty());
+    QCOMPARE(f->store->loadErrorText(), kDecryptMessage);
+    const QString copy = u"vault.cy.unreadable-%1"_s.arg(f->clock.now().toSecsSinceEpoch());
+    QCOMPARE(unreadableCopies(f->dataDirectory()), QStringList{copy});
+    QFile kept(f->dataDirectory() + u'/' + copy);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
+    QCOMPARE(f->fileBytes(), bytes); // the file itself stays until the next change
+
+    QVERIFY(f->store->add(makeSecret(u"New"_s, u"value-new-0000000000001"_s)));
+    QCOMPARE(f->fileOnDisk()->items.size(), 1);
+    kept.seek(0);
+    QCOMPARE(kept.readAll(), bytes);
+}
+
+void TestVaultStore::unreadableFileIsNeverOverwritten()
+{
+    // A vault file that is there but cannot be read at all (here: a folder in its place).
+    QVERIFY(QDir().mkpath(f->vaultPath()));
+    QVERIFY(!f->load());
+    QVERIFY(!f->store->isLoaded());
+    QVERIFY(f->store->loadErrorText().startsWith(u"Không đọc được tệp kho trên máy"_s));
+    QVERIFY(unreadableCopies(f->dataDirectory()).isEmpty());
+
+    QVERIFY(!f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s)));
+    QVERIFY(!f->store->deleteSecret(QUuid::createUuid()));
+    QVERIFY(QFileInfo(f->vaultPath()).isDir());
+    QVERIFY(f->changes.isEmpty());
+}
+
+void TestVaultStore::fileIsNotOverwrittenWhenItsCopyCannotBeMade()
+{
+    const QByteArray garbage(200, 'g');
+    QDir().mkpath(f->dataDirectory());
+    QFile file(f->vaultPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+    file.close();
+
+    AtomicFile::Options full;
+    full.writeChunk = [](int, const char *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    f->store->setWriteOptions(full);
+    QVERIFY(!f->load());
+    QVERIFY(!f->store->isLoaded());
+    QVERIFY(f->store->loadErrorText().contains(u"không sao lưu được tệp cũ"_s));
+    QVERIFY(!f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s)));
+    QCOMPARE(f->fileBytes(), garbage);
+
+    // Space again: the next load keeps the copy and opens an empty vault.
+    f->store->setWriteOptions({});
+    QVERIFY(f->load());
+    QCOMPARE(unreadableCopies(f->dataDirectory()).size(), 1);
+    QCOMPARE(f->store->loadErrorText(), kDecryptMessage);
+}
+
+void TestVaultStore::failedSaveLeavesThePreviousVault_data()
+{
+    QTest::addColumn<int>("failOnChunk");
+    QTest::addColumn<int>("error");
+    QTest::newRow("disk full half way") << 3 << ENOSPC;
+    QTest::newRow("I/O error on the first chunk") << 1 << EIO;
+    QTest::newRow("device takes nothing half way") << 2 << 0;
+}
+
+void TestVaultStore::failedSaveLeavesThePreviousVault()
+{
+    QFETCH(int, failOnChunk);
+    QFETCH(int, error);
+    QVERIFY(f->load());
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(f->store->add(makeSecret(u"Key %1"_s.arg(i), u"value-%1-0000000000000000000000"_s.arg(i))));
+    const VaultFile previous = *f->fileOnDisk();
+    QVERIFY(f->fileBytes().size() > 3 * 512);
+
+    int calls = 0;
+    AtomicFile::Options failing;
+    // 512 bytes at a time, failing on the chosen call.
+    failing.writeChunk = [&](int fd, const char *data, size_t size) -> ssize_t {
+        if (++calls == failOnChunk) {
+            if (error == 0)
+                return 0;
+            errno = error;
+            return -1;
+        }
+        return ::write(fd, data, std::min<size_t>(size, 512));
+    };
+    f->store->setWriteOptions(failing);
+    const std::optional<Secret> added = f->store->add(makeSecret(u"Late"_s, u"value-late-000000000000001"_s));
+    QVERIFY(added);
+    QVERIFY(calls >= failOnChunk);
+    QVERIFY(f->store->loadErrorText().startsWith(u"Không lưu được kho trên máy: "_s));
+    QVERIFY(!f->store->loadErrorText().contains(added->value));
+
+    // The file on disk is the previous vault, whole; memory keeps the change.
+    const std::optional<VaultFile> onDisk = f->fileOnDisk();
+    QVERIFY(onDisk);
+    QCOMPARE(*onDisk, previous);
+    QCOMPARE(f->store->items().size(), 21);
+    QCOMPARE(QDir(f->dataDirectory()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"vault.cy"_s});
+
+    // The next successful save writes everything still in memory.
+    f->store->setWriteOptions({});
+    f->store->markCopied(added->id);
+    QCOMPARE(f->fileOnDisk()->items.size(), 21);
+}
+
+void TestVaultStore::countsFollowHealthAndOutliveTheRun()
+{
+    const QDateTime now = f->clock.now();
+    Secret exposedAndExpired = makeSecret(u"Exposed"_s, u"value-exposed-00000000001"_s);
+    exposedAndExpired.expiresAt = now.addDays(-1);
+    exposedAndExpired.exposures = {
+        Exposure{QUuid::createUuid(), u"Claude"_s, u"/h"_s, now, exposedAndExpired.fingerprint(), false}};
+    Secret due = makeSecret(u"Due"_s, u"value-due-000000000000001"_s);
+    due.rotateEveryDays = 30;
+    due.rotatedAt = now.addDays(-40);
+    Secret soon = makeSecret(u"Soon"_s, u"value-soon-00000000000001"_s);
+    soon.expiresAt = now.addDays(3);
+    VaultFile document;
+    document.items = {exposedAndExpired, due, soon};
+    f->writeVault(document);
+
+    QSignalSpy alertSpy(f->store.get(), &VaultStore::alertCountChanged);
+    QVERIFY(f->load());
+    QCOMPARE(f->store->alertCount(), 1);
+    QCOMPARE(f->store->warnCount(), 1);
+    QCOMPARE(alertSpy.count(), 1);
+    QCOMPARE(f->defaults->intOrDefault(u"alertCount"_s, -1), 1);
+    QCOMPARE(f->defaults->intOrDefault(u"warnCount"_s, -1), 1);
+    f->store->recount();
+    QCOMPARE(alertSpy.count(), 1); // no change, no notice
+
+    // The next run starts from the stored counts, before anything is loaded.
+    f->store.reset();
+    UserDefaults reread(f->defaults->filePath());
+    VaultStore next(f->dataDirectory(), f->keys, reread, f->clock);
+    QCOMPARE(next.alertCount(), 1);
+    QCOMPARE(next.warnCount(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestVaultStore)
+#include "tst_vaultstore.moc"
