@@ -27,12 +27,20 @@
             <translation>%@ cannot be read as UTF-8 text, so it was left unchanged.</translation>
         </message>
         <message>
+            <source>%@ trong %@</source>
+            <translation>%@ in %@</translation>
+        </message>
+        <message>
             <source>API key</source>
             <translation>API key</translation>
         </message>
         <message>
             <source>An toàn</source>
             <translation>Safe</translation>
+        </message>
+        <message>
+            <source>Apple key (App Store Connect / APNs)</source>
+            <translation>Apple key (App Store Connect / APNs)</translation>
         </message>
         <message>
             <source>Bị lộ · cần rotate</source>
@@ -55,8 +63,24 @@
             <translation>Owner</translation>
         </message>
         <message>
+            <source>Cấu hình %@</source>
+            <translation>Config %@</translation>
+        </message>
+        <message>
+            <source>Firebase Admin SDK</source>
+            <translation>Firebase Admin SDK</translation>
+        </message>
+        <message>
+            <source>Google service account</source>
+            <translation>Google service account</translation>
+        </message>
+        <message>
             <source>JSON không hợp lệ ở vị trí %@: %@</source>
             <translation>Invalid JSON at position %@: %@</translation>
+        </message>
+        <message>
+            <source>Key AWS</source>
+            <translation>AWS key</translation>
         </message>
         <message>
             <source>Khác</source>
@@ -115,6 +139,10 @@
             <translation>Unlock the Rovudova vault</translation>
         </message>
         <message>
+            <source>Private key %@</source>
+            <translation>Private key %@</translation>
+        </message>
+        <message>
             <source>Quản lý</source>
             <translation>Manager</translation>
         </message>
@@ -147,8 +175,16 @@
             <translation>Token</translation>
         </message>
         <message>
+            <source>Tệp %@</source>
+            <translation>File %@</translation>
+        </message>
+        <message>
             <source>Tối</source>
             <translation>Dark</translation>
+        </message>
+        <message>
+            <source>Từ tệp tải về %@</source>
+            <translation>From the downloaded file %@</translation>
         </message>
         <message>
             <source>biến</source>
