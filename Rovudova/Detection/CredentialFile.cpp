@@ -54,15 +54,9 @@ SecretField makeField(const QString &label, const QString &envName, const QStrin
 QStringList nonEmptyLines(const QString &text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !KeyText::isLineBreak(char32_t(text.at(i).unicode())))
-            continue;
-        const QString line = KeyText::trimmedSpacesAndTabs(text.mid(start, i - start));
-        if (!line.isEmpty())
-            lines.append(line);
-        start = i + 1;
-    }
+    for (const QString &line : KeyText::lines(text))
+        if (QString trimmed = KeyText::trimmedSpacesAndTabs(line); !trimmed.isEmpty())
+            lines.append(std::move(trimmed));
     return lines;
 }
 
@@ -111,7 +105,7 @@ CredentialFile finished(CredentialFile::Kind kind, const QString &title, Detecti
     return CredentialFile{kind, title, std::move(detection)};
 }
 
-std::optional<CredentialFile> appleKey(const QString &fileName, const QString &text)
+CredentialFile appleKey(const QString &fileName, const QString &text)
 {
     const QString title = Tr::tr("Apple key (App Store Connect / APNs)");
     Detection d = Detection::detect(text);

@@ -41,20 +41,6 @@ QString withoutWhitespace(const QString &text)
     return out;
 }
 
-QStringList linesOf(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || KeyText::isLineBreak(char32_t(text.at(i).unicode()))) {
-            if (i > start)
-                lines.append(text.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    return lines;
-}
-
 // "eyJ" and three non-empty pieces between dots: a JSON Web Token.
 bool isJWT(const QString &value)
 {
@@ -99,7 +85,7 @@ Detection Detection::detect(const QString &text)
         if (!value.contains(u' ') && KeyText::containsWhitespace(value)) {
             const QString joined = withoutWhitespace(value);
             if (KeyText::hasMoreCharacters(joined, 19)) {
-                const QStringList lines = linesOf(value);
+                const QStringList lines = KeyText::lines(value);
                 const auto pairLines = std::count_if(lines.cbegin(), lines.cend(), [](const QString &line) {
                     return line.contains(u'=') || line.contains(u':');
                 });

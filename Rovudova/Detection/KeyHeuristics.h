@@ -55,6 +55,8 @@ char32_t firstCodePoint(QStringView character);
 bool hasMoreCharacters(const QString &text, qsizetype n);
 bool containsWhitespace(const QString &text);
 bool isLineBreak(char32_t c);
+// The pieces between line breaks (LF, CR, CR LF, VT, FF, NEL, LS, PS), empty ones dropped.
+QStringList lines(const QString &text);
 // Removes white space other than line breaks (spaces, tabs) at both ends.
 QString trimmedSpacesAndTabs(const QString &text);
 
