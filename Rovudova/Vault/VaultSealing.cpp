@@ -87,13 +87,17 @@ Result<QByteArray> open(const QByteArray &combined, const VaultKey &key, const Q
 
 namespace {
 
-template <typename T>
-Result<QByteArray> sealValue(const T &value, const VaultKey &key, const QString &associatedText)
+Result<QByteArray> sealJson(QByteArray json, const VaultKey &key, const QString &associatedText)
 {
-    QByteArray json = VaultJson::compactBytes(value.toJson());
     Result<QByteArray> sealed = VaultSealing::seal(json, key, associatedText);
     OPENSSL_cleanse(json.data(), size_t(json.size()));
     return sealed;
+}
+
+template <typename T>
+Result<QByteArray> sealValue(const T &value, const VaultKey &key, const QString &associatedText)
+{
+    return sealJson(VaultJson::compactBytes(value.toJson()), key, associatedText);
 }
 
 template <typename T>
@@ -114,6 +118,11 @@ Result<T> openValue(const QByteArray &bytes, const VaultKey &key, const QString 
 Result<QByteArray> sealVaultFile(const VaultFile &document, const VaultKey &key, const QString &associatedText)
 {
     return sealValue(document, key, associatedText);
+}
+
+Result<QByteArray> sealVaultJson(QByteArray &&json, const VaultKey &key, const QString &associatedText)
+{
+    return sealJson(std::move(json), key, associatedText);
 }
 
 Result<VaultFile> openVaultFile(const QByteArray &bytes, const VaultKey &key, const QString &associatedText)

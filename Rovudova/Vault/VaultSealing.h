@@ -44,6 +44,9 @@ Result<QByteArray> open(const QByteArray &combined, const VaultKey &key, const Q
 // The whole document as compact JSON, sealed with the vault file's text by the store's save.
 Result<QByteArray> sealVaultFile(const VaultFile &document, const VaultKey &key,
                                  const QString &associatedText = QString(VaultSealing::vaultFileText));
+// The same for a document already encoded (VaultFileEncoder); the JSON is wiped afterwards.
+Result<QByteArray> sealVaultJson(QByteArray &&json, const VaultKey &key,
+                                 const QString &associatedText = QString(VaultSealing::vaultFileText));
 // Fails on size, on authentication (wrong key, a changed byte, another text) or on decoding;
 // the document's version is carried as read.
 Result<VaultFile> openVaultFile(const QByteArray &bytes, const VaultKey &key,

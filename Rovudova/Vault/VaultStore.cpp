@@ -2,6 +2,7 @@
 
 #include "Async.h"
 #include "Clock.h"
+#include "Fingerprint.h"
 #include "Localization.h"
 #include "Logging.h"
 #include "Orderings.h"
@@ -21,6 +22,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <numeric>
 
 VaultStore::VaultStore(QString dataDirectory, KeyStore &keyStore, UserDefaults &defaults, const Clock &clock,
                        QObject *parent)
@@ -130,9 +132,9 @@ bool VaultStore::loadWithKey(const VaultKey &key)
     }
 
     // items and teams live in their own fields from here until the next save.
-    QList<Secret> items = std::exchange(m_file.items, {});
-    std::stable_sort(items.begin(), items.end(), vaultItemOrder);
-    m_items = std::move(items);
+    m_encoder.clear();
+    m_items = std::exchange(m_file.items, {});
+    sortItems();
     if (!m_items.isEmpty())
         m_itemsChanged = true;
     setTeams(m_file.teams.value_or(QList<Team>()));
@@ -166,7 +168,7 @@ void VaultStore::save()
     VaultFile document = m_file;
     document.items = m_items;
     document.teams = m_teams;
-    const Result<QByteArray> sealed = sealVaultFile(document, *key);
+    const Result<QByteArray> sealed = sealVaultJson(m_encoder.encode(document), *key);
     if (!sealed) {
         setLoadError(Tr::text("Không lưu được kho trên máy: %@", sealed.errorMessage()));
         return;
@@ -183,12 +185,12 @@ void VaultStore::unload()
 {
     if (!m_loaded)
         return;
-    if (!m_items.isEmpty()) {
-        m_items.clear();
-        m_itemsChanged = true;
-    }
+    removeItems([](const Secret &) { return true; });
+    m_encoder.clear();
     setTeams({});
     m_file = VaultFile();
+    // A copied text is only offered while the user is there to see it.
+    removeSuggestions([](const SecretSuggestion &s) { return s.isFromClipboard(); });
     setLoaded(false);
     flushItemsChanged();
 }
@@ -323,8 +325,8 @@ std::optional<Secret> VaultStore::add(Secret secret)
     secret.createdAt = now();
     secret.updatedAt = now();
     secret.rotatedAt = now();
-    m_items.append(secret);
-    m_itemsChanged = true;
+    appendItem(secret);
+    removeSuggestions([&](const SecretSuggestion &s) { return Text::canonicallyEqual(s.detection.value, secret.value); });
     commit(secret.id, false);
     return secret;
 }
@@ -335,15 +337,13 @@ void VaultStore::update(Secret secret)
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
-    Secret &stored = m_items[index];
+    const Secret &stored = m_items.at(index);
     // A new value, or a new secret extra value, starts the rotation period again.
     if (secret.fingerprint() != stored.fingerprint())
         secret.rotatedAt = now();
     secret.updatedAt = now();
-    if (!(stored == secret)) {
-        stored = std::move(secret);
-        m_itemsChanged = true;
-    }
+    if (!(stored == secret))
+        changeItem(index) = std::move(secret);
     commit(id, false);
 }
 
@@ -354,8 +354,7 @@ bool VaultStore::deleteSecret(const QUuid &id)
     std::optional<QString> team;
     if (const qsizetype index = indexOf(id); index >= 0)
         team = m_items.at(index).team;
-    if (m_items.removeIf([&](const Secret &s) { return s.id == id; }) > 0)
-        m_itemsChanged = true;
+    removeItems([&](const Secret &s) { return s.id == id; });
     m_file.tombstones.insert(id, now());
     commit(id, true, team);
     return true;
@@ -378,10 +377,9 @@ std::optional<Secret> VaultStore::moveToTeam(const QUuid &id, const std::optiona
     deleteSecret(id);
     if (!add(copy))
         return std::nullopt;
-    const qsizetype index = indexOf(copy.id);
-    m_items[index].createdAt = moved->createdAt;
-    m_items[index].rotatedAt = moved->rotatedAt;
-    m_itemsChanged = true;
+    Secret &added = changeItem(indexOf(copy.id));
+    added.createdAt = moved->createdAt;
+    added.rotatedAt = moved->rotatedAt;
     commit(copy.id, false);
     return secretWithID(copy.id);
 }
@@ -391,7 +389,7 @@ void VaultStore::markCopied(const QUuid &id)
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
-    m_items[index].lastCopiedAt = now();
+    changeItem(index).lastCopiedAt = now();
     touch(index);
 }
 
@@ -400,7 +398,7 @@ void VaultStore::markAgentUse(const QUuid &id)
     const qsizetype index = indexOf(id);
     if (index < 0)
         return;
-    m_items[index].lastAgentUseAt = now();
+    changeItem(index).lastAgentUseAt = now();
     touch(index);
 }
 
@@ -414,10 +412,9 @@ bool VaultStore::recordExposure(const QUuid &id, const QString &source, const QS
     if (std::any_of(exposures.cbegin(), exposures.cend(),
                     [&](const Exposure &e) { return e.location == location && e.fingerprint == fingerprint; }))
         return false;
-    m_items[index].exposures.append(Exposure{QUuid::createUuid(), source, location, now(), fingerprint, false});
+    changeItem(index).exposures.append(Exposure{QUuid::createUuid(), source, location, now(), fingerprint, false});
     touch(index);
-    if (sortItems())
-        m_itemsChanged = true;
+    sortItems();
     flushItemsChanged();
     return true;
 }
@@ -433,6 +430,40 @@ void VaultStore::dismissExposures(const QUuid &id)
             exposure.dismissed = true;
     }
     update(std::move(*secret));
+}
+
+// Suggestions
+
+void VaultStore::suggest(const Detection &detection, const SecretSuggestion::Origin &origin)
+{
+    // Without a vault this checks against nothing: the offer is still worth making.
+    loadNow();
+    if (secretWithValue(detection.value))
+        return;
+    const QString id = shortFingerprint(detection.value);
+    if (m_file.dismissedSuggestions.contains(id))
+        return;
+    if (std::any_of(m_suggestions.cbegin(), m_suggestions.cend(), [&](const SecretSuggestion &s) { return s.id() == id; }))
+        return;
+    m_suggestions.prepend(SecretSuggestion{detection, origin});
+    if (m_suggestions.size() > maxSuggestions)
+        m_suggestions.removeLast();
+    Q_EMIT suggestionsChanged();
+}
+
+void VaultStore::dismissSuggestion(const SecretSuggestion &suggestion)
+{
+    const QString id = suggestion.id();
+    removeSuggestions([&](const SecretSuggestion &s) { return s.id() == id; });
+    m_file.dismissedSuggestions.insert(id);
+    save();
+}
+
+template <typename Predicate>
+void VaultStore::removeSuggestions(Predicate predicate)
+{
+    if (m_suggestions.removeIf(predicate) > 0)
+        Q_EMIT suggestionsChanged();
 }
 
 // Teams
@@ -464,8 +495,7 @@ bool VaultStore::removeTeam(const QString &key)
     QList<Team> teams = m_teams;
     teams.removeIf([&](const Team &t) { return t.id() == key; });
     setTeams(std::move(teams));
-    if (m_items.removeIf([&](const Secret &s) { return s.team == key; }) > 0)
-        m_itemsChanged = true;
+    removeItems([&](const Secret &s) { return s.team == key; });
     flushItemsChanged();
     save();
     return true;
@@ -516,16 +546,12 @@ VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming)
             if (!known)
                 merged.exposures.append(mine);
         }
-        if (!(stored == merged)) {
-            m_items[index] = std::move(merged);
-            m_itemsChanged = true;
-        }
+        if (!(stored == merged))
+            changeItem(index) = std::move(merged);
     } else {
-        m_items.append(incoming);
-        m_itemsChanged = true;
+        appendItem(incoming);
     }
-    if (sortItems())
-        m_itemsChanged = true;
+    sortItems();
     flushItemsChanged();
     save();
     return MergeResult::applied;
@@ -535,8 +561,7 @@ bool VaultStore::applyRemoteDeletion(const QUuid &id)
 {
     if (!loadNow())
         return false;
-    if (m_items.removeIf([&](const Secret &s) { return s.id == id; }) > 0)
-        m_itemsChanged = true;
+    removeItems([&](const Secret &s) { return s.id == id; });
     m_file.tombstones.insert(id, now());
     flushItemsChanged();
     save();
@@ -562,8 +587,7 @@ qsizetype VaultStore::indexOf(const QUuid &id) const
 
 void VaultStore::commit(const QUuid &id, bool deleted, const std::optional<QString> &deletedTeam)
 {
-    if (sortItems())
-        m_itemsChanged = true;
+    sortItems();
     flushItemsChanged();
     save();
     std::optional<QString> team = deletedTeam;
@@ -576,8 +600,7 @@ void VaultStore::commit(const QUuid &id, bool deleted, const std::optional<QStri
 
 void VaultStore::touch(qsizetype position)
 {
-    Secret &secret = m_items[position];
-    m_itemsChanged = true;
+    Secret &secret = changeItem(position);
     // Copying a key of a read-only team is the user's own business: kept here, not a change
     // of the team's record.
     const bool readOnly = isReadOnly(secret.team);
@@ -600,12 +623,45 @@ void VaultStore::report(const QUuid &id, bool deleted, const std::optional<QStri
         receiver(id, deleted, team);
 }
 
-bool VaultStore::sortItems()
+Secret &VaultStore::changeItem(qsizetype index)
+{
+    m_encoder.invalidate(m_items.at(index).id);
+    m_itemsChanged = true;
+    return m_items[index];
+}
+
+void VaultStore::appendItem(Secret secret)
+{
+    m_encoder.invalidate(secret.id);
+    m_items.append(std::move(secret));
+    m_itemsChanged = true;
+}
+
+template <typename Predicate>
+void VaultStore::removeItems(Predicate predicate)
+{
+    // A removed secret's kept encoding goes with the next save; appendItem drops it sooner
+    // when the identity comes back.
+    if (m_items.removeIf(predicate) > 0)
+        m_itemsChanged = true;
+}
+
+void VaultStore::sortItems()
 {
     if (std::is_sorted(m_items.cbegin(), m_items.cend(), vaultItemOrder))
-        return false;
-    std::stable_sort(m_items.begin(), m_items.end(), vaultItemOrder);
-    return true;
+        return;
+    // Sorting positions and moving each secret once is far cheaper than moving secrets
+    // around inside the sort.
+    QList<qsizetype> order(m_items.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](qsizetype a, qsizetype b) { return vaultItemOrder(m_items.at(a), m_items.at(b)); });
+    QList<Secret> sorted;
+    sorted.reserve(m_items.size());
+    for (const qsizetype index : order)
+        sorted.append(std::move(m_items[index]));
+    m_items = std::move(sorted);
+    m_itemsChanged = true;
 }
 
 void VaultStore::flushItemsChanged()

@@ -2,8 +2,10 @@
 
 #include "AtomicFile.h"
 #include "Secret.h"
+#include "SecretSuggestion.h"
 #include "Team.h"
 #include "VaultFile.h"
+#include "VaultFileEncoder.h"
 #include "VaultKeyCache.h"
 
 #include <QCoroTask>
@@ -23,8 +25,8 @@ class Clock;
 class KeyStore;
 class UserDefaults;
 
-// The one holder of the decrypted vault. Every subsystem reads and changes secrets and teams
-// through it; screens observe its fields, which notify only on a real change. Main thread
+// The one holder of the decrypted vault. Every subsystem reads and changes secrets, suggestions
+// and teams through it; screens observe its fields, which notify only on a real change. Main thread
 // only, no locks: an operation and its save form one uninterrupted step.
 //
 // Every change is written at once as a whole new vault file (atomically) and then reported to
@@ -45,6 +47,7 @@ public:
     // Settings that let the tray show the vault's attention level before it is loaded.
     static constexpr const char *alertCountKey = "alertCount";
     static constexpr const char *warnCountKey = "warnCount";
+    static constexpr qsizetype maxSuggestions = 20;
 
     // (secret identity, deleted, team key or none), called after the change was saved.
     using LocalChange = std::function<void(const QUuid &id, bool deleted, const std::optional<QString> &team)>;
@@ -85,6 +88,8 @@ public:
     const QList<Secret> &items() const { return m_items; }
     // Kept in teamNameOrder.
     const QList<Team> &teams() const { return m_teams; }
+    // Detected keys offered for saving, newest first, at most maxSuggestions; memory only.
+    const QList<SecretSuggestion> &suggestions() const { return m_suggestions; }
     int alertCount() const { return m_alertCount; }
     int warnCount() const { return m_warnCount; }
 
@@ -105,7 +110,8 @@ public:
     // Writes the whole vault file from the current state; nothing while not loaded or
     // without a key. Failures go to loadError.
     void save();
-    // Drops the decrypted contents; the key, loadError and the counts stay.
+    // Drops the decrypted contents and the clipboard's suggestions; the key, loadError, the
+    // counts and the other suggestions stay.
     void unload();
     // Recomputes alertCount and warnCount and stores them in the settings.
     void recount();
@@ -131,8 +137,8 @@ public:
     // Changing. Each change is saved at once and reported, except for keys of a team the user
     // may only read.
 
-    // Stores a new secret with fresh dates; none when the vault cannot be loaded (nothing kept
-    // in memory could be saved, so nothing is taken).
+    // Stores a new secret with fresh dates and drops the suggestions of its value; none when
+    // the vault cannot be loaded (nothing kept in memory could be saved, so nothing is taken).
     std::optional<Secret> add(Secret secret);
     // Replaces the stored secret with the same identity; a changed value is a rotation.
     void update(Secret secret);
@@ -151,6 +157,13 @@ public:
     // Dismisses the exposures of the current value; those of older values stay as they are.
     void dismissExposures(const QUuid &id);
 
+    // Suggestions. Offers a detected key unless its value is stored, was dismissed or is
+    // offered already (the older offer stays, with its origin). Nothing is saved.
+    void suggest(const Detection &detection, const SecretSuggestion::Origin &origin);
+    // The user declined this value: its suggestions go, and it is not offered again. Saved,
+    // so only while loaded does the dismissal outlast the next load.
+    void dismissSuggestion(const SecretSuggestion &suggestion);
+
     // Teams. Both return false, changing nothing, when the vault cannot be loaded.
     bool upsertTeam(const Team &team);
     // Forgets the team and its secrets on this computer only: no tombstones, nothing reported.
@@ -168,6 +181,7 @@ Q_SIGNALS:
     void loadErrorChanged();
     void itemsChanged();
     void teamsChanged();
+    void suggestionsChanged();
     void alertCountChanged(int count);
     void warnCountChanged(int count);
 
@@ -190,14 +204,23 @@ private:
     // After a change of one secret's bookkeeping dates or exposures: save, report; no sort.
     void touch(qsizetype position);
     void report(const QUuid &id, bool deleted, const std::optional<QString> &team);
-    // Sorts items in the standard order; true when the order changed.
-    bool sortItems();
+    // Every change of items goes through these three (and sortItems), which keep the kept
+    // encodings and the change notice right.
+    Secret &changeItem(qsizetype index);
+    void appendItem(Secret secret);
+    template <typename Predicate>
+    void removeItems(Predicate predicate);
+    // Sorts items in the standard order (stable).
+    void sortItems();
     // Tells observers of items once per operation, and only when something changed.
     void flushItemsChanged();
 
     void setLoaded(bool loaded);
     void setLoadError(std::optional<QString> error);
     void setTeams(QList<Team> teams);
+    // Removes the suggestions that match; tells observers when there were any.
+    template <typename Predicate>
+    void removeSuggestions(Predicate predicate);
 
     QString m_dataDirectory;
     UserDefaults &m_defaults;
@@ -209,6 +232,8 @@ private:
     AtomicFile::Options m_writeOptions;
 
     QList<Secret> m_items;
+    // Each secret's JSON as last written, so a save encodes only what changed.
+    VaultFileEncoder m_encoder;
     bool m_itemsChanged = false;
     bool m_loaded = false;
     std::optional<QString> m_loadError;
@@ -218,5 +243,6 @@ private:
     // above and are joined in only when the file is written.
     VaultFile m_file;
     QList<Team> m_teams;
+    QList<SecretSuggestion> m_suggestions;
     LocalChange m_onLocalChange;
 };

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void findSecret();
     void findFieldAndValue();
     void attentionAndDuplicates();
+    void fileAlwaysHoldsWhatMemoryHolds();
 
 private:
     std::unique_ptr<VaultStoreFixture> f;
@@ -439,6 +440,66 @@ void TestVaultStoreChanges::attentionAndDuplicates()
 
     QCOMPARE(f->store->teamForKey(writable.id()), std::optional<Team>(writable));
     QVERIFY(!f->store->teamForKey(u"OWNER/team-w"_s));
+}
+
+void TestVaultStoreChanges::fileAlwaysHoldsWhatMemoryHolds()
+{
+    // A save encodes only the secrets that changed since the last one: after each kind of
+    // change, the file must still hold exactly what memory holds.
+    auto byID = [](QList<Secret> items) {
+        std::sort(items.begin(), items.end(), [](const Secret &a, const Secret &b) { return a.id < b.id; });
+        return items;
+    };
+    auto step = [&] {
+        f->clock.advanceSeconds(1);
+    };
+    auto matches = [&] { return byID(f->fileOnDisk()->items) == byID(f->store->items()); };
+
+    Secret a = *f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s));
+    const Secret b = *f->store->add(makeSecret(u"B"_s, u"value-b-000000000000001"_s));
+    QVERIFY(matches());
+    step();
+    a.note = u"edited"_s;
+    f->store->update(a);
+    QVERIFY(matches());
+    step();
+    f->store->markCopied(a.id);
+    QVERIFY(matches());
+    step();
+    f->store->markAgentUse(b.id);
+    QVERIFY(matches());
+    step();
+    QVERIFY(f->store->recordExposure(b.id, u"Codex"_s, u"/h"_s, b.fingerprint()));
+    QVERIFY(matches());
+    step();
+    f->store->dismissExposures(b.id);
+    QVERIFY(matches());
+    step();
+    const Secret moved = *f->store->moveToTeam(a.id, writable.id());
+    QVERIFY(matches());
+    step();
+    Secret fetched = moved;
+    fetched.note = u"from the cloud"_s;
+    fetched.updatedAt = f->clock.now().addSecs(60);
+    QCOMPARE(f->store->mergeRemote(fetched), VaultStore::MergeResult::applied);
+    QVERIFY(matches());
+    step();
+    QVERIFY(f->store->applyRemoteDeletion(b.id));
+    QVERIFY(matches());
+    step();
+    QVERIFY(f->store->removeTeam(writable.id()));
+    QVERIFY(matches());
+    // The same identity back after its removal: encoded afresh, not from what was kept.
+    fetched.note = u"back again"_s;
+    QCOMPARE(f->store->mergeRemote(fetched), VaultStore::MergeResult::applied);
+    QVERIFY(matches());
+    QCOMPARE(f->fileOnDisk()->items.at(0).note, u"back again"_s);
+
+    // A new run writes what it read, untouched.
+    f->reopen();
+    QVERIFY(f->load());
+    QVERIFY(f->store->add(makeSecret(u"C"_s, u"value-c-000000000000001"_s)));
+    QVERIFY(matches());
 }
 
 QTEST_GUILESS_MAIN(TestVaultStoreChanges)

@@ -1,0 +1,117 @@
+#include "VaultFileEncoder.h"
+#include "VaultSealing.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The vault document's JSON with each secret's encoding kept between calls: it must always
+// read back as the document's own encoding, and reuse only what it was not told has changed.
+class TestVaultFileEncoder : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void readsAsTheDocumentsOwnEncoding_data();
+    void readsAsTheDocumentsOwnEncoding();
+    void reusesWhatWasNotInvalidated();
+    void duplicateIdentitiesAreEncodedEach();
+    void sealedJsonOpensAsTheDocument();
+};
+
+namespace {
+
+Secret secret(const QString &name, const QString &value)
+{
+    Secret s;
+    s.id = QUuid::createUuid();
+    s.name = name;
+    s.value = value;
+    s.updatedAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'250, Qt::UTC);
+    return s;
+}
+
+VaultFile fullDocument()
+{
+    VaultFile doc;
+    doc.items = {secret(u"A"_s, u"value \"quoted\" \\ ü 😀"_s), secret(u"B"_s, u"value-b"_s)};
+    doc.tombstones.insert(QUuid::createUuid(), QDateTime::fromMSecsSinceEpoch(1'700'000'000'500, Qt::UTC));
+    doc.dismissedSuggestions = {u"ba7816bf8f01cfea"_s};
+    doc.teams = QList<Team>{Team{u"team-1"_s, u"_owner"_s, u"Nhóm"_s, true, true, 30}};
+    return doc;
+}
+
+QJsonObject parsed(const QByteArray &json) { return QJsonDocument::fromJson(json).object(); }
+
+} // namespace
+
+void TestVaultFileEncoder::readsAsTheDocumentsOwnEncoding_data()
+{
+    QTest::addColumn<VaultFile>("document");
+    QTest::newRow("full") << fullDocument();
+    QTest::newRow("empty, no team list") << VaultFile();
+    VaultFile noItems = fullDocument();
+    noItems.items.clear();
+    QTest::newRow("no secrets") << noItems;
+}
+
+void TestVaultFileEncoder::readsAsTheDocumentsOwnEncoding()
+{
+    QFETCH(VaultFile, document);
+    VaultFileEncoder encoder;
+    const QJsonObject expected = document.toJson();
+    QCOMPARE(parsed(encoder.encode(document)), expected);
+    // The second time from kept encodings: still the same.
+    QCOMPARE(parsed(encoder.encode(document)), expected);
+    QCOMPARE(encoder.keptCount(), document.items.size());
+}
+
+void TestVaultFileEncoder::reusesWhatWasNotInvalidated()
+{
+    VaultFile document = fullDocument();
+    VaultFileEncoder encoder;
+    (void)encoder.encode(document);
+
+    // Changed without telling the encoder: the kept encoding is what it writes. This is the
+    // contract the store keeps by invalidating every secret it changes.
+    document.items[0].note = u"changed"_s;
+    QCOMPARE(parsed(encoder.encode(document))[u"items"_s][0][u"note"_s].toString(), QString());
+    encoder.invalidate(document.items[0].id);
+    QCOMPARE(parsed(encoder.encode(document)), document.toJson());
+
+    // Removed secrets are forgotten; the order of items is the document's.
+    document.items.removeFirst();
+    document.items.prepend(secret(u"C"_s, u"value-c"_s));
+    QCOMPARE(parsed(encoder.encode(document)), document.toJson());
+    QCOMPARE(encoder.keptCount(), 2);
+    encoder.clear();
+    QCOMPARE(encoder.keptCount(), 0);
+    QCOMPARE(parsed(encoder.encode(document)), document.toJson());
+}
+
+void TestVaultFileEncoder::duplicateIdentitiesAreEncodedEach()
+{
+    VaultFile document = fullDocument();
+    VaultFileEncoder encoder;
+    (void)encoder.encode(document);
+    Secret twin = document.items.at(0);
+    twin.note = u"the other one"_s;
+    document.items.append(twin);
+    QCOMPARE(parsed(encoder.encode(document)), document.toJson());
+    document.items[2].note = u"changed again"_s;
+    QCOMPARE(parsed(encoder.encode(document)), document.toJson());
+}
+
+void TestVaultFileEncoder::sealedJsonOpensAsTheDocument()
+{
+    const VaultFile document = fullDocument();
+    const VaultKey key = *VaultKey::fromBytes(QByteArray(VaultKey::size, '\x11'));
+    VaultFileEncoder encoder;
+    const Result<QByteArray> sealed = sealVaultJson(encoder.encode(document), key);
+    QVERIFY(sealed.ok());
+    const Result<VaultFile> opened = openVaultFile(sealed.value(), key);
+    QVERIFY2(opened.ok(), qPrintable(opened.errorMessage()));
+    QCOMPARE(opened.value(), document);
+}
+
+QTEST_GUILESS_MAIN(TestVaultFileEncoder)
+#include "tst_vaultfileencoder.moc"

@@ -1,0 +1,186 @@
+#include "VaultStoreFixture.h"
+
+#include "Fingerprint.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Suggestion = SecretSuggestion;
+
+// The suggestion value and the store's list of suggestions: dedupe, the cap, dismissal and
+// what survives locking.
+class TestVaultStoreSuggestions : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup() { f.reset(); }
+
+    void identityAndEquality();
+    void suggestKeepsTheFirstOfferOfAValue();
+    void storedValuesAreNotOffered();
+    void listHoldsTheNewestTwenty();
+    void dismissalOutlivesTheRun();
+    void dismissalWhileUnloadedLastsUntilTheNextLoad();
+    void addingASecretRemovesItsSuggestions();
+    void unloadDropsOnlyClipboardSuggestions();
+
+private:
+    std::unique_ptr<VaultStoreFixture> f;
+};
+
+namespace {
+
+Detection detection(const QString &value)
+{
+    Detection d;
+    d.value = value;
+    d.kind = SecretKind::apiKey;
+    d.confidence = 0.9;
+    return d;
+}
+
+QStringList values(const QList<Suggestion> &suggestions)
+{
+    QStringList out;
+    for (const Suggestion &s : suggestions)
+        out.append(s.detection.value);
+    return out;
+}
+
+} // namespace
+
+void TestVaultStoreSuggestions::init()
+{
+    f = std::make_unique<VaultStoreFixture>();
+    QVERIFY(f->load());
+}
+
+void TestVaultStoreSuggestions::identityAndEquality()
+{
+    const Detection d = Detection::detect(u"  sk-proj-abcdefghijklmnopqrstuvwxyz0123456789ABCD  "_s);
+    const Suggestion fromClipboard{d, Suggestion::Clipboard{}};
+    const Suggestion fromFile{d, Suggestion::DownloadedFile{u"/home/u/Downloads/key.json"_s}};
+    QCOMPARE(fromClipboard.id(), shortFingerprint(d.value));
+    QCOMPARE(fromClipboard.id().size(), 16);
+    QCOMPARE(fromClipboard.id(), fromFile.id());
+    QVERIFY(!(fromClipboard == fromFile));
+
+    const Suggestion history1{d, Suggestion::AgentHistory{u"Claude Code"_s, u"/a.jsonl"_s}};
+    const Suggestion history2{d, Suggestion::AgentHistory{u"Claude Code"_s, u"/b.jsonl"_s}};
+    QVERIFY(!(history1 == history2));
+    QVERIFY(history1 == (Suggestion{d, Suggestion::AgentHistory{u"Claude Code"_s, u"/a.jsonl"_s}}));
+    QVERIFY(!(Suggestion{d, Suggestion::Agent{u"claude"_s}} == Suggestion{d, Suggestion::Agent{u"codex"_s}}));
+
+    // Kind, confidence and the proposed name do not count.
+    Detection other = d;
+    other.kind = SecretKind::password;
+    other.confidence = 0.1;
+    other.name = u"Something"_s;
+    QVERIFY((Suggestion{d, Suggestion::Clipboard{}}) == (Suggestion{other, Suggestion::Clipboard{}}));
+    other.envName = u"OTHER_NAME"_s;
+    QVERIFY(!((Suggestion{d, Suggestion::Clipboard{}}) == (Suggestion{other, Suggestion::Clipboard{}})));
+}
+
+void TestVaultStoreSuggestions::suggestKeepsTheFirstOfferOfAValue()
+{
+    QSignalSpy spy(f->store.get(), &VaultStore::suggestionsChanged);
+    const Detection d = detection(u"value-offered-0000000001"_s);
+    f->store->suggest(d, Suggestion::Clipboard{});
+    f->store->suggest(d, Suggestion::AgentHistory{u"Codex"_s, u"/h.jsonl"_s});
+    QCOMPARE(f->store->suggestions().size(), 1);
+    QVERIFY(f->store->suggestions().at(0).isFromClipboard());
+    QCOMPARE(spy.count(), 1);
+
+    f->store->suggest(detection(u"value-offered-0000000002"_s), Suggestion::Agent{u"claude"_s});
+    QCOMPARE(values(f->store->suggestions()), (QStringList{u"value-offered-0000000002"_s, u"value-offered-0000000001"_s}));
+    QCOMPARE(spy.count(), 2);
+    // Suggestions are memory only: nothing was written.
+    QVERIFY(!f->fileExists());
+    QVERIFY(f->changes.isEmpty());
+}
+
+void TestVaultStoreSuggestions::storedValuesAreNotOffered()
+{
+    Secret aws = makeSecret(u"AWS"_s, u"AKIA-value-000000000001"_s);
+    aws.fields = QList<SecretField>{SecretField{QUuid::createUuid(), u"Secret"_s, u"AWS_SECRET"_s, u"field-value-0001"_s, true}};
+    QVERIFY(f->store->add(aws));
+    f->store->suggest(detection(u"AKIA-value-000000000001"_s), Suggestion::Clipboard{});
+    f->store->suggest(detection(u"field-value-0001"_s), Suggestion::Clipboard{});
+    QVERIFY(f->store->suggestions().isEmpty());
+    f->store->suggest(detection(u"field-value-0001 "_s), Suggestion::Clipboard{});
+    QCOMPARE(f->store->suggestions().size(), 1);
+}
+
+void TestVaultStoreSuggestions::listHoldsTheNewestTwenty()
+{
+    for (int i = 1; i <= 21; ++i)
+        f->store->suggest(detection(u"value-%1-00000000000000"_s.arg(i)), Suggestion::Clipboard{});
+    QCOMPARE(f->store->suggestions().size(), VaultStore::maxSuggestions);
+    QCOMPARE(f->store->suggestions().first().detection.value, u"value-21-00000000000000"_s);
+    QCOMPARE(f->store->suggestions().last().detection.value, u"value-2-00000000000000"_s);
+}
+
+void TestVaultStoreSuggestions::dismissalOutlivesTheRun()
+{
+    const Detection declined = detection(u"value-declined-000000001"_s);
+    f->store->suggest(declined, Suggestion::Clipboard{});
+    f->store->suggest(detection(u"value-kept-0000000000001"_s), Suggestion::Clipboard{});
+    const Suggestion offered = f->store->suggestions().at(1);
+    QCOMPARE(offered.detection.value, declined.value);
+
+    f->store->dismissSuggestion(Suggestion{declined, Suggestion::Agent{u"claude"_s}});
+    QCOMPARE(values(f->store->suggestions()), QStringList{u"value-kept-0000000000001"_s});
+    QVERIFY(f->fileOnDisk()->dismissedSuggestions.contains(offered.id()));
+    f->store->suggest(declined, Suggestion::DownloadedFile{u"/d/key.json"_s});
+    QCOMPARE(f->store->suggestions().size(), 1);
+
+    // The next run remembers the dismissal and still offers other values.
+    VaultStore &next = f->reopen();
+    QVERIFY(f->load());
+    next.suggest(declined, Suggestion::Clipboard{});
+    QVERIFY(next.suggestions().isEmpty());
+    next.suggest(detection(u"value-other-000000000001"_s), Suggestion::Clipboard{});
+    QCOMPARE(next.suggestions().size(), 1);
+}
+
+void TestVaultStoreSuggestions::dismissalWhileUnloadedLastsUntilTheNextLoad()
+{
+    QVERIFY(f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s)));
+    const Detection d = detection(u"value-agent-000000000001"_s);
+    f->store->suggest(d, Suggestion::Agent{u"claude"_s});
+    f->store->unload();
+    const QByteArray before = f->fileBytes();
+    f->store->dismissSuggestion(f->store->suggestions().at(0));
+    QVERIFY(f->store->suggestions().isEmpty());
+    QCOMPARE(f->fileBytes(), before);
+    QVERIFY(f->load());
+    QVERIFY(f->store->dismissedSuggestions().isEmpty());
+}
+
+void TestVaultStoreSuggestions::addingASecretRemovesItsSuggestions()
+{
+    f->store->suggest(detection(u"value-saved-000000000001"_s), Suggestion::Clipboard{});
+    f->store->suggest(detection(u"value-other-000000000001"_s), Suggestion::Clipboard{});
+    QSignalSpy spy(f->store.get(), &VaultStore::suggestionsChanged);
+    QVERIFY(f->store->add(makeSecret(u"Saved"_s, u"value-saved-000000000001"_s)));
+    QCOMPARE(values(f->store->suggestions()), QStringList{u"value-other-000000000001"_s});
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(f->store->add(makeSecret(u"Unrelated"_s, u"value-unrelated-00000001"_s)));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestVaultStoreSuggestions::unloadDropsOnlyClipboardSuggestions()
+{
+    f->store->suggest(detection(u"value-1-000000000000001"_s), Suggestion::Clipboard{});
+    f->store->suggest(detection(u"value-2-000000000000001"_s), Suggestion::AgentHistory{u"Codex"_s, u"/h"_s});
+    f->store->suggest(detection(u"value-3-000000000000001"_s), Suggestion::DownloadedFile{u"/d/k.json"_s});
+    f->store->suggest(detection(u"value-4-000000000000001"_s), Suggestion::Agent{u"claude"_s});
+    f->store->suggest(detection(u"value-5-000000000000001"_s), Suggestion::Clipboard{});
+    f->store->unload();
+    QCOMPARE(values(f->store->suggestions()),
+             (QStringList{u"value-4-000000000000001"_s, u"value-3-000000000000001"_s, u"value-2-000000000000001"_s}));
+}
+
+QTEST_GUILESS_MAIN(TestVaultStoreSuggestions)
+#include "tst_vaultstoresuggestions.moc"
