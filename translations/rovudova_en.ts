@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="vi">
     <context>
+        <name>CYCopyButton</name>
+        <message>
+            <source>Đã chép</source>
+            <translation>Copied</translation>
+        </message>
+    </context>
+    <context>
         <name>PasswordPromptPane</name>
         <message>
             <source>Huỷ</source>

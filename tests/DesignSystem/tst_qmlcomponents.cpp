@@ -1,4 +1,6 @@
 #include "AppLanguage.h"
+#include "CYColor.h"
+#include "CYStyles.h"
 #include "DesignFixture.h"
 
 #include <QFontMetricsF>
@@ -54,6 +56,9 @@ private Q_SLOTS:
     void textDefaults();
     void languageSwitchRetranslatesAtOnce();
     void fillsPlaceholders();
+    void styleColoursFollowTheAppearance_data();
+    void styleColoursFollowTheAppearance();
+    void dangerPillTextIsFixed();
 };
 
 void TestQmlComponents::cleanup() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
@@ -139,6 +144,56 @@ void TestQmlComponents::fillsPlaceholders()
     text->setProperty("name", QStringLiteral("API"));
     QCOMPARE(text->property("text").toString(), QStringLiteral("Đã chép API · tự xoá sau 60s"));
     QVERIFY2(f.warnings().isEmpty(), qPrintable(f.warnings().join(u'\n')));
+}
+
+void TestQmlComponents::styleColoursFollowTheAppearance_data()
+{
+    using T = CYColor::Token;
+    QTest::addColumn<int>("style");
+    QTest::addColumn<T>("cardFill");
+    QTest::addColumn<T>("cardText");
+    QTest::addColumn<T>("iconFill");
+    QTest::addColumn<T>("iconSymbol");
+    QTest::newRow("surface") << int(CYCardStyle::Surface) << T::Surface << T::Ink << T::SoftFill << T::Ink;
+    QTest::newRow("outlined") << int(CYCardStyle::Outlined) << T::Surface << T::Ink << T::Surface << T::Ink;
+    QTest::newRow("mint") << int(CYCardStyle::Mint) << T::Mint << T::OnMint << T::Mint << T::OnMint;
+    QTest::newRow("sky") << int(CYCardStyle::Sky) << T::Sky << T::OnSky << T::Sky << T::OnSky;
+    QTest::newRow("sand") << int(CYCardStyle::Sand) << T::Sand << T::OnSand << T::Sand << T::OnSand;
+    QTest::newRow("lilac") << int(CYCardStyle::Lilac) << T::Lilac << T::OnLilac << T::Lilac << T::OnLilac;
+    QTest::newRow("danger") << int(CYCardStyle::Danger) << T::DangerTint << T::OnDangerTint << T::DangerTint << T::OnDangerTint;
+}
+
+void TestQmlComponents::styleColoursFollowTheAppearance()
+{
+    QFETCH(int, style);
+    QFETCH(CYColor::Token, cardFill);
+    QFETCH(CYColor::Token, cardText);
+    QFETCH(CYColor::Token, iconFill);
+    QFETCH(CYColor::Token, iconSymbol);
+    DesignFixture f;
+    QQuickItem *card = f.create(QStringLiteral("CYCard { radius: 20; padding: 10; style: %1; Item {} }").arg(style));
+    QQuickItem *button = f.create(QStringLiteral("CYIconButton { systemImage: \"key\"; style: %1 }").arg(style));
+    QVERIFY2(card && button, qPrintable(f.warnings().join(u'\n')));
+    for (const bool dark : {false, true}) {
+        f.setTheme(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        QCOMPARE(card->property("fill").value<QColor>(), CYColor::value(cardFill, dark));
+        QCOMPARE(card->property("foreground").value<QColor>(), CYColor::value(cardText, dark));
+        QCOMPARE(button->property("fill").value<QColor>(), CYColor::value(iconFill, dark));
+        QCOMPARE(button->property("foreground").value<QColor>(), CYColor::value(iconSymbol, dark));
+    }
+    QVERIFY2(f.warnings().isEmpty(), qPrintable(f.warnings().join(u'\n')));
+}
+
+void TestQmlComponents::dangerPillTextIsFixed()
+{
+    DesignFixture f;
+    QQuickItem *pill = f.create(QStringLiteral("CYPillButton { text: \"Xoá\"; kind: CYPillButtonStyle.Danger }"));
+    QVERIFY(pill);
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        f.setTheme(theme);
+        QCOMPARE(pill->property("foreground").value<QColor>(), QColor(0x2a, 0x0b, 0x0b));
+        QCOMPARE(pill->property("fill").value<QColor>(), CYColor::value(CYColor::Token::Danger, theme == QLatin1String("dark")));
+    }
 }
 
 QTEST_MAIN(TestQmlComponents)

@@ -115,15 +115,18 @@ Pane {
                 visible: running
             }
             Item { Layout.fillWidth: true }
-            Button {
+            CYPillButton {
                 objectName: "cancelButton"
                 text: qsTr("Huỷ")
+                kind: CYPillButtonStyle.Outline
+                compact: true
                 onClicked: pane.cancel()
             }
-            Button {
+            CYPillButton {
                 objectName: "confirmButton"
                 text: qsTr("Xác nhận")
-                highlighted: true
+                kind: CYPillButtonStyle.Primary
+                compact: true
                 enabled: pane.answering
                 onClicked: pane.submit()
             }

@@ -15,10 +15,12 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -133,6 +135,10 @@ int main(int argc, char *argv[])
             continue;
         }
         view.show();
+        // Popups and controls shown open or hovered finish their entry animations first.
+        QEventLoop settle;
+        QTimer::singleShot(400, &settle, &QEventLoop::quit);
+        settle.exec();
         for (const QString &theme : themes) {
             defaults.setValue(QStringLiteral("theme"), theme);
             for (const QString &language : languages) {

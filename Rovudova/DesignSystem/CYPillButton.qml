@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Rovudova.Design
+
+// The capsule button of every screen, in four kinds (CYPillButtonStyle) and two sizes: a
+// compact pill hugs its label (14 pixels each side, at least 40 high); a regular pill fills
+// the width a layout offers it (at least 52 high). Under the pointer it grows a little,
+// darkens and casts a shadow (an outline pill takes the soft fill instead); pressed, it
+// shrinks. A disabled pill is faded and does nothing.
+//   CYPillButton { text: qsTr("Lưu"); kind: CYPillButtonStyle.Primary; onClicked: … }
+// `hover` follows the pointer and `down` the press; setting them shows those looks without
+// one (the gallery).
+T.Button {
+    id: control
+
+    property int kind: CYPillButtonStyle.Primary
+    property bool compact: false
+    property bool hover: pointer.hovered
+
+    readonly property bool outline: kind === CYPillButtonStyle.Outline
+    readonly property color fill: {
+        switch (control.kind) {
+        case CYPillButtonStyle.Accent: return CYColor.mint
+        case CYPillButtonStyle.Outline: return control.hover ? CYColor.softFill : "transparent"
+        case CYPillButtonStyle.Danger: return CYColor.danger
+        default: return CYColor.ink
+        }
+    }
+    readonly property color foreground: {
+        switch (control.kind) {
+        case CYPillButtonStyle.Accent: return CYColor.onMint
+        case CYPillButtonStyle.Outline: return CYColor.ink
+        case CYPillButtonStyle.Danger: return "#2A0B0B" // fixed colour: the same dark red in both appearances
+        default: return CYColor.background
+        }
+    }
+
+    // Pressed it shrinks to 0.97, hovered it grows to 1.02. The capsule changes its size in
+    // whole pixels instead of being transformed: the software renderer draws a scaled
+    // rounded rectangle with seams. The label is scaled.
+    readonly property real targetScale: down ? 0.97 : hover ? 1.02 : 1
+    property real shownScale: targetScale
+    Behavior on shownScale {
+        NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
+    }
+    readonly property real growX: Math.round(width * (shownScale - 1) / 2)
+    readonly property real growY: Math.round(height * (shownScale - 1) / 2)
+
+    // A hovered pill darkens as under black at 7 %, mixed into the fill (a translucent
+    // capsule over it would show the same seams); not while pressed, never an outline pill.
+    readonly property bool veiled: hover && !down && !outline
+    property real veilAmount: veiled ? 1 : 0
+    Behavior on veilAmount {
+        NumberAnimation { duration: 150 }
+    }
+    property real shadowAmount: hover && !outline ? 1 : 0
+    Behavior on shadowAmount {
+        NumberAnimation { duration: 150 }
+    }
+
+    horizontalPadding: compact ? 14 : 20
+    verticalPadding: 0
+    leftInset: -growX
+    rightInset: -growX
+    topInset: -growY
+    bottomInset: -growY
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(compact ? 40 : 52, implicitContentHeight + topPadding + bottomPadding)
+    Layout.fillWidth: !compact
+    opacity: enabled ? 1 : 0.4
+
+    contentItem: CYText {
+        text: control.text
+        font: CYFont.appText(control.compact ? 14 : 15, Font.Bold)
+        color: control.foreground
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        scale: control.shownScale
+    }
+
+    background: Item {
+        CYShadow {
+            anchors.fill: parent
+            cornerRadius: height / 2
+            blur: 8
+            offsetY: 3
+            strength: 0.18 * control.shadowAmount
+        }
+
+        Rectangle {
+            objectName: "capsule"
+            anchors.fill: parent
+            radius: height / 2
+            color: control.veilAmount > 0 ? Qt.tint(control.fill, Qt.rgba(0, 0, 0, 0.07 * control.veilAmount)) : control.fill // fixed colour: black veil
+            border.width: control.outline ? 2 : 0
+            border.color: CYColor.ink
+        }
+    }
+
+    HoverHandler {
+        id: pointer
+        cursorShape: Qt.PointingHandCursor
+    }
+}
