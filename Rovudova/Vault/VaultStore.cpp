@@ -342,8 +342,8 @@ void VaultStore::update(Secret secret)
     if (secret.fingerprint() != stored.fingerprint())
         secret.rotatedAt = now();
     secret.updatedAt = now();
-    if (!(stored == secret))
-        changeItem(index) = std::move(secret);
+    const bool visible = !(stored == secret);
+    changeItem(index, visible) = std::move(secret);
     commit(id, false);
 }
 
@@ -546,8 +546,8 @@ VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming)
             if (!known)
                 merged.exposures.append(mine);
         }
-        if (!(stored == merged))
-            changeItem(index) = std::move(merged);
+        const bool visible = !(stored == merged);
+        changeItem(index, visible) = std::move(merged);
     } else {
         appendItem(incoming);
     }
@@ -623,10 +623,11 @@ void VaultStore::report(const QUuid &id, bool deleted, const std::optional<QStri
         receiver(id, deleted, team);
 }
 
-Secret &VaultStore::changeItem(qsizetype index)
+Secret &VaultStore::changeItem(qsizetype index, bool visible)
 {
     m_encoder.invalidate(m_items.at(index).id);
-    m_itemsChanged = true;
+    if (visible)
+        m_itemsChanged = true;
     return m_items[index];
 }
 

@@ -205,8 +205,10 @@ private:
     void touch(qsizetype position);
     void report(const QUuid &id, bool deleted, const std::optional<QString> &team);
     // Every change of items goes through these three (and sortItems), which keep the kept
-    // encodings and the change notice right.
-    Secret &changeItem(qsizetype index);
+    // encodings and the change notice right. A change is not visible when the old and the new
+    // secret are equal (texts by canonical equivalence): it is stored all the same, exactly as
+    // given, but observers are not told.
+    Secret &changeItem(qsizetype index, bool visible = true);
     void appendItem(Secret secret);
     template <typename Predicate>
     void removeItems(Predicate predicate);

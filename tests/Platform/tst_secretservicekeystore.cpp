@@ -1,10 +1,13 @@
+#include "Clock.h"
 #include "FileKeyStore.h"
 #include "SecretServiceKeyStore.h"
 #include "TestSessionBus.h"
 #include "UserDefaults.h"
 #include "VaultKeyCache.h"
 #include "VaultKeyStore.h"
+#include "VaultStore.h"
 
+#include <QCoroTask>
 #include <QTest>
 
 // The Secret Service backend against a real gnome-keyring on a private session bus.
@@ -14,6 +17,7 @@ private Q_SLOTS:
     void initTestCase();
     void noItemIsADefiniteAnswer();
     void firstRunMakesTheKeyInTheSecretService();
+    void vaultStoreReadsTheKeyOnItsWorker();
     void unreachableServiceGivesNoNewKey();
     void firstRunWithoutServiceUsesTheKeyFile();
 
@@ -83,6 +87,27 @@ void TestSecretServiceKeyStore::firstRunMakesTheKeyInTheSecretService()
     const Result<VaultKey> again = loadOrCreateVaultKey(store);
     QVERIFY(again.ok());
     QVERIFY(again.value() == key.value());
+}
+
+void TestSecretServiceKeyStore::vaultStoreReadsTheKeyOnItsWorker()
+{
+    // The vault store asks libsecret from a worker thread, never from the main thread.
+    Stores s(m_dir, QStringLiteral("main"));
+    const QString data = m_dir.filePath(QStringLiteral("vault-data"));
+    {
+        VaultStore store(data, s.store, s.settings, Clock::system());
+        QVERIFY(QCoro::waitFor(store.load()));
+        Secret secret;
+        secret.id = QUuid::createUuid();
+        secret.name = QStringLiteral("Stored under the keyring's key");
+        secret.value = QStringLiteral("value-0000000000000001");
+        QVERIFY(store.add(secret));
+        QVERIFY(!store.loadError());
+    }
+    VaultStore next(data, s.store, s.settings, Clock::system());
+    QVERIFY(QCoro::waitFor(next.load()));
+    QCOMPARE(next.items().size(), 1);
+    QVERIFY(!next.loadError());
 }
 
 void TestSecretServiceKeyStore::unreachableServiceGivesNoNewKey()

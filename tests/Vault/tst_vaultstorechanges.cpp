@@ -142,12 +142,24 @@ void TestVaultStoreChanges::itemsNotifyOnlyOnARealChange()
     f->store->update(a);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(f->changes.size(), 2);
+    // Canonically the same note, other code points: stored exactly as given, but nothing
+    // for observers to redraw.
+    Secret decomposed = a;
+    decomposed.note = u"Vie\u0302\u0323t"_s;
+    f->store->update(decomposed);
+    QCOMPARE(spy.count(), 2);
+    Secret composed = decomposed;
+    composed.note = u"Việt"_s;
+    f->store->update(composed);
+    QCOMPARE(spy.count(), 2);
+    QVERIFY(f->store->secretWithID(a.id)->note == u"Việt"_s);
+    QVERIFY(f->fileOnDisk()->items.at(0).note == u"Việt"_s);
     f->clock.advanceSeconds(1);
     f->store->update(a);
-    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.count(), 3);
     // A deletion of an unknown secret changes no item.
     QVERIFY(f->store->deleteSecret(QUuid::createUuid()));
-    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.count(), 3);
 }
 
 void TestVaultStoreChanges::deleteRecordsATombstoneAndReports()
