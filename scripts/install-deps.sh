@@ -5,10 +5,16 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 list="$here/packages.txt"
 
+# Names that installed packages provide count as installed: a Node.js build that carries its
+# own npm provides "npm", and installing Debian's npm over it would replace that Node.js.
+provided=$(dpkg-query -W -f='${db:Status-Status} ${Provides}\n' 2>/dev/null \
+    | sed -n 's/^installed //p' | tr ',' '\n' | sed -e 's/([^)]*)//g' -e 's/^ *//' -e 's/ *$//')
+
 missing=""
 for pkg in $(sed -e 's/#.*//' "$list"); do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
-    [ "$status" = "installed" ] || missing="$missing $pkg"
+    [ "$status" = "installed" ] && continue
+    printf '%s\n' "$provided" | grep -qx -- "$pkg" || missing="$missing $pkg"
 done
 [ -z "$missing" ] && exit 0
 
