@@ -50,6 +50,22 @@
             <translation>Apple key (App Store Connect / APNs)</translation>
         </message>
         <message>
+            <source>Bé Chốt tự hào</source>
+            <translation>Bé Chốt is proud</translation>
+        </message>
+        <message>
+            <source>Bé Chốt đang lo lắng</source>
+            <translation>Bé Chốt is worried</translation>
+        </message>
+        <message>
+            <source>Bé Chốt đang mỉm cười</source>
+            <translation>Bé Chốt is smiling</translation>
+        </message>
+        <message>
+            <source>Bé Chốt đang ngủ</source>
+            <translation>Bé Chốt is asleep</translation>
+        </message>
+        <message>
             <source>Bị lộ · cần rotate</source>
             <translation>Exposed · rotate now</translation>
         </message>

@@ -1,5 +1,8 @@
 #include "L10nQml.h"
 
 #include "Localization.h"
+#include "MarkedText.h"
 
 QString L10nQml::fill(const QString &format, const QVariantList &args) const { return L10n::fill(format, args); }
+
+QString L10nQml::styled(const QString &format, const QVariantList &args) const { return MarkedText::styledText(format, args); }

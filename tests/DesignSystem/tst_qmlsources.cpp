@@ -213,12 +213,13 @@ void TestQmlSources::everySymbolNameIsInTheTable()
 
 void TestQmlSources::textIsDrawnOnlyByCYText()
 {
-    // A bare Text or Label reads markup by default; CYText is always plain.
-    const QStringList bare = violations(QRegularExpression(QStringLiteral("(^|[^\\w.])(?:T\\.)?(?:Text|Label)\\s*\\{")),
-                                        {QStringLiteral("Rovudova/DesignSystem/CYText.qml")});
+    // A bare Text or Label reads markup by default; CYText is always plain. CYMarkedText reads
+    // only the markup that MarkedText makes after escaping everything else.
+    const QStringList textItems{QStringLiteral("Rovudova/DesignSystem/CYText.qml"),
+                                QStringLiteral("Rovudova/DesignSystem/CYMarkedText.qml")};
+    const QStringList bare = violations(QRegularExpression(QStringLiteral("(^|[^\\w.])(?:T\\.)?(?:Text|Label)\\s*\\{")), textItems);
     QVERIFY2(bare.isEmpty(), qPrintable(QStringLiteral("use CYText:\n  ") + bare.join(QStringLiteral("\n  "))));
-    const QStringList formats = violations(QRegularExpression(QStringLiteral("\\btextFormat\\s*:")),
-                                           {QStringLiteral("Rovudova/DesignSystem/CYText.qml")});
+    const QStringList formats = violations(QRegularExpression(QStringLiteral("\\btextFormat\\s*:")), textItems);
     QVERIFY2(formats.isEmpty(), qPrintable(QStringLiteral("texts stay plain:\n  ") + formats.join(QStringLiteral("\n  "))));
 }
 
