@@ -1,5 +1,7 @@
 #include "Relay.h"
 
+#include "AgentSocket.h"
+
 #include "LineReader.h"
 #include "Runner.h"
 
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -69,20 +70,11 @@ bool writeLine(int fd, std::string_view line, bool isSocket)
     return true;
 }
 
-std::string findHome()
-{
-    if (const char *home = ::getenv("HOME"))
-        return home;
-    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
-    return {};
-}
-
 } // namespace
 
 const std::string &home()
 {
-    static const std::string value = findHome();
+    static const std::string value = AgentSocket::homeFolder();
     return value;
 }
 

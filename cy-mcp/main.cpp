@@ -2,6 +2,7 @@
 // socket, opens an MCP session with the line "MCP" and relays lines both ways; the
 // application's run requests it executes itself. It understands nothing of JSON-RPC.
 
+#include "AgentSocket.h"
 #include "LineReader.h"
 #include "Relay.h"
 #include "Utf8.h"
@@ -9,11 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,20 +24,6 @@ namespace {
     const std::string text = "cy-mcp: " + message + "\n";
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
     Relay::exitProcess(1);
-}
-
-// The socket the application listens on: CY_SOCK when it is set (even empty), else the
-// application's data folder under XDG_DATA_HOME (used when absolute, as the XDG rules say),
-// else under the home folder.
-std::string socketPath()
-{
-    if (const char *path = ::getenv("CY_SOCK"))
-        return path;
-    const char *dataHome = ::getenv("XDG_DATA_HOME");
-    std::string folder = dataHome && dataHome[0] == '/' ? dataHome : Relay::home() + "/.local/share";
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder + "/Rovudova/cy.sock";
 }
 
 // An agent that started the helper with a standard descriptor closed would otherwise see the
@@ -74,17 +58,11 @@ int main()
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGCHLD, SIG_DFL);
 
-    const std::string path = socketPath();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const std::string path = AgentSocket::path();
+    std::string failure;
+    const int fd = AgentSocket::connect(path, failure);
     if (fd < 0)
-        fail("socket() lỗi " + std::to_string(errno));
-    sockaddr_un address{};
-    if (path.size() > sizeof address.sun_path - 1)
-        fail("đường dẫn socket quá dài");
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
-        fail("Rovudova chưa mở hoặc chưa bật cầu nối Agent (Cài đặt → Agent). socket: " + path);
+        fail(failure);
 
     Relay::setSocket(fd);
     Relay::sendToApp("MCP");
