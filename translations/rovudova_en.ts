@@ -34,6 +34,14 @@
             <translation>%@ cannot be read as UTF-8 text, so it was left unchanged.</translation>
         </message>
         <message>
+            <source>%@ muốn dùng %@ %@</source>
+            <translation>%@ wants to use %@ %@</translation>
+        </message>
+        <message>
+            <source>%@ muốn dùng %@ qua lệnh cy</source>
+            <translation>%@ wants to use %@ through the cy command</translation>
+        </message>
+        <message>
             <source>%@ trong %@</source>
             <translation>%@ in %@</translation>
         </message>
@@ -66,6 +74,14 @@
             <translation>Bé Chốt is asleep</translation>
         </message>
         <message>
+            <source>Bạn đã từ chối</source>
+            <translation>You refused</translation>
+        </message>
+        <message>
+            <source>Bấm Lưu để cài cy vào thư mục này (đã có trong PATH). Chỉ cần làm một lần.</source>
+            <translation>Click Save to install cy into this folder (already on your PATH). You only need to do this once.</translation>
+        </message>
+        <message>
             <source>Bị lộ · cần rotate</source>
             <translation>Exposed · rotate now</translation>
         </message>
@@ -84,6 +100,14 @@
         <message>
             <source>Chủ nhóm</source>
             <translation>Owner</translation>
+        </message>
+        <message>
+            <source>Cài cy</source>
+            <translation>Install cy</translation>
+        </message>
+        <message>
+            <source>Cài lệnh cy</source>
+            <translation>Install the cy command</translation>
         </message>
         <message>
             <source>Cấu hình %@</source>
@@ -112,6 +136,10 @@
         <message>
             <source>Không có quyền ghi vào thư mục Home.</source>
             <translation>No permission to write to the Home folder.</translation>
+        </message>
+        <message>
+            <source>Không có trong kho</source>
+            <translation>Not in the vault</translation>
         </message>
         <message>
             <source>Không giải mã được kho trên máy (đã sao lưu tệp cũ)</source>
@@ -194,6 +222,10 @@
             <translation>Member</translation>
         </message>
         <message>
+            <source>Tiến trình không rõ</source>
+            <translation>Unknown process</translation>
+        </message>
+        <message>
             <source>Token</source>
             <translation>Token</translation>
         </message>
@@ -228,6 +260,26 @@
         <message>
             <source>Đã bỏ khoảng trắng / xuống dòng thừa</source>
             <translation>Removed extra spaces / line breaks</translation>
+        </message>
+        <message>
+            <source>Đã cài cy vào %@ — thêm thư mục này vào PATH</source>
+            <translation>cy installed in %@ — add this folder to your PATH</translation>
+        </message>
+        <message>
+            <source>Đã cài cy — mở terminal gõ cy ls để thử</source>
+            <translation>cy installed — open a terminal and type cy ls to try it</translation>
+        </message>
+        <message>
+            <source>Đã cài cy — nhớ thêm ~/.local/bin vào PATH nếu chưa có</source>
+            <translation>cy installed — remember to add ~/.local/bin to your PATH if it is not there yet</translation>
+        </message>
+        <message>
+            <source>Đã cấp</source>
+            <translation>Granted</translation>
+        </message>
+        <message>
+            <source>Đã cấp · key này đang bị lộ</source>
+            <translation>Granted · this key is exposed</translation>
         </message>
         <message>
             <source>Đã hết hạn</source>

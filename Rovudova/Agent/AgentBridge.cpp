@@ -1,0 +1,207 @@
+#include "AgentBridge.h"
+
+#include "AgentConnection.h"
+#include "AppLock.h"
+#include "Clock.h"
+#include "Logging.h"
+#include "Paths.h"
+#include "PeerCredentials.h"
+#include "ProcFsProcessTable.h"
+#include "QmlSaveDialog.h"
+#include "Toaster.h"
+#include "UserDefaults.h"
+#include "VaultStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// The body of the accept thread. It knows the listening descriptor and the process table, and
+// hands each connection of our own user to `deliver`; it touches nothing else. A connection
+// of another user (or whose credentials cannot be read) is closed without a byte written.
+template <typename Deliver>
+void acceptLoop(int listenFD, const ProcessTable &processes, Deliver deliver)
+{
+    const uid_t ownUser = ::getuid();
+    for (;;) {
+        const int fd = ::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            // A client that gave up while waiting in the queue is no reason to stop.
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            // stop() shuts the socket down, which ends accept with EINVAL.
+            if (errno != EINVAL)
+                qCWarning(lcAgent) << "accept failed, the bridge accepts nothing until restarted:" << errno;
+            return;
+        }
+        const std::optional<PeerCredentials> peer = peerCredentials(fd);
+        if (!peer || peer->uid != ownUser) {
+            qCWarning(lcAgent) << "connection of another user refused";
+            ::close(fd);
+            continue;
+        }
+        deliver(fd, AgentCaller::identify(peer->pid, processes));
+    }
+}
+
+// Closes a descriptor whose delivery never ran (the bridge went away first).
+struct DescriptorInFlight {
+    explicit DescriptorInFlight(int fd) : fd(fd) {}
+    ~DescriptorInFlight()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int take() { return std::exchange(fd, -1); }
+    int fd;
+};
+
+} // namespace
+
+AgentBridge::AgentBridge(Places places, Services services, QObject *parent)
+    : QObject(parent)
+    , m_places(std::move(places))
+    , m_services(services)
+{
+}
+
+AgentBridge::~AgentBridge()
+{
+    stop();
+}
+
+AgentBridge &AgentBridge::shared()
+{
+    static AgentBridge *bridge = [] {
+        static QmlSaveDialog saveDialog;
+        const QString cy = Paths::helperProgram(QStringLiteral("cy"));
+        return new AgentBridge(Places{Paths::agentSocketPath(), QFileInfo(cy).absolutePath(), cy, Paths::realHome(), {}},
+                               Services{UserDefaults::shared(), Clock::system(), AppLock::shared(), VaultStore::shared(),
+                                        ProcFsProcessTable::shared(), Toaster::shared(), saveDialog});
+    }();
+    return *bridge;
+}
+
+void AgentBridge::start()
+{
+    if (!m_services.defaults.boolOrDefault(QLatin1String(bridgeOnKey), true) || m_isRunning)
+        return;
+    const QByteArray path = QFile::encodeName(m_places.socketPath);
+    ::unlink(path.constData());
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        setLastError(QStringLiteral("socket() lỗi %1").arg(errno));
+        return;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() > Paths::maxSocketPathBytes()) {
+        setLastError(QStringLiteral("Đường dẫn socket quá dài"));
+        ::close(fd);
+        return;
+    }
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    // The file is born owner-only: on Linux a bound socket takes the mode of its descriptor,
+    // so there is no moment in which another user could connect.
+    ::fchmod(fd, 0600);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        setLastError(QStringLiteral("bind() lỗi %1").arg(errno));
+        ::close(fd);
+        return;
+    }
+    ::chmod(path.constData(), 0600);
+    if (::listen(fd, 8) != 0) {
+        setLastError(QStringLiteral("listen() lỗi %1").arg(errno));
+        ::close(fd);
+        return;
+    }
+
+    m_listenFD = fd;
+    setRunning(true);
+    setLastError(std::nullopt);
+
+    const ProcessTable &processes = m_services.processes;
+    // The bridge outlives the thread (stop() waits for it), so delivering to it is safe.
+    m_thread.reset(QThread::create([this, fd, &processes] {
+        acceptLoop(fd, processes, [this](int client, AgentCaller caller) {
+            auto descriptor = std::make_shared<DescriptorInFlight>(client);
+            QMetaObject::invokeMethod(
+                this, [this, descriptor, caller = std::move(caller)] { serve(descriptor->take(), caller); },
+                Qt::QueuedConnection);
+        });
+    }));
+    m_thread->setObjectName(QStringLiteral("cy-bridge"));
+    m_thread->start();
+}
+
+void AgentBridge::stop()
+{
+    if (!m_isRunning)
+        return;
+    // Closing a listening socket does not wake a blocked accept on Linux; shutting it down
+    // does. The accept thread then leaves its loop, and only after that is the descriptor
+    // closed, so its number cannot be reused under the thread's feet.
+    ::shutdown(m_listenFD, SHUT_RDWR);
+    if (m_thread) {
+        m_thread->wait();
+        m_thread.reset();
+    }
+    ::close(std::exchange(m_listenFD, -1));
+    ::unlink(QFile::encodeName(m_places.socketPath).constData());
+    setRunning(false);
+}
+
+void AgentBridge::serve(int fd, const Caller &caller)
+{
+    if (fd >= 0)
+        new AgentConnection(fd, caller, *this);
+}
+
+void AgentBridge::openMCPSession(int fd, const Caller &caller)
+{
+    // MCP sessions are not served yet: the connection is closed, and cy-mcp reports that the
+    // session ended. The session will take the descriptor from here.
+    qCInfo(lcAgent) << "MCP session asked for by" << caller.name << "- not available yet";
+    ::close(fd);
+}
+
+void AgentBridge::setRunning(bool running)
+{
+    if (m_isRunning == running)
+        return;
+    m_isRunning = running;
+    Q_EMIT isRunningChanged(running);
+}
+
+void AgentBridge::setLastError(std::optional<QString> error)
+{
+    if (m_lastError == error)
+        return;
+    m_lastError = std::move(error);
+    if (m_lastError)
+        qCWarning(lcAgent) << "agent socket:" << *m_lastError;
+    Q_EMIT lastErrorChanged();
+}
+
+void AgentBridge::setMcpSessions(int count)
+{
+    if (m_mcpSessions == count)
+        return;
+    m_mcpSessions = count;
+    Q_EMIT mcpSessionsChanged(count);
+}
+
+void AgentBridge::showToast(const QString &text, const QString &icon)
+{
+    m_services.toaster.show(text, icon);
+}

@@ -1,0 +1,44 @@
+#include "AgentCaller.h"
+
+#include "Localization.h"
+#include "ProcessTable.h"
+
+#include <optional>
+
+const AgentCaller &AgentCaller::unknown()
+{
+    static const AgentCaller caller{Tr::tr("Tiến trình không rõ"), unknownPath()};
+    return caller;
+}
+
+const QStringList &AgentCaller::relayNames()
+{
+    static const QStringList names{
+        QStringLiteral("nc"),     QStringLiteral("cy"),  QStringLiteral("cy-mcp"), QStringLiteral("bash"),
+        QStringLiteral("sh"),     QStringLiteral("zsh"), QStringLiteral("fish"),   QStringLiteral("dash"),
+        QStringLiteral("env"),    QStringLiteral("base64"), QStringLiteral("xargs"), QStringLiteral("timeout"),
+    };
+    return names;
+}
+
+AgentCaller AgentCaller::identify(qint64 pid, const ProcessTable &processes)
+{
+    if (pid <= 0)
+        return unknown();
+    std::optional<AgentCaller> first;
+    for (int step = 0; pid > 1 && step < maxSteps; ++step) {
+        const std::optional<QString> path = processes.executablePath(pid);
+        if (!path)
+            break;
+        AgentCaller caller{path->section(QLatin1Char('/'), -1), *path};
+        if (!first)
+            first = caller;
+        if (!relayNames().contains(caller.name))
+            return caller;
+        const std::optional<qint64> parent = processes.parentOf(pid);
+        if (!parent || *parent == pid)
+            break;
+        pid = *parent;
+    }
+    return first.value_or(unknown());
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class ProcessTable;
+
+// The program on the other end of an agent connection: its name is shown to the user in
+// approval prompts and the access log, its path is part of the keys of remembered grants.
+struct AgentCaller {
+    QString name;
+    QString path;
+
+    // The caller of a connection whose process could not be identified. Its name is looked up
+    // in the chosen language the first time it is needed and kept for the rest of the run.
+    static const AgentCaller &unknown();
+    // No grant is ever remembered for it: every unidentified process would share it.
+    bool isUnknown() const { return path == unknownPath(); }
+    static QString unknownPath() { return QStringLiteral("?"); }
+
+    // Executables through which identification climbs to the parent: the cy tools, shells and
+    // the small programs that agents put between themselves and a command. Exact names.
+    static const QStringList &relayNames();
+    // At most this many processes are looked at: the peer and its ancestors.
+    static constexpr int maxSteps = 12;
+
+    // The nearest process, from `pid` up through its parents, whose executable is not a
+    // relay; the peer itself when every process looked at is one; unknown() when the peer's
+    // executable cannot be read.
+    static AgentCaller identify(qint64 pid, const ProcessTable &processes);
+
+    friend bool operator==(const AgentCaller &, const AgentCaller &) = default;
+};

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "AgentBridge.h"
+#include "AppLock.h"
+#include "FakeAuthenticator.h"
+#include "FakeProcessTable.h"
+#include "ProcFsProcessTable.h"
+#include "SaveDialog.h"
+#include "Toaster.h"
+#include "VaultStoreFixture.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// A save dialog that answers what the test set, and remembers what it was asked.
+class FakeSaveDialog final : public SaveDialog {
+public:
+    std::optional<QString> answer;
+    QList<SaveDialogRequest> requests;
+    QCoro::Task<std::optional<QString>> chooseFile(SaveDialogRequest request) override
+    {
+        requests.append(request);
+        co_return answer;
+    }
+};
+
+// An agent bridge over a vault store in a temporary folder, with a lock that is open, an
+// authenticator that answers yes until told otherwise, a clock that stands still and the
+// real process table.
+struct BridgeFixture : VaultStoreFixture {
+    FakeAuthenticator authenticator;
+    AppLock lock{*defaults, clock, authenticator};
+    Toaster toaster;
+    FakeSaveDialog saveDialog;
+    std::unique_ptr<AgentBridge> bridge;
+
+    explicit BridgeFixture(const ProcessTable &processes = ProcFsProcessTable::shared())
+    {
+        lock.setLocked(false);
+        load();
+        bridge = std::make_unique<AgentBridge>(
+            AgentBridge::Places{socketPath(), QStringLiteral("/opt/rovudova/bin"), dir.filePath(QStringLiteral("cy")),
+                                dir.filePath(QStringLiteral("home")), dir.filePath(QStringLiteral("root"))},
+            AgentBridge::Services{*defaults, clock, lock, *store, processes, toaster, saveDialog});
+    }
+
+    QString socketPath() const { return dir.filePath(QStringLiteral("cy.sock")); }
+
+    Secret add(const QString &name, const QString &envName, const QString &value, QList<SecretField> fields = {})
+    {
+        Secret secret;
+        secret.id = QUuid::createUuid();
+        secret.name = name;
+        secret.envName = envName;
+        secret.value = value;
+        if (!fields.isEmpty())
+            secret.fields = fields;
+        return *store->add(secret);
+    }
+
+    QString command(const QString &line, const AgentCaller &caller = {QStringLiteral("claude"), QStringLiteral("/usr/bin/claude")})
+    {
+        return QCoro::waitFor(bridge->handleCommand(line, caller));
+    }
+};
+
+inline SecretField field(const QString &label, const QString &envName, const QString &value)
+{
+    return SecretField{QUuid::createUuid(), label, envName, value, true};
+}
+
+// What a client saw: the bytes until the server closed (or the time ran out).
+struct Exchange {
+    QByteArray received;
+    bool closed = false;
+    bool connected = false;
+};
+
+// Connects, sends `bytes` (optionally in pieces with pauses) and reads until the server
+// closes, on a thread of its own while the test's event loop serves the bridge.
+inline std::future<Exchange> startExchange(const QString &path, QList<QByteArray> pieces,
+                                           std::chrono::milliseconds pause = {}, bool read = true)
+{
+    return std::async(std::launch::async, [path = QFile::encodeName(path), pieces, pause, read] {
+        Exchange result;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return result;
+        }
+        result.connected = true;
+        const timeval limit{20, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        for (const QByteArray &piece : pieces) {
+            ::send(fd, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL);
+            std::this_thread::sleep_for(pause);
+        }
+        if (read) {
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    // Closing with unread bytes resets the connection: an end all the same.
+                    result.closed = n == 0 || errno == ECONNRESET;
+                    break;
+                }
+                result.received.append(buffer, n);
+            }
+        }
+        ::close(fd);
+        return result;
+    });
+}
+
+inline Exchange finish(std::future<Exchange> &future, int timeoutMs = 30000)
+{
+    if (!QTest::qWaitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                         timeoutMs))
+        return {};
+    return future.get();
+}
+
+inline Exchange exchange(const QString &path, const QByteArray &bytes)
+{
+    std::future<Exchange> future = startExchange(path, {bytes});
+    return finish(future);
+}

@@ -1,0 +1,362 @@
+// The cy protocol's rules, the approvals with their remembered grants, the access log and the
+// identification of callers, driven through the bridge's operations without a socket.
+
+#include "BridgeFixture.h"
+#include "CyProtocol.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QString ok(const QString &payload) { return QStringLiteral("OK ") + QString::fromLatin1(payload.toUtf8().toBase64()); }
+QString b64(const QString &text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
+
+const AgentCaller claude{QStringLiteral("claude"), QStringLiteral("/usr/bin/claude")};
+const AgentCaller codex{QStringLiteral("codex"), QStringLiteral("/usr/bin/codex")};
+
+Exposure activeExposure(const Secret &secret)
+{
+    Exposure exposure;
+    exposure.id = QUuid::createUuid();
+    exposure.source = QStringLiteral("clipboard");
+    exposure.location = QStringLiteral("x");
+    exposure.fingerprint = secret.fingerprint();
+    return exposure;
+}
+
+} // namespace
+
+class TestCyProtocol : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parseRequest_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("hasArgument");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("word only") << "ping" << "PING" << false << "";
+        QTest::newRow("leading blanks") << "   get A" << "GET" << true << "A";
+        QTest::newRow("argument kept as it stands") << "GET  A, B" << "GET" << true << " A, B";
+        QTest::newRow("tab is no separator") << "GET\tA" << "GET\tA" << false << "";
+        QTest::newRow("blanks only") << "   " << "" << false << "";
+        QTest::newRow("empty") << "" << "" << false << "";
+    }
+    void parseRequest()
+    {
+        QFETCH(QString, line);
+        const CyProtocol::Request request = CyProtocol::parseRequest(line);
+        QTEST(request.command, "command");
+        QTEST(request.hasArgument, "hasArgument");
+        QTEST(request.argument, "argument");
+    }
+
+    void splitNames()
+    {
+        QCOMPARE(CyProtocol::splitNames(QStringLiteral(" a,,B  a ,c")),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("c")}));
+        QCOMPARE(CyProtocol::splitNames(QStringLiteral(" , ")), QStringList());
+    }
+
+    void variableListKeepsFirstAndShellNamesOnly()
+    {
+        const QList<EnvPair> pairs{{QStringLiteral("A"), QStringLiteral("1")},
+                                   {QStringLiteral("my-key"), QStringLiteral("x")},
+                                   {QStringLiteral("A"), QStringLiteral("2")},
+                                   {QStringLiteral("B"), QStringLiteral("line\nfeed")},
+                                   {QStringLiteral("X=Y"), QStringLiteral("z")}};
+        QCOMPARE(CyProtocol::variableList(pairs),
+                 QStringLiteral("A=") + b64(QStringLiteral("1")) + QStringLiteral("\nB=") + b64(QStringLiteral("line\nfeed")));
+    }
+
+    void emptyLinesTouchNothing()
+    {
+        BridgeFixture f;
+        QCOMPARE(f.command(QString()), QStringLiteral("ERR lệnh rỗng"));
+        QCOMPARE(f.command(QStringLiteral("   ")), QStringLiteral("ERR lệnh rỗng"));
+        QVERIFY(!f.defaults->contains(QStringLiteral("cyLastSeen")));
+        QCOMPARE(f.command(QStringLiteral("ping")), ok(QStringLiteral("pong")));
+        QCOMPARE(f.defaults->dateValue(QStringLiteral("cyLastSeen")), f.clock.now());
+    }
+
+    void commandsWhileUnlocked()
+    {
+        BridgeFixture f;
+        const Secret demo = f.add(QStringLiteral("Demo"), QStringLiteral("DEMO_KEY"), QStringLiteral("demo"),
+                                  {field(QStringLiteral("Org"), QStringLiteral("DEMO_ORG"), QStringLiteral("org")),
+                                   field(QStringLiteral("Note"), QString(), QStringLiteral("n")),
+                                   field(QStringLiteral("Empty"), QStringLiteral("DEMO_EMPTY"), QString())});
+        f.add(QStringLiteral("Nameless one"), QString(), QStringLiteral("nameless"));
+        f.add(QStringLiteral("Dashed"), QStringLiteral("my-key"), QStringLiteral("dashed"));
+
+        // LS takes no argument, asks nothing and logs nothing.
+        QCOMPARE(f.command(QStringLiteral("LS more words")),
+                 ok(QStringLiteral("DEMO_KEY\tDemo\n  DEMO_ORG\tDemo · Org\n  DEMO_EMPTY\tDemo · Empty\n"
+                                   "NAMELESS_ONE\tNameless one\nmy-key\tDashed")));
+        QCOMPARE(f.command(QStringLiteral("get")), QStringLiteral("ERR thiếu tên key"));
+        QCOMPARE(f.command(QStringLiteral("GET , ")), QStringLiteral("OK "));
+        QCOMPARE(f.command(QStringLiteral("GET\tDEMO_KEY")), QStringLiteral("ERR lệnh không hỗ trợ: GET\tDEMO_KEY"));
+        QCOMPARE(f.command(QStringLiteral("DELETE DEMO_KEY")), QStringLiteral("ERR lệnh không hỗ trợ: DELETE"));
+        QCOMPARE(f.authenticator.reasons().size(), 0);
+
+        // GET of one key: its value alone, even when it has fields.
+        QCOMPARE(f.command(QStringLiteral("get demo_key")), ok(QStringLiteral("demo")));
+        // A field's variable resolves to the field's value, approved as its secret.
+        QCOMPARE(f.command(QStringLiteral("GET demo_org")), ok(QStringLiteral("org")));
+        // Repeats and two keys: the variable list, each variable once.
+        QCOMPARE(f.command(QStringLiteral("GET DEMO_KEY,DEMO_KEY")),
+                 ok(QStringLiteral("DEMO_KEY=") + b64(QStringLiteral("demo"))));
+        QCOMPARE(f.command(QStringLiteral("GET DEMO_KEY DEMO_ORG")),
+                 ok(QStringLiteral("DEMO_KEY=") + b64(QStringLiteral("demo")) + QStringLiteral("\nDEMO_ORG=")
+                    + b64(QStringLiteral("org"))));
+        // A secret without a stored name is found and named by its derived name.
+        QCOMPARE(f.command(QStringLiteral("GET NAMELESS_ONE DEMO_ORG")),
+                 ok(QStringLiteral("NAMELESS_ONE=") + b64(QStringLiteral("nameless")) + QStringLiteral("\nDEMO_ORG=")
+                    + b64(QStringLiteral("org"))));
+        // GETM: every variable with a name and a value; a name no shell takes is left out.
+        QCOMPARE(f.command(QStringLiteral("GETM DEMO_KEY")),
+                 ok(QStringLiteral("DEMO_KEY=") + b64(QStringLiteral("demo")) + QStringLiteral("\nDEMO_ORG=")
+                    + b64(QStringLiteral("org"))));
+        QCOMPARE(f.command(QStringLiteral("GETM Dashed DEMO_ORG")), ok(QStringLiteral("DEMO_ORG=") + b64(QStringLiteral("org"))));
+        // The one GET answer is the value alone: no name goes anywhere.
+        QCOMPARE(f.command(QStringLiteral("GET my-key")), ok(QStringLiteral("dashed")));
+        QTRY_VERIFY(f.store->secretWithID(demo.id)->lastAgentUseAt);
+    }
+
+    void unknownKeyIsLoggedAndStops()
+    {
+        BridgeFixture f;
+        f.add(QStringLiteral("Demo"), QStringLiteral("DEMO_KEY"), QStringLiteral("demo"));
+        QCOMPARE(f.command(QStringLiteral("GET DEMO_KEY Nope DEMO_KEY")),
+                 QStringLiteral("ERR không có key Nope trong Rovudova — thêm nó trong app"));
+        QCOMPARE(f.bridge->log().size(), 1);
+        const AgentAccess entry = f.bridge->log().first();
+        QCOMPARE(entry.name, QStringLiteral("Nope"));
+        QVERIFY(!entry.allowed);
+        QCOMPARE(entry.reason, QStringLiteral("Không có trong kho"));
+        QCOMPARE(entry.caller, QStringLiteral("claude"));
+        QCOMPARE(entry.date, f.clock.now());
+        QCOMPARE(f.authenticator.reasons().size(), 0);
+    }
+
+    void refusalIsLoggedPerPendingKey()
+    {
+        BridgeFixture f;
+        f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
+        f.add(QStringLiteral("B"), QStringLiteral("KEY_B"), QStringLiteral("b"));
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A")), ok(QStringLiteral("a")));
+        f.authenticator.setAnswer(false);
+        QCOMPARE(f.command(QStringLiteral("GETM KEY_A KEY_B")), QStringLiteral("ERR bị từ chối"));
+        // Only the key that needed approval is asked for and logged.
+        QCOMPARE(f.authenticator.reasons().last(), QStringLiteral("claude muốn dùng KEY_B qua lệnh cy"));
+        QCOMPARE(f.bridge->log().size(), 2);
+        QCOMPARE(f.bridge->log().first().name, QStringLiteral("KEY_B"));
+        QCOMPARE(f.bridge->log().first().reason, QStringLiteral("Bạn đã từ chối"));
+        QVERIFY(!f.bridge->log().first().allowed);
+    }
+
+    void computerWithoutAuthenticationRefusesWithoutPrompt()
+    {
+        BridgeFixture f;
+        f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
+        f.authenticator.setAvailable(false);
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A")), QStringLiteral("ERR bị từ chối"));
+        QCOMPARE(f.authenticator.reasons().size(), 0);
+        QCOMPARE(f.bridge->log().first().reason, QStringLiteral("Bạn đã từ chối"));
+    }
+
+    void grantsExpireOnTheClock()
+    {
+        BridgeFixture f;
+        f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A")), ok(QStringLiteral("a")));
+        QCOMPARE(f.authenticator.reasons(), QStringList{QStringLiteral("claude muốn dùng KEY_A qua lệnh cy")});
+        QCOMPARE(f.bridge->approvedUntil().value(QStringLiteral("/usr/bin/claude|KEY_A")), f.clock.now().addSecs(300));
+
+        // Exactly five minutes later the grant still holds, and is not extended.
+        f.clock.advanceSeconds(300);
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A")), ok(QStringLiteral("a")));
+        QCOMPARE(f.authenticator.reasons().size(), 1);
+        QCOMPARE(f.bridge->log().first().reason, QStringLiteral("Đã cấp"));
+        QCOMPARE(f.bridge->log().size(), 2);
+        // Another caller asks for itself.
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A"), codex), ok(QStringLiteral("a")));
+        QCOMPARE(f.authenticator.reasons().size(), 2);
+        // A moment later it has run out.
+        f.clock.advanceMSecs(1);
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A")), ok(QStringLiteral("a")));
+        QCOMPARE(f.authenticator.reasons().size(), 3);
+
+        // Minutes from the settings, read at each approval; 0 never remembers.
+        f.defaults->setValue(QStringLiteral("agentApprovalMinutes"), 0);
+        f.clock.advanceSeconds(3600);
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A")), ok(QStringLiteral("a")));
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A")), ok(QStringLiteral("a")));
+        QCOMPARE(f.authenticator.reasons().size(), 5);
+        f.defaults->setValue(QStringLiteral("agentApprovalMinutes"), 2);
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A")), ok(QStringLiteral("a")));
+        QCOMPARE(f.bridge->approvedUntil().value(QStringLiteral("/usr/bin/claude|KEY_A")), f.clock.now().addSecs(120));
+        f.bridge->forgetApprovals();
+        QVERIFY(f.bridge->approvedUntil().isEmpty());
+    }
+
+    void grantsAreNeverRememberedForUnknownCallers()
+    {
+        BridgeFixture f;
+        f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A"), AgentCaller::unknown()), ok(QStringLiteral("a")));
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A"), AgentCaller::unknown()), ok(QStringLiteral("a")));
+        QCOMPARE(f.authenticator.reasons().size(), 2);
+        QCOMPARE(f.authenticator.reasons().first(), QStringLiteral("Tiến trình không rõ muốn dùng KEY_A qua lệnh cy"));
+        QVERIFY(f.bridge->approvedUntil().isEmpty());
+        QCOMPARE(f.bridge->log().first().caller, QStringLiteral("Tiến trình không rõ"));
+    }
+
+    void secretsWithoutStoredNamesHaveTheirOwnGrants()
+    {
+        BridgeFixture f;
+        f.add(QStringLiteral("First one"), QString(), QStringLiteral("1"));
+        f.add(QStringLiteral("Second one"), QString(), QStringLiteral("2"));
+        QCOMPARE(f.command(QStringLiteral("GET FIRST_ONE")), ok(QStringLiteral("1")));
+        QCOMPARE(f.command(QStringLiteral("GET SECOND_ONE")), ok(QStringLiteral("2")));
+        QCOMPARE(f.authenticator.reasons(), (QStringList{QStringLiteral("claude muốn dùng FIRST_ONE qua lệnh cy"),
+                                                         QStringLiteral("claude muốn dùng SECOND_ONE qua lệnh cy")}));
+        QCOMPARE(f.bridge->log().first().name, QStringLiteral("SECOND_ONE"));
+    }
+
+    void exposedKeyIsGivenAndSaysSo()
+    {
+        BridgeFixture f;
+        Secret secret = f.add(QStringLiteral("Leaky"), QStringLiteral("LEAKY"), QStringLiteral("leaky-value"));
+        secret.exposures.append(activeExposure(secret));
+        f.store->update(secret);
+        QCOMPARE(f.command(QStringLiteral("LS")), ok(QStringLiteral("LEAKY\tLeaky  \u26A0\uFE0E bị lộ, cần rotate")));
+        QCOMPARE(f.command(QStringLiteral("GET LEAKY")), ok(QStringLiteral("leaky-value")));
+        QCOMPARE(f.bridge->log().first().reason, QStringLiteral("Đã cấp · key này đang bị lộ"));
+    }
+
+    void commandsWaitingForApprovalDoNotHoldOthers()
+    {
+        BridgeFixture f;
+        f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
+        f.authenticator.setAnswer(std::nullopt);
+        QCoro::Task<QString> first = f.bridge->handleCommand(QStringLiteral("GET KEY_A"), claude);
+        QCoro::Task<QString> second = f.bridge->handleCommand(QStringLiteral("GET KEY_A"), claude);
+        // Neither sees a grant yet: both ask.
+        QCOMPARE(f.authenticator.waiting(), 2);
+        QCOMPARE(f.command(QStringLiteral("PING")), ok(QStringLiteral("pong")));
+        f.authenticator.answer(true);
+        f.authenticator.answer(false);
+        QCOMPARE(QCoro::waitFor(std::move(first)), ok(QStringLiteral("a")));
+        QCOMPARE(QCoro::waitFor(std::move(second)), QStringLiteral("ERR bị từ chối"));
+    }
+
+    void approveForTools()
+    {
+        BridgeFixture f;
+        const Secret a = f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
+        const Secret b = f.add(QStringLiteral("B"), QStringLiteral("KEY_B"), QStringLiteral("b"));
+        const QString run = QStringLiteral("qua MCP (chạy lệnh)");
+        QVERIFY(QCoro::waitFor(f.bridge->approve({a}, claude, run, QString())));
+        QCOMPARE(f.authenticator.reasons().last(), QStringLiteral("claude muốn dùng KEY_A qua MCP (chạy lệnh)"));
+        QCOMPARE(f.bridge->log().first().reason, QStringLiteral("Đã cấp · MCP"));
+        QVERIFY(f.bridge->approvedUntil().contains(QStringLiteral("/usr/bin/claude||KEY_A")));
+
+        // Remembered for run; a remembered key and a new one: the prompt names the new one.
+        QVERIFY(QCoro::waitFor(f.bridge->approve({a, b}, claude, run, QString())));
+        QCOMPARE(f.authenticator.reasons().size(), 2);
+        QCOMPARE(f.authenticator.reasons().last(), QStringLiteral("claude muốn dùng KEY_B qua MCP (chạy lệnh)"));
+        QCOMPARE(f.bridge->log().size(), 3);
+
+        // Another scope asks again, and its refusal names the scope; remembered keys of the
+        // request are neither logged nor marked.
+        f.authenticator.setAnswer(false);
+        QVERIFY(!QCoro::waitFor(f.bridge->approve({a}, claude, QStringLiteral("để gọi api.example.com"),
+                                                  QStringLiteral("api.example.com"))));
+        QCOMPARE(f.bridge->log().first().reason, QStringLiteral("Bạn đã từ chối · api.example.com"));
+        QCOMPARE(f.bridge->log().size(), 4);
+        f.authenticator.setAnswer(true);
+        QVERIFY(QCoro::waitFor(f.bridge->approve({a}, claude, QStringLiteral("để gọi api.example.com"),
+                                                 QStringLiteral("api.example.com"))));
+        QCOMPARE(f.bridge->log().first().reason, QStringLiteral("Đã cấp · api.example.com"));
+        // The cy protocol's grants are of another kind.
+        QVERIFY(!f.bridge->approvedUntil().contains(QStringLiteral("/usr/bin/claude|KEY_A")));
+
+        // An empty request is granted at once and logs nothing.
+        const qsizetype logged = f.bridge->log().size();
+        QVERIFY(QCoro::waitFor(f.bridge->approve({}, claude, run, QString())));
+        QCOMPARE(f.bridge->log().size(), logged);
+    }
+
+    void logKeepsTheNewestHundred()
+    {
+        BridgeFixture f;
+        QSignalSpy changed(f.bridge.get(), &AgentBridge::logChanged);
+        for (int i = 0; i < 101; ++i)
+            f.bridge->record(QStringLiteral("K%1").arg(i), true, std::nullopt, QStringLiteral("r"));
+        QCOMPARE(f.bridge->log().size(), 100);
+        QCOMPARE(f.bridge->log().first().name, QStringLiteral("K100"));
+        QCOMPARE(f.bridge->log().last().name, QStringLiteral("K1"));
+        QCOMPARE(f.bridge->log().first().caller, QString());
+        QCOMPARE(changed.count(), 101);
+    }
+
+    void identifyCaller_data()
+    {
+        QTest::addColumn<QList<QStringList>>("chain"); // from the peer up: {path, or "" when unreadable}
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        const auto chain = [](std::initializer_list<const char *> paths) {
+            QList<QStringList> list;
+            for (const char *path : paths)
+                list.append(QStringList{QString::fromUtf8(path)});
+            return list;
+        };
+        QTest::newRow("agent behind nc, sh and zsh")
+            << chain({"/usr/bin/nc", "/bin/sh", "/usr/bin/zsh", "/opt/agent/claude", "/sbin/init"}) << "claude"
+            << "/opt/agent/claude";
+        QTest::newRow("the peer itself") << chain({"/opt/agent/codex", "/bin/bash"}) << "codex" << "/opt/agent/codex";
+        QTest::newRow("relays only, up to the top") << chain({"/usr/bin/cy", "/bin/bash"}) << "cy" << "/usr/bin/cy";
+        QTest::newRow("names compare exactly") << chain({"/usr/bin/Bash", "/opt/x"}) << "Bash" << "/usr/bin/Bash";
+        QTest::newRow("unreadable peer") << chain({""}) << "Tiến trình không rõ" << "?";
+        QTest::newRow("unreadable ancestor") << chain({"/usr/bin/env", ""}) << "env" << "/usr/bin/env";
+        QStringList relays(12, QStringLiteral("/bin/sh"));
+        relays.first() = QStringLiteral("/usr/bin/nc");
+        QList<QStringList> twelve;
+        for (const QString &path : relays)
+            twelve.append(QStringList{path});
+        twelve.append(QStringList{QStringLiteral("/opt/agent/claude")});
+        QTest::newRow("twelve relays: the peer") << twelve << "nc" << "/usr/bin/nc";
+        twelve.removeAt(1);
+        QTest::newRow("eleven relays: the agent") << twelve << "claude" << "/opt/agent/claude";
+    }
+
+    void identifyCaller()
+    {
+        QFETCH(QList<QStringList>, chain);
+        FakeProcessTable processes;
+        qint64 pid = 100;
+        for (const QStringList &process : chain) {
+            const QString path = process.first();
+            processes.add(pid, path.isEmpty() ? std::nullopt : std::optional<QString>(path), pid + 1);
+            ++pid;
+        }
+        const AgentCaller caller = AgentCaller::identify(100, processes);
+        QTEST(caller.name, "name");
+        QTEST(caller.path, "path");
+    }
+
+    void identifyStopsAtSelfParentAndBadIds()
+    {
+        FakeProcessTable processes;
+        processes.add(7, QStringLiteral("/bin/sh"), 7);
+        QCOMPARE(AgentCaller::identify(7, processes).name, QStringLiteral("sh"));
+        QVERIFY(AgentCaller::identify(0, processes).isUnknown());
+        QVERIFY(AgentCaller::identify(-3, processes).isUnknown());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCyProtocol)
+#include "tst_cyprotocol.moc"
