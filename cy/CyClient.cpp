@@ -1,0 +1,108 @@
+#include "CyClient.h"
+
+#include "AgentSocket.h"
+#include "Base64.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace CyClient {
+
+namespace {
+
+bool sendAll(int fd, const std::string &bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
+// Everything up to the first line feed (or the end of input).
+std::optional<std::string> readReplyLine(int fd)
+{
+    std::string reply;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        reply.append(buffer, size_t(n));
+        if (const size_t end = reply.find('\n'); end != std::string::npos) {
+            reply.resize(end);
+            return reply;
+        }
+    }
+    if (reply.empty())
+        return std::nullopt;
+    return reply;
+}
+
+} // namespace
+
+Reply request(const std::string &socketPath, const std::string &line)
+{
+    std::string failure;
+    const int fd = AgentSocket::connect(socketPath, failure);
+    if (fd < 0)
+        return Reply{{}, failure};
+    const bool sent = sendAll(fd, line + "\n");
+    const std::optional<std::string> reply = sent ? readReplyLine(fd) : std::nullopt;
+    ::close(fd);
+    if (!reply)
+        return Reply{{}, "Rovudova đóng kết nối mà không trả lời"};
+    if (reply->starts_with("ERR "))
+        return Reply{{}, reply->substr(4)};
+    if (reply->starts_with("OK ")) {
+        if (std::optional<std::string> payload = Base64::decode(std::string_view(*reply).substr(3)))
+            return Reply{std::move(*payload), {}};
+    }
+    return Reply{{}, "Rovudova trả lời không đúng giao thức"};
+}
+
+bool isShellName(const std::string &name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (const char c : name) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (!letter && !(c >= '0' && c <= '9'))
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> parseVariables(const std::string &list)
+{
+    std::vector<std::pair<std::string, std::string>> variables;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string_view line = std::string_view(list).substr(start, end - start);
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            return std::nullopt;
+        std::string name(line.substr(0, equals));
+        std::optional<std::string> value = Base64::decode(line.substr(equals + 1));
+        if (!value || !isShellName(name))
+            return std::nullopt;
+        variables.emplace_back(std::move(name), std::move(*value));
+        start = end + 1;
+    }
+    return variables;
+}
+
+} // namespace CyClient
