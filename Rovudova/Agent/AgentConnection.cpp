@@ -88,7 +88,7 @@ void AgentConnection::lineComplete()
         return;
     m_deadline.stop();
     m_deadline.disconnect();
-    delete std::exchange(m_notifier, nullptr);
+    dropNotifier();
     const QString line = lineFromBytes(m_line);
     if (line == QLatin1String("MCP")) {
         setNonBlocking(m_fd, false);
@@ -132,10 +132,19 @@ void AgentConnection::writeSome()
     finish();
 }
 
+void AgentConnection::dropNotifier()
+{
+    // Often called from the notifier's own signal: it goes once that has returned.
+    if (QSocketNotifier *notifier = std::exchange(m_notifier, nullptr)) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
+}
+
 void AgentConnection::finish()
 {
     m_deadline.stop();
-    delete std::exchange(m_notifier, nullptr);
+    dropNotifier();
     if (m_fd >= 0)
         ::close(std::exchange(m_fd, -1));
     deleteLater();

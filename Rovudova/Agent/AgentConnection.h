@@ -30,6 +30,7 @@ private:
     void lineComplete();
     QCoro::Task<> answer(QString line);
     void writeSome();
+    void dropNotifier();
     void finish();
 
     int m_fd;
