@@ -12,6 +12,9 @@ import Rovudova.Design
 T.Popup {
     id: popover
 
+    // Open or opening: false from the moment it starts to close, while its exit animation still
+    // shows it. Setting it opens or closes the popover.
+    property bool shown: false
     readonly property real gap: 6
     readonly property real cornerRadius: 14
 
@@ -42,6 +45,10 @@ T.Popup {
             border.color: CYColor.line
         }
     }
+
+    onShownChanged: shown ? open() : close()
+    onAboutToShow: shown = true
+    onAboutToHide: shown = false
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120; easing.type: Easing.OutCubic }

@@ -66,6 +66,21 @@ TestCase {
         anchor.popover.open()
         tryCompare(anchor.popover, "opened", true)
         keyClick(Qt.Key_Escape)
+        // No longer shown at once, gone after its exit animation.
+        verify(!anchor.popover.shown)
+        tryCompare(anchor.popover, "visible", false)
+    }
+
+    function test_shownOpensAndCloses() {
+        const anchor = createTemporaryObject(anchored, test)
+        anchor.popover.shown = true
+        tryCompare(anchor.popover, "opened", true)
+        anchor.popover.close()
+        verify(!anchor.popover.shown)
+        tryCompare(anchor.popover, "visible", false)
+        anchor.popover.shown = true
+        tryCompare(anchor.popover, "opened", true)
+        anchor.popover.shown = false
         tryCompare(anchor.popover, "visible", false)
     }
 
