@@ -3,122 +3,20 @@
 
 #include "Async.h"
 #include "MCP.h"
+#include "MCPPeer.h"
 #include "MCPSession.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
-#include <cerrno>
 #include <sys/socket.h>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// The peer's end of the connection: what cy-mcp writes to and reads from the application.
-class Peer {
-public:
-    explicit Peer(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Peer() { closeAll(); }
-
-    // Writes without blocking the event loop, which the session needs to read and answer.
-    bool write(const QByteArray &bytes)
-    {
-        qsizetype done = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (done < bytes.size()) {
-            const ssize_t n = ::send(m_fd, bytes.constData() + done, size_t(bytes.size() - done),
-                                     MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (n > 0) {
-                done += n;
-            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-                if (clock.elapsed() > 20000)
-                    return false;
-                QTest::qWait(1);
-            } else {
-                return false;
-            }
-        }
-        return true;
-    }
-    bool line(const QByteArray &text) { return write(text + '\n'); }
-
-    // Reads what is there; true while the session's side is open.
-    bool pump()
-    {
-        char chunk[65536];
-        for (;;) {
-            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n > 0) {
-                m_bytes.append(chunk, n);
-                continue;
-            }
-            if (n == 0)
-                m_ended = true;
-            break;
-        }
-        qsizetype feed;
-        while ((feed = m_bytes.indexOf('\n')) >= 0) {
-            m_lines.append(m_bytes.left(feed));
-            m_bytes.remove(0, feed + 1);
-        }
-        return !m_ended;
-    }
-
-    bool waitForLines(qsizetype count, int timeout = 10000)
-    {
-        return QTest::qWaitFor([&] {
-            pump();
-            return m_lines.size() >= count;
-        }, timeout);
-    }
-    // The next line the session wrote; empty when none came in time.
-    QByteArray next(int timeout = 10000)
-    {
-        if (!waitForLines(1, timeout))
-            return {};
-        return m_lines.takeFirst();
-    }
-    // The payload of the next line when it is a "#RUN" line.
-    QJsonObject nextRun()
-    {
-        const QByteArray line = next();
-        if (!line.startsWith("#RUN "))
-            return {};
-        return QJsonDocument::fromJson(QByteArray::fromBase64(line.mid(5))).object();
-    }
-    bool waitForEnd(int timeout = 10000)
-    {
-        return QTest::qWaitFor([&] { return !pump(); }, timeout);
-    }
-    const QList<QByteArray> &lines() const { return m_lines; }
-
-    void result(const QString &id, const QJsonObject &object)
-    {
-        line("#RESULT " + id.toUtf8() + ' ' + QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64());
-    }
-    void shutdownWriting() { ::shutdown(m_fd, SHUT_WR); }
-    void closeAll()
-    {
-        if (m_fd >= 0)
-            ::close(std::exchange(m_fd, -1));
-    }
-
-private:
-    int m_fd;
-    QByteArray m_bytes;
-    QList<QByteArray> m_lines;
-    bool m_ended = false;
-};
 
 // Stands in for the application's tools. "echo" answers its arguments at once; "run" hands
 // them to cy-mcp and answers the run's result as "output|exit|timedOut".
@@ -148,32 +46,11 @@ public:
     int closedCount = 0;
 };
 
-QByteArray call(int id, const char *tool, const QJsonObject &arguments)
-{
-    return MCP::jsonLine(QJsonObject{
-        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-        {QStringLiteral("id"), id},
-        {QStringLiteral("method"), QStringLiteral("tools/call")},
-        {QStringLiteral("params"),
-         QJsonObject{{QStringLiteral("name"), QLatin1String(tool)}, {QStringLiteral("arguments"), arguments}}},
-    });
-}
-
 QCoro::Task<> runDirectly(std::shared_ptr<MCPSession> session, std::optional<MCPSession::RunResult> &result)
 {
     QJsonObject payload;
     payload.insert(QStringLiteral("command"), QStringLiteral("x"));
     result = co_await session->runOnHelper(payload);
-}
-
-QJsonObject parse(const QByteArray &line)
-{
-    return QJsonDocument::fromJson(line).object();
-}
-
-QString toolText(const QJsonObject &reply)
-{
-    return reply[u"result"][u"content"][0][u"text"].toString();
 }
 
 } // namespace
@@ -183,7 +60,7 @@ class TestMCPSession : public QObject {
 
 private:
     FakeHost m_host;
-    std::unique_ptr<Peer> m_peer;
+    std::unique_ptr<MCPPeer> m_peer;
     std::weak_ptr<MCPSession> m_session;
 
     MCPSession &session() { return *m_session.lock(); }
@@ -197,7 +74,7 @@ private Q_SLOTS:
         m_host.live = MCPSession::make(fds[0], m_host);
         m_session = m_host.live;
         m_host.live->start();
-        m_peer = std::make_unique<Peer>(fds[1]);
+        m_peer = std::make_unique<MCPPeer>(fds[1]);
     }
 
     void cleanup()
