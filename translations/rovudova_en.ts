@@ -250,6 +250,10 @@
             <translation>computer password</translation>
         </message>
         <message>
+            <source>qua MCP (chạy lệnh)</source>
+            <translation>via MCP (to run a command)</translation>
+        </message>
+        <message>
             <source>Đoán là %@ vì copy từ %@</source>
             <translation>Guessed %@ because it was copied from %@</translation>
         </message>

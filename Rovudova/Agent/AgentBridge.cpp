@@ -169,9 +169,11 @@ void AgentBridge::serve(int fd, const Caller &caller)
 
 void AgentBridge::openMCPSession(int fd, const Caller &caller)
 {
-    // MCP sessions are not served yet: the connection is closed, and cy-mcp reports that the
-    // session ended. The session will take the descriptor from here.
-    qCInfo(lcAgent) << "MCP session asked for by" << caller.name << "- not available yet";
+    if (m_mcpSessionHandler) {
+        m_mcpSessionHandler(fd, caller);
+        return;
+    }
+    qCInfo(lcAgent) << "MCP session asked for by" << caller.name << "- no MCP server runs";
     ::close(fd);
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -126,6 +127,10 @@ public:
 
     // The MCP sessions count themselves here.
     void setMcpSessions(int count);
+    // Who takes a connection whose first line is "MCP": the MCP server installs itself here
+    // and owns every descriptor it is given. Without one, such a connection is closed.
+    using MCPSessionHandler = std::function<void(int fd, const Caller &caller)>;
+    void setMCPSessionHandler(MCPSessionHandler handler) { m_mcpSessionHandler = std::move(handler); }
 
     // Installation of the cy tool. The dialog starts in defaultInstallFolder(); the copy
     // replaces an existing file atomically and is made executable; toasts tell the outcome.
@@ -180,4 +185,5 @@ private:
     std::unique_ptr<QThread> m_thread;
     std::chrono::milliseconds m_firstLineDeadline = firstLineDeadlineDefault;
     std::chrono::milliseconds m_replyStallLimit{10000};
+    MCPSessionHandler m_mcpSessionHandler;
 };

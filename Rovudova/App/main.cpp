@@ -6,6 +6,7 @@
 #include "AppLock.h"
 #include "Async.h"
 #include "Logging.h"
+#include "MCPServer.h"
 #include "Paths.h"
 #include "SingleInstance.h"
 #include "Startup.h"
@@ -40,6 +41,8 @@ int main(int argc, char *argv[])
     AppLock &lock = AppLock::shared();
     VaultStore &store = VaultStore::shared();
     AgentBridge &bridge = AgentBridge::shared();
+    // Takes the bridge's MCP connections from its start on.
+    MCPServer::shared();
     lock.followApplicationState(app);
     lock.bindVaultStore(store);
 

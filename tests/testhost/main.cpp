@@ -4,9 +4,9 @@
 //
 // Runs the vault store on DIR (its key in DIR/vault.key, its settings in DIR/settings.json,
 // which a test may write beforehand), an unlocked application lock whose authenticator
-// answers every approval as --approve says, and the agent bridge on PATH. --seed adds the
-// secrets of a JSON array of {"name", "envName", "value", "fields": [{"label", "envName",
-// "value", "isSecret"}]} before it listens. Prints "ready" on a line once listening; ends on
+// answers every approval as --approve says, and the agent bridge with its MCP server on PATH.
+// --seed adds the secrets of a JSON array of {"name", "envName", "value", "fields": [{"label",
+// "envName", "value", "isSecret"}]} before it listens. Prints "ready" on a line once listening; ends on
 // SIGTERM or at the end of its standard input. Built for tests only, never installed.
 
 #include "AgentBridge.h"
@@ -15,6 +15,7 @@
 #include "Clock.h"
 #include "FakeAuthenticator.h"
 #include "FileKeyStore.h"
+#include "MCPServer.h"
 #include "ProcFsProcessTable.h"
 #include "SaveDialog.h"
 #include "SingleInstance.h"
@@ -137,6 +138,7 @@ int main(int argc, char *argv[])
     AgentBridge bridge(AgentBridge::Places{socketPath, QFileInfo(cy).absolutePath(), cy, QDir::homePath(), {}},
                        AgentBridge::Services{defaults, Clock::system(), lock, store, ProcFsProcessTable::shared(),
                                              toaster, saveDialog});
+    MCPServer mcp(MCPServer::Services{bridge, lock, store, defaults, Clock::system(), QDir::homePath()});
 
     TerminationSignals termination({SIGTERM, SIGINT});
     QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);

@@ -1,0 +1,182 @@
+#include "MCPServer.h"
+
+#include "AgentBridge.h"
+#include "AppLock.h"
+#include "Clock.h"
+#include "Localization.h"
+#include "MCP.h"
+#include "Paths.h"
+#include "Redaction.h"
+#include "UserDefaults.h"
+#include "VaultStore.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+namespace {
+
+QByteArray toolError(const QJsonValue &id, const QString &text)
+{
+    return MCP::toolResultLine(id, text, true);
+}
+
+// Spaces and tabs only: a command of line breaks alone is still a command.
+bool isBlank(const QString &command)
+{
+    return std::all_of(command.begin(), command.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+}
+
+std::optional<QStringList> stringList(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList names;
+    for (const QJsonValue &item : value.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        names.append(item.toString());
+    }
+    return names;
+}
+
+} // namespace
+
+MCPServer::MCPServer(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    m_services.bridge.setMCPSessionHandler([this](int fd, const AgentCaller &caller) { open(fd, caller); });
+}
+
+MCPServer::~MCPServer()
+{
+    m_services.bridge.setMCPSessionHandler({});
+    // Dropping a session wakes and waits for its reader and closes its connection.
+    m_sessions.clear();
+    publishCount();
+}
+
+MCPServer &MCPServer::shared()
+{
+    static MCPServer *server = new MCPServer(Services{AgentBridge::shared(), AppLock::shared(), VaultStore::shared(),
+                                                      UserDefaults::shared(), Clock::system(), Paths::realHome()});
+    return *server;
+}
+
+void MCPServer::open(int fd, const AgentCaller &caller)
+{
+    std::shared_ptr<MCPSession> session = MCPSession::make(fd, *this);
+    m_sessions.insert(session.get(), Entry{session, caller});
+    publishCount();
+    session->start();
+}
+
+void MCPServer::sessionClosed(MCPSession &session)
+{
+    m_sessions.remove(&session);
+    publishCount();
+}
+
+void MCPServer::publishCount()
+{
+    m_services.bridge.setMcpSessions(sessionCount());
+}
+
+QCoro::Task<QByteArray> MCPServer::callTool(std::shared_ptr<MCPSession> session, QString name, QJsonObject arguments,
+                                            QJsonValue id)
+{
+    m_services.defaults.setValue(QLatin1String(AgentBridge::lastSeenKey), m_services.clock.now());
+    if (m_services.lock.isLocked())
+        co_return toolError(id, QStringLiteral("Rovudova is locked. Ask the user to open Rovudova and unlock it, then retry."));
+    // A session closed meanwhile is no longer in the table; its reply is never written.
+    const auto entry = m_sessions.constFind(session.get());
+    const AgentCaller caller = entry != m_sessions.constEnd() ? entry->caller : AgentCaller::unknown();
+    co_await m_services.store.load();
+
+    if (name == QLatin1String("run"))
+        co_return co_await run(std::move(session), caller, std::move(arguments), std::move(id));
+    if (name == QLatin1String("list_keys") || name == QLatin1String("http") || name == QLatin1String("save_key"))
+        co_return toolError(id, name + QStringLiteral(" is not available in this version of Rovudova."));
+    co_return MCP::errorLine(id, MCP::invalidParamsCode, QStringLiteral("Unknown tool: ") + name);
+}
+
+QCoro::Task<QByteArray> MCPServer::run(std::shared_ptr<MCPSession> session, AgentCaller caller, QJsonObject arguments,
+                                       QJsonValue id)
+{
+    const QJsonValue command = arguments.value(QLatin1String("command"));
+    if (!command.isString() || isBlank(command.toString()))
+        co_return toolError(id, QStringLiteral("`command` is required"));
+    const std::optional<QStringList> names = stringList(arguments.value(QLatin1String("keys")));
+    if (!names || names->isEmpty())
+        co_return toolError(id, QStringLiteral("`keys` must list at least one env name (see list_keys)"));
+    const KeyResolution keys = envForKeys(*names);
+    if (keys.missing) {
+        co_return toolError(id, QStringLiteral("No key named %1 in Rovudova. Ask the user to add it (env name %1).")
+                                    .arg(*keys.missing));
+    }
+
+    const bool granted = co_await m_services.bridge.approve(keys.secrets, caller, Tr::tr("qua MCP (chạy lệnh)"), QString());
+    if (!granted)
+        co_return toolError(id, QStringLiteral("The user declined to provide %1.").arg(names->join(QStringLiteral(", "))));
+
+    const qint64 timeout = std::clamp<qint64>(arguments.value(QLatin1String("timeout_seconds")).toInteger(defaultRunTimeout),
+                                              1, longestRunTimeout);
+    QJsonObject env;
+    for (const EnvPair &pair : keys.pairs) {
+        if (!env.contains(pair.name))
+            env.insert(pair.name, pair.value);
+    }
+    const QJsonValue cwd = arguments.value(QLatin1String("cwd"));
+    // Built member by member: g++ 12 cannot keep an initializer list in a coroutine frame.
+    QJsonObject payload;
+    payload.insert(QStringLiteral("env"), env);
+    payload.insert(QStringLiteral("command"), command);
+    payload.insert(QStringLiteral("cwd"), cwd.isString() ? cwd.toString() : m_services.realHome);
+    payload.insert(QStringLiteral("timeout"), timeout);
+    // Should the vault be locked (and unloaded) before the answer comes, the stored values of
+    // now still hide what the command printed.
+    const QList<EnvPair> storedBefore = redactionPairs();
+    const MCPSession::RunResult result = co_await session->runOnHelper(std::move(payload));
+
+    // Every stored value, not only the approved ones; the injected values last, in case their
+    // keys were deleted while the command ran.
+    QList<EnvPair> pairs = m_services.store.isLoaded() ? redactionPairs() : storedBefore;
+    pairs += keys.pairs;
+    const QString output = Redaction::truncateOutput(Redaction::redactSecrets(result.output, pairs), runOutputLimit);
+    const QString head = result.timedOut
+        ? QStringLiteral("Timed out after %1s (exit %2)").arg(timeout).arg(result.exit)
+        : QStringLiteral("Exit code %1").arg(result.exit);
+    co_return MCP::toolResultLine(id, head + u'\n' + output, result.exit != 0);
+}
+
+MCPServer::KeyResolution MCPServer::envForKeys(const QStringList &names) const
+{
+    KeyResolution resolution;
+    QSet<QUuid> seen;
+    const auto use = [&](const Secret &secret) {
+        if (!seen.contains(secret.id)) {
+            seen.insert(secret.id);
+            resolution.secrets.append(secret);
+        }
+    };
+    for (const QString &name : names) {
+        if (const std::optional<Secret> secret = m_services.store.findSecret(name)) {
+            resolution.pairs += secret->envVars();
+            use(*secret);
+        } else if (const auto field = m_services.store.findField(name)) {
+            resolution.pairs.append(EnvPair{field->second.envName, field->second.value});
+            use(field->first);
+        } else {
+            return KeyResolution{{}, {}, name};
+        }
+    }
+    return resolution;
+}
+
+QList<EnvPair> MCPServer::redactionPairs() const
+{
+    QList<EnvPair> pairs;
+    for (const Secret &secret : m_services.store.items())
+        pairs += secret.envVars();
+    return pairs;
+}

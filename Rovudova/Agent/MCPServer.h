@@ -1,0 +1,89 @@
+#pragma once
+
+#include "AgentCaller.h"
+#include "MCPSession.h"
+#include "Secret.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AgentBridge;
+class AppLock;
+class Clock;
+class UserDefaults;
+class VaultStore;
+
+// The MCP server inside the application: it takes the connections the agent bridge hands over
+// (first line "MCP"), keeps the live sessions, and answers their tools/call requests. Every
+// call first stamps "cyLastSeen", refuses while the application is locked and loads the vault;
+// `run` then resolves the keys, asks the bridge's approval, hands the command to cy-mcp and
+// returns its output with every stored value redacted and cut at 64 KiB.
+class MCPServer final : public QObject, public MCPSession::Host {
+    Q_OBJECT
+public:
+    // The collaborators; they must outlive the server.
+    struct Services {
+        AgentBridge &bridge;
+        AppLock &lock;
+        VaultStore &store;
+        UserDefaults &defaults;
+        const Clock &clock;
+        // Where a run without "cwd" works: the user's real home.
+        QString realHome;
+    };
+
+    static constexpr qsizetype runOutputLimit = 65536;
+    static constexpr qint64 defaultRunTimeout = 120;
+    static constexpr qint64 longestRunTimeout = 600;
+
+    // Installs itself as the bridge's receiver of MCP connections.
+    explicit MCPServer(Services services, QObject *parent = nullptr);
+    // Ends every session and takes its receiver back from the bridge.
+    ~MCPServer() override;
+
+    // The application's server over the shared services. Made on first use, never deleted.
+    static MCPServer &shared();
+
+    // A connection whose first line was "MCP": a new session that owns `fd` from here on.
+    void open(int fd, const AgentCaller &caller);
+    int sessionCount() const { return int(m_sessions.size()); }
+
+    // What one requested name stands for.
+    struct KeyResolution {
+        // The secrets the names resolved to, each once, in order of first use.
+        QList<Secret> secrets;
+        // Their environment pairs in resolution order; a name may come more than once.
+        QList<EnvPair> pairs;
+        // The first name that resolved to nothing; both lists are then empty.
+        std::optional<QString> missing;
+    };
+    // Each name is a secret's environment name (its own or derived) or display name, ignoring
+    // case, which brings all its variables; else an extra field's environment name, which
+    // brings that one variable (and its secret for the approval).
+    KeyResolution envForKeys(const QStringList &names) const;
+    // The pairs of every stored secret, in the store's order: personal and team secrets alike.
+    QList<EnvPair> redactionPairs() const;
+
+    QCoro::Task<QByteArray> callTool(std::shared_ptr<MCPSession> session, QString name, QJsonObject arguments,
+                                     QJsonValue id) override;
+    void sessionClosed(MCPSession &session) override;
+
+private:
+    QCoro::Task<QByteArray> run(std::shared_ptr<MCPSession> session, AgentCaller caller, QJsonObject arguments,
+                                QJsonValue id);
+    void publishCount();
+
+    struct Entry {
+        std::shared_ptr<MCPSession> session;
+        AgentCaller caller;
+    };
+
+    Services m_services;
+    // The one lasting strong reference to every live session.
+    QHash<const MCPSession *, Entry> m_sessions;
+};

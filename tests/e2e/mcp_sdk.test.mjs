@@ -1,0 +1,124 @@
+// End to end with a real MCP client nobody here wrote: the official MCP TypeScript SDK starts
+// the real cy-mcp over stdio, and cy-mcp connects to the test host's agent socket.
+//
+// CY_MCP and ROVUDOVA_TESTHOST name the two programs (set by CTest).
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+
+const cyMcp = process.env.CY_MCP;
+const testHost = process.env.ROVUDOVA_TESTHOST;
+
+const openAIKey = 'sk-e2e-0123456789abcdefXYZ';
+const awsKeyID = 'AKIAE2ETEST00000001';
+const awsSecret = 'e2eSecret/Value+With=Marks';
+
+// Starts the test host on a fresh vault with two keys; resolves once it listens.
+async function startHost(approve) {
+    const folder = mkdtempSync(join(tmpdir(), 'mcp-e2e-'));
+    const seed = join(folder, 'seed.json');
+    writeFileSync(seed, JSON.stringify([
+        { name: 'OpenAI', envName: 'OPENAI_API_KEY', value: openAIKey },
+        {
+            name: 'AWS', envName: 'AWS_ACCESS_KEY_ID', value: awsKeyID,
+            fields: [{ label: 'Secret', envName: 'AWS_SECRET_ACCESS_KEY', value: awsSecret, isSecret: true }],
+        },
+    ]));
+    const socket = join(folder, 'cy.sock');
+    const host = spawn(testHost, ['--data-dir', join(folder, 'data'), '--socket', socket, '--approve', approve,
+        '--seed', seed], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const ended = new Promise((resolve) => host.once('exit', resolve));
+    await new Promise((resolve, reject) => {
+        const lines = createInterface({ input: host.stdout });
+        lines.on('line', (line) => { if (line === 'ready') resolve(); });
+        host.once('exit', (code) => reject(new Error(`the test host ended with ${code} before it was ready`)));
+    });
+    return {
+        socket,
+        async stop() {
+            host.stdin.end();
+            await ended;
+            rmSync(folder, { recursive: true, force: true });
+        },
+    };
+}
+
+async function connect(socket) {
+    const transport = new StdioClientTransport({
+        command: cyMcp,
+        args: [],
+        env: { ...process.env, CY_SOCK: socket },
+        stderr: 'inherit',
+    });
+    const client = new Client({ name: 'rovudova-e2e', version: '1.0.0' });
+    await client.connect(transport);
+    return client;
+}
+
+test('lists the tools and runs a command whose output comes back redacted', async () => {
+    const host = await startHost('allow');
+    try {
+        const client = await connect(host.socket);
+        assert.equal(client.getServerVersion().name, 'rovudova');
+        assert.match(client.getInstructions(), /redacted as «KEY_NAME»/);
+
+        const { tools } = await client.listTools();
+        assert.deepEqual(tools.map((tool) => tool.name), ['list_keys', 'run', 'http', 'save_key']);
+        assert.deepEqual(tools[1].inputSchema.required, ['command', 'keys']);
+
+        const printed = await client.callTool({
+            name: 'run',
+            arguments: {
+                command: 'printf "%s\\n%s\\n" "$OPENAI_API_KEY" "$(printf %s "$OPENAI_API_KEY" | base64)"',
+                keys: ['OPENAI_API_KEY'],
+            },
+        });
+        assert.equal(printed.isError, false);
+        assert.deepEqual(printed.content, [{ type: 'text', text: 'Exit code 0\n«OPENAI_API_KEY»\n«OPENAI_API_KEY»\n' }]);
+
+        // A key with an extra field brings both variables; a key that was not asked for is
+        // redacted all the same.
+        const both = await client.callTool({
+            name: 'run',
+            arguments: {
+                command: `echo "$AWS_ACCESS_KEY_ID $AWS_SECRET_ACCESS_KEY \${OPENAI_API_KEY:-unset} ${openAIKey}"; exit 3`,
+                keys: ['aws_access_key_id'],
+            },
+        });
+        assert.equal(both.isError, true);
+        assert.equal(both.content[0].text,
+            'Exit code 3\n«AWS_ACCESS_KEY_ID» «AWS_SECRET_ACCESS_KEY» unset «OPENAI_API_KEY»\n');
+
+        const missing = await client.callTool({ name: 'run', arguments: { command: 'true', keys: ['NOPE'] } });
+        assert.equal(missing.isError, true);
+        assert.equal(missing.content[0].text, 'No key named NOPE in Rovudova. Ask the user to add it (env name NOPE).');
+        await client.close();
+    } finally {
+        await host.stop();
+    }
+});
+
+test('a refused approval runs nothing', async () => {
+    const host = await startHost('deny');
+    try {
+        const client = await connect(host.socket);
+        const refused = await client.callTool({
+            name: 'run',
+            arguments: { command: 'echo "$OPENAI_API_KEY"', keys: ['OPENAI_API_KEY', 'OPENAI_API_KEY'] },
+        });
+        assert.equal(refused.isError, true);
+        assert.deepEqual(refused.content,
+            [{ type: 'text', text: 'The user declined to provide OPENAI_API_KEY, OPENAI_API_KEY.' }]);
+        await client.close();
+    } finally {
+        await host.stop();
+    }
+});
