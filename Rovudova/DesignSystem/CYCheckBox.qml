@@ -14,6 +14,7 @@ T.AbstractButton {
 
     signal activated(bool value)
 
+    focusPolicy: Qt.TabFocus
     padding: 0
     font: CYFont.appText(14, Font.DemiBold)
     implicitWidth: implicitContentWidth + leftPadding + rightPadding

@@ -16,6 +16,8 @@ T.AbstractButton {
     property bool done: false
     property int resetInterval: 1500
 
+    // A click does not take the keyboard focus (Tab reaches it).
+    focusPolicy: Qt.TabFocus
     padding: 0
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding

@@ -14,14 +14,9 @@ HoverHandler {
     property real radius: Infinity
     property bool hover: hovered
 
-    readonly property real shownScale: hover ? scale : 1
-    readonly property real shownDim: hover ? dim : 0
-
-    cursorShape: Qt.PointingHandCursor
-
-    // The animated values, apart from the targets above so that tests can read both.
-    property real animatedScale: shownScale
-    property real animatedDim: shownDim
+    // What is shown, following `hover` with a quick spring.
+    property real animatedScale: hover ? scale : 1
+    property real animatedDim: hover ? dim : 0
     Behavior on animatedScale {
         NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
     }
@@ -29,10 +24,26 @@ HoverHandler {
         NumberAnimation { duration: 180; easing.type: Easing.OutCubic }
     }
 
+    cursorShape: Qt.PointingHandCursor
+
     readonly property Binding scaling: Binding {
         target: effect.parent
         property: "scale"
         value: effect.animatedScale
+    }
+
+    // While scaled the control is drawn once at its size and the picture scaled: the software
+    // renderer draws a scaled rounded rectangle with jagged corners and seams. (Anything of the
+    // control outside its bounds is cut off meanwhile.)
+    readonly property Binding layering: Binding {
+        target: effect.parent
+        property: "layer.enabled"
+        value: effect.animatedScale !== 1
+    }
+    readonly property Binding smoothLayer: Binding {
+        target: effect.parent
+        property: "layer.smooth"
+        value: true
     }
 
     readonly property Item veil: Rectangle {

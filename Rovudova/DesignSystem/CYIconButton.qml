@@ -40,9 +40,10 @@ CYCopyButton {
         }
     }
     property alias hover: effect.hover
+    // The symbol and the check mark swap with a small pop.
+    property real pop: 1
 
     confirms: false
-    focusPolicy: Qt.TabFocus
     Accessible.name: control.label
 
     contentItem: Item {
@@ -64,8 +65,6 @@ CYCopyButton {
         border.width: 0
     }
 
-    // The symbol and the check mark swap with a small pop.
-    property real pop: 1
     onDoneChanged: swap.restart()
     NumberAnimation {
         id: swap

@@ -59,6 +59,8 @@ T.Button {
         NumberAnimation { duration: 150 }
     }
 
+    // A click does not take the keyboard focus (Tab reaches it).
+    focusPolicy: Qt.TabFocus
     horizontalPadding: compact ? 14 : 20
     verticalPadding: 0
     leftInset: -growX

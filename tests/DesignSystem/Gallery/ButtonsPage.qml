@@ -129,6 +129,42 @@ PageFrame {
     PillRow { name: "outline"; kind: CYPillButtonStyle.Outline }
     PillRow { name: "danger"; kind: CYPillButtonStyle.Danger }
 
+    // Any control under the hover effect: a capsule chip, resting and hovered.
+    RowLayout {
+        spacing: 18
+
+        StateLabel {
+            Layout.preferredWidth: 60
+            text: "hoverable"
+        }
+
+        Repeater {
+            model: [false, true]
+
+            Rectangle {
+                required property bool modelData
+                implicitWidth: chipText.implicitWidth + 24
+                implicitHeight: 30
+                radius: 15
+                color: CYColor.sky
+
+                CYText {
+                    id: chipText
+                    anchors.centerIn: parent
+                    text: "OPENAI_API_KEY"
+                    font: CYFont.mono(12, Font.DemiBold)
+                    color: CYColor.onSky
+                }
+
+                CYHoverable {
+                    scale: 1.05
+                    dim: 0.06
+                    hover: parent.modelData
+                }
+            }
+        }
+    }
+
     IconRow { state: "normal" }
     IconRow { state: "hovered" }
     IconRow { state: "done" }

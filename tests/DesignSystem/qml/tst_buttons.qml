@@ -276,9 +276,12 @@ TestCase {
         tryCompare(item.effect, "hover", true)
         tryCompare(item, "scale", 1.15)
         tryCompare(veil, "opacity", 0.06)
+        // Scaled as one picture.
+        verify(item.layer.enabled)
         mouseMove(test, 2, 2)
         tryCompare(item, "scale", 1)
         tryCompare(veil, "opacity", 0)
         verify(!veil.visible)
+        verify(!item.layer.enabled)
     }
 }
