@@ -23,25 +23,34 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // The body of the accept thread. It knows the listening descriptor and the process table, and
 // hands each connection of our own user to `deliver`; it touches nothing else. A connection
 // of another user (or whose credentials cannot be read) is closed without a byte written.
+// Returns 0 when stop() ended it, else the error that made it give up.
 template <typename Deliver>
-void acceptLoop(int listenFD, const ProcessTable &processes, Deliver deliver)
+int acceptLoop(int listenFD, const ProcessTable &processes, Deliver deliver)
 {
     const uid_t ownUser = ::getuid();
     for (;;) {
         const int fd = ::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
+            const int error = errno;
             // A client that gave up while waiting in the queue is no reason to stop.
-            if (errno == EINTR || errno == ECONNABORTED)
+            if (error == EINTR || error == ECONNABORTED)
                 continue;
+            // Out of descriptors or memory for a moment: the pending client stays queued and
+            // is taken once something was freed.
+            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
             // stop() shuts the socket down, which ends accept with EINVAL.
-            if (errno != EINVAL)
-                qCWarning(lcAgent) << "accept failed, the bridge accepts nothing until restarted:" << errno;
-            return;
+            return error == EINVAL ? 0 : error;
         }
         const std::optional<PeerCredentials> peer = peerCredentials(fd);
         if (!peer || peer->uid != ownUser) {
@@ -133,12 +142,15 @@ void AgentBridge::start()
     const ProcessTable &processes = m_services.processes;
     // The bridge outlives the thread (stop() waits for it), so delivering to it is safe.
     m_thread.reset(QThread::create([this, fd, &processes] {
-        acceptLoop(fd, processes, [this](int client, AgentCaller caller) {
+        const int error = acceptLoop(fd, processes, [this](int client, AgentCaller caller) {
             auto descriptor = std::make_shared<DescriptorInFlight>(client);
             QMetaObject::invokeMethod(
                 this, [this, descriptor, caller = std::move(caller)] { serve(descriptor->take(), caller); },
                 Qt::QueuedConnection);
         });
+        // The bridge must not go on saying it runs when nothing accepts any more.
+        if (error != 0)
+            QMetaObject::invokeMethod(this, [this, error] { acceptFailed(error); }, Qt::QueuedConnection);
     }));
     m_thread->setObjectName(QStringLiteral("cy-bridge"));
     m_thread->start();
@@ -159,6 +171,13 @@ void AgentBridge::stop()
     ::close(std::exchange(m_listenFD, -1));
     ::unlink(QFile::encodeName(m_places.socketPath).constData());
     setRunning(false);
+}
+
+void AgentBridge::acceptFailed(int error)
+{
+    qCWarning(lcAgent) << "accept failed; the bridge stopped:" << error;
+    stop();
+    setLastError(QStringLiteral("accept() lỗi %1").arg(error));
 }
 
 void AgentBridge::serve(int fd, const Caller &caller)

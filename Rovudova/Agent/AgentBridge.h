@@ -172,6 +172,8 @@ private:
     void noteContact();
     void setRunning(bool running);
     void setLastError(std::optional<QString> error);
+    // The accept thread gave up on an error: stop and say so.
+    void acceptFailed(int error);
     void showToast(const QString &text, const QString &icon);
 
     Places m_places;

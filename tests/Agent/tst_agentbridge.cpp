@@ -11,6 +11,8 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -127,6 +129,54 @@ private Q_SLOTS:
         // And again, on a fresh socket.
         f.bridge->start();
         QCOMPARE(exchange(f.socketPath(), "PING\n").received, ok("pong"));
+    }
+
+    void keepsAcceptingAfterRunningOutOfDescriptors()
+    {
+        BridgeFixture f;
+        f.bridge->start();
+        rlimit old{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
+        rlimit low = old;
+        low.rlim_cur = std::min<rlim_t>(old.rlim_cur, 1024);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        QList<int> fillers;
+        auto restore = qScopeGuard([&] {
+            for (int d : fillers)
+                ::close(d);
+            ::setrlimit(RLIMIT_NOFILE, &old);
+        });
+        for (int d; (d = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            fillers.append(d);
+        QCOMPARE(errno, EMFILE);
+        // One descriptor left, for the client: the bridge's accept finds none.
+        ::close(fillers.takeLast());
+        const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        QVERIFY(client >= 0);
+        auto closeClient = qScopeGuard([client] { ::close(client); });
+        const QByteArray path = QFile::encodeName(f.socketPath());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        QTest::qWait(300);
+        QVERIFY(f.bridge->isRunning());
+
+        restore.dismiss();
+        for (int d : fillers)
+            ::close(d);
+        ::setrlimit(RLIMIT_NOFILE, &old);
+        QCOMPARE(::send(client, "PING\n", 5, MSG_NOSIGNAL), ssize_t(5));
+        QByteArray received;
+        QVERIFY(QTest::qWaitFor([&] {
+            char buffer[256];
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n > 0)
+                received.append(buffer, n);
+            return received.endsWith('\n');
+        }, 10000));
+        QCOMPARE(received, ok("pong"));
+        QVERIFY(!f.bridge->lastError());
     }
 
     void settingOffLeavesEverythingAlone()
