@@ -2,10 +2,35 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="vi">
     <context>
+        <name>CYCloseButton</name>
+        <message>
+            <source>Đóng</source>
+            <translation>Close</translation>
+        </message>
+    </context>
+    <context>
+        <name>CYConfirmSheet</name>
+        <message>
+            <source>Huỷ</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
         <name>CYCopyButton</name>
         <message>
             <source>Đã chép</source>
             <translation>Copied</translation>
+        </message>
+    </context>
+    <context>
+        <name>CYDateField</name>
+        <message>
+            <source>%lld ngày</source>
+            <translation>%lld days</translation>
+        </message>
+        <message>
+            <source>1 năm</source>
+            <translation>1 year</translation>
         </message>
     </context>
     <context>

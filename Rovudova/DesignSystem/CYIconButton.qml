@@ -1,7 +1,8 @@
 import QtQuick
 import Rovudova.Design
 
-// A round icon-only button: the symbol `systemImage` at 0.4 × `size` on a circle `size`
+// A round icon-only button: the symbol `systemImage` at `symbolSize` (0.4 × `size` unless
+// given) on a circle `size`
 // across, coloured by `style` (a CYCardStyle). With `confirms` a click swaps the symbol for a
 // success-coloured check mark for a moment (CYCopyButton). `label` is its tool tip and its
 // accessible name. It grows and darkens a little under the pointer.
@@ -13,6 +14,7 @@ CYCopyButton {
     property string systemImage
     property int style: CYCardStyle.Surface
     property real size: 34
+    property real symbolSize: size * 0.4
     property string label
 
     // The circle's fill and the symbol's colour; an outlined button draws no border.
@@ -54,7 +56,7 @@ CYCopyButton {
             anchors.centerIn: parent
             scale: control.pop
             name: control.done ? "checkmark" : control.systemImage
-            size: control.size * 0.4
+            size: control.symbolSize
             color: control.foreground
         }
     }

@@ -10,12 +10,14 @@ import Rovudova.Design
 // shrinks. A disabled pill is faded and does nothing.
 //   CYPillButton { text: qsTr("Lưu"); kind: CYPillButtonStyle.Primary; onClicked: … }
 // `hover` follows the pointer and `down` the press; setting them shows those looks without
-// one (the gallery).
+// one (the gallery). A label too long for its pill shrinks down to `minimumScale` of its size
+// (1: never) before it is cut.
 T.Button {
     id: control
 
     property int kind: CYPillButtonStyle.Primary
     property bool compact: false
+    property real minimumScale: 1
     property bool hover: pointer.hovered
 
     readonly property bool outline: kind === CYPillButtonStyle.Outline
@@ -80,6 +82,8 @@ T.Button {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         maximumLineCount: 1
+        fontSizeMode: control.minimumScale < 1 ? Text.HorizontalFit : Text.FixedSize
+        minimumPixelSize: Math.floor(font.pixelSize * control.minimumScale)
         scale: control.shownScale
     }
 

@@ -1,0 +1,122 @@
+import QtQuick
+import QtQuick.Templates as T
+import Rovudova.Design
+
+// The date chooser: a soft capsule with the chosen date (abbreviated, in the system's region
+// format) that opens a popover with the month calendar and three quick picks, "30 ngày",
+// "90 ngày" and "1 năm" from now (keeping the time of day). Picking a day sets the start of that
+// day. Either way the field sets `date`, emits `dateEdited` and closes the popover. It always
+// holds a date: there is no way to clear it.
+//   CYDateField { date: draft.expiresAt; onDateEdited: draft.expiresAt = date }
+// `model` (CalendarModel) holds the locales, the time zone and the clock; empty means the
+// system's.
+T.AbstractButton {
+    id: field
+
+    property date date
+    property alias open: popover.visible
+    readonly property alias model: calendarModel
+    readonly property alias popover: popover
+
+    signal dateEdited
+
+    function choose(day: date) {
+        field.date = day
+        popover.close()
+        field.dateEdited()
+    }
+
+    function quickPick(days: int) {
+        const day = calendarModel.daysFromNow(days)
+        if (!isNaN(day.getTime()))
+            field.date = day
+        popover.close()
+        field.dateEdited()
+    }
+
+    // A quick pick's title is in the application's language, unlike the calendar's.
+    component QuickPick: CYPillButton {
+        required property int days
+        objectName: "quickPick" + days
+        kind: CYPillButtonStyle.Outline
+        compact: true
+        text: days === 365 ? qsTr("1 năm") : L10n.fill(qsTr("%lld ngày"), [days])
+    }
+
+    CalendarModel {
+        id: calendarModel
+        date: field.date
+    }
+
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: 34
+    leftPadding: 14
+    rightPadding: 14
+    focusPolicy: Qt.TabFocus
+    onClicked: popover.open()
+
+    contentItem: Row {
+        spacing: 6
+
+        CYIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "calendar"
+            size: 12
+            color: CYColor.ink
+        }
+
+        CYText {
+            objectName: "dateText"
+            anchors.verticalCenter: parent.verticalCenter
+            text: calendarModel.dateText
+            font: CYFont.appText(14, Font.Bold)
+        }
+    }
+
+    background: Rectangle {
+        radius: height / 2
+        color: CYColor.softFill
+    }
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    CYPopover {
+        id: popover
+        onAboutToShow: calendar.showMonthOfDate()
+
+        Column {
+            padding: 14
+            spacing: 10
+
+            CYCalendar {
+                id: calendar
+                anchors.horizontalCenter: parent.horizontalCenter
+                model: calendarModel
+                date: field.date
+                onPicked: day => field.choose(day)
+            }
+
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 6
+
+                QuickPick {
+                    days: 30
+                    onClicked: field.quickPick(days)
+                }
+
+                QuickPick {
+                    days: 90
+                    onClicked: field.quickPick(days)
+                }
+
+                QuickPick {
+                    days: 365
+                    onClicked: field.quickPick(days)
+                }
+            }
+        }
+    }
+}
