@@ -14,7 +14,7 @@ T.AbstractButton {
     id: field
 
     property date date
-    property alias open: popover.visible
+    property alias open: popover.shown
     readonly property alias model: calendarModel
     readonly property alias popover: popover
 

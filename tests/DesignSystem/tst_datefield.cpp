@@ -128,7 +128,7 @@ void TestDateField::pickingADayWritesItsStartAndCloses()
     t.click(cell);
     QCOMPARE(t.date().toUTC(), expected.toUTC());
     QCOMPARE(edited.count(), 1);
-    QTRY_VERIFY(!t.isOpen());
+    QVERIFY(!t.isOpen());
     QVERIFY2(t.f.warnings().isEmpty(), qPrintable(t.f.warnings().join(u'\n')));
 }
 
@@ -169,7 +169,7 @@ void TestDateField::quickPicksKeepTheTimeOfDay()
     QCOMPARE(pick->property("text").toString(), title);
     t.click(pick);
     QCOMPARE(t.date().toUTC(), expected);
-    QTRY_VERIFY(!t.isOpen());
+    QVERIFY(!t.isOpen());
 }
 
 void TestDateField::opensOnTheChosenMonthAndArrowsStopAtThisMonth()
@@ -198,7 +198,7 @@ void TestDateField::opensOnTheChosenMonthAndArrowsStopAtThisMonth()
 
     // Closed by a press outside, it opens again on the chosen month.
     QTest::mouseClick(&t.f.window(), Qt::LeftButton, {}, QPoint(590, 590));
-    QTRY_VERIFY(!t.isOpen());
+    QVERIFY(!t.isOpen());
     QTRY_VERIFY(!t.popoverOpened());
     QVERIFY(t.open());
     QCOMPARE(t.find(QStringLiteral("monthTitle"))->property("text").toString(), QStringLiteral("tháng 12 năm 2025"));
