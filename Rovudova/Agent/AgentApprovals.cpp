@@ -116,11 +116,16 @@ QCoro::Task<bool> AgentBridge::approve(QList<Secret> secrets, Caller caller, QSt
 QString AgentBridge::grantKey(const Caller &caller, const Purpose &purpose, const Secret &secret) const
 {
     // The cy protocol's keys have no scope part, so the two kinds never share an entry. The
-    // effective name keeps two secrets without a stored name from sharing a grant.
-    QString key = caller.path + QLatin1Char('|');
+    // effective name keeps two secrets without a stored name from sharing a grant. Each part
+    // has its bars escaped: an executable path or a name with a "|" in it must not be able to
+    // spell another caller's, scope's or kind's key.
+    const auto part = [](QString text) {
+        return text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('|'), QLatin1String("\\|"));
+    };
+    QString key = part(caller.path) + QLatin1Char('|');
     if (purpose.scope)
-        key += *purpose.scope + QLatin1Char('|');
-    return key + secret.effectiveEnvName();
+        key += part(*purpose.scope) + QLatin1Char('|');
+    return key + part(secret.effectiveEnvName());
 }
 
 QCoro::Task<bool> AgentBridge::authorize(QList<Secret> secrets, Caller caller, Purpose purpose)

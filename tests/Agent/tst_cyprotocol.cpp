@@ -290,6 +290,21 @@ private Q_SLOTS:
         QCOMPARE(f.bridge->log().size(), logged);
     }
 
+    void grantsOfOneKindNeverServeAnother()
+    {
+        // A "|" in an executable's path must not let it spell a key of another caller or kind:
+        // "/usr/bin/claude|" + "|" + name would otherwise be claude's MCP run grant.
+        BridgeFixture f;
+        f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
+        const Secret a = *f.store->findSecret(QStringLiteral("KEY_A"));
+        QVERIFY(QCoro::waitFor(f.bridge->approve({a}, claude, QStringLiteral("qua MCP (chạy lệnh)"), QString())));
+        QCOMPARE(f.authenticator.reasons().size(), 1);
+        const AgentCaller barred{QStringLiteral("claude"), QStringLiteral("/usr/bin/claude|")};
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A"), barred), ok(QStringLiteral("a")));
+        QCOMPARE(f.authenticator.reasons().size(), 2);
+        QCOMPARE(f.bridge->approvedUntil().size(), 2);
+    }
+
     void logKeepsTheNewestHundred()
     {
         BridgeFixture f;
