@@ -30,38 +30,32 @@ void sleepy(benchmark::State &state) { mascot(state, BeChot::Mood::Sleepy); } //
 BENCHMARK(happy)->Arg(30)->Arg(160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sleepy)->Arg(30)->Arg(160)->Unit(benchmark::kMicrosecond);
 
-// The yardstick: one filled and stroked rounded rectangle of the same size.
-void roundedRectangle(benchmark::State &state)
+// The yardsticks: one filled and stroked rounded rectangle of the same size, drawn by Qt and
+// with the continuous corners of the mascot's body.
+void rectangle(benchmark::State &state, bool continuous)
 {
     const int side = int(state.range(0));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     const QPen pen(Qt::black, std::max(0.05 * side, 2.0));
+    const QRectF bounds(2, 2, side - 4, side - 4);
+    const qreal radius = 0.24 * side;
     for (auto _ : state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(pen);
-        painter.setBrush(Qt::white);
-        painter.drawRoundedRect(QRectF(2, 2, side - 4, side - 4), 0.24 * side, 0.24 * side);
-    }
-}
-BENCHMARK(roundedRectangle)->Arg(30)->Arg(160)->Unit(benchmark::kMicrosecond);
-
-// The same with the continuous corners the mascot's body uses.
-void continuousRectangle(benchmark::State &state)
-{
-    const int side = int(state.range(0));
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    const QPen pen(Qt::black, std::max(0.05 * side, 2.0));
-    for (auto _ : state) {
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath path = ContinuousCorners::path(QRectF(2, 2, side - 4, side - 4), 0.24 * side);
+        QPainterPath path;
+        if (continuous)
+            path = ContinuousCorners::path(bounds, radius);
+        else
+            path.addRoundedRect(bounds, radius, radius);
         painter.fillPath(path, Qt::white);
         painter.strokePath(path, pen);
     }
 }
+
+void roundedRectangle(benchmark::State &state) { rectangle(state, false); }
+void continuousRectangle(benchmark::State &state) { rectangle(state, true); }
+BENCHMARK(roundedRectangle)->Arg(30)->Arg(160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(continuousRectangle)->Arg(30)->Arg(160)->Unit(benchmark::kMicrosecond);
 
 } // namespace

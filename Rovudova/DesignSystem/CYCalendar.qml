@@ -6,17 +6,17 @@ import Rovudova.Design
 // A month calendar that offers today and later days: the month's title with two arrows, the
 // weekday initials and the days, in the week order of the calendar's language. Past days are
 // dimmed and cannot be picked, and the arrows never go back before the current month. A
-// picked day comes as `picked(day)`, the start of that day; the owner writes it. It opens on
-// the month of `date` (showMonthOfDate() shows it again). The arithmetic and the locales are
-// CalendarModel's.
-//   CYCalendar { date: expiry; onPicked: (day) => expiry = day }
+// picked day comes as activated(day), the start of that day; the caller writes it. It opens
+// on the month of `date` (showMonthOfDate() shows it again). The arithmetic and the locales
+// are CalendarModel's.
+//   CYCalendar { date: expiry; onActivated: day => expiry = day }
 Column {
     id: calendar
 
     property date date
     property CalendarModel model: CalendarModel {}
 
-    signal picked(date day)
+    signal activated(date day)
 
     function showMonthOfDate() {
         calendar.model.date = calendar.date
@@ -101,7 +101,7 @@ Column {
 
         Repeater {
             model: calendar.model.cells
-            onItemAdded: (index, item) => item.picked.connect(calendar.picked)
+            onItemAdded: (index, item) => item.picked.connect(calendar.activated)
 
             // A blank before the first day, or a day.
             Item {

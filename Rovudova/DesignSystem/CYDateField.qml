@@ -4,10 +4,11 @@ import Rovudova.Design
 
 // The date chooser: a soft capsule with the chosen date (abbreviated, in the system's region
 // format) that opens a popover with the month calendar and three quick picks, "30 ngày",
-// "90 ngày" and "1 năm" from now (keeping the time of day). Picking a day sets the start of that
-// day. Either way the field sets `date`, emits `dateEdited` and closes the popover. It always
-// holds a date: there is no way to clear it.
-//   CYDateField { date: draft.expiresAt; onDateEdited: draft.expiresAt = date }
+// "90 ngày" and "1 năm" from now (keeping the time of day). Picking a day chooses the start of
+// that day. Either way the field closes the popover and asks for the date with
+// activated(value); like every chooser it never writes its own `date`: the caller writes its
+// store, which flows back through the binding. There is no way to clear the date.
+//   CYDateField { date: draft.expiresAt; onActivated: value => draft.expiresAt = value }
 // `model` (CalendarModel) holds the locales, the time zone and the clock; empty means the
 // system's.
 T.AbstractButton {
@@ -18,20 +19,19 @@ T.AbstractButton {
     readonly property alias model: calendarModel
     readonly property alias popover: popover
 
-    signal dateEdited
+    signal activated(date value)
 
     function choose(day: date) {
-        field.date = day
         popover.close()
-        field.dateEdited()
+        field.activated(day)
     }
 
+    // A date that cannot be computed leaves the date as it was.
     function quickPick(days: int) {
         const day = calendarModel.daysFromNow(days)
-        if (!isNaN(day.getTime()))
-            field.date = day
         popover.close()
-        field.dateEdited()
+        if (!isNaN(day.getTime()))
+            field.activated(day)
     }
 
     // A quick pick's title is in the application's language, unlike the calendar's.
@@ -95,7 +95,7 @@ T.AbstractButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 model: calendarModel
                 date: field.date
-                onPicked: day => field.choose(day)
+                onActivated: day => field.choose(day)
             }
 
             Row {

@@ -116,8 +116,6 @@ void CalendarModel::shiftMonth(int months)
     refresh();
 }
 
-QDateTime CalendarModel::startOfDay(const QDateTime &day) const { return m_calendar.startOfDay(day).value_or(day); }
-
 QDateTime CalendarModel::daysFromNow(int days) const { return m_calendar.addDays(now(), days).value_or(QDateTime()); }
 
 void CalendarModel::refresh()

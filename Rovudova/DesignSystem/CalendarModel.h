@@ -10,8 +10,8 @@
 class Clock;
 
 // What CYCalendar and CYDateField show and do, decided here so that tests can drive it: the
-// month on screen, its title, the weekday initials, the day cells with their looks, the month
-// arrows, a picked day's start and the quick picks.
+// month on screen, its title, the weekday initials, the day cells (each day's start, which a
+// pick chooses) with their looks, the month arrows and the quick picks.
 //
 // Three locales meet, as the platform's date picker mixes them: the date field's face is in the
 // system's region format (`regionLocale`); the month title and the weekday initials are in the
@@ -66,8 +66,6 @@ public:
     // One month back (−1) or on (+1); never before the current month; unchanged when the
     // calendar cannot tell.
     Q_INVOKABLE void shiftMonth(int months);
-    // The start of the day of `day`: what a picked day writes.
-    Q_INVOKABLE QDateTime startOfDay(const QDateTime &day) const;
     // Now plus `days` days at the same time of day; invalid when it cannot be computed.
     Q_INVOKABLE QDateTime daysFromNow(int days) const;
 

@@ -130,33 +130,22 @@ std::optional<QDateTime> MonthCalendar::startOfMonth(const QDateTime &instant) c
     return calendar ? startOf(*calendar, true) : std::nullopt;
 }
 
-std::optional<QDateTime> MonthCalendar::addDays(const QDateTime &instant, int days) const
+std::optional<QDateTime> MonthCalendar::add(const QDateTime &instant, int field, int amount) const
 {
     const auto calendar = at(instant);
     if (!calendar)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    calendar->add(UCAL_DATE, days, status);
+    calendar->add(UCalendarDateFields(field), amount, status);
     const UDate result = calendar->getTime(status);
     return U_SUCCESS(status) ? std::optional(fromUDate(result)) : std::nullopt;
 }
+
+std::optional<QDateTime> MonthCalendar::addDays(const QDateTime &instant, int days) const { return add(instant, UCAL_DATE, days); }
 
 std::optional<QDateTime> MonthCalendar::addMonths(const QDateTime &instant, int months) const
 {
-    const auto calendar = at(instant);
-    if (!calendar)
-        return std::nullopt;
-    UErrorCode status = U_ZERO_ERROR;
-    calendar->add(UCAL_MONTH, months, status);
-    const UDate result = calendar->getTime(status);
-    return U_SUCCESS(status) ? std::optional(fromUDate(result)) : std::nullopt;
-}
-
-bool MonthCalendar::sameDay(const QDateTime &a, const QDateTime &b) const
-{
-    const auto first = startOfDay(a);
-    const auto second = startOfDay(b);
-    return first && second && *first == *second;
+    return add(instant, UCAL_MONTH, months);
 }
 
 int MonthCalendar::daysInMonth(const QDateTime &monthStart) const

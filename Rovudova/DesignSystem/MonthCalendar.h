@@ -43,7 +43,6 @@ public:
     std::optional<QDateTime> startOfMonth(const QDateTime &instant) const;
     std::optional<QDateTime> addDays(const QDateTime &instant, int days) const;
     std::optional<QDateTime> addMonths(const QDateTime &instant, int months) const;
-    bool sameDay(const QDateTime &a, const QDateTime &b) const;
 
     // Of the month that holds `monthStart`: its number of days (30 when ICU cannot tell), how
     // many blank cells come before its first day in a week that starts on firstWeekday(), and
@@ -68,6 +67,8 @@ public:
 
 private:
     std::unique_ptr<icu::Calendar> at(const QDateTime &instant) const;
+    // `amount` of an ICU calendar field (UCalendarDateFields) added on the wall clock.
+    std::optional<QDateTime> add(const QDateTime &instant, int field, int amount) const;
 
     QString m_localeName;
     std::unique_ptr<icu::Calendar> m_calendar; // prototype, cloned for every computation

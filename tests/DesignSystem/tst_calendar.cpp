@@ -127,8 +127,8 @@ void TestCalendar::startOfDay()
     const auto found = calendar.startOfDay(instant);
     QVERIFY(found);
     QCOMPARE(*found, start);
-    QVERIFY(calendar.sameDay(instant, start));
-    QVERIFY(!calendar.sameDay(instant, start.addSecs(-1)));
+    QCOMPARE(*calendar.startOfDay(start), start);
+    QVERIFY(*calendar.startOfDay(start.addSecs(-1)) < start);
 }
 
 void TestCalendar::daysOfAMonthAreTheirStarts()
@@ -217,8 +217,7 @@ void TestCalendar::modelMarksTodayPastAndChosen()
     QVERIFY(!f.cell(tenth + 1).value(QStringLiteral("past")).toBool());
     for (int i = 6; i < cells.size(); ++i)
         QCOMPARE(f.cell(i).value(QStringLiteral("selected")).toBool(), i == 6 + 19);
-    QCOMPARE(f.model.startOfDay(f.cell(6 + 19).value(QStringLiteral("date")).toDateTime()),
-             local("Asia/Ho_Chi_Minh", 2026, 2, 20));
+    QCOMPARE(f.cell(6 + 19).value(QStringLiteral("date")).toDateTime(), local("Asia/Ho_Chi_Minh", 2026, 2, 20));
 }
 
 void TestCalendar::modelArrowsNeverGoBeforeThisMonth()

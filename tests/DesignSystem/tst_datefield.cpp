@@ -25,7 +25,8 @@ struct Field {
         : clock(now)
     {
         f.window().resize(600, 600);
-        field = f.create(QStringLiteral("CYDateField { x: 20; y: 20 }"));
+        // The caller writes what the field asks for.
+        field = f.create(QStringLiteral("CYDateField { id: field; x: 20; y: 20; onActivated: value => field.date = value }"));
         if (!field)
             return;
         model = field->property("model").value<CalendarModel *>();
@@ -121,13 +122,14 @@ void TestDateField::pickingADayWritesItsStartAndCloses()
 
     Field t(zone.constData(), now, now);
     QVERIFY(t.field);
-    QSignalSpy edited(t.field, SIGNAL(dateEdited()));
+    QSignalSpy activated(t.field, SIGNAL(activated(QDateTime)));
     QVERIFY(t.open());
     QQuickItem *cell = t.find(QStringLiteral("day%1").arg(day));
     QVERIFY(cell);
     t.click(cell);
     QCOMPARE(t.date().toUTC(), expected.toUTC());
-    QCOMPARE(edited.count(), 1);
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(activated.at(0).at(0).toDateTime().toUTC(), expected.toUTC());
     QVERIFY(!t.isOpen());
     QVERIFY2(t.f.warnings().isEmpty(), qPrintable(t.f.warnings().join(u'\n')));
 }
