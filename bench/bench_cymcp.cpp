@@ -2,6 +2,8 @@
 // started, and how many lines a second it relays each way. The real binary runs as a child
 // connected to a socket served here.
 
+#include "BenchChild.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -19,7 +20,6 @@
 #include <vector>
 #include <unistd.h>
 
-extern char **environ;
 
 namespace {
 
@@ -52,30 +52,8 @@ public:
     // Starts the helper and accepts its connection; `greeted` is when its "MCP" line arrived.
     void start()
     {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
-            std::abort();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        const std::string sock = "CY_SOCK=" + path;
-        std::vector<char *> env;
-        for (char **e = environ; *e; ++e) {
-            if (std::strncmp(*e, "CY_SOCK=", 8) != 0)
-                env.push_back(*e);
-        }
-        env.push_back(const_cast<char *>(sock.c_str()));
-        env.push_back(nullptr);
-        char *argv[] = {const_cast<char *>(CY_MCP_PATH), nullptr};
         started = std::chrono::steady_clock::now();
-        if (::posix_spawn(&pid, CY_MCP_PATH, &actions, nullptr, argv, env.data()) != 0)
-            std::abort();
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        toStdin = in[1];
-        fromStdout = out[0];
+        child.start({CY_MCP_PATH}, {"CY_SOCK=" + path});
         app = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         char greeting[4];
         if (!readExactly(app, greeting, 4) || std::memcmp(greeting, "MCP\n", 4) != 0)
@@ -85,15 +63,11 @@ public:
 
     void stop()
     {
-        if (pid <= 0)
+        if (child.pid <= 0)
             return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
-        for (int *fd : {&toStdin, &fromStdout, &app}) {
-            ::close(*fd);
-            *fd = -1;
-        }
+        child.stop(SIGKILL);
+        ::close(app);
+        app = -1;
     }
 
     static bool readExactly(int fd, char *into, size_t size)
@@ -134,8 +108,8 @@ public:
 
     std::string folder, path;
     int listener = -1;
-    pid_t pid = -1;
-    int toStdin = -1, fromStdout = -1, app = -1;
+    bench::Child child;
+    int app = -1;
     std::chrono::steady_clock::time_point started, greeted;
 };
 
@@ -166,7 +140,7 @@ void relayAgentToApplication(benchmark::State &state)
     Helper helper;
     helper.start();
     for (auto _ : state) {
-        std::thread writer([&] { Helper::writeAll(helper.toStdin, lines); });
+        std::thread writer([&] { Helper::writeAll(helper.child.input, lines); });
         Helper::readLines(helper.app, batch);
         writer.join();
     }
@@ -182,7 +156,7 @@ void relayApplicationToAgent(benchmark::State &state)
     helper.start();
     for (auto _ : state) {
         std::thread writer([&] { Helper::writeAll(helper.app, lines); });
-        Helper::readLines(helper.fromStdout, batch);
+        Helper::readLines(helper.child.output, batch);
         writer.join();
     }
     state.SetItemsProcessed(int64_t(state.iterations() * batch));
