@@ -1,0 +1,83 @@
+// The one-shot timer on the boot-time clock: it fires once after its delay, can be stopped
+// and started over, and may be restarted from its own timeout.
+
+#include "BootClockTimer.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TestBootClockTimer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firesOnceAfterItsDelay()
+    {
+        BootClockTimer timer;
+        QSignalSpy timeouts(&timer, &OneShotTimer::timeout);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        timer.start(50ms);
+        QVERIFY(timer.isActive());
+        QVERIFY(timeouts.wait(5000));
+        QVERIFY(elapsed.elapsed() >= 50);
+        QVERIFY(!timer.isActive());
+        QTest::qWait(100);
+        QCOMPARE(timeouts.size(), 1);
+    }
+
+    void stoppedNeverFires()
+    {
+        BootClockTimer timer;
+        QSignalSpy timeouts(&timer, &OneShotTimer::timeout);
+        timer.start(20ms);
+        timer.stop();
+        QVERIFY(!timer.isActive());
+        QTest::qWait(100);
+        QCOMPARE(timeouts.size(), 0);
+    }
+
+    // An expiry that was already due but not yet handled when the timer stopped is dropped.
+    void stoppedAfterItRanOut()
+    {
+        BootClockTimer timer;
+        QSignalSpy timeouts(&timer, &OneShotTimer::timeout);
+        timer.start(1ms);
+        QThread::msleep(20);
+        timer.stop();
+        QTest::qWait(50);
+        QCOMPARE(timeouts.size(), 0);
+    }
+
+    void startingAgainStartsOver()
+    {
+        BootClockTimer timer;
+        QSignalSpy timeouts(&timer, &OneShotTimer::timeout);
+        timer.start(30ms);
+        QTest::qWait(10);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        timer.start(200ms);
+        QVERIFY(timeouts.wait(5000));
+        QVERIFY(elapsed.elapsed() >= 200);
+        QCOMPARE(timeouts.size(), 1);
+    }
+
+    void restartFromItsOwnTimeout()
+    {
+        BootClockTimer timer;
+        int fired = 0;
+        connect(&timer, &OneShotTimer::timeout, &timer, [&] {
+            if (++fired < 3)
+                timer.start(10ms);
+        });
+        timer.start(10ms);
+        QTRY_COMPARE(fired, 3);
+        QVERIFY(!timer.isActive());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBootClockTimer)
+#include "tst_bootclocktimer.moc"
