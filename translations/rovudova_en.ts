@@ -55,6 +55,10 @@
     <context>
         <name>Rovudova</name>
         <message>
+            <source>%@ gửi qua MCP</source>
+            <translation>%@ sent it over MCP</translation>
+        </message>
+        <message>
             <source>%@ không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên.</source>
             <translation>%@ cannot be read as UTF-8 text, so it was left unchanged.</translation>
         </message>
@@ -345,6 +349,14 @@
         <message>
             <source>Đến hạn rotate</source>
             <translation>Rotation due</translation>
+        </message>
+        <message>
+            <source>Đề nghị lưu key</source>
+            <translation>Offered a key to save</translation>
+        </message>
+        <message>
+            <source>để gọi %@</source>
+            <translation>to call %@</translation>
         </message>
     </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "MCP.h"
 #include "Paths.h"
 #include "Redaction.h"
+#include "SuggestionPanel.h"
 #include "UserDefaults.h"
 #include "VaultStore.h"
 
@@ -59,7 +60,8 @@ MCPServer::~MCPServer()
 MCPServer &MCPServer::shared()
 {
     static MCPServer *server = new MCPServer(Services{AgentBridge::shared(), AppLock::shared(), VaultStore::shared(),
-                                                      UserDefaults::shared(), Clock::system(), Paths::realHome()});
+                                                      UserDefaults::shared(), Clock::system(), Paths::realHome(),
+                                                      SuggestionPanel::shared()});
     return *server;
 }
 
@@ -93,10 +95,14 @@ QCoro::Task<QByteArray> MCPServer::callTool(std::shared_ptr<MCPSession> session,
     const AgentCaller caller = entry != m_sessions.constEnd() ? entry->caller : AgentCaller::unknown();
     co_await m_services.store.load();
 
+    if (name == QLatin1String("list_keys"))
+        co_return listKeys(id);
     if (name == QLatin1String("run"))
         co_return co_await run(std::move(session), caller, std::move(arguments), std::move(id));
-    if (name == QLatin1String("list_keys") || name == QLatin1String("http") || name == QLatin1String("save_key"))
-        co_return toolError(id, name + QStringLiteral(" is not available in this version of Rovudova."));
+    if (name == QLatin1String("http"))
+        co_return co_await http(caller, std::move(arguments), std::move(id));
+    if (name == QLatin1String("save_key"))
+        co_return saveKey(caller, arguments, id);
     co_return MCP::errorLine(id, MCP::invalidParamsCode, QStringLiteral("Unknown tool: ") + name);
 }
 
@@ -138,11 +144,8 @@ QCoro::Task<QByteArray> MCPServer::run(std::shared_ptr<MCPSession> session, Agen
     const QList<EnvPair> storedBefore = redactionPairs();
     const MCPSession::RunResult result = co_await session->runOnHelper(std::move(payload));
 
-    // Every stored value, not only the approved ones; the injected values last, in case their
-    // keys were deleted while the command ran.
-    QList<EnvPair> pairs = m_services.store.isLoaded() ? redactionPairs() : storedBefore;
-    pairs += keys.pairs;
-    const QString output = Redaction::truncateOutput(Redaction::redactSecrets(result.output, pairs), runOutputLimit);
+    const QString output = Redaction::truncateOutput(
+        Redaction::redactSecrets(result.output, redactionPairsAfter(storedBefore, keys.pairs)), runOutputLimit);
     const QString head = result.timedOut
         ? QStringLiteral("Timed out after %1s (exit %2)").arg(timeout).arg(result.exit)
         : QStringLiteral("Exit code %1").arg(result.exit);
@@ -178,5 +181,13 @@ QList<EnvPair> MCPServer::redactionPairs() const
     QList<EnvPair> pairs;
     for (const Secret &secret : m_services.store.items())
         pairs += secret.envVars();
+    return pairs;
+}
+
+QList<EnvPair> MCPServer::redactionPairsAfter(const QList<EnvPair> &storedBefore, const QList<EnvPair> &sent) const
+{
+    // Every stored value, not only the ones sent; those last, in case their keys are gone.
+    QList<EnvPair> pairs = m_services.store.isLoaded() ? redactionPairs() : storedBefore;
+    pairs += sent;
     return pairs;
 }

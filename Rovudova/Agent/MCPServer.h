@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AgentCaller.h"
+#include "HttpClient.h"
 #include "MCPSession.h"
 #include "Secret.h"
 
@@ -15,14 +16,21 @@
 class AgentBridge;
 class AppLock;
 class Clock;
+class SuggestionPanel;
 class UserDefaults;
 class VaultStore;
 
 // The MCP server inside the application: it takes the connections the agent bridge hands over
 // (first line "MCP"), keeps the live sessions, and answers their tools/call requests. Every
 // call first stamps "cyLastSeen", refuses while the application is locked and loads the vault;
-// `run` then resolves the keys, asks the bridge's approval, hands the command to cy-mcp and
-// returns its output with every stored value redacted and cut at 64 KiB.
+// then:
+// - `list_keys` names the stored keys by environment name, never with a value;
+// - `save_key` offers a key the agent found as a suggestion that the user confirms or not;
+// - `run` resolves the keys, asks the bridge's approval, hands the command to cy-mcp and
+//   returns its output with every stored value redacted and cut at 64 KiB;
+// - `http` fills {{NAME}} placeholders with stored values after the user approved them for
+//   the host, sends the request there and nowhere else, and returns the answer redacted and
+//   cut at 200 KiB.
 class MCPServer final : public QObject, public MCPSession::Host {
     Q_OBJECT
 public:
@@ -35,6 +43,8 @@ public:
         const Clock &clock;
         // Where a run without "cwd" works: the user's real home.
         QString realHome;
+        // Where save_key shows its offer.
+        SuggestionPanel &panel;
     };
 
     static constexpr qsizetype runOutputLimit = 65536;
@@ -69,13 +79,27 @@ public:
     // The pairs of every stored secret, in the store's order: personal and team secrets alike.
     QList<EnvPair> redactionPairs() const;
 
+    // What list_keys shows of one secret: its environment name, display name, provider, kind,
+    // the other variables it exports and whether it is exposed. Never a value.
+    QString keyLine(const Secret &secret) const;
+
+    // The connection of every http request. Tests trust their own servers through it.
+    HttpClient &httpClient() { return m_http; }
+
     QCoro::Task<QByteArray> callTool(std::shared_ptr<MCPSession> session, QString name, QJsonObject arguments,
                                      QJsonValue id) override;
     void sessionClosed(MCPSession &session) override;
 
 private:
+    QByteArray listKeys(const QJsonValue &id) const;
+    QByteArray saveKey(const AgentCaller &caller, const QJsonObject &arguments, const QJsonValue &id);
     QCoro::Task<QByteArray> run(std::shared_ptr<MCPSession> session, AgentCaller caller, QJsonObject arguments,
                                 QJsonValue id);
+    QCoro::Task<QByteArray> http(AgentCaller caller, QJsonObject arguments, QJsonValue id);
+    // What is redacted from an answer that came from outside, given the stored pairs taken
+    // before it was asked for and the pairs the request carried. The vault may have locked
+    // (and emptied) meanwhile, or the keys may have been deleted.
+    QList<EnvPair> redactionPairsAfter(const QList<EnvPair> &storedBefore, const QList<EnvPair> &sent) const;
     void publishCount();
 
     struct Entry {
@@ -84,6 +108,7 @@ private:
     };
 
     Services m_services;
+    HttpClient m_http;
     // The one lasting strong reference to every live session.
     QHash<const MCPSession *, Entry> m_sessions;
 };

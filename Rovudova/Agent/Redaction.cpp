@@ -205,6 +205,18 @@ QString redactSecrets(const QString &text, const QList<EnvPair> &pairs)
     return out;
 }
 
+QByteArray redactBytes(const QByteArray &data, const QList<EnvPair> &pairs)
+{
+    // Bytes as Latin-1 characters, one for one, so the text search works on them as they are.
+    QString bytes = QString::fromLatin1(data);
+    for (const Entry &entry : entriesFor(pairs)) {
+        const QString search = QString::fromLatin1(entry.search.toUtf8());
+        if (bytes.contains(search))
+            bytes.replace(search, QString::fromLatin1(replacement(entry.name).toUtf8()));
+    }
+    return bytes.toLatin1();
+}
+
 QString truncateOutput(const QString &text, qsizetype limit)
 {
     const QByteArray utf8 = text.toUtf8();

@@ -20,6 +20,11 @@ inline constexpr qsizetype shortestValue = 6;
 // however many there are.
 QString redactSecrets(const QString &text, const QList<EnvPair> &pairs);
 
+// The same replacements in bytes that are not text (a binary body about to be shown as
+// Base64, where a value would no longer be found): each value's UTF-8 bytes, and the Base64 of
+// them, become the UTF-8 bytes of "«NAME»", longest first.
+QByteArray redactBytes(const QByteArray &data, const QList<EnvPair> &pairs);
+
 // The text unchanged when its UTF-8 form has at most `limit` bytes; otherwise its first `limit`
 // bytes (a character cut in two becomes U+FFFD) followed by "\n…[truncated at N KB]", N being
 // limit / 1024.

@@ -1,18 +1,12 @@
 // The MCP server's tools/call over a real session and the real approvals of the agent bridge:
 // the test plays cy-mcp on the other end of a socket pair.
 
-#include "BridgeFixture.h"
-#include "MCPPeer.h"
-#include "MCPServer.h"
+#include "MCPServerFixture.h"
 
 #include <QJsonArray>
 #include <QTest>
 
-#include <sys/socket.h>
-
 namespace {
-
-const AgentCaller claude{QStringLiteral("claude"), QStringLiteral("/usr/bin/claude")};
 
 QJsonObject runArguments(const QString &command, const QStringList &keys)
 {
@@ -25,13 +19,11 @@ class TestMCPServer : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<BridgeFixture> f;
-    std::unique_ptr<MCPServer> m_server;
-    std::unique_ptr<MCPPeer> m_peer;
+    std::unique_ptr<MCPServerFixture> f;
     Secret m_openAI;
     Secret m_aws;
 
-    MCPPeer &peer() { return *m_peer; }
+    MCPPeer &peer() { return *f->peer; }
 
     // A tools/call for `run` whose "#RUN" payload the helper (the test) receives.
     QJsonObject sendRun(const QJsonObject &arguments)
@@ -49,30 +41,21 @@ private:
 private Q_SLOTS:
     void init()
     {
-        f = std::make_unique<BridgeFixture>();
+        f = std::make_unique<MCPServerFixture>();
         m_openAI = f->add(QStringLiteral("OpenAI"), QStringLiteral("OPENAI_API_KEY"), QStringLiteral("sk-openai-0123456789"));
         m_aws = f->add(QStringLiteral("AWS"), QStringLiteral("AWS_ACCESS_KEY_ID"), QStringLiteral("AKIAEXAMPLE0001"),
                        {field(QStringLiteral("Secret"), QStringLiteral("AWS_SECRET_ACCESS_KEY"), QStringLiteral("wJalrXUtnFEMI/K7"))});
-        m_server = std::make_unique<MCPServer>(MCPServer::Services{*f->bridge, f->lock, *f->store, *f->defaults, f->clock,
-                                                                   QStringLiteral("/home/real")});
-        int fds[2];
-        QVERIFY(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0);
-        m_server->open(fds[0], claude);
-        m_peer = std::make_unique<MCPPeer>(fds[1]);
     }
 
     void cleanup()
     {
-        m_peer.reset();
-        QTRY_COMPARE(m_server->sessionCount(), 0);
-        m_server.reset();
         f.reset();
     }
 
     void sessionsAreCountedOnTheBridge()
     {
         QCOMPARE(f->bridge->mcpSessions(), 1);
-        m_peer->closeAll();
+        f->peer->closeAll();
         QTRY_COMPARE(f->bridge->mcpSessions(), 0);
     }
 
@@ -91,10 +74,10 @@ private Q_SLOTS:
         QVERIFY(agent.line("MCP"));
         QVERIFY(agent.line(R"({"jsonrpc":"2.0","id":1,"method":"ping"})"));
         QCOMPARE(agent.next(), QByteArray(R"({"id":1,"jsonrpc":"2.0","result":{}})"));
-        QCOMPARE(m_server->sessionCount(), 2);
+        QCOMPARE(f->server->sessionCount(), 2);
         QCOMPARE(f->bridge->mcpSessions(), 2);
         agent.closeAll();
-        QTRY_COMPARE(m_server->sessionCount(), 1);
+        QTRY_COMPARE(f->server->sessionCount(), 1);
     }
 
     void lockedRefusesEveryToolWithoutLoading_data()
@@ -102,6 +85,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tool");
         QTest::newRow("run") << QStringLiteral("run");
         QTest::newRow("list_keys") << QStringLiteral("list_keys");
+        QTest::newRow("http") << QStringLiteral("http");
+        QTest::newRow("save_key") << QStringLiteral("save_key");
         QTest::newRow("unknown tool") << QStringLiteral("nope");
     }
 
@@ -334,14 +319,14 @@ private Q_SLOTS:
     {
         const QJsonObject run = sendRun(runArguments(QStringLiteral("sleep 5"), {QStringLiteral("OPENAI_API_KEY")}));
         QVERIFY(!run.isEmpty());
-        m_peer->closeAll();
-        QTRY_COMPARE(m_server->sessionCount(), 0);
+        f->peer->closeAll();
+        QTRY_COMPARE(f->server->sessionCount(), 0);
         QCOMPARE(f->bridge->mcpSessions(), 0);
     }
 
     void envForKeysResolves()
     {
-        const MCPServer::KeyResolution both = m_server->envForKeys({QStringLiteral("openai_api_key"), QStringLiteral("AWS"),
+        const MCPServer::KeyResolution both = f->server->envForKeys({QStringLiteral("openai_api_key"), QStringLiteral("AWS"),
                                                                     QStringLiteral("AWS_SECRET_ACCESS_KEY")});
         QVERIFY(!both.missing);
         QCOMPARE(both.secrets.size(), 2);
@@ -351,7 +336,7 @@ private Q_SLOTS:
                                              {"AWS_ACCESS_KEY_ID", "AKIAEXAMPLE0001"},
                                              {"AWS_SECRET_ACCESS_KEY", "wJalrXUtnFEMI/K7"},
                                              {"AWS_SECRET_ACCESS_KEY", "wJalrXUtnFEMI/K7"}}));
-        const MCPServer::KeyResolution missing = m_server->envForKeys({QStringLiteral("OPENAI_API_KEY"), QStringLiteral("X"),
+        const MCPServer::KeyResolution missing = f->server->envForKeys({QStringLiteral("OPENAI_API_KEY"), QStringLiteral("X"),
                                                                        QStringLiteral("Y")});
         QCOMPARE(missing.missing, QStringLiteral("X"));
         QVERIFY(missing.secrets.isEmpty() && missing.pairs.isEmpty());

@@ -166,6 +166,19 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(truncateOutput(text, limit), expected);
     }
+
+    // Bytes that are not text: a value's UTF-8 bytes and their Base64 are found among them.
+    void redactsBytes()
+    {
+        const QList<EnvPair> pairs{{"LONG", "sk-long-value-9"}, {"INNER", "long-value"}, {"ACCENT", "mật-khẩu-ẩn"},
+                                   {"SHORT", "abcde"}};
+        const QByteArray binary = QByteArray("\x00\xff", 2) + "sk-long-value-9|long-value|"
+            + QStringLiteral("mật-khẩu-ẩn").toUtf8() + '|' + QStringLiteral("mật-khẩu-ẩn").toUtf8().toBase64()
+            + "|abcde\xfe";
+        QCOMPARE(Redaction::redactBytes(binary, pairs),
+                 QByteArray("\x00\xff", 2) + QStringLiteral("«LONG»|«INNER»|«ACCENT»|«ACCENT»|abcde").toUtf8() + '\xfe');
+        QCOMPARE(Redaction::redactBytes(binary, {}), binary);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRedaction)

@@ -12,13 +12,16 @@
 #include "AgentBridge.h"
 #include "AppLock.h"
 #include "Async.h"
+#include "BootClockTimer.h"
 #include "Clock.h"
 #include "FakeAuthenticator.h"
+#include "FakeSystemSounds.h"
 #include "FileKeyStore.h"
 #include "MCPServer.h"
 #include "ProcFsProcessTable.h"
 #include "SaveDialog.h"
 #include "SingleInstance.h"
+#include "SuggestionPanel.h"
 #include "TerminationSignals.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
@@ -138,7 +141,10 @@ int main(int argc, char *argv[])
     AgentBridge bridge(AgentBridge::Places{socketPath, QFileInfo(cy).absolutePath(), cy, QDir::homePath(), {}},
                        AgentBridge::Services{defaults, Clock::system(), lock, store, ProcFsProcessTable::shared(),
                                              toaster, saveDialog});
-    MCPServer mcp(MCPServer::Services{bridge, lock, store, defaults, Clock::system(), QDir::homePath()});
+    // Nobody listens at a test host either: the suggestion panel stays silent.
+    FakeSystemSounds sounds;
+    SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
+    MCPServer mcp(MCPServer::Services{bridge, lock, store, defaults, Clock::system(), QDir::homePath(), panel});
 
     TerminationSignals termination({SIGTERM, SIGINT});
     QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
