@@ -29,6 +29,12 @@ bool isAddressLiteral(const QString &host)
         || std::all_of(host.begin(), host.end(), [](QChar c) { return isAsciiDigit(c) || c == u'.' || c == u'[' || c == u']'; });
 }
 
+// The host as QUrl gives it: lower case, an IPv6 address without brackets.
+bool isLoopbackHost(const QString &host)
+{
+    return isLoopbackName(host) || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
+}
+
 int effectivePort(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
@@ -40,11 +46,6 @@ int effectivePort(const QUrl &url)
 bool isLoopbackName(const QString &host)
 {
     return host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost"));
-}
-
-bool isLoopbackHost(const QString &host)
-{
-    return isLoopbackName(host) || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
 }
 
 std::optional<QString> checkURL(const QUrl &url)

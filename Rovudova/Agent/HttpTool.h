@@ -30,9 +30,6 @@ using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 // host, https to a host written as a name (not an IP address), never with a user or a
 // password in the address.
 std::optional<QString> checkURL(const QUrl &url);
-// "localhost", a name under ".localhost", 127.0.0.1 or ::1 (the host as QUrl gives it:
-// lower case, an IPv6 address without brackets).
-bool isLoopbackHost(const QString &host);
 // "localhost" and the names under it, which always mean this computer and are never looked
 // up in a name service (an answer from there could send the keys elsewhere).
 bool isLoopbackName(const QString &host);
