@@ -195,8 +195,8 @@
             <translation>Cannot create the folder %@</translation>
         </message>
         <message>
-            <source>Không đọc được khoá trong Keychain</source>
-            <translation>Could not read the key from the keyring</translation>
+            <source>Không đọc được khoá trong kho khoá của máy</source>
+            <translation>Could not read the key from this computer's key store</translation>
         </message>
         <message>
             <source>Không đọc được tệp kho trên máy: %@</source>

@@ -76,7 +76,7 @@ QCoro::Task<bool> VaultStore::load()
     if (!key) {
         if (const std::optional<Error> error = m_keys.lastError())
             qCWarning(lcVault) << "no vault key:" << error->message;
-        setLoadError(Tr::tr("Không đọc được khoá trong Keychain"));
+        setLoadError(Tr::tr("Không đọc được khoá trong kho khoá của máy"));
         co_return false;
     }
     co_return loadWithKey(*key);

@@ -42,7 +42,7 @@ private:
 
 namespace {
 
-const QString kKeyMessage = u"Không đọc được khoá trong Keychain"_s;
+const QString kKeyMessage = u"Không đọc được khoá trong kho khoá của máy"_s;
 const QString kDecryptMessage = u"Không giải mã được kho trên máy (đã sao lưu tệp cũ)"_s;
 
 // A key store that answers only when the test opens its gate, as a Secret Service does while
