@@ -68,7 +68,9 @@ std::optional<QByteArray> BoundedFile::readAll(qint64 maxBytes) const
 
 QString BoundedFile::decode(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8);
+    // Stateless: a decoder that keeps state would hold a sequence cut off at the end back for
+    // more input instead of calling it an error, and the text would lose its last character.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;

@@ -1,4 +1,5 @@
 #include "AppLanguage.h"
+#include "BoundedFile.h"
 #include "CredentialFile.h"
 #include "FakeKeys.h"
 
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void fixtureFiles_data();
     void fixtureFiles();
     void entriesThatAreNotFiles();
+    void decoding_data();
+    void decoding();
     void candidates_data();
     void candidates();
     void awsCSV_data();
@@ -226,6 +229,27 @@ void TestCredentialFile::entriesThatAreNotFiles()
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
     if (::geteuid() != 0)
         QVERIFY(!CredentialFile::parse(locked));
+}
+
+void TestCredentialFile::decoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("utf-8") << QByteArray("caf\xc3\xa9") << QStringLiteral("caf\u00e9");
+    QTest::newRow("byte-order mark dropped") << QByteArray("\xef\xbb\xbfPORT=1") << QStringLiteral("PORT=1");
+    QTest::newRow("latin-1") << QByteArray("caf\xe9 au lait") << QStringLiteral("caf\u00e9 au lait");
+    // A Latin-1 text whose last character happens to be a UTF-8 lead byte: not UTF-8 either,
+    // and its last character must not go missing.
+    QTest::newRow("latin-1, last byte a lead byte") << QByteArray("PASSWORD=caf\xe9") << QStringLiteral("PASSWORD=caf\u00e9");
+    QTest::newRow("utf-8 cut short") << QByteArray("caf\xc3") << QStringLiteral("caf\u00c3");
+}
+
+void TestCredentialFile::decoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(BoundedFile::decode(bytes), text);
 }
 
 void TestCredentialFile::candidates_data()
