@@ -1,5 +1,7 @@
 #include "KeyHeuristics.h"
 
+#include "Secret.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -251,19 +253,6 @@ bool isPlaceholder(const QString &text)
 
 QString normalizedEnvName(const QString &text)
 {
-    QString out;
-    KeyText::forEachCharacter(Text::upper(text), [&out](QStringView c) {
-        const bool asciiLetter = c.size() == 1 && ((c.at(0) >= u'A' && c.at(0) <= u'Z') || (c.at(0) >= u'a' && c.at(0) <= u'z'));
-        const bool keep = asciiLetter || c == u"_" || isNumber(c);
-        // A run of replaced characters and underscores becomes one "_".
-        if (!keep || c == u"_") {
-            if (!out.endsWith(u'_'))
-                out += u'_';
-        } else {
-            out += c;
-        }
-    });
-    if (!out.isEmpty() && isNumber(QStringView(out).left(out.at(0).isHighSurrogate() ? 2 : 1)))
-        out.prepend(u'_');
-    return out;
+    // The same rule that names a secret after its display name.
+    return Secret::derivedEnvName(text);
 }
