@@ -84,7 +84,7 @@ std::optional<Detection::Pair> cutAtEquals(const QString &line)
 bool allNumbers(const QString &text)
 {
     bool all = true;
-    KeyText::forEachCharacter(text, [&all](QStringView c) { all = all && Text::isNumber(KeyText::firstCodePoint(c)); });
+    KeyText::forEachCharacter(text, [&all](QStringView c) { all = all && Text::isNumber(Text::firstCodePoint(c)); });
     return all;
 }
 

@@ -139,7 +139,7 @@ double Detection::score(const QString &value, const std::optional<ServiceProvide
     bool lower = false, upper = false, number = false, allNumbers = true;
     qsizetype length = 0;
     KeyText::forEachCharacter(value, [&](QStringView c) {
-        const char32_t first = KeyText::firstCodePoint(c);
+        const char32_t first = Text::firstCodePoint(c);
         const bool letter = Text::isLetter(first);
         lower = lower || (letter && Text::isLowercase(first));
         upper = upper || (letter && Text::isUppercase(first));

@@ -10,20 +10,6 @@
 
 namespace KeyText {
 
-bool isAscii(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-char32_t firstCodePoint(QStringView character)
-{
-    if (character.isEmpty())
-        return 0;
-    if (character.size() > 1 && character.at(0).isHighSurrogate() && character.at(1).isLowSurrogate())
-        return QChar::surrogateToUcs4(character.at(0), character.at(1));
-    return character.at(0).unicode();
-}
-
 bool hasMoreCharacters(const QString &text, qsizetype n)
 {
     // A character has at least one code unit, so a short text needs no walk at all.
@@ -75,7 +61,7 @@ QString trimmedSpacesAndTabs(const QString &text)
 
 namespace {
 
-using KeyText::firstCodePoint;
+using Text::firstCodePoint;
 
 bool isHexUnit(QChar c)
 {
@@ -125,7 +111,7 @@ double shannonEntropy(const QString &text)
             sum += count < qsizetype(cLog2c.size()) ? cLog2c[count] : double(count) * std::log2(double(count));
         return std::max(0.0, std::log2(double(total)) - sum / double(total));
     };
-    if (KeyText::isAscii(text)) {
+    if (Text::isAscii(text)) {
         std::array<qsizetype, 129> counts{}; // 128 stands for CR LF
         KeyText::forEachCharacter(text, [&](QStringView c) {
             ++counts[c.size() == 2 ? 128 : c.at(0).unicode()];

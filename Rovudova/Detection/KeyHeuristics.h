@@ -30,13 +30,12 @@ QString normalizedEnvName(const QString &text);
 
 namespace KeyText {
 
-bool isAscii(const QString &text);
 // Calls visit(QStringView character) for each user-perceived character. Keys and the text
 // around them are nearly always ASCII, where every unit but CR LF is a character of its own.
 template <typename Visit>
 void forEachCharacter(const QString &text, Visit visit)
 {
-    if (isAscii(text)) {
+    if (Text::isAscii(text)) {
         const QStringView view(text);
         for (qsizetype i = 0; i < view.size();) {
             const qsizetype length = (view.at(i) == u'\r' && i + 1 < view.size() && view.at(i + 1) == u'\n') ? 2 : 1;
@@ -48,8 +47,6 @@ void forEachCharacter(const QString &text, Visit visit)
     for (const QString &character : Text::characters(Text::nfc(text)))
         visit(QStringView(character));
 }
-// The Unicode properties of a character are those of its first code point.
-char32_t firstCodePoint(QStringView character);
 
 // More than n user-perceived characters, without counting the whole text.
 bool hasMoreCharacters(const QString &text, qsizetype n);

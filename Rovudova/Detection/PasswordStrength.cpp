@@ -51,7 +51,7 @@ PasswordStrength::Estimate PasswordStrength::estimate(const QString &password)
     bool hasLower = false, hasUpper = false, hasNumber = false, hasOther = false;
     qsizetype n = 0;
     KeyText::forEachCharacter(password, [&](QStringView character) {
-        const char32_t c = KeyText::firstCodePoint(character);
+        const char32_t c = Text::firstCodePoint(character);
         const bool letter = Text::isLetter(c), number = Text::isNumber(c);
         hasLower = hasLower || Text::isLowercase(c);
         hasUpper = hasUpper || Text::isUppercase(c);

@@ -8,6 +8,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace Text {
@@ -130,6 +131,11 @@ qsizetype offsetOfLast(const QString &text, qsizetype n)
 
 } // namespace
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 qsizetype characterCount(const QString &text)
 {
     qsizetype count = 0;
@@ -166,7 +172,7 @@ bool isNumber(char32_t c)
 bool isDigit(char32_t c) { return u_charType(UChar32(c)) == U_DECIMAL_DIGIT_NUMBER; }
 bool isWhitespace(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE); }
 
-char32_t firstCodePoint(const QString &character)
+char32_t firstCodePoint(QStringView character)
 {
     if (character.isEmpty())
         return 0;
@@ -240,15 +246,6 @@ size_t canonicalHash(const QString &text, size_t seed)
 }
 
 namespace {
-
-bool isAscii(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
 
 // Canonical caseless form: NFD, full case folding, NFD again (folding can undo an order).
 icu::UnicodeString caseFolded(const QString &text)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <unicode/unistr.h>
 
@@ -16,6 +17,10 @@ icu::UnicodeString toIcu(const QString &text);
 // The QString must outlive the view and stay unchanged while it is used.
 icu::UnicodeString icuAlias(const QString &text);
 QString fromIcu(const icu::UnicodeString &text);
+
+// Every code unit is ASCII (the empty text included): then every unit but CR LF is a
+// character of its own.
+bool isAscii(QStringView text);
 
 // User-perceived characters.
 qsizetype characterCount(const QString &text);
@@ -33,7 +38,7 @@ bool isNumber(char32_t c);     // any numeric character (Nd, Nl, No)
 bool isDigit(char32_t c);      // decimal digits (Nd)
 bool isWhitespace(char32_t c);
 // The same tests on a whole character: its first code point decides.
-char32_t firstCodePoint(const QString &character);
+char32_t firstCodePoint(QStringView character);
 bool isLetter(const QString &character);
 bool isUppercase(const QString &character);
 bool isLowercase(const QString &character);
