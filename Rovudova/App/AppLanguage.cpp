@@ -41,14 +41,9 @@ AppLanguage current() { return current(UserDefaults::shared()); }
 
 QString code(AppLanguage language, const QStringList &preferredLanguages)
 {
-    switch (language) {
-    case AppLanguage::Vi:
-        return QStringLiteral("vi");
-    case AppLanguage::En:
-        return QStringLiteral("en");
-    case AppLanguage::System:
-        break;
-    }
+    // A chosen language's code is its raw value.
+    if (language != AppLanguage::System)
+        return rawValue(language);
     for (const QString &identifier : preferredLanguages) {
         const QLocale::Language lang = QLocale(identifier).language();
         if (lang == QLocale::C || lang == QLocale::AnyLanguage)
