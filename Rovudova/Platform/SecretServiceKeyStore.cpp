@@ -44,16 +44,28 @@ struct ValueDeleter {
 };
 using ValuePtr = std::unique_ptr<SecretValue, ValueDeleter>;
 
+// Whether this process can reach its session bus at all (the connection libsecret uses too).
+bool sessionBusReachable()
+{
+    GError *raw = nullptr;
+    GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw);
+    ErrorPtr e(raw);
+    if (!bus)
+        return false;
+    const bool open = !g_dbus_connection_is_closed(bus);
+    g_object_unref(bus);
+    return open;
+}
+
 // "Nothing answers" is told apart from every other failure: only that one lets a first run
-// fall back to the key file.
+// fall back to the key file. A service that answered with an error of its own (which GIO
+// reports as a G_IO_ERROR when it has no name for it) is there and may hold the key.
 Error toError(const GError *e)
 {
     const QString message = QString::fromUtf8(e->message);
     const bool noService = e->domain == G_DBUS_ERROR
         && (e->code == G_DBUS_ERROR_SERVICE_UNKNOWN || e->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER);
-    // No session bus to connect to at all.
-    const bool noBus = e->domain == G_IO_ERROR && e->code != G_IO_ERROR_TIMED_OUT && e->code != G_IO_ERROR_CANCELLED;
-    return KeyStore::error(noService || noBus ? KeyStore::unavailable : KeyStore::failed, message);
+    return KeyStore::error(noService || !sessionBusReachable() ? KeyStore::unavailable : KeyStore::failed, message);
 }
 
 Result<ServicePtr> connect()

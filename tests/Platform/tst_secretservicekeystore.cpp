@@ -8,7 +8,12 @@
 #include "VaultStore.h"
 
 #include <QCoroTask>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QTest>
+#include <QScopeGuard>
+#include <QThread>
 
 // The Secret Service backend against a real gnome-keyring on a private session bus.
 class TestSecretServiceKeyStore : public QObject {
@@ -20,6 +25,7 @@ private Q_SLOTS:
     void vaultStoreReadsTheKeyOnItsWorker();
     void unreachableServiceGivesNoNewKey();
     void firstRunWithoutServiceUsesTheKeyFile();
+    void serviceThatRefusesIsThere();
 
 private:
     TestSessionBus m_bus;
@@ -41,6 +47,19 @@ struct Stores {
     FileKeyStore file;
     UserDefaults settings;
     VaultKeyStore store;
+};
+
+// A Secret Service that is on the bus and answers every call with an error of its own, one
+// that GIO has no name for. It runs on a thread of its own: libsecret's calls block the test.
+class RefusingSecretService final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        connection.send(message.createErrorReply(QStringLiteral("org.example.Keyring.Error.Refused"),
+                                                 QStringLiteral("the keyring refuses this application")));
+        return true;
+    }
 };
 
 } // namespace
@@ -145,6 +164,44 @@ void TestSecretServiceKeyStore::firstRunWithoutServiceUsesTheKeyFile()
     QCOMPARE(store.backend(), VaultKeyStore::Backend::file);
     QVERIFY(store.usesKeyFile());
     QVERIFY(QFile::exists(file.path()));
+}
+
+void TestSecretServiceKeyStore::serviceThatRefusesIsThere()
+{
+    // Runs after the keyring stopped. A service that answers, even with an error, may hold the
+    // key: that is no reason to make a new one in the key file.
+    const QString connectionName = QStringLiteral("refusing-secret-service");
+    QThread thread;
+    auto *service = new RefusingSecretService;
+    QDBusConnection bus = QDBusConnection::connectToBus(m_bus.address(), connectionName);
+    QVERIFY(bus.registerVirtualObject(QStringLiteral("/"), service, QDBusConnection::SubPath));
+    service->moveToThread(&thread);
+    thread.start();
+    const auto cleanup = qScopeGuard([&] {
+        bus.unregisterService(QStringLiteral("org.freedesktop.secrets"));
+        bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+        QDBusConnection::disconnectFromBus(connectionName);
+        QMetaObject::invokeMethod(service, [service] { delete service; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    });
+    QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
+
+    Stores s(m_dir, QStringLiteral("refused"));
+    auto &[secretService, file, settings, store] = s;
+    // libsecret learns of the name's new owner through the event loop.
+    Result<std::optional<QByteArray>> read = secretService.readVaultKey();
+    const bool answered = QTest::qWaitFor([&] {
+        read = secretService.readVaultKey();
+        return read.ok() || read.errorMessage().contains(QStringLiteral("refuses"));
+    }, 5000);
+    QVERIFY2(answered, qPrintable(read.errorMessage()));
+    QVERIFY(!read.ok());
+    QCOMPARE(read.error().code, int(KeyStore::failed));
+    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    QVERIFY(!key.ok());
+    QVERIFY(!QFile::exists(file.path()));
+    QVERIFY(!store.backend());
 }
 
 QTEST_GUILESS_MAIN(TestSecretServiceKeyStore)
