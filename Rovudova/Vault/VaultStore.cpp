@@ -137,7 +137,7 @@ bool VaultStore::loadWithKey(const VaultKey &key)
     sortItems();
     if (!m_items.isEmpty())
         m_itemsChanged = true;
-    setTeams(m_file.teams.value_or(QList<Team>()));
+    setTeams(std::exchange(m_file.teams, std::nullopt).value_or(QList<Team>()));
     setLoaded(true);
     flushItemsChanged();
     recount();
