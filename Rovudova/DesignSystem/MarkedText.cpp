@@ -2,6 +2,8 @@
 
 #include "Localization.h"
 
+#include <QJsonValue>
+
 namespace MarkedText {
 
 namespace {
@@ -48,6 +50,28 @@ QString escaped(QString text, const QList<bool> &bold = {})
     return out;
 }
 
+// Numbers stay numbers for "%lld". Only numbers: a value that merely converts to one (a
+// character, a CBOR value) fills "%@" with its text, which must be escaped like any other.
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return true;
+    default:
+        return value.metaType().flags().testFlag(QMetaType::IsEnumeration);
+    }
+}
+
 } // namespace
 
 QString styledText(const QString &format, const QVariantList &args)
@@ -72,10 +96,9 @@ QString styledText(const QString &format, const QVariantList &args)
     QVariantList values;
     values.reserve(args.size());
     for (const QVariant &arg : args) {
-        // Numbers stay numbers for "%lld"; everything else is shown as text, escaped.
-        const bool number = QMetaType::canConvert(arg.metaType(), QMetaType::fromType<qlonglong>())
-            && arg.typeId() != QMetaType::QString && arg.typeId() != QMetaType::QByteArray;
-        values.append(number ? arg : QVariant(escaped(arg.toString())));
+        // A JSON value counts as what it holds.
+        const QVariant value = arg.metaType() == QMetaType::fromType<QJsonValue>() ? arg.value<QJsonValue>().toVariant() : arg;
+        values.append(isNumber(value) ? value : QVariant(escaped(value.toString())));
     }
     return L10n::fill(escaped(text, bold), values);
 }

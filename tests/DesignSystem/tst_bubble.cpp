@@ -3,6 +3,7 @@
 #include "MarkedText.h"
 
 #include <QFontMetricsF>
+#include <QJsonValue>
 #include <QQuickItem>
 #include <QTest>
 
@@ -40,6 +41,11 @@ void TestBubble::styledText_data()
     QTest::newRow("blanks at a bold edge") << "a **b** c ** d**" << QVariantList() << "a <b>b</b> c&nbsp;<b>&nbsp;d</b>";
     QTest::newRow("format's own markup is escaped") << "<i>%lld</i> ngày" << QVariantList{7} << "&lt;i&gt;7&lt;/i&gt; ngày";
     QTest::newRow("numbers stay numbers") << "**%lld** khoá" << QVariantList{qlonglong(12)} << "<b>12</b> khoá";
+    // Values that convert to numbers without being numbers are texts, escaped like any other.
+    QTest::newRow("a JSON text") << "**%@**" << QVariantList{QVariant::fromValue(QJsonValue(QStringLiteral("<b>x</b>")))}
+                                 << "<b>&lt;b&gt;x&lt;/b&gt;</b>";
+    QTest::newRow("a character") << "%@ khoá" << QVariantList{QVariant::fromValue(QChar(u'<'))} << "&lt; khoá";
+    QTest::newRow("a JSON number") << "%lld khoá" << QVariantList{QVariant::fromValue(QJsonValue(3))} << "3 khoá";
 }
 
 void TestBubble::styledText()
