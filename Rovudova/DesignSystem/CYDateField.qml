@@ -5,8 +5,8 @@ import Rovudova.Design
 // The date chooser: a soft capsule with the chosen date (abbreviated, in the system's region
 // format) that opens a popover with the month calendar and three quick picks, "30 ngày",
 // "90 ngày" and "1 năm" from now (keeping the time of day). Picking a day chooses the start of
-// that day. Either way the field closes the popover and asks for the date with
-// activated(value); like every chooser it never writes its own `date`: the caller writes its
+// that day. Either way the field asks for the date with activated(value), then closes the
+// popover; like every chooser it never writes its own `date`: the caller writes its
 // store, which flows back through the binding. There is no way to clear the date.
 //   CYDateField { date: draft.expiresAt; onActivated: value => draft.expiresAt = value }
 // `model` (CalendarModel) holds the locales, the time zone and the clock; empty means the
@@ -21,17 +21,18 @@ T.AbstractButton {
 
     signal activated(date value)
 
+    // Asks for the date, then closes, as the select does.
     function choose(day: date) {
-        popover.close()
         field.activated(day)
+        popover.close()
     }
 
     // A date that cannot be computed leaves the date as it was.
     function quickPick(days: int) {
         const day = calendarModel.daysFromNow(days)
-        popover.close()
         if (!isNaN(day.getTime()))
             field.activated(day)
+        popover.close()
     }
 
     // A quick pick's title is in the application's language, unlike the calendar's.

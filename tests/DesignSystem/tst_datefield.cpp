@@ -25,8 +25,9 @@ struct Field {
         : clock(now)
     {
         f.window().resize(600, 600);
-        // The caller writes what the field asks for.
-        field = f.create(QStringLiteral("CYDateField { id: field; x: 20; y: 20; onActivated: value => field.date = value }"));
+        // The caller writes what the field asks for, noting whether the popover was still open.
+        field = f.create(QStringLiteral("CYDateField { id: field; x: 20; y: 20; property var openWhenAsked: []\n"
+                                        "    onActivated: value => { openWhenAsked.push(open); field.date = value } }"));
         if (!field)
             return;
         model = field->property("model").value<CalendarModel *>();
@@ -39,6 +40,7 @@ struct Field {
 
     QQuickItem *popover() const { return field->property("popover").value<QObject *>()->property("contentItem").value<QQuickItem *>(); }
     bool isOpen() const { return field->property("open").toBool(); }
+    QVariantList openWhenAsked() const { return field->property("openWhenAsked").toList(); }
     QDateTime date() const { return field->property("date").toDateTime(); }
 
     // A visible item by name anywhere in the window: popup content hangs under the window's
@@ -130,6 +132,8 @@ void TestDateField::pickingADayWritesItsStartAndCloses()
     QCOMPARE(t.date().toUTC(), expected.toUTC());
     QCOMPARE(activated.count(), 1);
     QCOMPARE(activated.at(0).at(0).toDateTime().toUTC(), expected.toUTC());
+    // Asked while the popover was open, closed right after.
+    QCOMPARE(t.openWhenAsked(), QVariantList{true});
     QVERIFY(!t.isOpen());
     QVERIFY2(t.f.warnings().isEmpty(), qPrintable(t.f.warnings().join(u'\n')));
 }
@@ -171,6 +175,7 @@ void TestDateField::quickPicksKeepTheTimeOfDay()
     QCOMPARE(pick->property("text").toString(), title);
     t.click(pick);
     QCOMPARE(t.date().toUTC(), expected);
+    QCOMPARE(t.openWhenAsked(), QVariantList{true});
     QVERIFY(!t.isOpen());
 }
 
