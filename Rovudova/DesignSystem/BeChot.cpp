@@ -277,4 +277,9 @@ void BeChot::setShackleColor(const QColor &color)
 
 void BeChot::resetShackleColor() { setShackleColor(QColor()); }
 
-void BeChot::paint(QPainter *painter) { draw(*painter, size(), m_look); }
+void BeChot::paint(QPainter *painter)
+{
+    // Exactly `size` square, centred, whatever shape a layout or an anchor gives the item.
+    painter->translate((width() - m_side) / 2, (height() - m_side) / 2);
+    draw(*painter, QSizeF(m_side, m_side), m_look);
+}

@@ -25,6 +25,18 @@ bool near(const QColor &actual, const QColor &expected, int tolerance = 12)
 
 QString describe(const QColor &c) { return c.name(QColor::HexArgb); }
 
+// How many pixels of the top-left `area` of what the window shows differ from `expected`
+// (the software renderer antialiases a little differently from QPainter).
+int differingPixels(const QImage &shown, const QImage &expected, const QSize &area)
+{
+    const QImage picture = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int differing = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            differing += !near(picture.pixelColor(x, y), expected.pixelColor(x, y), 24);
+    return differing;
+}
+
 } // namespace
 
 class TestMascot : public QObject {
@@ -41,6 +53,7 @@ private Q_SLOTS:
     void bandColourChangesOnlyTheBand();
     void smallSizesKeepTwoPixelLines();
     void itemDrawsTheSameAsTheImage();
+    void itemOfAnotherShapeDrawsItsSquareCentred();
     void qmlMoodsAreTheCanvasMoods();
     void accessibleLabelFollowsMoodAndLanguage();
 };
@@ -239,13 +252,31 @@ void TestMascot::itemDrawsTheSameAsTheImage()
         BeChot::draw(painter, QSizeF(160, 160), canvas->look());
     }
     QTRY_VERIFY(!f.grab().isNull());
-    const QImage shown = f.grab().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int differing = 0;
-    for (int y = 0; y < 160; ++y)
-        for (int x = 0; x < 160; ++x)
-            differing += !near(shown.pixelColor(x, y), expected.pixelColor(x, y), 24);
+    const int differing = differingPixels(f.grab(), expected, QSize(160, 160));
     QVERIFY2(differing < 40, qPrintable(QString::number(differing)));
     QVERIFY2(f.warnings().isEmpty(), qPrintable(f.warnings().join(u'\n')));
+}
+
+void TestMascot::itemOfAnotherShapeDrawsItsSquareCentred()
+{
+    // A layout or an anchor may give the item another shape: the character stays `size`
+    // square, centred, never stretched.
+    DesignFixture f;
+    QQuickItem *item = f.create(QStringLiteral("BeChot { mood: BeChot.Happy; size: 60; width: 160; height: 100 }"));
+    QVERIFY2(item, qPrintable(f.warnings().join(u'\n')));
+    auto *canvas = qobject_cast<BeChot *>(item);
+    QVERIFY(canvas);
+
+    QImage expected(f.window().size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.translate(50, 20);
+        BeChot::draw(painter, QSizeF(60, 60), canvas->look());
+    }
+    QTRY_VERIFY(!f.grab().isNull());
+    const int differing = differingPixels(f.grab(), expected, QSize(160, 100));
+    QVERIFY2(differing < 40, qPrintable(QString::number(differing)));
 }
 
 void TestMascot::qmlMoodsAreTheCanvasMoods()
