@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Rovudova.Design
 
 // The date chooser: a soft capsule with the chosen date (abbreviated, in the system's region
@@ -11,7 +10,7 @@ import Rovudova.Design
 //   CYDateField { date: draft.expiresAt; onActivated: value => draft.expiresAt = value }
 // `model` (CalendarModel) holds the locales, the time zone and the clock; empty means the
 // system's.
-T.AbstractButton {
+CYChooserFace {
     id: field
 
     property date date
@@ -49,39 +48,9 @@ T.AbstractButton {
         date: field.date
     }
 
-    implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: 34
-    leftPadding: 14
-    rightPadding: 14
-    focusPolicy: Qt.TabFocus
+    symbol: "calendar"
+    title: calendarModel.dateText
     onClicked: popover.open()
-
-    contentItem: Row {
-        spacing: 6
-
-        CYIcon {
-            anchors.verticalCenter: parent.verticalCenter
-            name: "calendar"
-            size: 12
-            color: CYColor.ink
-        }
-
-        CYText {
-            objectName: "dateText"
-            anchors.verticalCenter: parent.verticalCenter
-            text: calendarModel.dateText
-            font: CYFont.appText(14, Font.Bold)
-        }
-    }
-
-    background: Rectangle {
-        radius: height / 2
-        color: CYColor.softFill
-    }
-
-    HoverHandler {
-        cursorShape: Qt.PointingHandCursor
-    }
 
     CYPopover {
         id: popover

@@ -12,7 +12,7 @@ import Rovudova.Design
 // press outside closes it.
 //   CYSelect { options: [{ value: "", title: qsTr("Kho cá nhân"), icon: "person.fill" }, …]
 //       selection: draft.team; onActivated: value => draft.team = value }
-T.AbstractButton {
+CYChooserFace {
     id: control
 
     property var options: []
@@ -110,52 +110,14 @@ T.AbstractButton {
         }
     }
 
-    // A click does not take the focus, so the open list keeps it (Escape closes it).
-    focusPolicy: Qt.TabFocus
-    horizontalPadding: 14
-    verticalPadding: 0
-    implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: 34
+    symbol: control.current && control.current.icon ? control.current.icon : ""
+    title: control.current ? control.current.title : "—"
+    chevron: true
 
     Accessible.role: Accessible.ComboBox
     Accessible.name: control.current ? control.current.title : ""
 
     onClicked: popover.open()
-
-    contentItem: RowLayout {
-        spacing: 6
-
-        CYIcon {
-            visible: !!(control.current && control.current.icon)
-            name: visible ? control.current.icon : ""
-            size: 12
-            color: CYColor.ink
-        }
-
-        CYText {
-            Layout.fillWidth: true
-            text: control.current ? control.current.title : "—"
-            font: CYFont.appText(14, Font.Bold)
-            color: CYColor.ink
-            elide: Text.ElideRight
-            maximumLineCount: 1
-        }
-
-        CYIcon {
-            name: "chevron.up.chevron.down"
-            size: 10
-            color: CYColor.inkSecondary
-        }
-    }
-
-    background: Rectangle {
-        radius: height / 2
-        color: CYColor.softFill
-    }
-
-    HoverHandler {
-        cursorShape: Qt.PointingHandCursor
-    }
 
     CYPopover {
         id: popover

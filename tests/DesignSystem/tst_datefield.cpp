@@ -27,6 +27,7 @@ struct Field {
         f.window().resize(600, 600);
         // The caller writes what the field asks for, noting whether the popover was still open.
         field = f.create(QStringLiteral("CYDateField { id: field; x: 20; y: 20; property var openWhenAsked: []\n"
+                                        "    readonly property string spokenName: Accessible.name\n"
                                         "    onActivated: value => { openWhenAsked.push(open); field.date = value } }"));
         if (!field)
             return;
@@ -92,8 +93,10 @@ void TestDateField::faceShowsTheRegionFormat()
     Field t("Asia/Ho_Chi_Minh", local("Asia/Ho_Chi_Minh", 2026, 2, 10, 9), local("Asia/Ho_Chi_Minh", 2026, 3, 5, 23, 30));
     QVERIFY2(t.field, qPrintable(t.f.warnings().join(u'\n')));
     QCOMPARE(t.field->height(), 34.0);
-    auto *text = t.field->findChild<QQuickItem *>(QStringLiteral("dateText"));
+    auto *text = t.field->findChild<QQuickItem *>(QStringLiteral("faceTitle"));
     QCOMPARE(text->property("text").toString(), QStringLiteral("Mar 5, 2026"));
+    QVERIFY(!text->property("truncated").toBool());
+    QCOMPARE(t.field->property("spokenName").toString(), QStringLiteral("Mar 5, 2026"));
     t.model->setRegionLocale(QStringLiteral("vi_VN"));
     QCOMPARE(text->property("text").toString(), QStringLiteral("5 thg 3, 2026"));
     QVERIFY2(t.f.warnings().isEmpty(), qPrintable(t.f.warnings().join(u'\n')));
