@@ -122,19 +122,15 @@ CYChooserFace {
     CYPopover {
         id: popover
 
-        // At most 420 high; a longer list scrolls.
-        Flickable {
+        // As tall as the options, at most 420; a longer list scrolls. 240 wide: the rows' width
+        // and the padding.
+        CYBoundedList {
             objectName: "optionList"
-            implicitWidth: 240
-            implicitHeight: Math.min(contentHeight, 420)
-            contentWidth: 240
-            contentHeight: list.implicitHeight
-            clip: true
+            maxHeight: 420
             boundsBehavior: Flickable.StopAtBounds
             T.ScrollBar.vertical: CYScrollBar {}
 
             Column {
-                id: list
                 padding: 8
                 spacing: 2
 
