@@ -19,7 +19,6 @@ Column {
     signal activated(date day)
 
     function showMonthOfDate() {
-        calendar.model.date = calendar.date
         calendar.model.showMonthOfDate()
     }
 
