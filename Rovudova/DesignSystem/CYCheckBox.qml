@@ -36,7 +36,6 @@ T.AbstractButton {
         // colour animation would also run on a change of theme.)
         Rectangle {
             objectName: "box"
-            readonly property color fill: control.checked ? CYColor.mint : CYColor.surface
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
             Layout.alignment: Qt.AlignVCenter

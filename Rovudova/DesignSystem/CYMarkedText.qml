@@ -16,7 +16,6 @@ Item {
     property alias color: label.color
     property alias horizontalAlignment: label.horizontalAlignment
     readonly property alias lineCount: label.lineCount
-    readonly property alias shownText: label.text
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
