@@ -67,7 +67,9 @@ void CYFlow::updatePolish()
     QList<QQuickItem *> shown;
     QList<QSizeF> sizes;
     for (QQuickItem *child : childItems()) {
-        if (!child->isVisible())
+        // As in QtQuick's positioners, an item without a width or a height takes no place: a
+        // Repeater beside the chips it makes, a Loader that holds nothing.
+        if (!child->isVisible() || child->width() <= 0 || child->height() <= 0)
             continue;
         shown.append(child);
         sizes.append(child->size());

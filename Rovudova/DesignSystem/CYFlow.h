@@ -6,8 +6,8 @@
 #include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
-// A wrapping row: places its visible children left to right at their own sizes, top-aligned,
-// `spacing` apart, and starts a new line, `spacing` lower, when the next child would pass the
+// A wrapping row: places its visible children that have a size (a Repeater or an empty Loader
+// among them takes no place) left to right at their own sizes, top-aligned, `spacing` apart, and starts a new line, `spacing` lower, when the next child would pass the
 // right edge. The first child of a line never wraps, however wide. Lines are neither centred
 // nor justified.
 //   CYFlow { width: parent.width; spacing: 8; Chip {} Chip {} Chip {} }

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void arrange_data();
     void arrange();
     void itemPlacesItsChildren();
+    void repeatedChildrenAndEmptyHelpersTakeNoPlace();
 };
 
 void TestFlow::arrange_data()
@@ -93,6 +94,33 @@ void TestFlow::itemPlacesItsChildren()
     chips.at(0)->setWidth(160);
     QTRY_COMPARE(chips.at(1)->position(), QPointF(0, 38));
     QCOMPARE(chips.at(0)->size(), QSizeF(160, 30));
+    QVERIFY2(f.warnings().isEmpty(), qPrintable(f.warnings().join(u'\n')));
+}
+
+void TestFlow::repeatedChildrenAndEmptyHelpersTakeNoPlace()
+{
+    // Chips made by a Repeater, beside an empty Loader: neither helper item has a size, and
+    // neither may add a place, a spacing or a line.
+    DesignFixture f;
+    QQuickItem *flow = f.create(QStringLiteral(R"(
+        CYFlow {
+            spacing: 8
+            Repeater {
+                model: 3
+                Rectangle { width: 60; height: 30 }
+            }
+            Loader {}
+        })"));
+    QVERIFY2(flow, qPrintable(f.warnings().join(u'\n')));
+    QTRY_COMPARE(flow->implicitWidth(), 196.0);
+    QCOMPARE(flow->implicitHeight(), 30.0);
+    flow->setWidth(128);
+    QTRY_COMPARE(flow->implicitHeight(), 68.0);
+    flow->setWidth(136);
+    QTRY_COMPARE(flow->implicitHeight(), 68.0);
+    flow->setWidth(196);
+    QTRY_COMPARE(flow->implicitHeight(), 30.0);
+    QCOMPARE(flow->implicitWidth(), 196.0);
     QVERIFY2(f.warnings().isEmpty(), qPrintable(f.warnings().join(u'\n')));
 }
 
