@@ -71,16 +71,24 @@ QStringList listLines(const Secret &secret, bool exposed)
     return lines;
 }
 
-QString variableList(const QList<EnvPair> &pairs)
+QList<EnvPair> environment(const QList<EnvPair> &pairs)
 {
     QSet<QString> seen;
-    QStringList lines;
+    QList<EnvPair> kept;
     for (const EnvPair &pair : pairs) {
         if (!AgentInstructions::isShellName(pair.name) || seen.contains(pair.name))
             continue;
         seen.insert(pair.name);
-        lines.append(pair.name + QLatin1Char('=') + base64(pair.value));
+        kept.append(pair);
     }
+    return kept;
+}
+
+QString variableList(const QList<EnvPair> &pairs)
+{
+    QStringList lines;
+    for (const EnvPair &pair : environment(pairs))
+        lines.append(pair.name + QLatin1Char('=') + base64(pair.value));
     return lines.join(QLatin1Char('\n'));
 }
 

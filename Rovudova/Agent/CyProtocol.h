@@ -43,9 +43,13 @@ QString refusedReply();
 // when `exposed`), then one indented line per extra field that has a variable. No values.
 QStringList listLines(const Secret &secret, bool exposed);
 
-// "NAME=base64(value)" lines joined by "\n": the first pair of each name, in order; pairs
-// whose name a shell would not take as a variable (AgentInstructions::isShellName) are left
-// out: such a name is never handed to a program as a variable.
+// What a program may be handed as its environment: the first pair of each name, in order;
+// a pair whose name a shell would not take as a variable (AgentInstructions::isShellName) is
+// left out, since a name such as "A=B" would set another variable than the one it names. The
+// variable list below and the MCP tool run's environment both hold exactly these.
+QList<EnvPair> environment(const QList<EnvPair> &pairs);
+
+// "NAME=base64(value)" lines joined by "\n", one for each pair of environment(pairs).
 QString variableList(const QList<EnvPair> &pairs);
 
 } // namespace CyProtocol

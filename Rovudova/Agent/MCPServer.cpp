@@ -3,6 +3,7 @@
 #include "AgentBridge.h"
 #include "AppLock.h"
 #include "Clock.h"
+#include "CyProtocol.h"
 #include "Localization.h"
 #include "MCP.h"
 #include "Paths.h"
@@ -128,10 +129,8 @@ QCoro::Task<QByteArray> MCPServer::run(std::shared_ptr<MCPSession> session, Agen
     const qint64 timeout = std::clamp<qint64>(arguments.value(QLatin1String("timeout_seconds")).toInteger(defaultRunTimeout),
                                               1, longestRunTimeout);
     QJsonObject env;
-    for (const EnvPair &pair : keys.pairs) {
-        if (!env.contains(pair.name))
-            env.insert(pair.name, pair.value);
-    }
+    for (const EnvPair &pair : CyProtocol::environment(keys.pairs))
+        env.insert(pair.name, pair.value);
     const QJsonValue cwd = arguments.value(QLatin1String("cwd"));
     // Built member by member: g++ 12 cannot keep an initializer list in a coroutine frame.
     QJsonObject payload;

@@ -175,6 +175,20 @@ private Q_SLOTS:
         answer(run, {{"exit", 0}});
     }
 
+    // A name a shell would not take as a variable never reaches the environment: "A=B" would
+    // set the variable A, and LD_PRELOAD through it.
+    void envHoldsShellNamesOnly()
+    {
+        f->add(QStringLiteral("Odd names"), QStringLiteral("MY-KEY"), QStringLiteral("odd-name-value-1"),
+               {field(QStringLiteral("Preload"), QStringLiteral("LD_PRELOAD=/tmp/evil.so"), QStringLiteral("/x")),
+                field(QStringLiteral("Fine"), QStringLiteral("ODD_FINE"), QStringLiteral("fine-value-2"))});
+        const QJsonObject run = sendRun(runArguments(QStringLiteral("true"), {QStringLiteral("MY-KEY")}));
+        QCOMPARE(run[u"env"].toObject().keys(), QStringList{QStringLiteral("ODD_FINE")});
+        // The approval still covers the whole secret under its own name.
+        QCOMPARE(f->authenticator.reasons(), QStringList{QStringLiteral("claude muốn dùng MY-KEY qua MCP (chạy lệnh)")});
+        answer(run, {{"exit", 0}});
+    }
+
     void timeoutAndCwd_data()
     {
         QTest::addColumn<QByteArray>("extra");
