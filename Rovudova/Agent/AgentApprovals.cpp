@@ -31,8 +31,6 @@ QString joinedNames(const QList<Secret> &secrets)
 
 void AgentBridge::noteContact()
 {
-    // Only whether the tool has ever reached us matters to its readers, and each write of the
-    // settings file costs a flush to disk: the time is refreshed at most once a minute.
     UserDefaults &defaults = m_services.defaults;
     const QDateTime now = m_services.clock.now();
     const std::optional<QDateTime> seen = defaults.dateValue(QLatin1String(lastSeenKey));

@@ -125,6 +125,11 @@ public:
     // The agent screen's "forget approvals".
     Q_INVOKABLE void forgetApprovals() { m_approvedUntil.clear(); }
 
+    // Stores the time of a cy request or an MCP tool call under "cyLastSeen". Only whether
+    // the tools ever reached us matters to its readers, and each write of the settings file
+    // costs a flush to disk on the main thread: the time is refreshed at most once a minute.
+    void noteContact();
+
     // The MCP sessions count themselves here.
     void setMcpSessions(int count);
     // Who takes a connection whose first line is "MCP": the MCP server installs itself here
@@ -168,8 +173,6 @@ private:
     QString grantKey(const Caller &caller, const Purpose &purpose, const Secret &secret) const;
     QCoro::Task<bool> authorize(QList<Secret> secrets, Caller caller, Purpose purpose);
 
-    // Stores the time of a request under "cyLastSeen".
-    void noteContact();
     void setRunning(bool running);
     void setLastError(std::optional<QString> error);
     // The accept thread gave up on an error: stop and say so.

@@ -88,7 +88,7 @@ void MCPServer::publishCount()
 QCoro::Task<QByteArray> MCPServer::callTool(std::shared_ptr<MCPSession> session, QString name, QJsonObject arguments,
                                             QJsonValue id)
 {
-    m_services.defaults.setValue(QLatin1String(AgentBridge::lastSeenKey), m_services.clock.now());
+    m_services.bridge.noteContact();
     if (m_services.lock.isLocked())
         co_return toolError(id, QStringLiteral("Rovudova is locked. Ask the user to open Rovudova and unlock it, then retry."));
     // A session closed meanwhile is no longer in the table; its reply is never written.

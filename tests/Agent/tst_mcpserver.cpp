@@ -105,6 +105,21 @@ private Q_SLOTS:
         QVERIFY(f->bridge->log().isEmpty());
     }
 
+    // Tool calls and cy commands stamp "cyLastSeen" alike: only whether anything ever came
+    // matters to its readers, so the settings file is written at most once a minute, never
+    // for every call.
+    void lastSeenIsRefreshedAtMostOnceAMinute()
+    {
+        const QDateTime first = f->clock.now();
+        QCOMPARE(f->command(QStringLiteral("PING")), QStringLiteral("OK cG9uZw=="));
+        f->clock.advanceSeconds(30);
+        f->callTool(1, "list_keys", {});
+        QCOMPARE(f->defaults->dateValue(QStringLiteral("cyLastSeen")), first);
+        f->clock.advanceSeconds(30);
+        f->callTool(2, "list_keys", {});
+        QCOMPARE(f->defaults->dateValue(QStringLiteral("cyLastSeen")), f->clock.now());
+    }
+
     void unknownToolIsAnError()
     {
         peer().line(call(4, "Run", {}));
