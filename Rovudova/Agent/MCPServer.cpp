@@ -9,7 +9,6 @@
 #include "Paths.h"
 #include "Redaction.h"
 #include "SuggestionPanel.h"
-#include "UserDefaults.h"
 #include "VaultStore.h"
 
 #include <QJsonArray>
@@ -61,7 +60,7 @@ MCPServer::~MCPServer()
 MCPServer &MCPServer::shared()
 {
     static MCPServer *server = new MCPServer(Services{AgentBridge::shared(), AppLock::shared(), VaultStore::shared(),
-                                                      UserDefaults::shared(), Clock::system(), Paths::realHome(),
+                                                      Clock::system(), Paths::realHome(),
                                                       SuggestionPanel::shared()});
     return *server;
 }

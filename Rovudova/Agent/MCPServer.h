@@ -17,7 +17,6 @@ class AgentBridge;
 class AppLock;
 class Clock;
 class SuggestionPanel;
-class UserDefaults;
 class VaultStore;
 
 // The MCP server inside the application: it takes the connections the agent bridge hands over
@@ -39,7 +38,6 @@ public:
         AgentBridge &bridge;
         AppLock &lock;
         VaultStore &store;
-        UserDefaults &defaults;
         const Clock &clock;
         // Where a run without "cwd" works: the user's real home.
         QString realHome;

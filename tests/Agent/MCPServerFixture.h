@@ -27,7 +27,7 @@ struct MCPServerFixture : BridgeFixture {
         hideTimer = timer.get();
         panel = std::make_unique<SuggestionPanel>(SuggestionPanel::Services{*defaults, sounds}, std::move(timer));
         server = std::make_unique<MCPServer>(
-            MCPServer::Services{*bridge, lock, *store, *defaults, clock, QStringLiteral("/home/real"), *panel});
+            MCPServer::Services{*bridge, lock, *store, clock, QStringLiteral("/home/real"), *panel});
         int fds[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
             qFatal("socketpair failed");

@@ -144,7 +144,7 @@ int main(int argc, char *argv[])
     // Nobody listens at a test host either: the suggestion panel stays silent.
     FakeSystemSounds sounds;
     SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
-    MCPServer mcp(MCPServer::Services{bridge, lock, store, defaults, Clock::system(), QDir::homePath(), panel});
+    MCPServer mcp(MCPServer::Services{bridge, lock, store, Clock::system(), QDir::homePath(), panel});
 
     TerminationSignals termination({SIGTERM, SIGINT});
     QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
