@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "Redaction.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,24 +22,6 @@ bool sameName(const QByteArray &a, const QByteArray &b)
 bool hasHeader(const HttpTool::HeaderList &headers, const QByteArray &name)
 {
     return std::any_of(headers.begin(), headers.end(), [&](const auto &header) { return sameName(header.first, name); });
-}
-
-// A body cut at the size limit may end inside a character: drop that piece, so a text stays
-// valid UTF-8.
-QByteArray withoutCutCharacter(QByteArray body)
-{
-    qsizetype lead = body.size();
-    for (int back = 1; back <= 4 && lead > 0; ++back) {
-        const auto byte = static_cast<unsigned char>(body.at(body.size() - back));
-        if ((byte & 0xC0) != 0x80) {
-            lead = body.size() - back;
-            const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-            if (body.size() - lead < length)
-                body.truncate(lead);
-            break;
-        }
-    }
-    return body;
 }
 
 // The method and body of the request that follows a redirect, as browsers do: a 303, and a
@@ -158,6 +142,10 @@ QCoro::Task<Result<HttpResponse>> HttpClient::exchange(const HttpRequest &reques
     response.status = status.toInt();
     for (const auto &[name, value] : reply->rawHeaderPairs())
         response.headers.append({name, value});
-    response.body = cut ? withoutCutCharacter(std::move(body)) : std::move(body);
+    // A body cut at the size limit may end inside a character: that piece goes, so a text
+    // stays valid UTF-8.
+    if (cut)
+        body.truncate(Redaction::wholeCharacterPrefix(body, body.size()));
+    response.body = std::move(body);
     co_return response;
 }

@@ -217,22 +217,28 @@ QByteArray redactBytes(const QByteArray &data, const QList<EnvPair> &pairs)
     return bytes.toLatin1();
 }
 
+qsizetype wholeCharacterPrefix(const QByteArray &utf8, qsizetype limit)
+{
+    limit = std::clamp<qsizetype>(limit, 0, utf8.size());
+    // Back over the continuation bytes before the limit (a character has at most three) to
+    // the byte that starts the last character.
+    qsizetype lead = limit;
+    while (lead > 0 && lead > limit - 4 && (uchar(utf8[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0)
+        return limit;
+    const uchar first = uchar(utf8[lead - 1]);
+    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return length > 1 && limit - (lead - 1) < length ? lead - 1 : limit;
+}
+
 QString truncateOutput(const QString &text, qsizetype limit)
 {
     const QByteArray utf8 = text.toUtf8();
     if (utf8.size() <= limit)
         return text;
     // A character cut in two becomes one U+FFFD, however many of its bytes fit.
-    qsizetype keep = limit;
-    qsizetype lead = limit;
-    while (lead > 0 && lead > limit - 4 && (uchar(utf8[lead - 1]) & 0xC0) == 0x80)
-        --lead;
-    if (lead > 0) {
-        const uchar first = uchar(utf8[lead - 1]);
-        const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-        if (length > 1 && limit - (lead - 1) < length)
-            keep = lead - 1;
-    }
+    const qsizetype keep = wholeCharacterPrefix(utf8, limit);
     QString cut = QString::fromUtf8(utf8.constData(), keep);
     if (keep < limit)
         cut += QChar::ReplacementCharacter;

@@ -25,6 +25,11 @@ QString redactSecrets(const QString &text, const QList<EnvPair> &pairs);
 // them, become the UTF-8 bytes of "«NAME»", longest first.
 QByteArray redactBytes(const QByteArray &data, const QList<EnvPair> &pairs);
 
+// How many of the first `limit` bytes of `utf8` (all of them at most) hold whole characters:
+// `limit`, or fewer when a character straddles it. Bytes that start no character count as
+// whole; the cut is only ever moved back to the start of the character it falls in.
+qsizetype wholeCharacterPrefix(const QByteArray &utf8, qsizetype limit);
+
 // The text unchanged when its UTF-8 form has at most `limit` bytes; otherwise its first `limit`
 // bytes (a character cut in two becomes U+FFFD) followed by "\n…[truncated at N KB]", N being
 // limit / 1024.

@@ -167,6 +167,35 @@ private Q_SLOTS:
         QCOMPARE(truncateOutput(text, limit), expected);
     }
 
+    // Where a byte limit may cut: never inside a character, and never before the first byte.
+    void wholeCharacterPrefix_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("whole");
+        const QByteArray e = QStringLiteral("ệ").toUtf8(); // three bytes
+        const QByteArray emoji = QStringLiteral("😀").toUtf8(); // four bytes
+        QTest::newRow("empty") << QByteArray() << 0 << 0;
+        QTest::newRow("ascii") << QByteArray("abc") << 2 << 2;
+        QTest::newRow("limit past the end") << QByteArray("abc") << 9 << 3;
+        QTest::newRow("after a character") << "a" + e << 4 << 4;
+        QTest::newRow("after its first byte") << "a" + e << 2 << 1;
+        QTest::newRow("after two of its bytes") << "a" + e << 3 << 1;
+        QTest::newRow("inside the first character") << e << 2 << 0;
+        QTest::newRow("three bytes of four") << "ab" + emoji << 5 << 2;
+        QTest::newRow("whole four-byte character") << "ab" + emoji << 6 << 6;
+        QTest::newRow("stray continuation bytes") << QByteArray("\x80\x80", 2) << 2 << 2;
+        QTest::newRow("one stray byte") << QByteArray("\xbf", 1) << 1 << 1;
+    }
+
+    void wholeCharacterPrefix()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, limit);
+        QFETCH(int, whole);
+        QCOMPARE(Redaction::wholeCharacterPrefix(bytes, limit), qsizetype(whole));
+    }
+
     // Bytes that are not text: a value's UTF-8 bytes and their Base64 are found among them.
     void redactsBytes()
     {
