@@ -34,6 +34,8 @@ QByteArray resultLine(const QJsonValue &id, const QJsonObject &result);
 QByteArray errorLine(const QJsonValue &id, int code, const QString &message);
 // A tool's answer: a result whose content is exactly one text item.
 QByteArray toolResultLine(const QJsonValue &id, const QString &text, bool isError);
+// A tool's own failure (bad arguments, a refusal, a failed request): isError true.
+inline QByteArray toolErrorLine(const QJsonValue &id, const QString &text) { return toolResultLine(id, text, true); }
 
 // Error codes of the replies the server writes.
 inline constexpr int parseErrorCode = -32700;

@@ -10,11 +10,6 @@
 
 namespace {
 
-QByteArray toolError(const QJsonValue &id, const QString &text)
-{
-    return MCP::toolResultLine(id, text, true);
-}
-
 // The request's headers as the agent wrote them: an object whose members are all strings,
 // else none at all.
 QList<std::pair<QString, QString>> headerArgument(const QJsonValue &value)
@@ -57,15 +52,15 @@ QCoro::Task<QByteArray> MCPServer::http(AgentCaller caller, QJsonObject argument
     const QString urlText = urlArgument.toString();
     const QUrl named(urlText);
     if (!urlArgument.isString() || urlText.isEmpty() || !named.isValid())
-        co_return toolError(id, QStringLiteral("`url` is required and must be a valid URL"));
+        co_return MCP::toolErrorLine(id, QStringLiteral("`url` is required and must be a valid URL"));
     if (const std::optional<QString> refusal = HttpTool::checkURL(named))
-        co_return toolError(id, *refusal);
+        co_return MCP::toolErrorLine(id, *refusal);
 
     const QJsonValue methodArgument = arguments.value(QLatin1String("method"));
     const QString method = methodArgument.isString() ? methodArgument.toString() : QStringLiteral("GET");
     // Anything else would reach the request line as it is written.
     if (!HttpTool::isToken(method))
-        co_return toolError(id, QStringLiteral("`method` must be an HTTP method such as GET or POST"));
+        co_return MCP::toolErrorLine(id, QStringLiteral("`method` must be an HTTP method such as GET or POST"));
     const QList<std::pair<QString, QString>> headers = headerArgument(arguments.value(QLatin1String("headers")));
     const QJsonValue bodyArgument = arguments.value(QLatin1String("body"));
 
@@ -78,20 +73,20 @@ QCoro::Task<QByteArray> MCPServer::http(AgentCaller caller, QJsonObject argument
     const QStringList names = HttpTool::placeholderNames(texts);
     const KeyResolution keys = envForKeys(names);
     if (keys.missing)
-        co_return toolError(id, QStringLiteral("No key named %1 in Rovudova. Ask the user to add it.").arg(*keys.missing));
+        co_return MCP::toolErrorLine(id, QStringLiteral("No key named %1 in Rovudova. Ask the user to add it.").arg(*keys.missing));
     // Refused before anyone is asked: whatever the keys hold, these headers could not be sent.
     QHash<QString, QString> stand;
     for (const QString &name : names)
         stand.insert(name, QStringLiteral("x"));
     if (const std::optional<QString> refusal = badHeaders(filledHeaders(headers, stand)))
-        co_return toolError(id, *refusal);
+        co_return MCP::toolErrorLine(id, *refusal);
 
     const QString host = named.host(QUrl::FullyEncoded);
     if (!keys.secrets.isEmpty()) {
         const QString reason = Tr::text("để gọi %@", host);
         const bool granted = co_await m_services.bridge.approve(keys.secrets, caller, reason, host);
         if (!granted) {
-            co_return toolError(id, QStringLiteral("The user declined to use %1 for %2.")
+            co_return MCP::toolErrorLine(id, QStringLiteral("The user declined to use %1 for %2.")
                                         .arg(names.join(QStringLiteral(", ")), host));
         }
     }
@@ -105,10 +100,10 @@ QCoro::Task<QByteArray> MCPServer::http(AgentCaller caller, QJsonObject argument
     // The keys go to the host that was approved, by the scheme and port that were checked.
     if (!target.isValid() || target.host(QUrl::FullyEncoded).isEmpty() || !HttpTool::sameOrigin(target, named)
         || !target.userInfo().isEmpty())
-        co_return toolError(id, QStringLiteral("Placeholders must not change the host of the URL"));
+        co_return MCP::toolErrorLine(id, QStringLiteral("Placeholders must not change the host of the URL"));
     const QList<std::pair<QString, QString>> filled = filledHeaders(headers, values);
     if (const std::optional<QString> refusal = badHeaders(filled))
-        co_return toolError(id, *refusal);
+        co_return MCP::toolErrorLine(id, *refusal);
 
     HttpRequest request;
     request.url = target;
@@ -124,7 +119,7 @@ QCoro::Task<QByteArray> MCPServer::http(AgentCaller caller, QJsonObject argument
     const Result<HttpResponse> answer = co_await m_http.send(std::move(request));
     const QList<EnvPair> pairs = redactionPairsAfter(storedBefore, keys.pairs);
     if (!answer)
-        co_return toolError(id, QStringLiteral("Request failed: ") + Redaction::redactSecrets(answer.errorMessage(), pairs));
+        co_return MCP::toolErrorLine(id, QStringLiteral("Request failed: ") + Redaction::redactSecrets(answer.errorMessage(), pairs));
     co_return MCP::toolResultLine(id, HttpTool::replyText(answer->status, answer->headers, answer->body, pairs),
                                   answer->status >= 400);
 }

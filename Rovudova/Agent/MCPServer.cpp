@@ -16,11 +16,6 @@
 
 namespace {
 
-QByteArray toolError(const QJsonValue &id, const QString &text)
-{
-    return MCP::toolResultLine(id, text, true);
-}
-
 // Spaces and tabs only: a command of line breaks alone is still a command.
 bool isBlank(const QString &command)
 {
@@ -89,7 +84,7 @@ QCoro::Task<QByteArray> MCPServer::callTool(std::shared_ptr<MCPSession> session,
 {
     m_services.bridge.noteContact();
     if (m_services.lock.isLocked())
-        co_return toolError(id, QStringLiteral("Rovudova is locked. Ask the user to open Rovudova and unlock it, then retry."));
+        co_return MCP::toolErrorLine(id, QStringLiteral("Rovudova is locked. Ask the user to open Rovudova and unlock it, then retry."));
     // A session closed meanwhile is no longer in the table; its reply is never written.
     const auto entry = m_sessions.constFind(session.get());
     const AgentCaller caller = entry != m_sessions.constEnd() ? entry->caller : AgentCaller::unknown();
@@ -111,19 +106,19 @@ QCoro::Task<QByteArray> MCPServer::run(std::shared_ptr<MCPSession> session, Agen
 {
     const QJsonValue command = arguments.value(QLatin1String("command"));
     if (!command.isString() || isBlank(command.toString()))
-        co_return toolError(id, QStringLiteral("`command` is required"));
+        co_return MCP::toolErrorLine(id, QStringLiteral("`command` is required"));
     const std::optional<QStringList> names = stringList(arguments.value(QLatin1String("keys")));
     if (!names || names->isEmpty())
-        co_return toolError(id, QStringLiteral("`keys` must list at least one env name (see list_keys)"));
+        co_return MCP::toolErrorLine(id, QStringLiteral("`keys` must list at least one env name (see list_keys)"));
     const KeyResolution keys = envForKeys(*names);
     if (keys.missing) {
-        co_return toolError(id, QStringLiteral("No key named %1 in Rovudova. Ask the user to add it (env name %1).")
+        co_return MCP::toolErrorLine(id, QStringLiteral("No key named %1 in Rovudova. Ask the user to add it (env name %1).")
                                     .arg(*keys.missing));
     }
 
     const bool granted = co_await m_services.bridge.approve(keys.secrets, caller, Tr::tr("qua MCP (chạy lệnh)"), QString());
     if (!granted)
-        co_return toolError(id, QStringLiteral("The user declined to provide %1.").arg(names->join(QStringLiteral(", "))));
+        co_return MCP::toolErrorLine(id, QStringLiteral("The user declined to provide %1.").arg(names->join(QStringLiteral(", "))));
 
     const qint64 timeout = std::clamp<qint64>(arguments.value(QLatin1String("timeout_seconds")).toInteger(defaultRunTimeout),
                                               1, longestRunTimeout);

@@ -57,7 +57,7 @@ QByteArray MCPServer::saveKey(const AgentCaller &caller, const QJsonObject &argu
     const QJsonValue name = arguments.value(QLatin1String("name"));
     const QJsonValue value = arguments.value(QLatin1String("value"));
     if (!name.isString() || !value.isString() || value.toString().isEmpty())
-        return MCP::toolResultLine(id, QStringLiteral("`name` and `value` are required"), true);
+        return MCP::toolErrorLine(id, QStringLiteral("`name` and `value` are required"));
     const QString offered = value.toString();
     VaultStore &store = m_services.store;
     if (store.secretWithValue(offered))
