@@ -77,6 +77,21 @@ inline QString compare(const QString &actualRoot, const QString &expectedRoot)
     return differences.join(QLatin1Char('\n'));
 }
 
+// One file's bytes, or "<missing>" when it cannot be read.
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
+}
+
+// Writes the bytes, making the folders on the way.
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // Relative path → inode of every file: an atomic write replaces the inode, so an unchanged
 // map means nothing was written.
 inline QMap<QString, quint64> inodes(const QString &root)

@@ -20,17 +20,8 @@ namespace {
 const QStringList names{QStringLiteral("OPENAI_API_KEY"), QStringLiteral("DATABASE_URL"), QStringLiteral("STRIPE_SECRET_KEY")};
 const QString fixtures = QStringLiteral(ROVUDOVA_TEST_DATA "/agent/project");
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArrayLiteral("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using FileTree::readFile;
+using FileTree::writeFile;
 
 QDateTime since2001(double seconds) { return QDateTime::fromMSecsSinceEpoch(qint64((978307200 + seconds) * 1000), Qt::UTC); }
 
