@@ -120,8 +120,9 @@ QCoro::Task<QByteArray> MCPServer::run(std::shared_ptr<MCPSession> session, Agen
     if (!granted)
         co_return MCP::toolErrorLine(id, QStringLiteral("The user declined to provide %1.").arg(names->join(QStringLiteral(", "))));
 
-    const qint64 timeout = std::clamp<qint64>(arguments.value(QLatin1String("timeout_seconds")).toInteger(defaultRunTimeout),
-                                              1, longestRunTimeout);
+    const qint64 requested =
+        arguments.value(QLatin1String("timeout_seconds")).toInteger(MCPSession::defaultRunTimeout.count());
+    const qint64 timeout = std::clamp<qint64>(requested, 1, longestRunTimeout);
     QJsonObject env;
     for (const EnvPair &pair : CyProtocol::environment(keys.pairs))
         env.insert(pair.name, pair.value);

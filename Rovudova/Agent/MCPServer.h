@@ -46,7 +46,6 @@ public:
     };
 
     static constexpr qsizetype runOutputLimit = 65536;
-    static constexpr qint64 defaultRunTimeout = 120;
     static constexpr qint64 longestRunTimeout = 600;
 
     // Installs itself as the bridge's receiver of MCP connections.

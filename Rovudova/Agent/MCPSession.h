@@ -51,6 +51,7 @@ public:
         virtual void sessionClosed(MCPSession &session) = 0;
     };
 
+    // A run's time-out when its payload names none; also the run tool's default.
     static constexpr std::chrono::seconds defaultRunTimeout{120};
     // How long after a run's own time-out the session still waits for cy-mcp's answer. cy-mcp
     // stops the command at its time-out and then gives its output up to 5 s to drain.
