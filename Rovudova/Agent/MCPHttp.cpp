@@ -73,7 +73,8 @@ QCoro::Task<QByteArray> MCPServer::http(AgentCaller caller, QJsonObject argument
     const QStringList names = HttpTool::placeholderNames(texts);
     const KeyResolution keys = envForKeys(names);
     if (keys.missing)
-        co_return MCP::toolErrorLine(id, QStringLiteral("No key named %1 in Rovudova. Ask the user to add it.").arg(*keys.missing));
+        co_return MCP::toolErrorLine(
+            id, QStringLiteral("No key named %1 in Rovudova. Ask the user to add it.").arg(*keys.missing));
     // Refused before anyone is asked: whatever the keys hold, these headers could not be sent.
     QHash<QString, QString> stand;
     for (const QString &name : names)
@@ -87,7 +88,7 @@ QCoro::Task<QByteArray> MCPServer::http(AgentCaller caller, QJsonObject argument
         const bool granted = co_await m_services.bridge.approve(keys.secrets, caller, reason, host);
         if (!granted) {
             co_return MCP::toolErrorLine(id, QStringLiteral("The user declined to use %1 for %2.")
-                                        .arg(names.join(QStringLiteral(", ")), host));
+                                                 .arg(names.join(QStringLiteral(", ")), host));
         }
     }
 
@@ -119,7 +120,8 @@ QCoro::Task<QByteArray> MCPServer::http(AgentCaller caller, QJsonObject argument
     const Result<HttpResponse> answer = co_await m_http.send(std::move(request));
     const QList<EnvPair> pairs = redactionPairsAfter(storedBefore, keys.pairs);
     if (!answer)
-        co_return MCP::toolErrorLine(id, QStringLiteral("Request failed: ") + Redaction::redactSecrets(answer.errorMessage(), pairs));
+        co_return MCP::toolErrorLine(
+            id, QStringLiteral("Request failed: ") + Redaction::redactSecrets(answer.errorMessage(), pairs));
     co_return MCP::toolResultLine(id, HttpTool::replyText(answer->status, answer->headers, answer->body, pairs),
                                   answer->status >= 400);
 }

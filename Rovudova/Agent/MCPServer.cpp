@@ -84,7 +84,8 @@ QCoro::Task<QByteArray> MCPServer::callTool(std::shared_ptr<MCPSession> session,
 {
     m_services.bridge.noteContact();
     if (m_services.lock.isLocked())
-        co_return MCP::toolErrorLine(id, QStringLiteral("Rovudova is locked. Ask the user to open Rovudova and unlock it, then retry."));
+        co_return MCP::toolErrorLine(
+            id, QStringLiteral("Rovudova is locked. Ask the user to open Rovudova and unlock it, then retry."));
     // A session closed meanwhile is no longer in the table; its reply is never written.
     const auto entry = m_sessions.constFind(session.get());
     const AgentCaller caller = entry != m_sessions.constEnd() ? entry->caller : AgentCaller::unknown();
@@ -112,13 +113,14 @@ QCoro::Task<QByteArray> MCPServer::run(std::shared_ptr<MCPSession> session, Agen
         co_return MCP::toolErrorLine(id, QStringLiteral("`keys` must list at least one env name (see list_keys)"));
     const KeyResolution keys = envForKeys(*names);
     if (keys.missing) {
-        co_return MCP::toolErrorLine(id, QStringLiteral("No key named %1 in Rovudova. Ask the user to add it (env name %1).")
-                                    .arg(*keys.missing));
+        co_return MCP::toolErrorLine(
+            id, QStringLiteral("No key named %1 in Rovudova. Ask the user to add it (env name %1).").arg(*keys.missing));
     }
 
     const bool granted = co_await m_services.bridge.approve(keys.secrets, caller, Tr::tr("qua MCP (chạy lệnh)"), QString());
     if (!granted)
-        co_return MCP::toolErrorLine(id, QStringLiteral("The user declined to provide %1.").arg(names->join(QStringLiteral(", "))));
+        co_return MCP::toolErrorLine(
+            id, QStringLiteral("The user declined to provide %1.").arg(names->join(QStringLiteral(", "))));
 
     const qint64 requested =
         arguments.value(QLatin1String("timeout_seconds")).toInteger(MCPSession::defaultRunTimeout.count());
