@@ -136,12 +136,13 @@ void AgentBridge::start()
     }
 
     m_listenFD = fd;
+    const quint64 run = ++m_run;
     setRunning(true);
     setLastError(std::nullopt);
 
     const ProcessTable &processes = m_services.processes;
     // The bridge outlives the thread (stop() waits for it), so delivering to it is safe.
-    m_thread.reset(QThread::create([this, fd, &processes] {
+    m_thread.reset(QThread::create([this, fd, run, &processes] {
         const int error = acceptLoop(fd, processes, [this](int client, AgentCaller caller) {
             auto descriptor = std::make_shared<DescriptorInFlight>(client);
             QMetaObject::invokeMethod(
@@ -150,7 +151,7 @@ void AgentBridge::start()
         });
         // The bridge must not go on saying it runs when nothing accepts any more.
         if (error != 0)
-            QMetaObject::invokeMethod(this, [this, error] { acceptFailed(error); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, error, run] { acceptFailed(error, run); }, Qt::QueuedConnection);
     }));
     m_thread->setObjectName(QStringLiteral("cy-bridge"));
     m_thread->start();
@@ -173,8 +174,12 @@ void AgentBridge::stop()
     setRunning(false);
 }
 
-void AgentBridge::acceptFailed(int error)
+void AgentBridge::acceptFailed(int error, quint64 run)
 {
+    // The notice may arrive after the bridge was stopped and started again: it is about a
+    // socket that is gone.
+    if (run != m_run || !m_isRunning)
+        return;
     qCWarning(lcAgent) << "accept failed; the bridge stopped:" << error;
     stop();
     setLastError(QStringLiteral("accept() lỗi %1").arg(error));

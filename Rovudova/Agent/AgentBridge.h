@@ -176,7 +176,7 @@ private:
     void setRunning(bool running);
     void setLastError(std::optional<QString> error);
     // The accept thread gave up on an error: stop and say so.
-    void acceptFailed(int error);
+    void acceptFailed(int error, quint64 run);
     void showToast(const QString &text, const QString &icon);
 
     Places m_places;
@@ -186,6 +186,8 @@ private:
     QList<AgentAccess> m_log;
     std::optional<QString> m_lastError;
     int m_listenFD = -1;
+    // Counts the starts, so a late notice of an earlier accept thread is recognised.
+    quint64 m_run = 0;
     QHash<QString, QDateTime> m_approvedUntil;
     std::unique_ptr<QThread> m_thread;
     std::chrono::milliseconds m_firstLineDeadline = firstLineDeadlineDefault;

@@ -341,7 +341,7 @@ private Q_SLOTS:
     void slowClientsDelayNobody()
     {
         BridgeFixture f;
-        f.bridge->setFirstLineDeadline(1500ms);
+        f.bridge->setFirstLineDeadline(5s);
         f.bridge->start();
         // One byte every 100 ms would take minutes under a per-byte time-out: the deadline
         // for the whole line ends it, and other clients are served meanwhile.
@@ -350,10 +350,10 @@ private Q_SLOTS:
             bytes.append("P");
         auto slow = startExchange(f.socketPath(), bytes, 100ms);
         auto silent = startExchange(f.socketPath(), {});
-        QElapsedTimer timer;
-        timer.start();
         QCOMPARE(exchange(f.socketPath(), "PING\n").received, ok("pong"));
-        QVERIFY2(timer.elapsed() < 1000, "a quick client waited for the slow ones");
+        // Served while both slow clients still wait for their deadline.
+        QVERIFY2(slow.wait_for(0s) != std::future_status::ready && silent.wait_for(0s) != std::future_status::ready,
+                 "a quick client waited for the slow ones");
         const Exchange slowSeen = finish(slow);
         QVERIFY(slowSeen.received.startsWith("ERR "));
         QCOMPARE(finish(silent).received, QStringLiteral("ERR lệnh rỗng\n").toUtf8());
