@@ -72,8 +72,6 @@ QString localeName(AppLanguage language)
     return localeName(language, system.uiLanguages(), system.territory());
 }
 
-QLocale locale(AppLanguage language) { return QLocale(localeName(language)); }
-
 } // namespace AppLanguages
 
 LanguageSwitcher::LanguageSwitcher(QObject *parent)

@@ -29,11 +29,10 @@ QString code(AppLanguage language, const QStringList &preferredLanguages);
 QString code(AppLanguage language); // with the system's preferred languages
 
 // code + "_" + the region, or the bare code without a region ("vi_VN", "en_VN", "en").
-// ICU formats with any such pair; QLocale knows only the pairs it has data for.
+// ICU formats with any such pair; QLocale knows only the pairs it has data for (it would
+// silently turn en_VN into en_US), so the name is what callers get.
 QString localeName(AppLanguage language, const QStringList &preferredLanguages, QLocale::Territory region);
 QString localeName(AppLanguage language); // with the system's languages and region
-// The closest QLocale to localeName(), for Qt's own formatting.
-QLocale locale(AppLanguage language);
 
 } // namespace AppLanguages
 
