@@ -3,11 +3,13 @@
 
 Configure once per clone:
     git config merge.linguist.driver "python3 scripts/merge-ts.py %O %A %B"
-Messages are matched by (context, source); where both sides translated one message
+Messages are matched by (context, source) and carry a source and a translation only;
+where both sides translated one message
 differently, ours wins. The result is written to %A, sorted by context, then by source.
 """
 import sys
 import xml.etree.ElementTree as ET
+from xml.sax.saxutils import escape
 
 
 def messages(path):
@@ -40,18 +42,31 @@ def main():
     for key, message in ours.items():
         if key not in merged or finished(message) or not finished(merged[key]):
             merged[key] = message
-    out = ET.Element("TS", root.attrib)
-    contexts = {}
+    # Written in lupdate's own layout, so `make translations` after a merge changes nothing.
+    def text(value):
+        return escape(value or "", {"'": "&apos;", '"': "&quot;"})
+
+    lines = ['<?xml version="1.0" encoding="utf-8"?>', "<!DOCTYPE TS>",
+             "<TS" + "".join(' %s="%s"' % (k, text(v)) for k, v in root.attrib.items()) + ">"]
+    current = None
     for (name, source) in sorted(merged):
-        if name not in contexts:
-            contexts[name] = ET.SubElement(out, "context")
-            ET.SubElement(contexts[name], "name").text = name
-        contexts[name].append(merged[(name, source)])
-    ET.indent(out, space="    ")
+        if name != current:
+            if current is not None:
+                lines.append("</context>")
+            lines += ["<context>", "    <name>%s</name>" % text(name)]
+            current = name
+        message = merged[(name, source)]
+        translation = message.find("translation")
+        attributes = "".join(' %s="%s"' % (k, text(v)) for k, v in translation.attrib.items()) if translation is not None else ""
+        lines += ["    <message>",
+                  "        <source>%s</source>" % text(source),
+                  "        <translation%s>%s</translation>" % (attributes, text(translation.text if translation is not None else "")),
+                  "    </message>"]
+    if current is not None:
+        lines.append("</context>")
+    lines.append("</TS>")
     with open(ours_path, "w", encoding="utf-8") as f:
-        f.write('<?xml version="1.0" encoding="utf-8"?>\n<!DOCTYPE TS>\n')
-        f.write(ET.tostring(out, encoding="unicode"))
-        f.write("\n")
+        f.write("\n".join(lines) + "\n")
     return 0
 
 

@@ -1,362 +1,362 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="vi">
-    <context>
-        <name>CYCloseButton</name>
-        <message>
-            <source>Đóng</source>
-            <translation>Close</translation>
-        </message>
-    </context>
-    <context>
-        <name>CYConfirmSheet</name>
-        <message>
-            <source>Huỷ</source>
-            <translation>Cancel</translation>
-        </message>
-    </context>
-    <context>
-        <name>CYCopyButton</name>
-        <message>
-            <source>Đã chép</source>
-            <translation>Copied</translation>
-        </message>
-    </context>
-    <context>
-        <name>CYDateField</name>
-        <message>
-            <source>%lld ngày</source>
-            <translation>%lld days</translation>
-        </message>
-        <message>
-            <source>1 năm</source>
-            <translation>1 year</translation>
-        </message>
-    </context>
-    <context>
-        <name>PasswordPromptPane</name>
-        <message>
-            <source>Huỷ</source>
-            <translation>Cancel</translation>
-        </message>
-        <message>
-            <source>Mật khẩu</source>
-            <translation>Password</translation>
-        </message>
-        <message>
-            <source>Người dùng</source>
-            <translation>User</translation>
-        </message>
-        <message>
-            <source>Xác nhận</source>
-            <translation>Confirm</translation>
-        </message>
-    </context>
-    <context>
-        <name>Rovudova</name>
-        <message>
-            <source>%@ gửi qua MCP</source>
-            <translation>%@ sent it over MCP</translation>
-        </message>
-        <message>
-            <source>%@ không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên.</source>
-            <translation>%@ cannot be read as UTF-8 text, so it was left unchanged.</translation>
-        </message>
-        <message>
-            <source>%@ muốn dùng %@ %@</source>
-            <translation>%@ wants to use %@ %@</translation>
-        </message>
-        <message>
-            <source>%@ muốn dùng %@ qua lệnh cy</source>
-            <translation>%@ wants to use %@ through the cy command</translation>
-        </message>
-        <message>
-            <source>%@ trong %@</source>
-            <translation>%@ in %@</translation>
-        </message>
-        <message>
-            <source>API key</source>
-            <translation>API key</translation>
-        </message>
-        <message>
-            <source>An toàn</source>
-            <translation>Safe</translation>
-        </message>
-        <message>
-            <source>Apple key (App Store Connect / APNs)</source>
-            <translation>Apple key (App Store Connect / APNs)</translation>
-        </message>
-        <message>
-            <source>Bé Chốt tự hào</source>
-            <translation>Bé Chốt is proud</translation>
-        </message>
-        <message>
-            <source>Bé Chốt đang lo lắng</source>
-            <translation>Bé Chốt is worried</translation>
-        </message>
-        <message>
-            <source>Bé Chốt đang mỉm cười</source>
-            <translation>Bé Chốt is smiling</translation>
-        </message>
-        <message>
-            <source>Bé Chốt đang ngủ</source>
-            <translation>Bé Chốt is asleep</translation>
-        </message>
-        <message>
-            <source>Bạn đã từ chối</source>
-            <translation>You refused</translation>
-        </message>
-        <message>
-            <source>Bấm Lưu để cài cy vào thư mục này (đã có trong PATH). Chỉ cần làm một lần.</source>
-            <translation>Click Save to install cy into this folder (already on your PATH). You only need to do this once.</translation>
-        </message>
-        <message>
-            <source>Bị lộ · cần rotate</source>
-            <translation>Exposed · rotate now</translation>
-        </message>
-        <message>
-            <source>Cho phép</source>
-            <translation>Allow</translation>
-        </message>
-        <message>
-            <source>Chọn thư mục Home để Rovudova ghi hướng dẫn (chỉ tên biến, không có key) vào tệp toàn cục của Claude Code, Codex, Gemini CLI.</source>
-            <translation>Choose your Home folder so that Rovudova can write instructions (variable names only, no keys) into the global files of Claude Code, Codex and Gemini CLI.</translation>
-        </message>
-        <message>
-            <source>Chọn thư mục dự án</source>
-            <translation>Choose a project folder</translation>
-        </message>
-        <message>
-            <source>Chủ nhóm</source>
-            <translation>Owner</translation>
-        </message>
-        <message>
-            <source>Cài cy</source>
-            <translation>Install cy</translation>
-        </message>
-        <message>
-            <source>Cài lệnh cy</source>
-            <translation>Install the cy command</translation>
-        </message>
-        <message>
-            <source>Cấu hình %@</source>
-            <translation>Config %@</translation>
-        </message>
-        <message>
-            <source>Firebase Admin SDK</source>
-            <translation>Firebase Admin SDK</translation>
-        </message>
-        <message>
-            <source>Google service account</source>
-            <translation>Google service account</translation>
-        </message>
-        <message>
-            <source>JSON không hợp lệ ở vị trí %@: %@</source>
-            <translation>Invalid JSON at position %@: %@</translation>
-        </message>
-        <message>
-            <source>Key AWS</source>
-            <translation>AWS key</translation>
-        </message>
-        <message>
-            <source>Khác</source>
-            <translation>Other</translation>
-        </message>
-        <message>
-            <source>Không có quyền ghi vào thư mục Home.</source>
-            <translation>No permission to write to the Home folder.</translation>
-        </message>
-        <message>
-            <source>Không có trong kho</source>
-            <translation>Not in the vault</translation>
-        </message>
-        <message>
-            <source>Không giải mã được kho trên máy (đã sao lưu tệp cũ)</source>
-            <translation>Could not decrypt the vault on this computer (the old file was backed up)</translation>
-        </message>
-        <message>
-            <source>Không giải mã được kho trên máy và không sao lưu được tệp cũ, nên kho chưa được mở</source>
-            <translation>Could not decrypt the vault on this computer nor back up the old file, so the vault was not opened</translation>
-        </message>
-        <message>
-            <source>Không lưu được kho trên máy: %@</source>
-            <translation>Could not save the vault on this computer: %@</translation>
-        </message>
-        <message>
-            <source>Không mã hoá được dữ liệu của kho</source>
-            <translation>Could not encrypt the vault's data</translation>
-        </message>
-        <message>
-            <source>Không mở được %@ — thư mục đã chuyển hoặc bị xoá. Kết nối lại.</source>
-            <translation>Cannot open %@ — the folder was moved or deleted. Connect it again.</translation>
-        </message>
-        <message>
-            <source>Không tạo được thư mục %@</source>
-            <translation>Cannot create the folder %@</translation>
-        </message>
-        <message>
-            <source>Không đọc được khoá trong kho khoá của máy</source>
-            <translation>Could not read the key from this computer's key store</translation>
-        </message>
-        <message>
-            <source>Không đọc được tệp kho trên máy: %@</source>
-            <translation>Could not read the vault file on this computer: %@</translation>
-        </message>
-        <message>
-            <source>Kết nối</source>
-            <translation>Connect</translation>
-        </message>
-        <message>
-            <source>Mật khẩu</source>
-            <translation>Password</translation>
-        </message>
-        <message>
-            <source>Mật khẩu không đúng, hãy thử lại.</source>
-            <translation>Wrong password, try again.</translation>
-        </message>
-        <message>
-            <source>Mở kho khoá Rovudova</source>
-            <translation>Unlock the Rovudova vault</translation>
-        </message>
-        <message>
-            <source>Private key %@</source>
-            <translation>Private key %@</translation>
-        </message>
-        <message>
-            <source>Quản lý</source>
-            <translation>Manager</translation>
-        </message>
-        <message>
-            <source>Rovudova sẽ ghi hướng dẫn (chỉ tên biến, không có key) vào CLAUDE.md / AGENTS.md trong thư mục này.</source>
-            <translation>Rovudova will write instructions (variable names only, no keys) into CLAUDE.md / AGENTS.md in this folder.</translation>
-        </message>
-        <message>
-            <source>SSH / chứng chỉ</source>
-            <translation>SSH / certificate</translation>
-        </message>
-        <message>
-            <source>Sáng</source>
-            <translation>Light</translation>
-        </message>
-        <message>
-            <source>Sắp hết hạn</source>
-            <translation>Expiring soon</translation>
-        </message>
-        <message>
-            <source>Theo máy</source>
-            <translation>System</translation>
-        </message>
-        <message>
-            <source>Thành viên</source>
-            <translation>Member</translation>
-        </message>
-        <message>
-            <source>Tiến trình không rõ</source>
-            <translation>Unknown process</translation>
-        </message>
-        <message>
-            <source>Token</source>
-            <translation>Token</translation>
-        </message>
-        <message>
-            <source>Tệp %@</source>
-            <translation>File %@</translation>
-        </message>
-        <message>
-            <source>Tối</source>
-            <translation>Dark</translation>
-        </message>
-        <message>
-            <source>Từ tệp tải về %@</source>
-            <translation>From the downloaded file %@</translation>
-        </message>
-        <message>
-            <source>biến</source>
-            <translation>the variable</translation>
-        </message>
-        <message>
-            <source>mật khẩu máy tính</source>
-            <translation>computer password</translation>
-        </message>
-        <message>
-            <source>qua MCP (chạy lệnh)</source>
-            <translation>via MCP (to run a command)</translation>
-        </message>
-        <message>
-            <source>Đoán là %@ vì copy từ %@</source>
-            <translation>Guessed %@ because it was copied from %@</translation>
-        </message>
-        <message>
-            <source>Đã bỏ dấu nháy bao quanh</source>
-            <translation>Removed the surrounding quotes</translation>
-        </message>
-        <message>
-            <source>Đã bỏ khoảng trắng / xuống dòng thừa</source>
-            <translation>Removed extra spaces / line breaks</translation>
-        </message>
-        <message>
-            <source>Đã cài cy vào %@ — thêm thư mục này vào PATH</source>
-            <translation>cy installed in %@ — add this folder to your PATH</translation>
-        </message>
-        <message>
-            <source>Đã cài cy — mở terminal gõ cy ls để thử</source>
-            <translation>cy installed — open a terminal and type cy ls to try it</translation>
-        </message>
-        <message>
-            <source>Đã cài cy — nhớ thêm ~/.local/bin vào PATH nếu chưa có</source>
-            <translation>cy installed — remember to add ~/.local/bin to your PATH if it is not there yet</translation>
-        </message>
-        <message>
-            <source>Đã cấp</source>
-            <translation>Granted</translation>
-        </message>
-        <message>
-            <source>Đã cấp · key này đang bị lộ</source>
-            <translation>Granted · this key is exposed</translation>
-        </message>
-        <message>
-            <source>Đã hết hạn</source>
-            <translation>Expired</translation>
-        </message>
-        <message>
-            <source>Đã nối key bị ngắt dòng</source>
-            <translation>Joined a key broken over lines</translation>
-        </message>
-        <message>
-            <source>Đã tách giá trị của %@</source>
-            <translation>Extracted the value of %@</translation>
-        </message>
-        <message>
-            <source>Đã tách giá trị từ đoạn cấu hình</source>
-            <translation>Extracted the value from the configuration snippet</translation>
-        </message>
-        <message>
-            <source>Đã tách key ra khỏi đoạn văn bản</source>
-            <translation>Extracted the key from the text</translation>
-        </message>
-        <message>
-            <source>Đã tách mật khẩu từ lệnh / URL</source>
-            <translation>Extracted the password from the command / URL</translation>
-        </message>
-        <message>
-            <source>Đã tách token từ header của lệnh</source>
-            <translation>Extracted the token from the command's header</translation>
-        </message>
-        <message>
-            <source>Đã tách tên biến %@</source>
-            <translation>Split off the variable name %@</translation>
-        </message>
-        <message>
-            <source>Đến hạn rotate</source>
-            <translation>Rotation due</translation>
-        </message>
-        <message>
-            <source>Đề nghị lưu key</source>
-            <translation>Offered a key to save</translation>
-        </message>
-        <message>
-            <source>để gọi %@</source>
-            <translation>to call %@</translation>
-        </message>
-    </context>
+<context>
+    <name>CYCloseButton</name>
+    <message>
+        <source>Đóng</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>CYConfirmSheet</name>
+    <message>
+        <source>Huỷ</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CYCopyButton</name>
+    <message>
+        <source>Đã chép</source>
+        <translation>Copied</translation>
+    </message>
+</context>
+<context>
+    <name>CYDateField</name>
+    <message>
+        <source>%lld ngày</source>
+        <translation>%lld days</translation>
+    </message>
+    <message>
+        <source>1 năm</source>
+        <translation>1 year</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordPromptPane</name>
+    <message>
+        <source>Huỷ</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Mật khẩu</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Người dùng</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Xác nhận</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>Rovudova</name>
+    <message>
+        <source>%@ gửi qua MCP</source>
+        <translation>%@ sent it over MCP</translation>
+    </message>
+    <message>
+        <source>%@ không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên.</source>
+        <translation>%@ cannot be read as UTF-8 text, so it was left unchanged.</translation>
+    </message>
+    <message>
+        <source>%@ muốn dùng %@ %@</source>
+        <translation>%@ wants to use %@ %@</translation>
+    </message>
+    <message>
+        <source>%@ muốn dùng %@ qua lệnh cy</source>
+        <translation>%@ wants to use %@ through the cy command</translation>
+    </message>
+    <message>
+        <source>%@ trong %@</source>
+        <translation>%@ in %@</translation>
+    </message>
+    <message>
+        <source>API key</source>
+        <translation>API key</translation>
+    </message>
+    <message>
+        <source>An toàn</source>
+        <translation>Safe</translation>
+    </message>
+    <message>
+        <source>Apple key (App Store Connect / APNs)</source>
+        <translation>Apple key (App Store Connect / APNs)</translation>
+    </message>
+    <message>
+        <source>Bé Chốt tự hào</source>
+        <translation>Bé Chốt is proud</translation>
+    </message>
+    <message>
+        <source>Bé Chốt đang lo lắng</source>
+        <translation>Bé Chốt is worried</translation>
+    </message>
+    <message>
+        <source>Bé Chốt đang mỉm cười</source>
+        <translation>Bé Chốt is smiling</translation>
+    </message>
+    <message>
+        <source>Bé Chốt đang ngủ</source>
+        <translation>Bé Chốt is asleep</translation>
+    </message>
+    <message>
+        <source>Bạn đã từ chối</source>
+        <translation>You refused</translation>
+    </message>
+    <message>
+        <source>Bấm Lưu để cài cy vào thư mục này (đã có trong PATH). Chỉ cần làm một lần.</source>
+        <translation>Click Save to install cy into this folder (already on your PATH). You only need to do this once.</translation>
+    </message>
+    <message>
+        <source>Bị lộ · cần rotate</source>
+        <translation>Exposed · rotate now</translation>
+    </message>
+    <message>
+        <source>Cho phép</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>Chọn thư mục Home để Rovudova ghi hướng dẫn (chỉ tên biến, không có key) vào tệp toàn cục của Claude Code, Codex, Gemini CLI.</source>
+        <translation>Choose your Home folder so that Rovudova can write instructions (variable names only, no keys) into the global files of Claude Code, Codex and Gemini CLI.</translation>
+    </message>
+    <message>
+        <source>Chọn thư mục dự án</source>
+        <translation>Choose a project folder</translation>
+    </message>
+    <message>
+        <source>Chủ nhóm</source>
+        <translation>Owner</translation>
+    </message>
+    <message>
+        <source>Cài cy</source>
+        <translation>Install cy</translation>
+    </message>
+    <message>
+        <source>Cài lệnh cy</source>
+        <translation>Install the cy command</translation>
+    </message>
+    <message>
+        <source>Cấu hình %@</source>
+        <translation>Config %@</translation>
+    </message>
+    <message>
+        <source>Firebase Admin SDK</source>
+        <translation>Firebase Admin SDK</translation>
+    </message>
+    <message>
+        <source>Google service account</source>
+        <translation>Google service account</translation>
+    </message>
+    <message>
+        <source>JSON không hợp lệ ở vị trí %@: %@</source>
+        <translation>Invalid JSON at position %@: %@</translation>
+    </message>
+    <message>
+        <source>Key AWS</source>
+        <translation>AWS key</translation>
+    </message>
+    <message>
+        <source>Khác</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>Không có quyền ghi vào thư mục Home.</source>
+        <translation>No permission to write to the Home folder.</translation>
+    </message>
+    <message>
+        <source>Không có trong kho</source>
+        <translation>Not in the vault</translation>
+    </message>
+    <message>
+        <source>Không giải mã được kho trên máy (đã sao lưu tệp cũ)</source>
+        <translation>Could not decrypt the vault on this computer (the old file was backed up)</translation>
+    </message>
+    <message>
+        <source>Không giải mã được kho trên máy và không sao lưu được tệp cũ, nên kho chưa được mở</source>
+        <translation>Could not decrypt the vault on this computer nor back up the old file, so the vault was not opened</translation>
+    </message>
+    <message>
+        <source>Không lưu được kho trên máy: %@</source>
+        <translation>Could not save the vault on this computer: %@</translation>
+    </message>
+    <message>
+        <source>Không mã hoá được dữ liệu của kho</source>
+        <translation>Could not encrypt the vault&apos;s data</translation>
+    </message>
+    <message>
+        <source>Không mở được %@ — thư mục đã chuyển hoặc bị xoá. Kết nối lại.</source>
+        <translation>Cannot open %@ — the folder was moved or deleted. Connect it again.</translation>
+    </message>
+    <message>
+        <source>Không tạo được thư mục %@</source>
+        <translation>Cannot create the folder %@</translation>
+    </message>
+    <message>
+        <source>Không đọc được khoá trong kho khoá của máy</source>
+        <translation>Could not read the key from this computer&apos;s key store</translation>
+    </message>
+    <message>
+        <source>Không đọc được tệp kho trên máy: %@</source>
+        <translation>Could not read the vault file on this computer: %@</translation>
+    </message>
+    <message>
+        <source>Kết nối</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Mật khẩu</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Mật khẩu không đúng, hãy thử lại.</source>
+        <translation>Wrong password, try again.</translation>
+    </message>
+    <message>
+        <source>Mở kho khoá Rovudova</source>
+        <translation>Unlock the Rovudova vault</translation>
+    </message>
+    <message>
+        <source>Private key %@</source>
+        <translation>Private key %@</translation>
+    </message>
+    <message>
+        <source>Quản lý</source>
+        <translation>Manager</translation>
+    </message>
+    <message>
+        <source>Rovudova sẽ ghi hướng dẫn (chỉ tên biến, không có key) vào CLAUDE.md / AGENTS.md trong thư mục này.</source>
+        <translation>Rovudova will write instructions (variable names only, no keys) into CLAUDE.md / AGENTS.md in this folder.</translation>
+    </message>
+    <message>
+        <source>SSH / chứng chỉ</source>
+        <translation>SSH / certificate</translation>
+    </message>
+    <message>
+        <source>Sáng</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>Sắp hết hạn</source>
+        <translation>Expiring soon</translation>
+    </message>
+    <message>
+        <source>Theo máy</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Thành viên</source>
+        <translation>Member</translation>
+    </message>
+    <message>
+        <source>Tiến trình không rõ</source>
+        <translation>Unknown process</translation>
+    </message>
+    <message>
+        <source>Token</source>
+        <translation>Token</translation>
+    </message>
+    <message>
+        <source>Tệp %@</source>
+        <translation>File %@</translation>
+    </message>
+    <message>
+        <source>Tối</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>Từ tệp tải về %@</source>
+        <translation>From the downloaded file %@</translation>
+    </message>
+    <message>
+        <source>biến</source>
+        <translation>the variable</translation>
+    </message>
+    <message>
+        <source>mật khẩu máy tính</source>
+        <translation>computer password</translation>
+    </message>
+    <message>
+        <source>qua MCP (chạy lệnh)</source>
+        <translation>via MCP (to run a command)</translation>
+    </message>
+    <message>
+        <source>Đoán là %@ vì copy từ %@</source>
+        <translation>Guessed %@ because it was copied from %@</translation>
+    </message>
+    <message>
+        <source>Đã bỏ dấu nháy bao quanh</source>
+        <translation>Removed the surrounding quotes</translation>
+    </message>
+    <message>
+        <source>Đã bỏ khoảng trắng / xuống dòng thừa</source>
+        <translation>Removed extra spaces / line breaks</translation>
+    </message>
+    <message>
+        <source>Đã cài cy vào %@ — thêm thư mục này vào PATH</source>
+        <translation>cy installed in %@ — add this folder to your PATH</translation>
+    </message>
+    <message>
+        <source>Đã cài cy — mở terminal gõ cy ls để thử</source>
+        <translation>cy installed — open a terminal and type cy ls to try it</translation>
+    </message>
+    <message>
+        <source>Đã cài cy — nhớ thêm ~/.local/bin vào PATH nếu chưa có</source>
+        <translation>cy installed — remember to add ~/.local/bin to your PATH if it is not there yet</translation>
+    </message>
+    <message>
+        <source>Đã cấp</source>
+        <translation>Granted</translation>
+    </message>
+    <message>
+        <source>Đã cấp · key này đang bị lộ</source>
+        <translation>Granted · this key is exposed</translation>
+    </message>
+    <message>
+        <source>Đã hết hạn</source>
+        <translation>Expired</translation>
+    </message>
+    <message>
+        <source>Đã nối key bị ngắt dòng</source>
+        <translation>Joined a key broken over lines</translation>
+    </message>
+    <message>
+        <source>Đã tách giá trị của %@</source>
+        <translation>Extracted the value of %@</translation>
+    </message>
+    <message>
+        <source>Đã tách giá trị từ đoạn cấu hình</source>
+        <translation>Extracted the value from the configuration snippet</translation>
+    </message>
+    <message>
+        <source>Đã tách key ra khỏi đoạn văn bản</source>
+        <translation>Extracted the key from the text</translation>
+    </message>
+    <message>
+        <source>Đã tách mật khẩu từ lệnh / URL</source>
+        <translation>Extracted the password from the command / URL</translation>
+    </message>
+    <message>
+        <source>Đã tách token từ header của lệnh</source>
+        <translation>Extracted the token from the command&apos;s header</translation>
+    </message>
+    <message>
+        <source>Đã tách tên biến %@</source>
+        <translation>Split off the variable name %@</translation>
+    </message>
+    <message>
+        <source>Đến hạn rotate</source>
+        <translation>Rotation due</translation>
+    </message>
+    <message>
+        <source>Đề nghị lưu key</source>
+        <translation>Offered a key to save</translation>
+    </message>
+    <message>
+        <source>để gọi %@</source>
+        <translation>to call %@</translation>
+    </message>
+</context>
 </TS>
