@@ -23,12 +23,9 @@ void TestTranslations::everyTextHasAnEnglishEntry()
 
     QProcess lupdate;
     lupdate.setWorkingDirectory(QStringLiteral(ROVUDOVA_SOURCE_DIR));
-    lupdate.start(QStringLiteral(LUPDATE_PATH),
-                  {QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete"),
-                   QStringLiteral("-source-language"), QStringLiteral("vi"), QStringLiteral("-target-language"),
-                   QStringLiteral("en"), QStringLiteral("-tr-function-alias"), QStringLiteral("tr+=text"),
-                   QStringLiteral("-extensions"), QStringLiteral("cpp,h,qml"), QStringLiteral("Rovudova"),
-                   QStringLiteral("-ts"), copy});
+    QStringList arguments = QStringLiteral(LUPDATE_OPTIONS).split(QLatin1Char('|'));
+    arguments << QStringLiteral("Rovudova") << QStringLiteral("-ts") << copy;
+    lupdate.start(QStringLiteral(LUPDATE_PATH), arguments);
     QVERIFY(lupdate.waitForFinished(60000));
     QVERIFY2(lupdate.exitCode() == 0, lupdate.readAllStandardError().constData());
 
