@@ -3,6 +3,12 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 
+# Compiles go through ccache when it is there: paths are taken relative to the checkout, so a
+# fresh clone in another folder (CI's) reuses what an earlier build compiled.
+export CCACHE_BASEDIR  := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_MAXSIZE  ?= 8G
+
 .PHONY: all deps configure build test run bench gallery translations clean
 
 all: build
@@ -12,8 +18,10 @@ deps:
 
 # Configuring every time is cheap and picks up subsystem folders that appeared since.
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) > $(BUILD).configure.log 2>&1 \
-	    || { cat $(BUILD).configure.log; exit 1; }
+	@launcher=$$(command -v ccache || true); \
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	    $${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$$launcher -DCMAKE_C_COMPILER_LAUNCHER=$$launcher} \
+	    > $(BUILD).configure.log 2>&1 || { cat $(BUILD).configure.log; exit 1; }
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -31,7 +39,7 @@ run: build
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do \
-	    [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" || exit 1; \
+	    [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" || exit 1; \
 	done
 
 # Renders every page of the component gallery, light and dark, Vietnamese and English, to
