@@ -4,9 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-// redactSecrets over 256 KiB of command output with 1,000 stored secrets (each with its Base64
-// form: 2,000 search texts), about 30 of them printed somewhere in the output. Goal: ≤ 5 ms,
-// redaction list included.
+// redactSecrets over 256 KiB of command output with 1,000 stored secrets, each with every form
+// a program may print it in (a quarter of them passwords with marks and Vietnamese letters,
+// which have percent, JSON and shell forms of their own), about 30 of them printed somewhere
+// in the output, in any form. Goal: ≤ 5 ms, redaction list included.
 namespace {
 
 QString randomText(QRandomGenerator &random, int length)
@@ -23,8 +24,12 @@ QList<EnvPair> storedPairs()
 {
     QRandomGenerator random(11);
     QList<EnvPair> pairs;
-    for (int i = 0; i < 1000; ++i)
-        pairs.append({QStringLiteral("KEY_%1").arg(i), QStringLiteral("sk-") + randomText(random, 20 + i % 40)});
+    for (int i = 0; i < 1000; ++i) {
+        const QString value = i % 4 == 0
+            ? QStringLiteral("Mật/khẩu+\"") + randomText(random, 8 + i % 12) + QStringLiteral("'\\ đ%1").arg(i)
+            : QStringLiteral("sk-") + randomText(random, 20 + i % 40);
+        pairs.append({QStringLiteral("KEY_%1").arg(i), value});
+    }
     return pairs;
 }
 
@@ -41,8 +46,8 @@ QString output(const QList<EnvPair> &pairs, qsizetype bytes)
     QString text;
     while (text.toUtf8().size() < bytes) {
         if (random.bounded(60) == 0) {
-            const QString &value = pairs.at(random.bounded(int(pairs.size()))).value;
-            text += random.bounded(2) ? value : QString::fromLatin1(value.toUtf8().toBase64());
+            const QStringList forms = Redaction::valueForms(pairs.at(random.bounded(int(pairs.size()))).value);
+            text += forms.at(random.bounded(int(forms.size())));
             text += u'\n';
         }
         text += lines.at(random.bounded(int(lines.size()))) + u'\n';
@@ -74,5 +79,6 @@ void BM_TruncateOutput(benchmark::State &state)
 BENCHMARK(BM_TruncateOutput)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
 
 BENCHMARK_MAIN();

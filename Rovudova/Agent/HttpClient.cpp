@@ -147,5 +147,6 @@ QCoro::Task<Result<HttpResponse>> HttpClient::exchange(const HttpRequest &reques
     if (cut)
         body.truncate(Redaction::wholeCharacterPrefix(body, body.size()));
     response.body = std::move(body);
+    response.bodyCut = cut;
     co_return response;
 }

@@ -28,6 +28,8 @@ struct HttpResponse {
     int status = 0;
     HttpTool::HeaderList headers;
     QByteArray body;
+    // The body went on past maxBodyBytes and was cut there.
+    bool bodyCut = false;
 };
 
 // The http tool's connection to the web: one QNetworkAccessManager for all its requests,

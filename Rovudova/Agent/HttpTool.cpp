@@ -119,7 +119,8 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
         && effectivePort(a) == effectivePort(b);
 }
 
-QString replyText(int status, const HeaderList &headers, const QByteArray &body, const QList<EnvPair> &pairs)
+QString replyText(int status, const HeaderList &headers, const QByteArray &body, const QList<EnvPair> &pairs,
+                  std::optional<qsizetype> cutAt)
 {
     static const QList<QByteArray> shown{"content-type", "content-length", "x-request-id", "retry-after", "location"};
     QStringList lines;
@@ -134,18 +135,24 @@ QString replyText(int status, const HeaderList &headers, const QByteArray &body,
         line = Redaction::redactSecrets(line, pairs);
 
     QString text;
+    std::optional<qsizetype> cut = cutAt;
     if (body.isValidUtf8()) {
-        text = Redaction::redactSecrets(QString::fromUtf8(body), pairs);
+        text = Redaction::redactSecrets(QString::fromUtf8(body), pairs,
+                                        cut ? Redaction::Ending::cut : Redaction::Ending::whole);
     } else {
         // In Base64 a value would no longer be found: the bytes are redacted before encoding.
-        // A value that straddles the shown part is replaced whole, as long as it is shorter
-        // than the margin.
-        const QByteArray shown = Redaction::redactBytes(body.left(2 * bodyLimit), pairs).left(bodyLimit);
+        // Only a margin past the shown part is searched; the cut there may fall inside a value.
+        if (!cut && body.size() > 2 * bodyLimit)
+            cut = 2 * bodyLimit;
+        const QByteArray shown = Redaction::redactBytes(body.left(2 * bodyLimit), pairs,
+                                                        cut ? Redaction::Ending::cut : Redaction::Ending::whole)
+                                     .left(bodyLimit);
         text = Redaction::redactSecrets(QStringLiteral("[binary %1 bytes, base64]\n").arg(body.size())
                                             + QString::fromLatin1(shown.toBase64()),
                                         pairs);
     }
-    text = Redaction::truncateOutput(text, bodyLimit);
+    text = cut && text.toUtf8().size() <= bodyLimit ? text + Redaction::cutMarker(*cut)
+                                                    : Redaction::truncateOutput(text, bodyLimit);
     return QStringLiteral("HTTP %1\n").arg(status) + lines.join(u'\n') + QStringLiteral("\n\n") + text;
 }
 

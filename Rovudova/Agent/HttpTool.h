@@ -56,7 +56,10 @@ bool sameOrigin(const QUrl &a, const QUrl &b);
 // line and the body: the text when it is valid UTF-8, else "[binary N bytes, base64]" and
 // the Base64 of its first bodyLimit bytes. Every stored value is redacted from headers and
 // body (from a binary body's bytes before they are encoded); the body is then cut at
-// bodyLimit bytes.
-QString replyText(int status, const HeaderList &headers, const QByteArray &body, const QList<EnvPair> &pairs);
+// bodyLimit bytes. `cutAt`: the body was cut at that many bytes before it came here, so it
+// may end with the start of a value, and the reply says it was cut even when what is left
+// fits the limit.
+QString replyText(int status, const HeaderList &headers, const QByteArray &body, const QList<EnvPair> &pairs,
+                  std::optional<qsizetype> cutAt = std::nullopt);
 
 } // namespace HttpTool

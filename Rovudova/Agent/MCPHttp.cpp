@@ -122,6 +122,8 @@ QCoro::Task<QByteArray> MCPServer::http(AgentCaller caller, QJsonObject argument
     if (!answer)
         co_return MCP::toolErrorLine(
             id, QStringLiteral("Request failed: ") + Redaction::redactSecrets(answer.errorMessage(), pairs));
-    co_return MCP::toolResultLine(id, HttpTool::replyText(answer->status, answer->headers, answer->body, pairs),
+    const std::optional<qsizetype> cutAt =
+        answer->bodyCut ? std::optional<qsizetype>(HttpClient::maxBodyBytes) : std::nullopt;
+    co_return MCP::toolResultLine(id, HttpTool::replyText(answer->status, answer->headers, answer->body, pairs, cutAt),
                                   answer->status >= 400);
 }

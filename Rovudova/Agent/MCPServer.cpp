@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // Spaces and tabs only: a command of line breaks alone is still a command.
@@ -140,8 +142,14 @@ QCoro::Task<QByteArray> MCPServer::run(std::shared_ptr<MCPSession> session, Agen
     const QList<EnvPair> storedBefore = redactionPairs();
     const MCPSession::RunResult result = co_await session->runOnHelper(std::move(payload));
 
-    const QString output = Redaction::truncateOutput(
-        Redaction::redactSecrets(result.output, redactionPairsAfter(storedBefore, keys.pairs)), runOutputLimit);
+    // What cy-mcp cut may end with the start of a value, and once the copies before it are
+    // redacted the text may fit the limit here: the reply still says it was cut.
+    const bool cut = result.output.toUtf8().size() >= helperOutputLimit;
+    const QString redacted = Redaction::redactSecrets(result.output, redactionPairsAfter(storedBefore, keys.pairs),
+                                                      cut ? Redaction::Ending::cut : Redaction::Ending::whole);
+    const QString output = cut && redacted.toUtf8().size() <= runOutputLimit
+        ? redacted + Redaction::cutMarker(helperOutputLimit)
+        : Redaction::truncateOutput(redacted, runOutputLimit);
     const QString head = result.timedOut
         ? QStringLiteral("Timed out after %1s (exit %2)").arg(timeout).arg(result.exit)
         : QStringLiteral("Exit code %1").arg(result.exit);
@@ -175,8 +183,16 @@ MCPServer::KeyResolution MCPServer::envForKeys(const QStringList &names) const
 QList<EnvPair> MCPServer::redactionPairs() const
 {
     QList<EnvPair> pairs;
-    for (const Secret &secret : m_services.store.items())
-        pairs += secret.envVars();
+    for (const Secret &secret : m_services.store.items()) {
+        const QList<EnvPair> variables = secret.envVars();
+        pairs += variables;
+        // A password field without a variable is printed by `cat .env` all the same.
+        for (const QString &value : secret.secretValues()) {
+            if (!value.isEmpty()
+                && std::none_of(variables.begin(), variables.end(), [&](const EnvPair &pair) { return pair.value == value; }))
+                pairs.append(EnvPair{secret.effectiveEnvName(), value});
+        }
+    }
     return pairs;
 }
 

@@ -46,6 +46,10 @@ public:
     };
 
     static constexpr qsizetype runOutputLimit = 65536;
+    // cy-mcp keeps this many bytes of a run's output and drops the rest without a word: an
+    // output this long (as UTF-8, where its U+FFFD stand-ins take no fewer bytes than what
+    // they replace) may have been cut.
+    static constexpr qsizetype helperOutputLimit = 262144;
     static constexpr qint64 longestRunTimeout = 600;
 
     // Installs itself as the bridge's receiver of MCP connections.
@@ -74,6 +78,7 @@ public:
     // brings that one variable (and its secret for the approval).
     KeyResolution envForKeys(const QStringList &names) const;
     // The pairs of every stored secret, in the store's order: personal and team secrets alike.
+    // A secret extra value without an environment name is there too, under its secret's name.
     QList<EnvPair> redactionPairs() const;
 
     // What list_keys shows of one secret: its environment name, display name, provider, kind,

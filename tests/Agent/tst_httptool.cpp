@@ -217,6 +217,36 @@ private Q_SLOTS:
         QVERIFY(encoded.startsWith(head + QStringLiteral("[binary 300000 bytes, base64]\n////")));
         QVERIFY(encoded.endsWith(QStringLiteral("/\n…[truncated at 200 KB]")));
     }
+
+    // A body cut before redaction (by the client at its limit, or a binary body at the margin
+    // searched past the shown part) hides the start of a value where the cut fell, and the
+    // reply says it was cut even when what is left is short.
+    void cutBodiesHideTheStartOfAValue()
+    {
+        const QString value = QStringLiteral("tok-") + QString(1996, u'q');
+        const QList<EnvPair> pairs{{"TOKEN", value}};
+        const QString head = QStringLiteral("HTTP 200\n\n\n");
+
+        QByteArray text;
+        while (text.size() < 300000)
+            text += value.toUtf8() + ' ';
+        text.chop(2);
+        const QString cutText = HttpTool::replyText(200, {}, text, pairs, 300000);
+        QVERIFY(!cutText.contains(value.left(4)));
+        QVERIFY(cutText.endsWith(QStringLiteral(" «TOKEN»\n…[truncated at 292 KB]")));
+        QVERIFY(HttpTool::replyText(200, {}, "ends with tok-q", pairs).endsWith(u"tok-q"));
+
+        QByteArray binary("\xff");
+        while (binary.size() < 3 * HttpTool::bodyLimit)
+            binary += value.toUtf8() + '\xfe';
+        const QString cutBinary = HttpTool::replyText(200, {}, binary, pairs);
+        const QString encoded = cutBinary.mid(head.size()).section(u'\n', 1, 1);
+        const QByteArray shown = QByteArray::fromBase64(encoded.toLatin1());
+        QVERIFY(shown.endsWith(QStringLiteral("«TOKEN»").toUtf8()));
+        QVERIFY(!shown.contains(value.left(4).toUtf8()));
+        QVERIFY(cutBinary.startsWith(head + QStringLiteral("[binary %1 bytes, base64]\n").arg(binary.size())));
+        QVERIFY(cutBinary.endsWith(QStringLiteral("\n…[truncated at 400 KB]")));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestHttpTool)

@@ -294,6 +294,48 @@ private Q_SLOTS:
         QCOMPARE(toolText(reply), QStringLiteral("Exit code 0\ndb=«TEAM_DB»"));
     }
 
+    // A secret extra value without a variable (a password field) is hidden as well, under its
+    // secret's name: `cat .env` prints it all the same.
+    void fieldsWithoutAVariableAreRedactedToo()
+    {
+        Secret database;
+        database.id = QUuid::createUuid();
+        database.name = QStringLiteral("Postgres");
+        database.value = QStringLiteral("postgres://db.internal/app");
+        database.fields = QList<SecretField>{{QUuid::createUuid(), QStringLiteral("Password"), QString(),
+                                              QStringLiteral("field-only-P@ss/word+1"), true}};
+        QVERIFY(f->store->add(database));
+        const QJsonObject reply = answer(sendRun(runArguments(QStringLiteral("cat .env"), {QStringLiteral("OPENAI_API_KEY")})),
+                                         {{"output", "DB_PASSWORD='field-only-P@ss/word+1' DB_PASSWORD_URL=field-only-P%40ss%2Fword%2B1"},
+                                          {"exit", 0}});
+        QCOMPARE(toolText(reply), QStringLiteral("Exit code 0\nDB_PASSWORD='«POSTGRES»' DB_PASSWORD_URL=«POSTGRES»"));
+    }
+
+    // cy-mcp keeps 256 KiB of output and drops the rest: a value repeated past that comes back
+    // with no start of it where the cut fell, and the reply says it was cut, though what is
+    // left after redaction is short.
+    void outputCutByTheHelperHidesTheStartOfAValue()
+    {
+        Secret big;
+        big.id = QUuid::createUuid();
+        big.name = QStringLiteral("Signing key");
+        for (int i = 0; big.value.size() < 2000; ++i)
+            big.value += QStringLiteral("k%1-").arg(i, 4, 16, QLatin1Char('0'));
+        big.value.truncate(2000);
+        QVERIFY(f->store->add(big));
+        QByteArray printed;
+        while (printed.size() < MCPServer::helperOutputLimit)
+            printed += big.value.toUtf8() + '\n';
+        printed.truncate(MCPServer::helperOutputLimit);
+        QVERIFY(!printed.endsWith('\n'));
+        const QJsonObject reply = answer(sendRun(runArguments(QStringLiteral("yes"), {QStringLiteral("OPENAI_API_KEY")})),
+                                         {{"output", QString::fromUtf8(printed)}, {"exit", 0}});
+        const QString text = toolText(reply);
+        QVERIFY2(!text.contains(big.value.left(4)), qPrintable(text.right(200)));
+        QVERIFY(text.startsWith(u"Exit code 0\n«SIGNING_KEY»\n«SIGNING_KEY»\n"));
+        QVERIFY(text.endsWith(u"\n«SIGNING_KEY»\n…[truncated at 256 KB]"));
+    }
+
     // The vault may be locked (and unloaded) while the command runs: what it printed is still
     // redacted, with the values stored when the run began.
     void lockedDuringTheRunStillRedacts()
