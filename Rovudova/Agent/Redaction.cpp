@@ -236,8 +236,30 @@ void writeBase64(FormWriter &out, const QByteArray &utf8, int alignment)
     keep(start + length);
 }
 
+// A JSON writer that escapes "/" (as PHP's and the platform's serialisers do) shows a
+// Base64 or percent form that way when it echoes one: each form from span `first` on that
+// holds a "/" is added again with "\/".
+void writeSlashesEscaped(FormWriter &out, size_t first)
+{
+    const size_t last = out.spans.size();
+    for (size_t i = first; i < last; ++i) {
+        const FormWriter::Span span = out.spans[i];
+        if (out.view(span).find(u'/') == std::u16string_view::npos)
+            continue;
+        const qsizetype start = out.mark();
+        for (qsizetype at = span.start; at < span.start + span.length; ++at) {
+            const char16_t c = out.text[size_t(at)];
+            if (c == u'/')
+                out.put(u'\\');
+            out.put(c);
+        }
+        out.finish(start);
+    }
+}
+
 void writeForms(FormWriter &out, const QString &value)
 {
+    const size_t valueFirst = out.spans.size();
     out.beginValue();
     qsizetype start = out.mark();
     out.put(value);
@@ -246,6 +268,7 @@ void writeForms(FormWriter &out, const QString &value)
 
     for (int alignment = 0; alignment < 3; ++alignment)
         writeBase64(out, utf8, alignment);
+    writeSlashesEscaped(out, valueFirst + 1);
     writeHex(out, utf8);
     if (isPlain(value))
         return;
@@ -270,6 +293,7 @@ void writeForms(FormWriter &out, const QString &value)
     const bool lettersInHex = std::any_of(utf8.begin(), utf8.end(), [](char c) {
         return !isAsciiAlphanumeric(uchar(c)) && ((uchar(c) >> 4) >= 10 || (uchar(c) & 15) >= 10);
     });
+    const size_t percentForms = out.spans.size();
     for (const PercentStyle &style : styles) {
         for (const char *digits : {upperDigits, lowerDigits}) {
             if (digits == lowerDigits && !(style.lowerCaseToo && lettersInHex))
@@ -279,6 +303,7 @@ void writeForms(FormWriter &out, const QString &value)
                 writePercent(out, utf8, style.kept, digits, true);
         }
     }
+    writeSlashesEscaped(out, percentForms);
     const bool nonAscii = std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() >= 0x7F; });
     for (const bool slash : {false, true}) {
         if (slash && !value.contains(u'/'))

@@ -31,7 +31,8 @@ enum class Ending { whole, cut };
 // standard and URL-safe alphabets at each of the three byte alignments, so that the value
 // is also found inside the encoding of a longer text ("user:" + value): the letters that
 // only the value's bits decide, alone and followed by the encoding's end, with and without
-// "=" fill. Encoded forms shorter than shortestForm code units are left out.
+// "=" fill. A Base64 or percent form that holds "/" is also looked for with "\/", as a JSON
+// writer that escapes slashes echoes it. Encoded forms shorter than shortestForm code units are left out.
 QStringList valueForms(const QString &value);
 
 // Replaces every occurrence of each value longer than five characters, and of each of its

@@ -128,6 +128,12 @@ private Q_SLOTS:
         QTest::newRow("lower-case hex") << QStringLiteral("/p/M%e1%ba%adt%2fkh%e1%ba%a9u%2b%22x%27y%5cz%20w%c3%bf~%3e/") << QStringLiteral("/p/«PW»/");
         QTest::newRow("as the http tool sends it") << QStringLiteral("GET /p?k=M%E1%BA%ADt/kh%E1%BA%A9u+%22x'y%5Cz%20w%C3%BF~%3E HTTP/1.1")
                                                    << QStringLiteral("GET /p?k=«PW» HTTP/1.1");
+        QTest::newRow("echoed in JSON with escaped slashes")
+            << QStringLiteral("{\"line\":\"GET \\/p?k=M%E1%BA%ADt\\/kh%E1%BA%A9u+%22x'y%5Cz%20w%C3%BF~%3E HTTP\\/1.1\"}")
+            << QStringLiteral("{\"line\":\"GET \\/p?k=«PW» HTTP\\/1.1\"}");
+        QTest::newRow("Base64 echoed in JSON with escaped slashes")
+            << QStringLiteral("{\"auth\":\"Basic YWJjZE3huq10L2to4bqpdSsieCd5XHogd8O\\/fj4=\"}")
+            << QStringLiteral("{\"auth\":\"Basic YWJjZE«PW»\"}");
         QTest::newRow("strict percent") << QStringLiteral("v=M%E1%BA%ADt%2Fkh%E1%BA%A9u%2B%22x%27y%5Cz%20w%C3%BF~%3E") << QStringLiteral("v=«PW»");
         QTest::newRow("json.dumps") << QStringLiteral("{\"p\": \"M\\u1eadt/kh\\u1ea9u+\\\"x'y\\\\z w\\u00ff~>\"}") << QStringLiteral("{\"p\": \"«PW»\"}");
         QTest::newRow("json literal letters") << QStringLiteral("{\"p\":\"Mật/khẩu+\\\"x'y\\\\z wÿ~>\"}") << QStringLiteral("{\"p\":\"«PW»\"}");
