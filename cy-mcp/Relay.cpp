@@ -1,6 +1,7 @@
 #include "Relay.h"
 
 #include "AgentSocket.h"
+#include "Hardening.h"
 
 #include "LineReader.h"
 #include "Runner.h"
@@ -100,6 +101,9 @@ void writeStdout(std::string_view line)
 void readFromApp()
 {
     static constexpr std::string_view runPrefix = "#RUN ";
+    // Run requests carry values: from the application's first line on, no other program
+    // reads this one's memory.
+    Hardening::hideMemoryOnceReadable(socketFD);
     LineReader reader(socketFD);
     while (const auto line = reader.readLine()) {
         if (line->starts_with(runPrefix))

@@ -1,6 +1,7 @@
 #include "Runner.h"
 
 #include "Base64.h"
+#include "Hardening.h"
 #include "Json.h"
 #include "Relay.h"
 #include "Utf8.h"
@@ -13,7 +14,9 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
+#include <mutex>
+#include <set>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -125,6 +128,19 @@ void drainOutput(Run &run)
         run.buffer.append(chunk, std::min(size_t(n), outputCap - run.buffer.size()));
 }
 
+// The process groups of the runs whose shell has not been reaped yet: endAllRuns() reaches
+// them. Once `ending` is set, no run starts any more.
+std::mutex groupsLock;
+std::set<pid_t> groups; // guarded by groupsLock
+bool ending = false;    // guarded by groupsLock
+
+// Called before the shell is reaped: from then on its process group id may be reused.
+void forgetGroup(pid_t pid)
+{
+    std::lock_guard lock(groupsLock);
+    groups.erase(pid);
+}
+
 // The time limit: a command still running is marked timed out and its whole process group
 // (the shell and everything it started) is asked to terminate; what is left of it is killed
 // a little later. The shell stays unreaped until then, so the group's id cannot be reused.
@@ -213,6 +229,47 @@ void supervise(Run &run, const std::string &id, int64_t timeout)
     }
 }
 
+// The child's side of startShell, between fork and exec: system calls only, since the helper
+// has other threads whose locks the child may have inherited held. A failure is written to
+// `errors` as its number; exec closes that pipe, which the parent reads as success.
+[[noreturn]] void becomeShell(pid_t helper, int output, int errors, const char *folder, char *const argv[],
+                              char *const envp[])
+{
+    const auto failed = [errors] {
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(errors, &error, sizeof error);
+        ::_exit(127);
+    };
+    // Its own process group, so that the time-out reaches everything the command started.
+    ::setpgid(0, 0);
+    // A shell whose helper is gone has nobody to report to, and holds values in its
+    // environment: it ends with the helper (or at once, when the helper is gone already).
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0)
+        failed();
+    if (::getppid() != helper)
+        ::_exit(127);
+    Hardening::restoreCoreFiles();
+    // Default signal handling and nothing blocked: the helper ignores SIGPIPE and blocks the
+    // signals that end it.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int number = 1; number < NSIG; ++number)
+        ::sigaction(number, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    const int input = ::open("/dev/null", O_RDONLY);
+    if (input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0
+        || ::dup2(output, STDERR_FILENO) < 0)
+        failed();
+    if (::chdir(folder) != 0)
+        failed();
+    ::execve(shell, argv, envp);
+    failed();
+    ::_exit(127);
+}
+
 // Starts /bin/zsh -c with the command in the request's folder, in a process group of its
 // own, with one pipe as its standard output and error; the system error number when it
 // cannot start.
@@ -231,29 +288,48 @@ int startShell(RunRequest &request, Run &run)
     int pipeFDs[2];
     if (::pipe2(pipeFDs, O_CLOEXEC) != 0)
         return errno;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    int errorFDs[2];
+    if (::pipe2(errorFDs, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(pipeFDs[0]);
+        ::close(pipeFDs[1]);
+        return error;
+    }
 
-    // Its own process group, so that the time-out reaches everything the command started;
-    // default signal handling, since the helper itself ignores SIGPIPE.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    const int error = ::posix_spawn(&run.pid, shell, &actions, &attributes, argv, envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    int error = 0;
+    {
+        // Held across fork, so that endAllRuns() either sees the new group or stops the run
+        // from starting.
+        std::lock_guard lock(groupsLock);
+        const pid_t helper = ::getpid();
+        const pid_t pid = ending ? -1 : ::fork();
+        if (pid == 0)
+            becomeShell(helper, pipeFDs[1], errorFDs[1], folder.c_str(), argv, envp.data());
+        if (pid < 0) {
+            error = ending ? ECANCELED : errno;
+        } else {
+            // Also here, so that the group exists before anything signals it.
+            ::setpgid(pid, pid);
+            run.pid = pid;
+            groups.insert(pid);
+        }
+    }
     ::close(pipeFDs[1]);
+    ::close(errorFDs[1]);
+    if (error == 0) {
+        int childError = 0;
+        ssize_t n;
+        do {
+            n = ::read(errorFDs[0], &childError, sizeof childError);
+        } while (n < 0 && errno == EINTR);
+        if (n == ssize_t(sizeof childError)) {
+            error = childError;
+            forgetGroup(run.pid);
+            ::waitpid(run.pid, nullptr, 0);
+            run.pid = -1;
+        }
+    }
+    ::close(errorFDs[0]);
     if (error != 0)
         ::close(pipeFDs[0]);
     else
@@ -327,6 +403,7 @@ void runCommand(RunRequest request)
     supervise(run, request.id, request.timeout);
     if (run.exitNotice >= 0)
         ::close(run.exitNotice);
+    forgetGroup(run.pid);
     ::waitpid(run.pid, nullptr, 0);
     Relay::runFinished();
 
@@ -334,4 +411,30 @@ void runCommand(RunRequest request)
     // never blocks on a full pipe, until the end or until the helper exits.
     while (run.output >= 0)
         drainOutput(run);
+}
+
+void endAllRuns()
+{
+    std::set<pid_t> running;
+    {
+        std::lock_guard lock(groupsLock);
+        ending = true;
+        running = groups;
+    }
+    for (const pid_t group : running)
+        ::kill(-group, SIGTERM);
+    // As on a time-out: what is left of a group gets its grace, then is killed.
+    const auto killAt = Clock::now() + killGrace;
+    const auto anyLeft = [&] {
+        return std::any_of(running.begin(), running.end(), [](pid_t group) { return ::kill(-group, 0) == 0; });
+    };
+    while (anyLeft() && Clock::now() < killAt)
+        std::this_thread::sleep_for(20ms);
+    for (const pid_t group : running)
+        ::kill(-group, SIGKILL);
+    // A killed process needs a moment to be gone; a zombie whose new parent never reaps it
+    // would be waited for in vain, hence the bound.
+    const auto goneBy = Clock::now() + 1s;
+    while (anyLeft() && Clock::now() < goneBy)
+        std::this_thread::sleep_for(20ms);
 }

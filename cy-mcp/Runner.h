@@ -24,3 +24,8 @@ void startRun(std::string_view payload);
 
 // Runs the command to its end and sends its result; stops counting it in flight at the very end.
 void runCommand(RunRequest request);
+
+// When the helper is asked to end: every run in flight has its process group asked to
+// terminate, and what is left of it after 3 s is killed; no run starts any more. Returns
+// once the groups are gone or killed.
+void endAllRuns();

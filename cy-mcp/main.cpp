@@ -3,14 +3,17 @@
 // application's run requests it executes itself. It understands nothing of JSON-RPC.
 
 #include "AgentSocket.h"
+#include "Hardening.h"
 #include "LineReader.h"
 #include "Relay.h"
+#include "Runner.h"
 #include "Utf8.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +39,25 @@ void keepStandardDescriptorsOpen()
     }
 }
 
+// SIGTERM, SIGINT and SIGHUP are taken by a thread of their own (blocked everywhere else, so
+// this runs before any other thread starts): the runs in flight end first, so that no command
+// holding values outlives the helper, then the helper.
+void endOnTerminationSignals()
+{
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&ending, number);
+    ::pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    std::thread([ending] {
+        int number = 0;
+        while (::sigwait(&ending, &number) != 0) {
+        }
+        endAllRuns();
+        Relay::exitProcess(128 + number);
+    }).detach();
+}
+
 void relayStandardInput()
 {
     LineReader input(STDIN_FILENO);
@@ -52,7 +74,9 @@ void relayStandardInput()
 
 int main()
 {
+    Hardening::forbidCoreFiles();
     keepStandardDescriptorsOpen();
+    endOnTerminationSignals();
     // Writes to a reader that went away must fail, not end the helper; and children are
     // reaped by the runner, whatever the agent set for SIGCHLD.
     std::signal(SIGPIPE, SIG_IGN);

@@ -2,6 +2,7 @@
 
 #include "AgentSocket.h"
 #include "Base64.h"
+#include "Hardening.h"
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -51,13 +52,24 @@ std::optional<std::string> readReplyLine(int fd)
 
 } // namespace
 
+std::string lineTooLongFailure(size_t bytes)
+{
+    return "yêu cầu dài " + std::to_string(bytes) + " byte, quá giới hạn " + std::to_string(maxLineBytes)
+           + " byte của một dòng yêu cầu gửi Rovudova; hãy xin ít key hơn mỗi lần";
+}
+
 Reply request(const std::string &socketPath, const std::string &line)
 {
+    if (line.size() + 1 > maxLineBytes)
+        return Reply{{}, lineTooLongFailure(line.size() + 1)};
     std::string failure;
     const int fd = AgentSocket::connect(socketPath, failure);
     if (fd < 0)
         return Reply{{}, failure};
     const bool sent = sendAll(fd, line + "\n");
+    // The reply may hold values: from here on no other program reads this one's memory.
+    if (sent)
+        Hardening::hideMemoryOnceReadable(fd);
     const std::optional<std::string> reply = sent ? readReplyLine(fd) : std::nullopt;
     ::close(fd);
     if (!reply)

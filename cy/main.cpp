@@ -7,6 +7,7 @@
 #include "AgentSocket.h"
 #include "CyClient.h"
 #include "EnvFile.h"
+#include "Hardening.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -105,6 +106,8 @@ int run(int argc, char **argv)
             fail("không đặt được biến " + name + ": " + std::strerror(errno));
     }
     char **command = argv + i + 1;
+    // The command is the user's own program: it may leave a core file as it always could.
+    Hardening::restoreCoreFiles();
     ::execvp(command[0], command);
     const int error = errno;
     fail(std::string("không chạy được ") + command[0] + ": " + std::strerror(error), error == ENOENT ? 127 : 126);
@@ -129,6 +132,7 @@ int env(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    Hardening::forbidCoreFiles();
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command.empty() || command == "--help" || command == "-h" || command == "help") {
         writeAll(STDOUT_FILENO, usage);

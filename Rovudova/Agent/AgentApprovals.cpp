@@ -19,12 +19,12 @@ bool isExposed(const Secret &secret, const Clock &clock)
     return secret.health(clock) == Health::exposed;
 }
 
-QString joinedNames(const QList<Secret> &secrets)
+QStringList envNames(const QList<Secret> &secrets)
 {
     QStringList names;
     for (const Secret &secret : secrets)
         names.append(secret.effectiveEnvName());
-    return names.join(QStringLiteral(", "));
+    return names;
 }
 
 } // namespace
@@ -114,13 +114,16 @@ QCoro::Task<bool> AgentBridge::approve(QList<Secret> secrets, Caller caller, QSt
 QString AgentBridge::grantKey(const Caller &caller, const Purpose &purpose, const Secret &secret) const
 {
     // The cy protocol's keys have no scope part, so the two kinds never share an entry. The
-    // effective name keeps two secrets without a stored name from sharing a grant. Each part
-    // has its bars escaped: an executable path or a name with a "|" in it must not be able to
-    // spell another caller's, scope's or kind's key.
+    // process id and its start time tie a grant to the one process that was approved: another
+    // program of the same interpreter, or a process that later gets the same id, asks anew.
+    // The effective name keeps two secrets without a stored name from sharing a grant. Each
+    // part has its bars escaped: an executable path or a name with a "|" in it must not be
+    // able to spell another caller's, scope's or kind's key.
     const auto part = [](QString text) {
         return text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('|'), QLatin1String("\\|"));
     };
-    QString key = part(caller.path) + QLatin1Char('|');
+    QString key = part(caller.path) + QLatin1Char('|') + QString::number(caller.pid) + QLatin1Char(':')
+                  + QString::number(caller.startTime.value_or(0)) + QLatin1Char('|');
     if (purpose.scope)
         key += part(*purpose.scope) + QLatin1Char('|');
     return key + part(secret.effectiveEnvName());
@@ -139,12 +142,17 @@ QCoro::Task<bool> AgentBridge::authorize(QList<Secret> secrets, Caller caller, P
 
     if (!pending.isEmpty()) {
         AppLock &lock = m_services.lock;
-        const QString names = joinedNames(pending);
+        const QStringList pendingNames = envNames(pending);
+        const QString names = pendingNames.join(QStringLiteral(", "));
         const QString prompt = purpose.scope
                                    ? Tr::text("%@ muốn dùng %@ %@", caller.name, names, purpose.reason)
                                    : Tr::text("%@ muốn dùng %@ qua lệnh cy", caller.name, names);
         // Nobody can confirm on a computer that cannot authenticate its user: refused.
-        const bool granted = lock.canAuthenticate() && co_await lock.authenticate(prompt);
+        bool granted = false;
+        if (lock.canAuthenticate()) {
+            Q_EMIT approvalRequested(caller.name, pendingNames);
+            granted = co_await lock.authenticate(prompt);
+        }
         if (!granted) {
             QString label = Tr::tr("Bạn đã từ chối");
             if (purpose.scope && !purpose.scope->isEmpty())
@@ -156,7 +164,7 @@ QCoro::Task<bool> AgentBridge::authorize(QList<Secret> secrets, Caller caller, P
         const qint64 minutes = m_services.defaults.intOrDefault(QLatin1String(approvalMinutesKey),
                                                                  approvalMinutesDefault);
         // Every process that cannot be identified would share the unknown caller's grants.
-        if (minutes > 0 && !caller.isUnknown()) {
+        if (minutes > 0 && caller.isIdentified()) {
             const QDateTime until = clock.now().addSecs(minutes * 60);
             for (const Secret &secret : std::as_const(pending))
                 m_approvedUntil.insert(grantKey(caller, purpose, secret), until);

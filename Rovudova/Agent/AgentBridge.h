@@ -155,6 +155,9 @@ Q_SIGNALS:
     void mcpSessionsChanged(int count);
     void logChanged();
     void lastErrorChanged();
+    // The user is being asked to approve the use of these keys (their environment names) by
+    // the named program.
+    void approvalRequested(const QString &callerName, const QStringList &keyNames);
 
 private:
     friend class AgentConnection;

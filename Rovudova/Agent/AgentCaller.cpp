@@ -3,7 +3,6 @@
 #include "Localization.h"
 #include "ProcessTable.h"
 
-#include <optional>
 
 const AgentCaller &AgentCaller::unknown()
 {
@@ -30,7 +29,7 @@ AgentCaller AgentCaller::identify(qint64 pid, const ProcessTable &processes)
         const std::optional<QString> path = processes.executablePath(pid);
         if (!path)
             break;
-        AgentCaller caller{path->section(QLatin1Char('/'), -1), *path};
+        AgentCaller caller{path->section(QLatin1Char('/'), -1), *path, pid, processes.startTime(pid)};
         if (!first)
             first = caller;
         if (!relayNames().contains(caller.name))

@@ -3,19 +3,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class ProcessTable;
 
 // The program on the other end of an agent connection: its name is shown to the user in
-// approval prompts and the access log, its path is part of the keys of remembered grants.
+// approval prompts and the access log; its path, process id and start time make the keys of
+// remembered grants, so that a grant serves that one process and no other program of the same
+// executable.
 struct AgentCaller {
     QString name;
     QString path;
+    qint64 pid = 0;
+    // Clock ticks since boot; none when it could not be read.
+    std::optional<quint64> startTime;
 
     // The caller of a connection whose process could not be identified. Its name is looked up
     // in the chosen language the first time it is needed and kept for the rest of the run.
     static const AgentCaller &unknown();
     // No grant is ever remembered for it: every unidentified process would share it.
     bool isUnknown() const { return path == unknownPath(); }
+    // Whether a grant may be remembered for this caller: only one that names a single process.
+    bool isIdentified() const { return !isUnknown() && pid > 0 && startTime.has_value(); }
     static QString unknownPath() { return QStringLiteral("?"); }
 
     // Executables through which identification climbs to the parent: the cy tools, shells and

@@ -2,6 +2,7 @@
 
 #include "AgentBridge.h"
 #include "Async.h"
+#include "CyProtocol.h"
 #include "Logging.h"
 #include "Text.h"
 
@@ -89,6 +90,12 @@ void AgentConnection::lineComplete()
     m_deadline.stop();
     m_deadline.disconnect();
     dropNotifier();
+    // Only a line without its line feed fills the limit: the feed is never part of m_line.
+    if (m_line.size() >= AgentBridge::maxLineBytes) {
+        qCInfo(lcAgent) << "request line longer than" << AgentBridge::maxLineBytes << "bytes refused";
+        sendReply(CyProtocol::lineTooLongReply());
+        return;
+    }
     const QString line = lineFromBytes(m_line);
     if (line == QLatin1String("MCP")) {
         setNonBlocking(m_fd, false);
@@ -101,7 +108,11 @@ void AgentConnection::lineComplete()
 
 QCoro::Task<> AgentConnection::answer(QString line)
 {
-    const QString reply = co_await m_bridge.handleCommand(std::move(line), m_caller);
+    sendReply(co_await m_bridge.handleCommand(std::move(line), m_caller));
+}
+
+void AgentConnection::sendReply(const QString &reply)
+{
     m_reply = reply.toUtf8() + '\n';
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Write, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &AgentConnection::writeSome);

@@ -12,10 +12,11 @@ class QSocketNotifier;
 
 // One accepted connection, served on the main thread without ever blocking it. First it
 // reads the request line as the bytes arrive, never past its line feed (an MCP session goes on
-// reading the same descriptor), until the line is complete, 4096 bytes long, the client ends
-// its side, or the first-line deadline passes. "MCP" hands the descriptor to the bridge's MCP
-// session; any other line is one cy command whose reply is written as fast as the client
-// reads it. A client that reads nothing for the stall limit is dropped. Deletes itself.
+// reading the same descriptor), until the line is complete, the client ends its side, or the
+// first-line deadline passes. "MCP" hands the descriptor to the bridge's MCP session; any
+// other line is one cy command whose reply is written as fast as the client reads it. A line
+// with no line feed within 4096 bytes is refused whole, never cut: what is left of a cut list
+// of names could name another key. A client that reads nothing for the stall limit is dropped. Deletes itself.
 class AgentConnection final : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,7 @@ private:
     void readSome();
     void lineComplete();
     QCoro::Task<> answer(QString line);
+    void sendReply(const QString &reply);
     void writeSome();
     void dropNotifier();
     void finish();

@@ -56,6 +56,7 @@ QString unknownKeyReply(const QString &name)
     return error(QStringLiteral("không có key ") + name + QStringLiteral(" trong Rovudova — thêm nó trong app"));
 }
 QString refusedReply() { return error(QStringLiteral("bị từ chối")); }
+QString lineTooLongReply() { return error(QStringLiteral("yêu cầu dài quá 4096 byte, không có ký tự xuống dòng")); }
 
 QStringList listLines(const Secret &secret, bool exposed)
 {

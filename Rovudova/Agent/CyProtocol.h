@@ -38,6 +38,8 @@ QString unsupportedReply(const QString &command);
 QString missingNameReply();
 QString unknownKeyReply(const QString &name);
 QString refusedReply();
+// A request line with no line feed within the first 4096 bytes; the connection then closes.
+QString lineTooLongReply();
 
 // The listing lines of one secret: its variable, a tab and its name (with the exposure mark
 // when `exposed`), then one indented line per extra field that has a variable. No values.

@@ -20,6 +20,7 @@ std::optional<QString> LineReader::readLine()
             return take(feed, 1);
         m_scanned = m_buffer.size();
         if (m_buffer.size() - m_start > m_maxLine) {
+            m_tooLong = true;
             m_buffer.clear();
             m_start = m_scanned = 0;
             return std::nullopt;

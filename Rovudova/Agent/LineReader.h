@@ -20,6 +20,8 @@ public:
     // bytes came without a line feed. Bytes left without a line feed at the end of input are
     // the last line.
     std::optional<QString> readLine();
+    // Whether reading ended at a line longer than maxLine.
+    bool lineTooLong() const { return m_tooLong; }
 
 private:
     QString take(qsizetype end, qsizetype skip);
@@ -31,4 +33,5 @@ private:
     // Bytes before m_start were returned already; bytes before m_scanned hold no line feed.
     qsizetype m_start = 0;
     qsizetype m_scanned = 0;
+    bool m_tooLong = false;
 };

@@ -3,17 +3,11 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <string_view>
+
 namespace MCP {
 
 namespace {
-
-QJsonObject envelope(const QJsonValue &id)
-{
-    return QJsonObject{
-        {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-        {QStringLiteral("id"), id.isUndefined() ? QJsonValue(QJsonValue::Null) : id},
-    };
-}
 
 QJsonObject typed(const char *type, const char *description = nullptr)
 {
@@ -91,18 +85,126 @@ QJsonArray makeTools()
 
 } // namespace
 
-std::optional<Request> parseRequest(const QByteArray &utf8)
+Id Id::fromValue(const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return Id();
+    // A value inside an array is written as JSON the way any document is; the brackets go.
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return Id(array.mid(1, array.size() - 2));
+}
+
+namespace {
+
+// A cursor over text that is known to be valid JSON: it only has to find where things end.
+struct JsonScanner {
+    const QByteArray &text;
+    qsizetype at = 0;
+
+    void skipBlanks()
+    {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+            ++at;
+    }
+    // At a quotation mark: to just after the closing one.
+    void skipString()
+    {
+        ++at;
+        while (at < text.size() && text[at] != '"')
+            at += text[at] == '\\' ? 2 : 1;
+        ++at;
+    }
+    // Any value, nested ones whole.
+    void skipValue()
+    {
+        skipBlanks();
+        if (at >= text.size())
+            return;
+        const char first = text[at];
+        if (first == '"') {
+            skipString();
+        } else if (first == '{' || first == '[') {
+            int depth = 0;
+            do {
+                const char c = text[at];
+                if (c == '"') {
+                    skipString();
+                    continue;
+                }
+                if (c == '{' || c == '[')
+                    ++depth;
+                else if (c == '}' || c == ']')
+                    --depth;
+                ++at;
+            } while (depth > 0 && at < text.size());
+        } else {
+            while (at < text.size() && std::string_view(",}] \t\r\n").find(text[at]) == std::string_view::npos)
+                ++at;
+        }
+    }
+};
+
+} // namespace
+
+QByteArray memberText(const QByteArray &utf8, QLatin1StringView name)
+{
+    JsonScanner scan{utf8};
+    scan.skipBlanks();
+    if (scan.at >= utf8.size() || utf8[scan.at] != '{')
+        return {};
+    ++scan.at;
+    QByteArray found;
+    for (;;) {
+        scan.skipBlanks();
+        if (scan.at >= utf8.size() || utf8[scan.at] != '"')
+            return found;
+        const qsizetype keyStart = scan.at;
+        scan.skipString();
+        // The key's own text may be escaped ("\u0069d"): decoded by the JSON parser itself.
+        const QByteArray key = utf8.mid(keyStart, scan.at - keyStart);
+        const bool wanted = key.contains('\\')
+                                ? QJsonDocument::fromJson("[" + key + "]").array().at(0).toString() == name
+                                : key.mid(1, key.size() - 2) == QByteArray(name.data(), name.size());
+        scan.skipBlanks();
+        ++scan.at; // the colon
+        scan.skipBlanks();
+        const qsizetype valueStart = scan.at;
+        scan.skipValue();
+        if (wanted)
+            found = utf8.mid(valueStart, scan.at - valueStart);
+        scan.skipBlanks();
+        if (scan.at >= utf8.size() || utf8[scan.at] != ',')
+            return found;
+        ++scan.at;
+    }
+}
+
+std::variant<Request, Rejected> parseMessage(const QByteArray &utf8)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
+    if (error.error != QJsonParseError::NoError)
+        return Rejected{Malformed::notJson, Id::null()};
+    if (!document.isObject())
+        return Rejected{Malformed::invalid, Id::null()};
     const QJsonObject object = document.object();
+    Id id;
+    if (const QJsonValue value = object.value(QLatin1String("id")); !value.isUndefined()) {
+        id = value.isObject() || value.isArray() ? Id::fromValue(value)
+                                                 : Id::fromJsonText(memberText(utf8, QLatin1StringView("id")));
+    }
     const QJsonValue method = object.value(QLatin1String("method"));
     if (!method.isString())
-        return std::nullopt;
-    return Request{object.value(QLatin1String("id")), method.toString(),
-                   object.value(QLatin1String("params")).toObject()};
+        return Rejected{Malformed::invalid, id.isAbsent() ? Id::null() : id};
+    return Request{id, method.toString(), object.value(QLatin1String("params")).toObject()};
+}
+
+std::optional<Request> parseRequest(const QByteArray &utf8)
+{
+    std::variant<Request, Rejected> message = parseMessage(utf8);
+    if (Request *request = std::get_if<Request>(&message))
+        return std::move(*request);
+    return std::nullopt;
 }
 
 std::optional<Request> parseRequest(const QString &line)
@@ -117,21 +219,20 @@ QByteArray jsonLine(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QByteArray resultLine(const QJsonValue &id, const QJsonObject &result)
+// The id is set into the text by hand, where the sorted order puts it: a QJsonValue would
+// turn a large integer into a double.
+QByteArray resultLine(const Id &id, const QJsonObject &result)
 {
-    QJsonObject reply = envelope(id);
-    reply.insert(QStringLiteral("result"), result);
-    return jsonLine(reply);
+    return "{\"id\":" + id.json() + ",\"jsonrpc\":\"2.0\",\"result\":" + jsonLine(result) + "}";
 }
 
-QByteArray errorLine(const QJsonValue &id, int code, const QString &message)
+QByteArray errorLine(const Id &id, int code, const QString &message)
 {
-    QJsonObject reply = envelope(id);
-    reply.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}});
-    return jsonLine(reply);
+    const QJsonObject error{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+    return "{\"error\":" + jsonLine(error) + ",\"id\":" + id.json() + ",\"jsonrpc\":\"2.0\"}";
 }
 
-QByteArray toolResultLine(const QJsonValue &id, const QString &text, bool isError)
+QByteArray toolResultLine(const Id &id, const QString &text, bool isError)
 {
     const QJsonObject content{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}};
     return resultLine(id, QJsonObject{{QStringLiteral("content"), QJsonArray{content}},

@@ -46,7 +46,7 @@ QList<std::pair<QString, QString>> filledHeaders(const QList<std::pair<QString, 
 
 } // namespace
 
-QCoro::Task<QByteArray> MCPServer::http(AgentCaller caller, QJsonObject arguments, QJsonValue id)
+QCoro::Task<QByteArray> MCPServer::http(AgentCaller caller, QJsonObject arguments, MCP::Id id)
 {
     const QJsonValue urlArgument = arguments.value(QLatin1String("url"));
     const QString urlText = urlArgument.toString();

@@ -82,7 +82,7 @@ void MCPServer::publishCount()
 }
 
 QCoro::Task<QByteArray> MCPServer::callTool(std::shared_ptr<MCPSession> session, QString name, QJsonObject arguments,
-                                            QJsonValue id)
+                                            MCP::Id id)
 {
     m_services.bridge.noteContact();
     if (m_services.lock.isLocked())
@@ -105,7 +105,7 @@ QCoro::Task<QByteArray> MCPServer::callTool(std::shared_ptr<MCPSession> session,
 }
 
 QCoro::Task<QByteArray> MCPServer::run(std::shared_ptr<MCPSession> session, AgentCaller caller, QJsonObject arguments,
-                                       QJsonValue id)
+                                       MCP::Id id)
 {
     const QJsonValue command = arguments.value(QLatin1String("command"));
     if (!command.isString() || isBlank(command.toString()))

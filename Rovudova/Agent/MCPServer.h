@@ -89,15 +89,16 @@ public:
     HttpClient &httpClient() { return m_http; }
 
     QCoro::Task<QByteArray> callTool(std::shared_ptr<MCPSession> session, QString name, QJsonObject arguments,
-                                     QJsonValue id) override;
+                                     MCP::Id id) override;
     void sessionClosed(MCPSession &session) override;
 
 private:
-    QByteArray listKeys(const QJsonValue &id) const;
-    QByteArray saveKey(const AgentCaller &caller, const QJsonObject &arguments, const QJsonValue &id);
+    QByteArray listKeys(const MCP::Id &id) const;
+    QByteArray saveKey(const AgentCaller &caller, const QJsonObject &arguments, const MCP::Id &id);
+    void suggest(const AgentCaller &caller, const QString &envName, const QString &offered, const QJsonValue &note);
     QCoro::Task<QByteArray> run(std::shared_ptr<MCPSession> session, AgentCaller caller, QJsonObject arguments,
-                                QJsonValue id);
-    QCoro::Task<QByteArray> http(AgentCaller caller, QJsonObject arguments, QJsonValue id);
+                                MCP::Id id);
+    QCoro::Task<QByteArray> http(AgentCaller caller, QJsonObject arguments, MCP::Id id);
     // What is redacted from an answer that came from outside, given the stored pairs taken
     // before it was asked for and the pairs the request carried. The vault may have locked
     // (and emptied) meanwhile, or the keys may have been deleted.

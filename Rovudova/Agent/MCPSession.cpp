@@ -102,11 +102,21 @@ void MCPSession::readLoop(int fd, std::weak_ptr<MCPSession> session)
     }
     QMetaObject::invokeMethod(
         mainThread,
-        [session] {
-            if (std::shared_ptr<MCPSession> self = session.lock())
-                self->close();
+        [session, tooLong = reader.lineTooLong()] {
+            std::shared_ptr<MCPSession> self = session.lock();
+            if (!self)
+                return;
+            // The peer is told why the session ends; what it wrote after is not read.
+            if (tooLong)
+                self->send(MCP::errorLine(MCP::Id::null(), MCP::invalidRequestCode, lineTooLongMessage()));
+            self->close();
         },
         Qt::QueuedConnection);
+}
+
+QString MCPSession::lineTooLongMessage()
+{
+    return QStringLiteral("Request too long: more than %1 bytes without a line feed").arg(LineReader::defaultMaxLine);
 }
 
 QCoro::Task<> MCPSession::handleLine(std::shared_ptr<MCPSession> self, QString line)
@@ -116,13 +126,21 @@ QCoro::Task<> MCPSession::handleLine(std::shared_ptr<MCPSession> self, QString l
         self->receiveResult(QStringView(line).mid(resultPrefix.size()));
         co_return;
     }
-    const std::optional<MCP::Request> request = MCP::parseRequest(line);
-    if (!request) {
-        self->send(MCP::errorLine(QJsonValue(QJsonValue::Null), MCP::parseErrorCode, QStringLiteral("Parse error")));
+    std::variant<MCP::Request, MCP::Rejected> message = MCP::parseMessage(line.toUtf8());
+    if (const MCP::Rejected *rejected = std::get_if<MCP::Rejected>(&message)) {
+        if (rejected->reason == MCP::Malformed::notJson)
+            self->send(MCP::errorLine(MCP::Id::null(), MCP::parseErrorCode, QStringLiteral("Parse error")));
+        else
+            self->send(MCP::errorLine(rejected->id, MCP::invalidRequestCode, QStringLiteral("Invalid Request")));
         co_return;
     }
+    const MCP::Request *request = std::get_if<MCP::Request>(&message);
     const QString &method = request->method;
-    const QJsonValue &id = request->id;
+    const MCP::Id &id = request->id;
+    // A notification is never answered, and never acted on: a tools/call without an id runs
+    // nothing, so that nothing can happen that the agent is not told about.
+    if (id.isAbsent())
+        co_return;
     if (method == QLatin1String("initialize")) {
         self->send(MCP::resultLine(id, MCP::initializeResult()));
     } else if (method == QLatin1String("notifications/initialized") || method == QLatin1String("notifications/cancelled")) {
@@ -141,7 +159,7 @@ QCoro::Task<> MCPSession::handleLine(std::shared_ptr<MCPSession> self, QString l
         Host &host = self->m_host;
         const QByteArray reply = co_await host.callTool(self, name.toString(), arguments, id);
         self->send(reply);
-    } else if (!id.isUndefined() && !id.isNull()) {
+    } else if (!id.isNull()) {
         self->send(MCP::errorLine(id, MCP::methodNotFoundCode, QStringLiteral("Method not found: ") + method));
     }
 }

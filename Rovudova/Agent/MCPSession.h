@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MCP.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
@@ -46,7 +48,7 @@ public:
         // The complete reply line of one tools/call ("name" is a string, "arguments" an
         // object, empty when the request had none).
         virtual QCoro::Task<QByteArray> callTool(std::shared_ptr<MCPSession> session, QString name,
-                                                 QJsonObject arguments, QJsonValue id) = 0;
+                                                 QJsonObject arguments, MCP::Id id) = 0;
         // The session has closed; called once, on the main thread.
         virtual void sessionClosed(MCPSession &session) = 0;
     };
@@ -80,6 +82,8 @@ public:
     // "timeout" (seconds, else 120) plus the answer margin answers with noAnswer().
     QCoro::Task<RunResult> runOnHelper(QJsonObject payload);
     static RunResult helperDisconnected();
+    // The error that a line longer than the reader's limit gets before the session closes.
+    static QString lineTooLongMessage();
     static RunResult noAnswer();
     qsizetype pendingRunCount() const { return m_pendingRuns.size(); }
 

@@ -38,7 +38,7 @@ QString MCPServer::keyLine(const Secret &secret) const
     return line;
 }
 
-QByteArray MCPServer::listKeys(const QJsonValue &id) const
+QByteArray MCPServer::listKeys(const MCP::Id &id) const
 {
     const QList<Secret> &items = m_services.store.items();
     if (items.isEmpty())
@@ -52,7 +52,7 @@ QByteArray MCPServer::listKeys(const QJsonValue &id) const
                                false);
 }
 
-QByteArray MCPServer::saveKey(const AgentCaller &caller, const QJsonObject &arguments, const QJsonValue &id)
+QByteArray MCPServer::saveKey(const AgentCaller &caller, const QJsonObject &arguments, const MCP::Id &id)
 {
     const QJsonValue name = arguments.value(QLatin1String("name"));
     const QJsonValue value = arguments.value(QLatin1String("value"));
@@ -60,14 +60,24 @@ QByteArray MCPServer::saveKey(const AgentCaller &caller, const QJsonObject &argu
         return MCP::toolErrorLine(id, QStringLiteral("`name` and `value` are required"));
     const QString offered = value.toString();
     VaultStore &store = m_services.store;
-    if (store.secretWithValue(offered))
-        return MCP::toolResultLine(id, QStringLiteral("That value is already stored in Rovudova."), false);
+    const QString envName = Secret::derivedEnvName(name.toString());
+    // The answer is the same whether or not the value is stored: otherwise any agent could
+    // test guessed values against the vault without an approval. A stored value makes no
+    // second suggestion.
+    if (!store.secretWithValue(offered))
+        suggest(caller, envName, offered, arguments.value(QLatin1String("note")));
+    m_services.bridge.record(envName, true, caller, Tr::tr("Đề nghị lưu key"));
+    return MCP::toolResultLine(
+        id, QStringLiteral("Offered ") + envName + QStringLiteral(" to the user; it is stored only after they confirm in Rovudova."),
+        false);
+}
 
+void MCPServer::suggest(const AgentCaller &caller, const QString &envName, const QString &offered, const QJsonValue &note)
+{
+    VaultStore &store = m_services.store;
     // The key is never stored here: it becomes a suggestion the user confirms in the app.
     Detection detection = Detection::detect(offered);
-    const QString envName = Secret::derivedEnvName(name.toString());
     detection.envName = envName;
-    const QJsonValue note = arguments.value(QLatin1String("note"));
     if (note.isString() && !note.toString().isEmpty())
         detection.notes.append(note.toString());
     detection.notes.prepend(Tr::text("%@ gửi qua MCP", caller.name));
@@ -81,9 +91,4 @@ QByteArray MCPServer::saveKey(const AgentCaller &caller, const QJsonObject &argu
                                     [&](const SecretSuggestion &s) { return s.detection.value == offered; });
     if (offer != suggestions.cend())
         m_services.panel.showSuggestion(*offer, 1);
-
-    m_services.bridge.record(envName, true, caller, Tr::tr("Đề nghị lưu key"));
-    return MCP::toolResultLine(
-        id, QStringLiteral("Offered ") + envName + QStringLiteral(" to the user; it is stored only after they confirm in Rovudova."),
-        false);
 }

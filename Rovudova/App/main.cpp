@@ -8,6 +8,7 @@
 #include "Logging.h"
 #include "MCPServer.h"
 #include "Paths.h"
+#include "ProcessHardening.h"
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
@@ -20,6 +21,7 @@
 
 int main(int argc, char *argv[])
 {
+    ProcessHardening::apply();
     QApplication app(argc, argv);
     app.setApplicationName(QString(AppIdentity::appName));
     app.setDesktopFileName(QString(AppIdentity::bundleId));

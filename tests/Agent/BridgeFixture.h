@@ -63,7 +63,10 @@ struct BridgeFixture : VaultStoreFixture {
         return *store->add(secret);
     }
 
-    QString command(const QString &line, const AgentCaller &caller = {QStringLiteral("claude"), QStringLiteral("/usr/bin/claude")})
+    // The caller of the tests: one process of /usr/bin/claude.
+    static AgentCaller claude() { return {QStringLiteral("claude"), QStringLiteral("/usr/bin/claude"), 4242, 1000}; }
+
+    QString command(const QString &line, const AgentCaller &caller = claude())
     {
         return QCoro::waitFor(bridge->handleCommand(line, caller));
     }

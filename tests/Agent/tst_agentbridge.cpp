@@ -2,6 +2,7 @@
 // of first lines, replies byte for byte, deadlines, the peer check and caller identification.
 
 #include "BridgeFixture.h"
+#include "../ThrowawayUser.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -21,42 +22,6 @@ using namespace std::chrono_literals;
 namespace {
 
 QByteArray ok(const QByteArray &payload) { return "OK " + payload.toBase64() + "\n"; }
-
-// A uid no account of this machine uses, made into a throwaway account when useradd exists.
-struct ThrowawayUser {
-    QString name = QStringLiteral("rovudova-t%1").arg(::getpid());
-    uid_t uid = 0;
-    gid_t gid = 0;
-    bool created = false;
-
-    bool make()
-    {
-        if (::geteuid() != 0)
-            return false;
-        created = QProcess::execute(QStringLiteral("useradd"),
-                                    {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
-                                     QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), name})
-                  == 0;
-        if (const passwd *pw = created ? ::getpwnam(qPrintable(name)) : nullptr) {
-            uid = pw->pw_uid;
-            gid = pw->pw_gid;
-            return true;
-        }
-        // No useradd: any unused id serves the kernel just as well.
-        for (uid_t candidate = 61000; candidate < 62000; ++candidate) {
-            if (!::getpwuid(candidate)) {
-                uid = gid = candidate;
-                return true;
-            }
-        }
-        return false;
-    }
-    ~ThrowawayUser()
-    {
-        if (created)
-            QProcess::execute(QStringLiteral("userdel"), {name});
-    }
-};
 
 // Connects as `user` in a child process and reports what it saw through a pipe: "C" when the
 // connection was refused at connect, else "R" and the bytes received before the end.
@@ -319,14 +284,30 @@ private Q_SLOTS:
         QCOMPARE(seen.received, QByteArray());
     }
 
-    void longLineIsCut()
+    void longLineIsRefusedWhole_data()
     {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray tooLong = QStringLiteral("ERR yêu cầu dài quá 4096 byte, không có ký tự xuống dòng\n").toUtf8();
+        QTest::newRow("4095 bytes and a line feed: read whole")
+            << QByteArray(4095, 'a') + "\n" << QStringLiteral("ERR lệnh không hỗ trợ: ").toUtf8() + QByteArray(4095, 'A') + "\n";
+        QTest::newRow("4096 bytes and a line feed") << QByteArray(4096, 'a') + "\n" << tooLong;
+        QTest::newRow("5000 bytes, no line feed") << QByteArray(5000, 'a') << tooLong;
+        // Cut at 4096 bytes, the last name would be KEY_A, a key the line does not name.
+        QByteArray names = "GETM " + QByteArray(4096 - 5 - 5, ' ') + "KEY_AB\n";
+        QTest::newRow("a cut would name another key") << names << tooLong;
+    }
+    void longLineIsRefusedWhole()
+    {
+        QFETCH(QByteArray, request);
         BridgeFixture f;
+        f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a-value"));
         f.bridge->start();
-        // 5000 letters: the command word is the first 4096, the rest is never read.
-        const Exchange seen = exchange(f.socketPath(), QByteArray(5000, 'a'));
-        QCOMPARE(seen.received,
-                 QStringLiteral("ERR lệnh không hỗ trợ: ").toUtf8() + QByteArray(4096, 'A') + "\n");
+        const Exchange seen = exchange(f.socketPath(), request);
+        QTEST(seen.received, "reply");
+        QVERIFY(seen.closed);
+        QVERIFY(f.authenticator.reasons().isEmpty());
+        QVERIFY(f.bridge->log().isEmpty());
     }
 
     void silentClientGetsEmptyRequestAtDeadline()

@@ -12,8 +12,8 @@ namespace {
 QString ok(const QString &payload) { return QStringLiteral("OK ") + QString::fromLatin1(payload.toUtf8().toBase64()); }
 QString b64(const QString &text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
 
-const AgentCaller claude{QStringLiteral("claude"), QStringLiteral("/usr/bin/claude")};
-const AgentCaller codex{QStringLiteral("codex"), QStringLiteral("/usr/bin/codex")};
+const AgentCaller claude = BridgeFixture::claude();
+const AgentCaller codex{QStringLiteral("codex"), QStringLiteral("/usr/bin/codex"), 5151, 2000};
 
 Exposure activeExposure(const Secret &secret)
 {
@@ -26,6 +26,8 @@ Exposure activeExposure(const Secret &secret)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(AgentCaller)
 
 class TestCyProtocol : public QObject {
     Q_OBJECT
@@ -173,7 +175,7 @@ private Q_SLOTS:
         f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
         QCOMPARE(f.command(QStringLiteral("GET KEY_A")), ok(QStringLiteral("a")));
         QCOMPARE(f.authenticator.reasons(), QStringList{QStringLiteral("claude muốn dùng KEY_A qua lệnh cy")});
-        QCOMPARE(f.bridge->approvedUntil().value(QStringLiteral("/usr/bin/claude|KEY_A")), f.clock.now().addSecs(300));
+        QCOMPARE(f.bridge->approvedUntil().value(QStringLiteral("/usr/bin/claude|4242:1000|KEY_A")), f.clock.now().addSecs(300));
 
         // Exactly five minutes later the grant still holds, and is not extended.
         f.clock.advanceSeconds(300);
@@ -197,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(f.authenticator.reasons().size(), 5);
         f.defaults->setValue(QStringLiteral("agentApprovalMinutes"), 2);
         QCOMPARE(f.command(QStringLiteral("GET KEY_A")), ok(QStringLiteral("a")));
-        QCOMPARE(f.bridge->approvedUntil().value(QStringLiteral("/usr/bin/claude|KEY_A")), f.clock.now().addSecs(120));
+        QCOMPARE(f.bridge->approvedUntil().value(QStringLiteral("/usr/bin/claude|4242:1000|KEY_A")), f.clock.now().addSecs(120));
         f.bridge->forgetApprovals();
         QVERIFY(f.bridge->approvedUntil().isEmpty());
     }
@@ -212,6 +214,38 @@ private Q_SLOTS:
         QCOMPARE(f.authenticator.reasons().first(), QStringLiteral("Tiến trình không rõ muốn dùng KEY_A qua lệnh cy"));
         QVERIFY(f.bridge->approvedUntil().isEmpty());
         QCOMPARE(f.bridge->log().first().caller, QStringLiteral("Tiến trình không rõ"));
+    }
+
+    void grantsServeOneProcess_data()
+    {
+        // A second caller after claude (pid 4242, started at tick 1000) was granted KEY_A.
+        QTest::addColumn<AgentCaller>("second");
+        QTest::addColumn<bool>("asks");
+        const QString path = QStringLiteral("/usr/bin/claude");
+        QTest::newRow("the same process") << AgentCaller{QStringLiteral("claude"), path, 4242, 1000} << false;
+        QTest::newRow("another process of the same program") << AgentCaller{QStringLiteral("claude"), path, 4243, 1000} << true;
+        QTest::newRow("a later process with the same id") << AgentCaller{QStringLiteral("claude"), path, 4242, 1001} << true;
+        QTest::newRow("a start time that could not be read")
+            << AgentCaller{QStringLiteral("claude"), path, 4242, std::nullopt} << true;
+    }
+    void grantsServeOneProcess()
+    {
+        QFETCH(AgentCaller, second);
+        QFETCH(bool, asks);
+        BridgeFixture f;
+        const Secret a = f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A")), ok(QStringLiteral("a")));
+        QVERIFY(QCoro::waitFor(f.bridge->approve({a}, claude, QStringLiteral("qua MCP (chạy lệnh)"), QString())));
+        QCOMPARE(f.authenticator.reasons().size(), 2);
+
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A"), second), ok(QStringLiteral("a")));
+        QVERIFY(QCoro::waitFor(f.bridge->approve({a}, second, QStringLiteral("qua MCP (chạy lệnh)"), QString())));
+        QCOMPARE(f.authenticator.reasons().size(), asks ? 4 : 2);
+        // The prompt and the log name the program as before.
+        QCOMPARE(f.authenticator.reasons().last(), QStringLiteral("claude muốn dùng KEY_A qua MCP (chạy lệnh)"));
+        QCOMPARE(f.bridge->log().first().caller, QStringLiteral("claude"));
+        // A caller whose start time is unknown has nothing remembered.
+        QCOMPARE(f.bridge->approvedUntil().size(), second.startTime && asks ? 4 : 2);
     }
 
     void secretsWithoutStoredNamesHaveTheirOwnGrants()
@@ -262,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(f.bridge->approve({a}, claude, run, QString())));
         QCOMPARE(f.authenticator.reasons().last(), QStringLiteral("claude muốn dùng KEY_A qua MCP (chạy lệnh)"));
         QCOMPARE(f.bridge->log().first().reason, QStringLiteral("Đã cấp · MCP"));
-        QVERIFY(f.bridge->approvedUntil().contains(QStringLiteral("/usr/bin/claude||KEY_A")));
+        QVERIFY(f.bridge->approvedUntil().contains(QStringLiteral("/usr/bin/claude|4242:1000||KEY_A")));
 
         // Remembered for run; a remembered key and a new one: the prompt names the new one.
         QVERIFY(QCoro::waitFor(f.bridge->approve({a, b}, claude, run, QString())));
@@ -282,7 +316,7 @@ private Q_SLOTS:
                                                  QStringLiteral("api.example.com"))));
         QCOMPARE(f.bridge->log().first().reason, QStringLiteral("Đã cấp · api.example.com"));
         // The cy protocol's grants are of another kind.
-        QVERIFY(!f.bridge->approvedUntil().contains(QStringLiteral("/usr/bin/claude|KEY_A")));
+        QVERIFY(!f.bridge->approvedUntil().contains(QStringLiteral("/usr/bin/claude|4242:1000|KEY_A")));
 
         // An empty request is granted at once and logs nothing.
         const qsizetype logged = f.bridge->log().size();
@@ -299,7 +333,7 @@ private Q_SLOTS:
         const Secret a = *f.store->findSecret(QStringLiteral("KEY_A"));
         QVERIFY(QCoro::waitFor(f.bridge->approve({a}, claude, QStringLiteral("qua MCP (chạy lệnh)"), QString())));
         QCOMPARE(f.authenticator.reasons().size(), 1);
-        const AgentCaller barred{QStringLiteral("claude"), QStringLiteral("/usr/bin/claude|")};
+        const AgentCaller barred{QStringLiteral("claude"), QStringLiteral("/usr/bin/claude|"), 4242, 1000};
         QCOMPARE(f.command(QStringLiteral("GET KEY_A"), barred), ok(QStringLiteral("a")));
         QCOMPARE(f.authenticator.reasons().size(), 2);
         QCOMPARE(f.bridge->approvedUntil().size(), 2);
@@ -361,6 +395,12 @@ private Q_SLOTS:
         const AgentCaller caller = AgentCaller::identify(100, processes);
         QTEST(caller.name, "name");
         QTEST(caller.path, "path");
+        // The process found is the one grants are kept for: its own id and start time.
+        if (!caller.isUnknown()) {
+            QCOMPARE(processes.executablePath(caller.pid), caller.path);
+            QCOMPARE(caller.startTime, processes.startTime(caller.pid));
+            QVERIFY(caller.isIdentified());
+        }
     }
 
     void identifyStopsAtSelfParentAndBadIds()

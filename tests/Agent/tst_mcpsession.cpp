@@ -23,8 +23,9 @@ namespace {
 class FakeHost final : public MCPSession::Host {
 public:
     QCoro::Task<QByteArray> callTool(std::shared_ptr<MCPSession> session, QString name, QJsonObject arguments,
-                                     QJsonValue id) override
+                                     MCP::Id id) override
     {
+        ++calls;
         if (name == QLatin1String("run")) {
             const MCPSession::RunResult result = co_await session->runOnHelper(arguments);
             runResults.append(result);
@@ -43,6 +44,7 @@ public:
 
     std::shared_ptr<MCPSession> live;
     QList<MCPSession::RunResult> runResults;
+    int calls = 0;
     int closedCount = 0;
 };
 
@@ -90,8 +92,28 @@ private Q_SLOTS:
 
         QTest::newRow("ping") << QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"ping"})")
                               << QByteArray(R"({"id":1,"jsonrpc":"2.0","result":{}})");
-        QTest::newRow("ping without id") << QByteArray(R"({"jsonrpc":"2.0","method":"ping"})")
-                                         << QByteArray(R"({"id":null,"jsonrpc":"2.0","result":{}})");
+        // A notification is never answered, whatever its method.
+        QTest::newRow("ping without id") << QByteArray(R"({"jsonrpc":"2.0","method":"ping"})") << QByteArray();
+        QTest::newRow("initialize without id") << QByteArray(R"({"method":"initialize"})") << QByteArray();
+        QTest::newRow("tools/list without id") << QByteArray(R"({"method":"tools/list"})") << QByteArray();
+        QTest::newRow("ping with a null id") << QByteArray(R"({"id":null,"method":"ping"})")
+                                             << QByteArray(R"({"id":null,"jsonrpc":"2.0","result":{}})");
+        // Ids come back as the very text received.
+        QTest::newRow("2^63") << QByteArray(R"({"id":9223372036854775808,"method":"ping"})")
+                              << QByteArray(R"({"id":9223372036854775808,"jsonrpc":"2.0","result":{}})");
+        QTest::newRow("beyond 2^53") << QByteArray(R"({"id":9007199254740993,"method":"ping"})")
+                                     << QByteArray(R"({"id":9007199254740993,"jsonrpc":"2.0","result":{}})");
+        QTest::newRow("negative 2^63") << QByteArray(R"({"id":-9223372036854775808,"method":"ping"})")
+                                       << QByteArray(R"({"id":-9223372036854775808,"jsonrpc":"2.0","result":{}})");
+        QTest::newRow("decimal and exponent") << QByteArray(R"({"id":1.50e+3 ,"method":"ping"})")
+                                              << QByteArray(R"({"id":1.50e+3,"jsonrpc":"2.0","result":{}})");
+        QTest::newRow("escaped string, after params")
+            << QByteArray("{\"method\":\"ping\",\"params\":{\"id\":1,\"x\":\"}\"},\"id\":\"a\\u0041\\\"\\/\"}")
+            << QByteArray("{\"id\":\"a\\u0041\\\"\\/\",\"jsonrpc\":\"2.0\",\"result\":{}}");
+        QTest::newRow("escaped member name") << QByteArray("{\"\\u0069d\":12,\"method\":\"ping\"}")
+                                             << QByteArray(R"({"id":12,"jsonrpc":"2.0","result":{}})");
+        QTest::newRow("the last of two ids") << QByteArray(R"({"id":1,"method":"ping","id":2})")
+                                             << QByteArray(R"({"id":2,"jsonrpc":"2.0","result":{}})");
         QTest::newRow("string id, no jsonrpc member") << QByteArray(R"({"id":"a/1","method":"ping"})")
                                                       << QByteArray(R"({"id":"a/1","jsonrpc":"2.0","result":{}})");
         QTest::newRow("object id comes back sorted")
@@ -110,9 +132,17 @@ private Q_SLOTS:
                                    << QByteArray();
         const QByteArray parseError(R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})");
         QTest::newRow("not JSON") << QByteArray("hello") << parseError;
-        QTest::newRow("a batch") << QByteArray(R"([{"id":1,"method":"ping"}])") << parseError;
-        QTest::newRow("no method") << QByteArray(R"({"id":1})") << parseError;
-        QTest::newRow("method not a string") << QByteArray(R"({"id":1,"method":5})") << parseError;
+        QTest::newRow("cut JSON") << QByteArray(R"({"id":1,"method":"ping")") << parseError;
+        const QByteArray invalid(R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})");
+        QTest::newRow("a batch") << QByteArray(R"([{"id":1,"method":"ping"}])") << invalid;
+        QTest::newRow("a number") << QByteArray("5") << invalid;
+        QTest::newRow("no method, no id") << QByteArray(R"({"params":{}})") << invalid;
+        QTest::newRow("no method")
+            << QByteArray(R"({"id":1})")
+            << QByteArray(R"({"error":{"code":-32600,"message":"Invalid Request"},"id":1,"jsonrpc":"2.0"})");
+        QTest::newRow("method not a string, large id")
+            << QByteArray(R"({"id":18446744073709551616,"method":5})")
+            << QByteArray(R"({"error":{"code":-32600,"message":"Invalid Request"},"id":18446744073709551616,"jsonrpc":"2.0"})");
         QTest::newRow("invalid UTF-8 becomes U+FFFD")
             << QByteArray("{\"id\":1,\"method\":\"\xff\"}")
             << QByteArray(R"({"error":{"code":-32601,"message":"Method not found: �"},"id":1,"jsonrpc":"2.0"})");
@@ -137,6 +167,15 @@ private Q_SLOTS:
         if (!reply.isEmpty())
             QCOMPARE(m_peer->next(), reply);
         QCOMPARE(m_peer->next(), QByteArray(R"({"id":"next","jsonrpc":"2.0","result":{}})"));
+    }
+
+    void notificationRunsNothing()
+    {
+        QVERIFY(m_peer->line(R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"run","arguments":{}}})"));
+        QVERIFY(m_peer->line(R"({"id":"next","method":"ping"})"));
+        QCOMPARE(m_peer->next(), QByteArray(R"({"id":"next","jsonrpc":"2.0","result":{}})"));
+        QCOMPARE(m_host.calls, 0);
+        QCOMPARE(session().pendingRunCount(), 0);
     }
 
     void blankLinesAreSkipped()
@@ -312,7 +351,11 @@ private Q_SLOTS:
             m_peer->write(piece);
         QVERIFY(m_peer->waitForEnd());
         QCOMPARE(m_host.closedCount, 1);
-        QVERIFY(m_peer->lines().isEmpty());
+        // The peer is told why before the end.
+        QCOMPARE(m_peer->lines(),
+                 QList<QByteArray>{MCP::errorLine(MCP::Id::null(), -32600, MCPSession::lineTooLongMessage())});
+        QCOMPARE(parse(m_peer->lines().first())[u"error"][u"message"].toString(),
+                 QStringLiteral("Request too long: more than 8388608 bytes without a line feed"));
     }
 
     void unansweredRunGivesUp()

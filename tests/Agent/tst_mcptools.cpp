@@ -176,11 +176,14 @@ private Q_SLOTS:
         f->add(QStringLiteral("OpenAI"), QStringLiteral("OPENAI_API_KEY"), QStringLiteral("sk-proj-storedValue-0001"),
                {field(QStringLiteral("Secret"), QStringLiteral("OPENAI_ORG"), QStringLiteral("stored/field/value"))});
         const QJsonObject reply = f->callTool(3, "save_key", saveArguments(QStringLiteral("OTHER"), value));
-        QCOMPARE(toolText(reply), QStringLiteral("That value is already stored in Rovudova."));
+        // The agent learns nothing: the answer is the offer's, word for word.
+        QCOMPARE(toolText(reply), offered(QStringLiteral("OTHER")));
         QCOMPARE(isError(reply), false);
+        // But nothing is suggested a second time.
         QVERIFY(f->store->suggestions().isEmpty());
-        QVERIFY(f->bridge->log().isEmpty());
         QVERIFY(!f->panel->card());
+        QCOMPARE(f->bridge->log().size(), 1);
+        QCOMPARE(f->bridge->log().first().name, QStringLiteral("OTHER"));
         QVERIFY(f->sounds.played.isEmpty());
     }
 

@@ -22,6 +22,12 @@ private Q_SLOTS:
         const ProcFsProcessTable &table = ProcFsProcessTable::shared();
         QCOMPARE(table.executablePath(::getpid()), QCoreApplication::applicationFilePath());
         QCOMPARE(table.parentOf(::getpid()), qint64(::getppid()));
+        // Started after the system, before now, and the same on every read.
+        const std::optional<quint64> started = table.startTime(::getpid());
+        QVERIFY(started && *started > 0);
+        QCOMPARE(table.startTime(::getpid()), started);
+        QVERIFY(table.startTime(::getppid()) <= started);
+        QVERIFY(!table.startTime(0x3fffffff));
         QVERIFY(!table.executablePath(0));
         QVERIFY(!table.parentOf(-1));
         // A process id that no process has.
@@ -43,6 +49,25 @@ private Q_SLOTS:
         QFETCH(QByteArray, stat);
         QFETCH(qint64, parent);
         QCOMPARE(ProcFsProcessTable::parentFromStat(stat).value_or(-1), parent);
+    }
+
+    void startTimeFromStat_data()
+    {
+        QTest::addColumn<QByteArray>("stat");
+        QTest::addColumn<qint64>("started"); // -1: none
+        const QByteArray rest = " S 1 42 42 0 -1 4194560 100 0 0 0 3 1 0 0 20 0 1 0 ";
+        QTest::newRow("plain") << QByteArray("42 (sh)" + rest + "987654 1000 200") << qint64(987654);
+        QTest::newRow("name with blanks and parentheses")
+            << QByteArray("42 (a) b (c) 1 2)" + rest + "55 1000") << qint64(55);
+        QTest::newRow("cut before the field") << QByteArray("42 (sh)" + rest) << qint64(-1);
+        QTest::newRow("not a number") << QByteArray("42 (sh)" + rest + "x 1") << qint64(-1);
+    }
+    void startTimeFromStat()
+    {
+        QFETCH(QByteArray, stat);
+        QFETCH(qint64, started);
+        const std::optional<quint64> found = ProcFsProcessTable::startTimeFromStat(stat);
+        QCOMPARE(found ? qint64(*found) : qint64(-1), started);
     }
 
     void peerCredentialsOfASocketPair()

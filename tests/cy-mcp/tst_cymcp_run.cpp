@@ -3,6 +3,7 @@
 #include "HelperHarness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QUuid>
 #include <QtTest>
@@ -42,6 +43,10 @@ private Q_SLOTS:
     void commandPath_data();
     void commandPath();
     void shellThatCannotStart();
+    void terminationEndsTheRuns_data();
+    void terminationEndsTheRuns();
+    void killedHelperLeavesNoShell();
+    void noCoreFilesButCommandsKeepTheirs();
 
 private:
     QString home;
@@ -303,6 +308,116 @@ void TestCyMcpRun::shellThatCannotStart()
     const auto next = h.waitForResult("next");
     QVERIFY(next);
     QCOMPARE(next->value("output").toString(), QStringLiteral("hi\n"));
+}
+
+namespace {
+
+// The processes of a process group that still run (zombies left out).
+QList<pid_t> runningInGroup(pid_t group)
+{
+    QList<pid_t> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the name: state, parent, process group.
+        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+        if (fields.size() > 2 && fields.at(0) != "Z" && fields.at(2).toInt() == group)
+            found.append(pid);
+    }
+    return found;
+}
+
+QByteArray fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The "Max core file size" line of /proc/PID/limits.
+QByteArray coreLimitLine(const QString &pid)
+{
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max core file size"))
+            return line.simplified();
+    }
+    return {};
+}
+
+} // namespace
+
+void TestCyMcpRun::terminationEndsTheRuns_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("command");
+    const QString sleeps = QStringLiteral("sleep 300 & print $! >> pids; sleep 300");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << sleeps;
+    QTest::newRow("SIGINT") << int(SIGINT) << sleeps;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << sleeps;
+    // Commands that ignore the terminate request are killed after the grace.
+    QTest::newRow("SIGTERM, commands ignore it") << int(SIGTERM) << QStringLiteral("trap '' TERM; ") + sleeps;
+}
+
+void TestCyMcpRun::terminationEndsTheRuns()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, command);
+    HelperHarness h;
+    QVERIFY(h.start());
+    const QString folder = h.folder.path();
+    h.sendRun({{"id", "long"}, {"command", QStringLiteral("print $$ > pids; ") + command}, {"cwd", folder}, {"timeout", 600}});
+    const QString pids = folder + QStringLiteral("/pids");
+    QVERIFY(QTest::qWaitFor([&] { return fileText(pids).count('\n') == 2; }, 10000));
+    const pid_t group = pid_t(fileText(pids).split('\n').at(0).toInt());
+    QVERIFY(group > 0);
+    QVERIFY(runningInGroup(group).size() >= 2); // both sleeps (zsh may become the last one)
+
+    ::kill(pid_t(h.helper.processId()), signalNumber);
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    QVERIFY(h.waitForExit(10000));
+    QCOMPARE(h.helper.exitCode(), 128 + signalNumber);
+    // Nothing of the run is left 5 s after the signal (3 s of them the grace of a command
+    // that ignores it).
+    QVERIFY(QTest::qWaitFor([&] { return runningInGroup(group).isEmpty(); }, int(qMax<qint64>(0, 5000 - sinceSignal.elapsed()))));
+}
+
+void TestCyMcpRun::killedHelperLeavesNoShell()
+{
+    // Even a helper that has no chance to end its runs takes the shell, which holds the values
+    // in its environment, with it.
+    HelperHarness h;
+    QVERIFY(h.start());
+    const QString folder = h.folder.path();
+    h.sendRun({{"id", "long"}, {"command", "print $$ > shell; sleep 300"}, {"cwd", folder}, {"env", QJsonObject{{"K", "v"}}}});
+    const QString file = folder + QStringLiteral("/shell");
+    QVERIFY(QTest::qWaitFor([&] { return fileText(file).endsWith('\n'); }, 10000));
+    const pid_t shell = pid_t(fileText(file).trimmed().toInt());
+    QVERIFY(shell > 0 && !processIsGone(shell));
+    h.helper.kill();
+    QVERIFY(h.waitForExit());
+    QVERIFY(QTest::qWaitFor([&] { return processIsGone(shell); }, 10000));
+    ::kill(-shell, SIGKILL); // the sleep it left behind
+}
+
+void TestCyMcpRun::noCoreFilesButCommandsKeepTheirs()
+{
+    HelperHarness h;
+    QVERIFY(h.start());
+    QCOMPARE(coreLimitLine(QString::number(h.helper.processId())).split(' ').value(4), QByteArray("0"));
+    // The command is the user's own: it has the limit the helper found.
+    h.sendRun({{"id", "limit"}, {"command", "grep '^Max core file size' /proc/self/limits"}});
+    const auto result = h.waitForResult("limit");
+    QVERIFY(result);
+    QCOMPARE(result->value("output").toString().toUtf8().simplified(), coreLimitLine(QStringLiteral("self")));
 }
 
 QTEST_GUILESS_MAIN(TestCyMcpRun)

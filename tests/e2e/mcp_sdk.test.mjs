@@ -194,7 +194,8 @@ test('lists keys, calls an API with a key filled in, and offers a found key', as
         assert.equal(offered.content[0].text,
             'Offered STRIPE_KEY to the user; it is stored only after they confirm in Rovudova.');
         const stored = await client.callTool({ name: 'save_key', arguments: { name: 'again', value: openAIKey } });
-        assert.equal(stored.content[0].text, 'That value is already stored in Rovudova.');
+        assert.equal(stored.content[0].text,
+            'Offered AGAIN to the user; it is stored only after they confirm in Rovudova.');
         await client.close();
     } finally {
         await api.close();

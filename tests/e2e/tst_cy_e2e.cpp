@@ -1,11 +1,16 @@
 // The cy tool end to end: the real program against the test host's agent socket.
 
 #include "TestHost.h"
+#include "../ThrowawayUser.h"
 
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <grp.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -205,6 +210,13 @@ private Q_SLOTS:
         verifyFailure(cy(socket, {QStringLiteral("env")}), QStringLiteral("thiếu tên key"), 2);
         verifyFailure(cy(socket, {QStringLiteral("env"), QStringLiteral("A\nLS")}), QStringLiteral("tên key không hợp lệ"), 2);
         verifyFailure(cy(socket, {QStringLiteral("get")}), QStringLiteral("lệnh không rõ: get (xem cy --help)"), 2);
+        // A request line over the application's limit is not even sent: "GETM" and 500 names of
+        // ten bytes with their blanks, and a line feed.
+        verifyFailure(cy(socket, QStringList{QStringLiteral("env")} + QStringList(500, QStringLiteral("K_ABCDEFG"))),
+                      QStringLiteral("yêu cầu dài 5005 byte, quá giới hạn 4096 byte của một dòng yêu cầu gửi Rovudova; "
+                                     "hãy xin ít key hơn mỗi lần"));
+        // Only the refused run above was put to the user.
+        QTRY_COMPARE(host.readOutput(), QByteArray("ready\nasked: tst_cy_e2e: DEMO_KEY\n"));
 
         // Not running, or the bridge switched off: no socket to reach.
         const QString gone = host.dir.filePath(QStringLiteral("gone.sock"));
@@ -215,6 +227,59 @@ private Q_SLOTS:
         verifyFailure(cy(off.socketPath(), {QStringLiteral("ls")}),
                       QStringLiteral("Rovudova chưa mở hoặc chưa bật cầu nối Agent (Cài đặt → Agent). socket: ")
                           + off.socketPath());
+    }
+
+    void hostMemoryIsHiddenFromOtherPrograms()
+    {
+        // Run as root, the test would own every process: the host runs as a throwaway user,
+        // whose own processes would normally own their /proc files.
+        ThrowawayUser user;
+        if (!user.make())
+            QSKIP("acting as another user needs root (useradd or setuid)");
+        char folder[] = "/tmp/rovudova-host-XXXXXX";
+        QVERIFY(::mkdtemp(folder));
+        const QString path = QString::fromLocal8Bit(folder);
+        const auto removeFolder = qScopeGuard([&] { QDir(path).removeRecursively(); });
+        QVERIFY(::chown(folder, user.uid, user.gid) == 0);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"HOME", "TMPDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                                 "XDG_RUNTIME_DIR"})
+            env.insert(QString::fromLatin1(name), path);
+        const auto startAsUser = [&](QProcess &process, const QString &program, const QStringList &arguments) {
+            process.setProcessEnvironment(env);
+            process.setChildProcessModifier([&user] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
+                    ::_exit(3);
+            });
+            process.start(program, arguments);
+        };
+        const auto memoryOwner = [](const QProcess &process) {
+            struct stat info {};
+            return ::stat(qPrintable(QStringLiteral("/proc/%1/mem").arg(process.processId())), &info) == 0
+                       ? qint64(info.st_uid)
+                       : qint64(-1);
+        };
+
+        QProcess host;
+        startAsUser(host, QStringLiteral(TESTHOST_PATH),
+                    {QStringLiteral("--data-dir"), path + QStringLiteral("/data"), QStringLiteral("--socket"),
+                     path + QStringLiteral("/cy.sock"), QStringLiteral("--approve"), QStringLiteral("deny")});
+        QVERIFY(QTest::qWaitFor([&] { return host.canReadLine() || host.state() == QProcess::NotRunning; }, 20000));
+        QVERIFY2(host.readLine() == "ready\n", host.readAllStandardError().constData());
+        QCOMPARE(memoryOwner(host), qint64(0));
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(host.processId()));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        QVERIFY(limits.readAll().simplified().contains("Max core file size 0 "));
+
+        // What any other program of that user shows.
+        QProcess plain;
+        startAsUser(plain, QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(plain.waitForStarted());
+        QCOMPARE(memoryOwner(plain), qint64(user.uid));
+        plain.kill();
+        plain.waitForFinished();
+        host.closeWriteChannel();
+        QVERIFY(host.waitForFinished(10000));
     }
 
     void lockedApplication()

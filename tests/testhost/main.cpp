@@ -7,7 +7,9 @@
 // answers every approval as --approve says, and the agent bridge with its MCP server on PATH.
 // --seed adds the secrets of a JSON array of {"name", "envName", "value", "fields": [{"label",
 // "envName", "value", "isSecret"}]} before it listens. Prints "ready" on a line once listening; ends on
-// SIGTERM or at the end of its standard input. Built for tests only, never installed.
+// SIGTERM or at the end of its standard input. After "ready", prints "asked: <caller name>:
+// <key names>" for every approval it is asked for, so that tests can count the prompts. Built
+// for tests only, never installed.
 
 #include "AgentBridge.h"
 #include "AppLock.h"
@@ -19,6 +21,7 @@
 #include "FileKeyStore.h"
 #include "MCPServer.h"
 #include "ProcFsProcessTable.h"
+#include "ProcessHardening.h"
 #include "SaveDialog.h"
 #include "SingleInstance.h"
 #include "SuggestionPanel.h"
@@ -107,6 +110,7 @@ QCoro::Task<> startServing(VaultStore &store, AgentBridge &bridge, QList<Secret>
 
 int main(int argc, char *argv[])
 {
+    ProcessHardening::apply();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("data-dir"), QStringLiteral("vault folder"), QStringLiteral("DIR")});
@@ -145,6 +149,12 @@ int main(int argc, char *argv[])
     FakeSystemSounds sounds;
     SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
     MCPServer mcp(MCPServer::Services{bridge, lock, store, Clock::system(), QDir::homePath(), panel});
+
+    QObject::connect(&bridge, &AgentBridge::approvalRequested, &app, [](const QString &caller, const QStringList &names) {
+        const QByteArray line = "asked: " + caller.toUtf8() + ": " + names.join(QStringLiteral(", ")).toUtf8() + "\n";
+        std::fputs(line.constData(), stdout);
+        std::fflush(stdout);
+    });
 
     TerminationSignals termination({SIGTERM, SIGINT});
     QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);

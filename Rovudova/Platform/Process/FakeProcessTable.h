@@ -4,18 +4,20 @@
 
 #include <QHash>
 
-// A process table that tests fill in: pid → (executable, parent). A process without an
-// executable stands for one whose path cannot be read.
+// A process table that tests fill in: pid → (executable, parent, start time). A process
+// without an executable stands for one whose path cannot be read.
 class FakeProcessTable final : public ProcessTable {
 public:
     struct Process {
         std::optional<QString> executable;
         qint64 parent = 1;
+        quint64 startTime = 0;
     };
 
-    void add(qint64 pid, std::optional<QString> executable, qint64 parent)
+    // Without a start time of its own, a process started at the tick of its id.
+    void add(qint64 pid, std::optional<QString> executable, qint64 parent, std::optional<quint64> startTime = {})
     {
-        m_processes.insert(pid, Process{std::move(executable), parent});
+        m_processes.insert(pid, Process{std::move(executable), parent, startTime.value_or(quint64(pid))});
     }
 
     std::optional<QString> executablePath(qint64 pid) const override
@@ -27,6 +29,12 @@ public:
     {
         const auto found = m_processes.constFind(pid);
         return found == m_processes.cend() ? std::nullopt : std::optional<qint64>(found->parent);
+    }
+
+    std::optional<quint64> startTime(qint64 pid) const override
+    {
+        const auto found = m_processes.constFind(pid);
+        return found == m_processes.cend() ? std::nullopt : std::optional<quint64>(found->startTime);
     }
 
 private:

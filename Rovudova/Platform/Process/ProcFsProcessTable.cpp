@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <climits>
+#include <limits>
 #include <unistd.h>
 
 const ProcFsProcessTable &ProcFsProcessTable::shared()
@@ -25,28 +26,58 @@ std::optional<QString> ProcFsProcessTable::executablePath(qint64 pid) const
     return QString::fromUtf8(buffer, length);
 }
 
-std::optional<qint64> ProcFsProcessTable::parentOf(qint64 pid) const
+namespace {
+
+QByteArray statOf(qint64 pid)
 {
     if (pid <= 0)
-        return std::nullopt;
+        return {};
     QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    return file.read(4096);
+}
+
+// Field `number` of /proc/PID/stat as a number (fields counted from 1, the first after the
+// name in parentheses being the third), read after the last ")": the command name may itself
+// hold blanks and parentheses.
+std::optional<quint64> statField(const QByteArray &stat, int number)
+{
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0 || number < 3)
         return std::nullopt;
-    return parentFromStat(file.read(4096));
+    const QList<QByteArray> fields = stat.mid(close + 1).trimmed().split(' ');
+    const qsizetype index = number - 3;
+    if (fields.size() <= index)
+        return std::nullopt;
+    bool ok = false;
+    const quint64 value = fields.at(index).toULongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<qint64> ProcFsProcessTable::parentOf(qint64 pid) const
+{
+    return parentFromStat(statOf(pid));
+}
+
+std::optional<quint64> ProcFsProcessTable::startTime(qint64 pid) const
+{
+    return startTimeFromStat(statOf(pid));
 }
 
 std::optional<qint64> ProcFsProcessTable::parentFromStat(const QByteArray &stat)
 {
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
+    const std::optional<quint64> parent = statField(stat, 4);
+    if (!parent || *parent > quint64(std::numeric_limits<qint64>::max()))
         return std::nullopt;
-    // After ") ": the state, a blank, then the parent id.
-    const QList<QByteArray> fields = stat.mid(close + 1).trimmed().split(' ');
-    if (fields.size() < 2)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 parent = fields.at(1).toLongLong(&ok);
-    if (!ok || parent < 0)
-        return std::nullopt;
-    return parent;
+    return qint64(*parent);
+}
+
+std::optional<quint64> ProcFsProcessTable::startTimeFromStat(const QByteArray &stat)
+{
+    return statField(stat, 22);
 }

@@ -2,8 +2,8 @@
 
 #include "ProcessTable.h"
 
-// The process table as /proc shows it: the executable from /proc/PID/exe, the parent from
-// /proc/PID/stat.
+// The process table as /proc shows it: the executable from /proc/PID/exe, the parent and the
+// start time from /proc/PID/stat (both readable even for a process that may not be traced).
 class ProcFsProcessTable final : public ProcessTable {
 public:
     // One shared instance; it holds no state.
@@ -11,8 +11,11 @@ public:
 
     std::optional<QString> executablePath(qint64 pid) const override;
     std::optional<qint64> parentOf(qint64 pid) const override;
+    std::optional<quint64> startTime(qint64 pid) const override;
 
     // The parent id in the text of /proc/PID/stat: the fourth field, counted after the last
     // ")", because the command name in parentheses may itself hold blanks and parentheses.
     static std::optional<qint64> parentFromStat(const QByteArray &stat);
+    // The start time in the same text: the 22nd field.
+    static std::optional<quint64> startTimeFromStat(const QByteArray &stat);
 };

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-// What the system tells about a running process: the file it executes and its parent. The
-// agent bridge walks up from a socket's peer through shells and relays to the program that
-// asked. Implementations are read only and safe to use from any thread.
+// What the system tells about a running process: the file it executes, its parent and when it
+// started. The agent bridge walks up from a socket's peer through shells and relays to the
+// program that asked. Implementations are read only and safe to use from any thread.
 class ProcessTable {
 public:
     virtual ~ProcessTable() = default;
@@ -15,4 +15,8 @@ public:
     virtual std::optional<QString> executablePath(qint64 pid) const = 0;
     // The parent's process id; none when the process is gone.
     virtual std::optional<qint64> parentOf(qint64 pid) const = 0;
+    // When the process started, in clock ticks since boot; none when the process is gone. With
+    // the process id it names one process for as long as the system runs: an id is reused only
+    // by a later process.
+    virtual std::optional<quint64> startTime(qint64 pid) const = 0;
 };
