@@ -12,7 +12,7 @@
 // The MCP server over the bridge fixture, with a suggestion panel whose sounds and time are
 // fakes, and one session whose cy-mcp end (the peer) the test plays.
 struct MCPServerFixture : BridgeFixture {
-    static inline const AgentCaller claude{QStringLiteral("claude"), QStringLiteral("/usr/bin/claude")};
+    static inline const AgentCaller claude = BridgeFixture::claude();
 
     FakeSystemSounds sounds;
     // Owned by the panel.

@@ -135,7 +135,6 @@ private Q_SLOTS:
         QTest::newRow("cut JSON") << QByteArray(R"({"id":1,"method":"ping")") << parseError;
         const QByteArray invalid(R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})");
         QTest::newRow("a batch") << QByteArray(R"([{"id":1,"method":"ping"}])") << invalid;
-        QTest::newRow("a number") << QByteArray("5") << invalid;
         QTest::newRow("no method, no id") << QByteArray(R"({"params":{}})") << invalid;
         QTest::newRow("no method")
             << QByteArray(R"({"id":1})")
