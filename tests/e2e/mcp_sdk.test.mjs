@@ -5,64 +5,24 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 
-import { Client } from '@modelcontextprotocol/sdk/client/index.js';
-import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
-
-const cyMcp = process.env.CY_MCP;
-const testHost = process.env.ROVUDOVA_TESTHOST;
+import { connect, startHost as startSeededHost } from './testhost.mjs';
 
 const openAIKey = 'sk-e2e-0123456789abcdefXYZ';
 const awsKeyID = 'AKIAE2ETEST00000001';
 const awsSecret = 'e2eSecret/Value+With=Marks';
 
-// Starts the test host on a fresh vault with two keys; resolves once it listens.
-async function startHost(approve) {
-    const folder = mkdtempSync(join(tmpdir(), 'mcp-e2e-'));
-    const seed = join(folder, 'seed.json');
-    writeFileSync(seed, JSON.stringify([
-        { name: 'OpenAI', envName: 'OPENAI_API_KEY', value: openAIKey },
-        {
-            name: 'AWS', envName: 'AWS_ACCESS_KEY_ID', value: awsKeyID,
-            fields: [{ label: 'Secret', envName: 'AWS_SECRET_ACCESS_KEY', value: awsSecret, isSecret: true }],
-        },
-    ]));
-    const socket = join(folder, 'cy.sock');
-    const host = spawn(testHost, ['--data-dir', join(folder, 'data'), '--socket', socket, '--approve', approve,
-        '--seed', seed], { stdio: ['pipe', 'pipe', 'inherit'] });
-    const ended = new Promise((resolve) => host.once('exit', resolve));
-    await new Promise((resolve, reject) => {
-        const lines = createInterface({ input: host.stdout });
-        lines.on('line', (line) => { if (line === 'ready') resolve(); });
-        host.once('exit', (code) => reject(new Error(`the test host ended with ${code} before it was ready`)));
-    });
-    return {
-        socket,
-        async stop() {
-            host.stdin.end();
-            await ended;
-            rmSync(folder, { recursive: true, force: true });
-        },
-    };
-}
+const seed = [
+    { name: 'OpenAI', envName: 'OPENAI_API_KEY', value: openAIKey },
+    {
+        name: 'AWS', envName: 'AWS_ACCESS_KEY_ID', value: awsKeyID,
+        fields: [{ label: 'Secret', envName: 'AWS_SECRET_ACCESS_KEY', value: awsSecret, isSecret: true }],
+    },
+];
 
-async function connect(socket) {
-    const transport = new StdioClientTransport({
-        command: cyMcp,
-        args: [],
-        env: { ...process.env, CY_SOCK: socket },
-        stderr: 'inherit',
-    });
-    const client = new Client({ name: 'rovudova-e2e', version: '1.0.0' });
-    await client.connect(transport);
-    return client;
-}
+// The test host on a fresh vault with the two keys; resolves once it listens.
+const startHost = (approve) => startSeededHost(approve, seed);
 
 test('lists the tools and runs a command whose output comes back redacted', async () => {
     const host = await startHost('allow');

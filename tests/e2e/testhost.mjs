@@ -1,4 +1,4 @@
-// The test host and cy-mcp as the end-to-end tests of grants and runs start them.
+// The test host and cy-mcp as the end-to-end tests start them.
 //
 // CY_MCP and ROVUDOVA_TESTHOST name the two programs (set by CTest).
 
