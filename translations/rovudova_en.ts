@@ -358,5 +358,85 @@
         <source>để gọi %@</source>
         <translation>to call %@</translation>
     </message>
+    <message>
+        <source>Lỗi nội bộ của kho đám mây</source>
+        <translation>Internal error in the cloud store</translation>
+    </message>
+    <message>
+        <source>Một số mục không lưu được</source>
+        <translation>Some items could not be saved</translation>
+    </message>
+    <message>
+        <source>Không có mạng</source>
+        <translation>The network is unavailable</translation>
+    </message>
+    <message>
+        <source>Lỗi kết nối mạng</source>
+        <translation>The network connection failed</translation>
+    </message>
+    <message>
+        <source>Kho đám mây thuộc một phiên bản mới hơn của ứng dụng</source>
+        <translation>The cloud store belongs to a newer version of the application</translation>
+    </message>
+    <message>
+        <source>Không mở được kho đám mây</source>
+        <translation>The cloud store cannot be opened</translation>
+    </message>
+    <message>
+        <source>Quá nhiều yêu cầu, hãy thử lại sau</source>
+        <translation>Too many requests; try again later</translation>
+    </message>
+    <message>
+        <source>Chưa đăng nhập tài khoản đám mây</source>
+        <translation>Not signed in to a cloud account</translation>
+    </message>
+    <message>
+        <source>Không có quyền thực hiện thao tác này</source>
+        <translation>You do not have permission to do this</translation>
+    </message>
+    <message>
+        <source>Không tìm thấy mục này</source>
+        <translation>The item was not found</translation>
+    </message>
+    <message>
+        <source>Yêu cầu không hợp lệ</source>
+        <translation>The request is not valid</translation>
+    </message>
+    <message>
+        <source>Bản ghi đã được thay đổi ở nơi khác</source>
+        <translation>The record was changed elsewhere</translation>
+    </message>
+    <message>
+        <source>Máy chủ từ chối yêu cầu</source>
+        <translation>The server rejected the request</translation>
+    </message>
+    <message>
+        <source>Thao tác đã bị huỷ</source>
+        <translation>The operation was cancelled</translation>
+    </message>
+    <message>
+        <source>Cả lô bị từ chối vì có một mục lỗi</source>
+        <translation>The batch was refused because one of its items failed</translation>
+    </message>
+    <message>
+        <source>Kho đám mây đang bận, hãy thử lại</source>
+        <translation>The cloud store is busy; try again</translation>
+    </message>
+    <message>
+        <source>Đã hết dung lượng đám mây</source>
+        <translation>Cloud storage is full</translation>
+    </message>
+    <message>
+        <source>Không tìm thấy vùng dữ liệu</source>
+        <translation>The zone was not found</translation>
+    </message>
+    <message>
+        <source>Vùng dữ liệu đã bị người dùng xoá</source>
+        <translation>The zone was deleted by its user</translation>
+    </message>
+    <message>
+        <source>Bạn chưa được mời vào nhóm chia sẻ này</source>
+        <translation>You have not been invited to this share</translation>
+    </message>
 </context>
 </TS>

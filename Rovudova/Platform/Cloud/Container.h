@@ -1,0 +1,113 @@
+#pragma once
+
+#include "CloudTypes.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <QCoroTask>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace ck {
+
+class CloudBackend;
+class Container;
+
+inline constexpr char kContainerIdentifier[] = "iCloud.com.zureriziv.rovudova";
+inline constexpr char kShareHost[] = "cloud.rovudova.invalid";
+
+// How the process's container is made.
+struct ContainerConfig {
+    QString identifier = QString::fromLatin1(kContainerIdentifier);
+    QString environment = QStringLiteral("dev"); // "dev" or "prod"
+    QString backend = QStringLiteral("local");   // "local" (the embedded store) or "server"
+    QString databasePath;                        // the embedded store's file
+    QString deviceID;
+    QString shareHost = QString::fromLatin1(kShareHost);
+    std::chrono::milliseconds pollInterval{1000};
+
+    // The application's configuration: the build's environment, the setting "cloudBackend",
+    // ROVUDOVA_CLOUD_DB or "cloud-<env>.sqlite" in the data folder, the data folder's device.
+    static ContainerConfig standard(const QString &identifier);
+    // The device ID kept in "cloud-device" of an application data folder, made on first use
+    // (0600). Empty when it can neither be read nor made.
+    static QString deviceIDForDataFolder(const QString &dataFolder);
+};
+
+// The backend a configuration names; null when that backend is not available in this build.
+std::shared_ptr<CloudBackend> makeBackend(const ContainerConfig &config);
+
+// One of the account's two databases. Calls run on the container's store thread and resume on
+// the caller's; each throws CloudError for a failure of the whole call.
+class Database {
+public:
+    DatabaseScope scope() const { return m_scope; }
+
+    // UnknownItem when absent or deleted; ZoneNotFound when the zone cannot be seen.
+    QCoro::Task<RecordPtr> record(RecordID id);
+    QCoro::Task<ModifyRecordsResult> modifyRecords(QList<RecordPtr> saving, QList<RecordID> deleting,
+                                                   SavePolicy policy, bool atomically);
+    QCoro::Task<ModifyZonesResult> modifyRecordZones(QList<RecordZone> saving, QList<ZoneID> deleting);
+    // One page of zone changes since `token` (empty: the live zones).
+    QCoro::Task<DatabaseChanges> databaseChanges(QString token);
+    // One page of a zone's record changes since `token` (empty: the live records).
+    QCoro::Task<RecordZoneChanges> recordZoneChanges(ZoneID zone, QString token);
+
+private:
+    friend class Container;
+    Database(Container *container, DatabaseScope scope) : m_container(container), m_scope(scope) {}
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    Container *m_container;
+    DatabaseScope m_scope;
+};
+
+// A device's view of the cloud: its account and both databases. Public objects live on the
+// main thread; the store connection lives on a thread of the container's own for its whole life.
+class Container : public QObject {
+    Q_OBJECT
+public:
+    Container(std::shared_ptr<CloudBackend> backend, ContainerConfig config, QObject *parent = nullptr);
+    ~Container() override;
+
+    // The process's one container, made from ContainerConfig::standard on first use.
+    static Container &forIdentifier(const QString &identifier);
+    // Start-up and tests may install the process's container before first use (not owned).
+    static void setShared(Container *container);
+
+    const ContainerConfig &config() const { return m_config; }
+
+    // Available while the device is bound to a user; ServiceUnavailable when the store cannot be opened.
+    QCoro::Task<AccountStatus> accountStatus();
+    QCoro::Task<RecordID> userRecordID();
+    Database &privateCloudDatabase() { return m_private; }
+    Database &sharedCloudDatabase() { return m_shared; }
+
+    // Runs `work` on the store thread with the backend and this device's ID.
+    template <typename T>
+    QCoro::Task<T> call(std::function<T(CloudBackend &, const QString &device)> work);
+
+Q_SIGNALS:
+    // Another device or user changed something this account sees, or the device's binding changed.
+    void remoteNotification();
+
+private:
+    class Worker;
+
+    ContainerConfig m_config;
+    std::shared_ptr<CloudBackend> m_backend;
+    QThread *m_thread = nullptr;
+    QPointer<Worker> m_worker;
+    std::shared_ptr<std::atomic<bool>> m_gone = std::make_shared<std::atomic<bool>>(false);
+    Database m_private;
+    Database m_shared;
+};
+
+} // namespace ck

@@ -1,0 +1,184 @@
+#include "FaultyBackend.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+namespace ck {
+
+void CloudFaults::setCallError(std::optional<ErrorCode> code)
+{
+    QMutexLocker lock(&m_mutex);
+    m_callError = code;
+}
+
+void CloudFaults::setRecordError(const QString &recordName, std::optional<ErrorCode> code)
+{
+    QMutexLocker lock(&m_mutex);
+    if (code)
+        m_recordErrors.insert(recordName, *code);
+    else
+        m_recordErrors.remove(recordName);
+}
+
+void CloudFaults::failAfterStatement(int statement, ErrorCode code)
+{
+    QMutexLocker lock(&m_mutex);
+    m_statementFault = std::pair(statement, code);
+}
+
+void CloudFaults::setDelay(std::chrono::milliseconds delay)
+{
+    QMutexLocker lock(&m_mutex);
+    m_delay = delay;
+}
+
+void CloudFaults::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_callError.reset();
+    m_recordErrors.clear();
+    m_statementFault.reset();
+    m_delay = std::chrono::milliseconds(0);
+}
+
+std::optional<ErrorCode> CloudFaults::callError() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_callError;
+}
+
+std::optional<ErrorCode> CloudFaults::recordError(const QString &recordName) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_recordErrors.constFind(recordName);
+    return it == m_recordErrors.cend() ? std::nullopt : std::optional<ErrorCode>(*it);
+}
+
+std::chrono::milliseconds CloudFaults::delay() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_delay;
+}
+
+void CloudFaults::checkStatement(int statement)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_statementFault || m_statementFault->first != statement)
+        return;
+    const ErrorCode code = m_statementFault->second;
+    m_statementFault.reset();
+    throw CloudError(code, QStringLiteral("injected after statement %1").arg(statement));
+}
+
+FaultyBackend::FaultyBackend(std::shared_ptr<CloudBackend> inner, std::shared_ptr<CloudFaults> faults)
+    : m_inner(std::move(inner)), m_faults(std::move(faults))
+{
+    m_inner->setStatementHook([faults = m_faults](int statement) { faults->checkStatement(statement); });
+}
+
+void FaultyBackend::beforeCall()
+{
+    if (const auto delay = m_faults->delay(); delay.count() > 0)
+        QThread::msleep(static_cast<unsigned long>(delay.count())); // the container's own thread
+    if (const auto code = m_faults->callError())
+        throw CloudError(*code, QStringLiteral("injected"));
+}
+
+void FaultyBackend::close() { m_inner->close(); }
+
+AccountStatus FaultyBackend::accountStatus(const QString &device)
+{
+    beforeCall();
+    return m_inner->accountStatus(device);
+}
+
+QString FaultyBackend::userRecordName(const QString &device)
+{
+    beforeCall();
+    return m_inner->userRecordName(device);
+}
+
+RecordPtr FaultyBackend::fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id)
+{
+    beforeCall();
+    if (const auto code = m_faults->recordError(id.recordName))
+        throw CloudError(*code, QStringLiteral("injected"));
+    return m_inner->fetchRecord(device, scope, id);
+}
+
+ModifyRecordsResult FaultyBackend::modifyRecords(const QString &device, DatabaseScope scope,
+                                                 const QList<RecordPtr> &saving, const QList<RecordID> &deleting,
+                                                 SavePolicy policy, bool atomically)
+{
+    beforeCall();
+    ModifyRecordsResult injected;
+    QList<RecordPtr> passSaving;
+    QList<RecordID> passDeleting;
+    for (const RecordPtr &record : saving) {
+        if (const auto code = m_faults->recordError(record->recordID().recordName))
+            injected.saveResults.insert(record->recordID(), CloudError(*code, QStringLiteral("injected")));
+        else
+            passSaving.append(record);
+    }
+    for (const RecordID &id : deleting) {
+        if (const auto code = m_faults->recordError(id.recordName))
+            injected.deleteResults.insert(id, CloudError(*code, QStringLiteral("injected")));
+        else
+            passDeleting.append(id);
+    }
+    const bool anyInjected = !injected.saveResults.isEmpty() || !injected.deleteResults.isEmpty();
+    if (atomically && anyInjected) {
+        // The store never sees the batch: all or nothing means nothing.
+        for (const RecordPtr &record : passSaving)
+            injected.saveResults.insert(record->recordID(), CloudError(ErrorCode::BatchRequestFailed));
+        for (const RecordID &id : passDeleting)
+            injected.deleteResults.insert(id, CloudError(ErrorCode::BatchRequestFailed));
+        return injected;
+    }
+    ModifyRecordsResult result = m_inner->modifyRecords(device, scope, passSaving, passDeleting, policy, atomically);
+    for (auto it = injected.saveResults.cbegin(); it != injected.saveResults.cend(); ++it)
+        result.saveResults.insert(it.key(), it.value());
+    for (auto it = injected.deleteResults.cbegin(); it != injected.deleteResults.cend(); ++it)
+        result.deleteResults.insert(it.key(), it.value());
+    return result;
+}
+
+ModifyZonesResult FaultyBackend::modifyZones(const QString &device, DatabaseScope scope, const QList<ZoneID> &saving,
+                                             const QList<ZoneID> &deleting)
+{
+    beforeCall();
+    return m_inner->modifyZones(device, scope, saving, deleting);
+}
+
+DatabaseChanges FaultyBackend::databaseChanges(const QString &device, DatabaseScope scope, const QString &token)
+{
+    beforeCall();
+    return m_inner->databaseChanges(device, scope, token);
+}
+
+RecordZoneChanges FaultyBackend::recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
+                                                   const QString &token)
+{
+    beforeCall();
+    return m_inner->recordZoneChanges(device, scope, zone, token);
+}
+
+void FaultyBackend::watch(const QString &device, std::chrono::milliseconds pollInterval, std::function<void()> changed)
+{
+    m_inner->watch(device, pollInterval, std::move(changed));
+}
+
+QString FaultyBackend::createUser(const UserInfo &user) { return m_inner->createUser(user); }
+
+void FaultyBackend::signIn(const QString &device, const QString &userName, const QString &label)
+{
+    m_inner->signIn(device, userName, label);
+}
+
+void FaultyBackend::signOut(const QString &device) { m_inner->signOut(device); }
+
+void FaultyBackend::deleteZone(const QString &userName, const QString &zoneName) { m_inner->deleteZone(userName, zoneName); }
+
+StoreDump FaultyBackend::dump() { return m_inner->dump(); }
+
+} // namespace ck

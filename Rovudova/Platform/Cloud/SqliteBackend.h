@@ -1,0 +1,95 @@
+#pragma once
+
+#include "CloudBackend.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include <memory>
+
+class QTimer;
+
+namespace ck {
+
+// The embedded store: one SQLite file shared by every device and process on the machine.
+// Writers serialise on the database lock and each takes the next number of the one counter
+// under it, so commit order is seq order and change tokens neither skip nor repeat.
+class SqliteBackend final : public CloudBackend {
+public:
+    static constexpr int kSchemaVersion = 2;
+
+    explicit SqliteBackend(QString path);
+    ~SqliteBackend() override;
+
+    QString path() const { return m_path; }
+
+    void close() override;
+
+    AccountStatus accountStatus(const QString &device) override;
+    QString userRecordName(const QString &device) override;
+    RecordPtr fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id) override;
+    ModifyRecordsResult modifyRecords(const QString &device, DatabaseScope scope, const QList<RecordPtr> &saving,
+                                      const QList<RecordID> &deleting, SavePolicy policy, bool atomically) override;
+    ModifyZonesResult modifyZones(const QString &device, DatabaseScope scope, const QList<ZoneID> &saving,
+                                  const QList<ZoneID> &deleting) override;
+    DatabaseChanges databaseChanges(const QString &device, DatabaseScope scope, const QString &token) override;
+    RecordZoneChanges recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
+                                        const QString &token) override;
+    void watch(const QString &device, std::chrono::milliseconds pollInterval, std::function<void()> changed) override;
+
+    QString createUser(const UserInfo &user) override;
+    void signIn(const QString &device, const QString &userName, const QString &label) override;
+    void signOut(const QString &device) override;
+    void deleteZone(const QString &userName, const QString &zoneName) override;
+    StoreDump dump() override;
+
+private:
+    struct Row;
+    struct StoredRecord;
+
+    void ensureOpen();
+    void openConnection();
+    void prepareSchema();
+
+    // Statements. Every result is read whole and the statement reset, so none is left running
+    // when the transaction ends.
+    QSqlQuery &prepared(const QString &sql);
+    QList<QVariantList> rows(const QString &sql, const QVariantList &binds = {});
+    std::optional<QVariantList> row(const QString &sql, const QVariantList &binds = {});
+    void run(const QString &sql, const QVariantList &binds = {});
+    int changes(const QString &sql, const QVariantList &binds = {});
+    void plain(const QString &sql); // outside any transaction, never prepared
+
+    template <typename Body>
+    auto readTransaction(Body &&body);
+    // `body(seq)` gives {result, commit}: false rolls the whole call back.
+    template <typename Body>
+    auto writeTransaction(Body &&body);
+    void rollbackQuietly();
+
+    QString boundUser(const QString &device);   // none: empty
+    QString requireUser(const QString &device); // NotAuthenticated when unbound
+    std::optional<qint64> liveZoneRow(const QString &owner, const QString &zoneName);
+    // The store's owner name of a zone named by the caller, or none when the caller cannot see it.
+    std::optional<QString> storeOwner(const ZoneID &zone, const QString &user, DatabaseScope scope) const;
+    QString callerOwnerName(const QString &owner, const QString &user) const;
+    std::optional<StoredRecord> storedRecord(qint64 zoneRow, const QString &recordName);
+    void deleteZoneRow(qint64 zoneRow, qint64 seq, const QString &device);
+    qint64 currentSeq();
+    void poll();
+
+    QString m_path;
+    QString m_connectionName;
+    bool m_open = false;
+    bool m_inTransaction = false;
+    QHash<QString, QSqlQuery> m_statements;
+
+    QString m_watchedDevice;
+    std::function<void()> m_changed;
+    std::unique_ptr<QTimer> m_pollTimer;
+    std::optional<qint64> m_dataVersion;
+    std::optional<qint64> m_seenSeq;
+};
+
+} // namespace ck

@@ -1,0 +1,147 @@
+// rovudova-cloud: users and device bindings of the embedded cloud store, for tools and tests.
+//
+//   rovudova-cloud --db FILE create-user [--given G] [--family F] [--email E] [--phone P]
+//   rovudova-cloud --db FILE sign-in DEVICE USER | sign-in --data-dir DIR USER
+//   rovudova-cloud --db FILE sign-out DEVICE
+//   rovudova-cloud --db FILE delete-zone USER ZONE
+//   rovudova-cloud --db FILE dump
+//
+// Every failure is one line on standard error and exit status 1. Nothing here prints a field value.
+
+#include "CloudAdmin.h"
+#include "Container.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr char kUsage[] =
+    "cách dùng: rovudova-cloud --db FILE LỆNH\n"
+    "  create-user [--given TÊN] [--family HỌ] [--email E] [--phone SĐT]\n"
+    "  sign-in DEVICE USER | sign-in --data-dir THƯ_MỤC USER\n"
+    "  sign-out DEVICE\n"
+    "  delete-zone USER ZONE\n"
+    "  dump\n";
+
+void print(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int fail(const QString &message)
+{
+    print(stderr, QStringLiteral("rovudova-cloud: ") + message + QLatin1Char('\n'));
+    return 1;
+}
+
+QString describe(const ck::CloudError &error)
+{
+    switch (error.code()) {
+    case ck::ErrorCode::ServiceUnavailable: return QStringLiteral("không mở được kho");
+    case ck::ErrorCode::BadContainer: return QStringLiteral("kho do một phiên bản mới hơn tạo ra");
+    case ck::ErrorCode::ZoneBusy: return QStringLiteral("kho đang bận, hãy thử lại");
+    case ck::ErrorCode::UnknownItem: return QStringLiteral("không có người dùng hay thiết bị này");
+    case ck::ErrorCode::ZoneNotFound: return QStringLiteral("người dùng không có vùng này");
+    case ck::ErrorCode::InvalidArguments: return QStringLiteral("dữ liệu không hợp lệ (%1)").arg(QString::fromUtf8(error.what()));
+    default: return QString::fromUtf8(error.what());
+    }
+}
+
+// Takes "--name VALUE" out of `args`; none when absent. `missing` is set when no value follows.
+std::optional<QString> takeOption(QStringList &args, const QString &name, bool &missing)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 0)
+        return std::nullopt;
+    if (at + 1 >= args.size()) {
+        missing = true;
+        return std::nullopt;
+    }
+    const QString value = args.at(at + 1);
+    args.remove(at, 2);
+    return value;
+}
+
+int run(QStringList args)
+{
+    bool missing = false;
+    const std::optional<QString> db = takeOption(args, QStringLiteral("--db"), missing);
+    if (missing || !db || db->isEmpty() || args.isEmpty()) {
+        print(stderr, QString::fromUtf8(kUsage));
+        return 1;
+    }
+    const QString command = args.takeFirst();
+    ck::CloudAdmin admin = ck::CloudAdmin::forFile(*db);
+
+    if (command == QLatin1String("create-user")) {
+        ck::UserInfo info;
+        info.givenName = takeOption(args, QStringLiteral("--given"), missing).value_or(QString());
+        info.familyName = takeOption(args, QStringLiteral("--family"), missing).value_or(QString());
+        info.email = takeOption(args, QStringLiteral("--email"), missing).value_or(QString());
+        info.phone = takeOption(args, QStringLiteral("--phone"), missing).value_or(QString());
+        if (missing)
+            return fail(QStringLiteral("thiếu giá trị sau một tuỳ chọn"));
+        if (!args.isEmpty())
+            return fail(QStringLiteral("không hiểu: %1").arg(args.join(QLatin1Char(' '))));
+        print(stdout, admin.createUser(info) + QLatin1Char('\n'));
+        return 0;
+    }
+    if (command == QLatin1String("sign-in")) {
+        const std::optional<QString> dataDir = takeOption(args, QStringLiteral("--data-dir"), missing);
+        if (missing)
+            return fail(QStringLiteral("thiếu thư mục sau --data-dir"));
+        QString device;
+        if (dataDir) {
+            if (args.size() != 1)
+                return fail(QStringLiteral("cần đúng một USER"));
+            device = ck::ContainerConfig::deviceIDForDataFolder(*dataDir);
+            if (device.isEmpty())
+                return fail(QStringLiteral("không đọc hay tạo được tệp cloud-device trong %1").arg(*dataDir));
+        } else {
+            if (args.size() != 2)
+                return fail(QStringLiteral("cần DEVICE và USER"));
+            device = args.takeFirst();
+        }
+        admin.signIn(device, args.first());
+        return 0;
+    }
+    if (command == QLatin1String("sign-out")) {
+        if (args.size() != 1)
+            return fail(QStringLiteral("cần đúng một DEVICE"));
+        admin.signOut(args.first());
+        return 0;
+    }
+    if (command == QLatin1String("delete-zone")) {
+        if (args.size() != 2)
+            return fail(QStringLiteral("cần USER và ZONE"));
+        admin.deleteZone(args.at(0), args.at(1));
+        return 0;
+    }
+    if (command == QLatin1String("dump")) {
+        if (!args.isEmpty())
+            return fail(QStringLiteral("dump không nhận tham số"));
+        print(stdout, ck::CloudAdmin::formatDump(admin.dump()));
+        return 0;
+    }
+    return fail(QStringLiteral("không có lệnh %1").arg(command));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    try {
+        return run(std::move(args));
+    } catch (const ck::CloudError &error) {
+        return fail(describe(error));
+    }
+}

@@ -1,0 +1,217 @@
+// The embedded store's file on disk and the rovudova-cloud tool around it.
+
+#include "CloudSim.h"
+#include "SqliteBackend.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace ck;
+using ck::testing::wait;
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+QString toolPath() { return QStringLiteral(ROVUDOVA_BINARY_DIR "/bin/rovudova-cloud"); }
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList &args)
+{
+    QProcess process;
+    process.start(toolPath(), args);
+    ToolRun run;
+    if (!process.waitForFinished(30000))
+        return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class CloudStoreTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void storeAndFolderArePrivate_data()
+    {
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<int>("earlierFileMode"); // 0: no file yet
+        QTest::newRow("new folder, new file") << false << 0;
+        QTest::newRow("existing folder, new file") << true << 0;
+        QTest::newRow("file readable by others") << true << 0644;
+    }
+
+    void storeAndFolderArePrivate()
+    {
+        QFETCH(bool, folderExists);
+        QFETCH(int, earlierFileMode);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("cloud"));
+        const QString path = folder + QStringLiteral("/store.sqlite");
+        if (folderExists) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        }
+        if (earlierFileMode) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(earlierFileMode)) == 0);
+        }
+        {
+            CloudAdmin admin = CloudAdmin::forFile(path);
+            const QString user = admin.createUser({});
+            admin.signIn(QStringLiteral("device"), user);
+        }
+        QCOMPARE(modeOf(path), mode_t(0600));
+        // A folder we made is private; one that was there keeps the mode its owner gave it.
+        QCOMPARE(modeOf(folder), folderExists ? mode_t(0755) : mode_t(0700));
+        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+            if (QFileInfo::exists(path + suffix))
+                QCOMPARE(modeOf(path + suffix), mode_t(0600));
+    }
+
+    void dumpShowsNamesAndTagsNeverValues()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cloud.sqlite"));
+        ck::testing::CloudSim sim([path] { return std::make_shared<SqliteBackend>(path); });
+        Container &laptop = sim.device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        wait(laptop.privateCloudDatabase().modifyRecordZones({RecordZone{ZoneID{QStringLiteral("Vault")}}}, {}));
+        auto record = std::make_shared<Record>(QStringLiteral("Secret"), RecordID{QStringLiteral("REC-0001"), ZoneID{QStringLiteral("Vault")}});
+        record->setValue(QStringLiteral("keyID"), QStringLiteral("PLAIN-MARKER-7731"));
+        record->setEncryptedValue(QStringLiteral("payload"), QByteArray("SEALED-MARKER-9124"));
+        const ModifyRecordsResult result =
+            wait(laptop.privateCloudDatabase().modifyRecords({record}, {}, SavePolicy::IfServerRecordUnchanged, false));
+        const RecordPtr saved = std::get<RecordPtr>(result.saveResults.value(record->recordID()));
+
+        const ToolRun run = runTool({QStringLiteral("--db"), path, QStringLiteral("dump")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("record REC-0001 type=Secret tag=%1").arg(*saved->recordChangeTag())),
+                 qPrintable(run.out));
+        QVERIFY(run.out.contains(sim.userRecordName(QStringLiteral("anna"))));
+        QVERIFY(run.out.contains(laptop.config().deviceID));
+        QVERIFY(!run.out.contains(QStringLiteral("MARKER")));
+        QVERIFY(!run.out.contains(QString::fromLatin1(QByteArray("SEALED-MARKER-9124").toBase64())));
+    }
+
+    void toolManagesUsersAndDevices()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cloud.sqlite"));
+        const QStringList db{QStringLiteral("--db"), path};
+
+        const ToolRun made = runTool(db + QStringList{QStringLiteral("create-user"), QStringLiteral("--given"), QStringLiteral("Anna"),
+                                                      QStringLiteral("--email"), QStringLiteral("  Anna@Example.org "),
+                                                      QStringLiteral("--phone"), QStringLiteral("+84 (90) 123-4567")});
+        QCOMPARE(made.exitCode, 0);
+        const QString user = made.out.trimmed();
+        QVERIFY2(QRegularExpression(QStringLiteral("^_[0-9a-f]{32}$")).match(user).hasMatch(), qPrintable(made.out));
+
+        // The data folder's device gets its file on first use and keeps it.
+        const QString dataDir = dir.filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(dataDir));
+        QCOMPARE(runTool(db + QStringList{QStringLiteral("sign-in"), QStringLiteral("--data-dir"), dataDir, user}).exitCode, 0);
+        const QString device = ContainerConfig::deviceIDForDataFolder(dataDir);
+        QVERIFY(!device.isEmpty());
+        QCOMPARE(modeOf(dataDir + QStringLiteral("/cloud-device")), mode_t(0600));
+
+        ContainerConfig config;
+        config.deviceID = device;
+        {
+            Container container(std::make_shared<SqliteBackend>(path), config);
+            QCOMPARE(wait(container.userRecordID()).recordName, user);
+            wait(container.privateCloudDatabase().modifyRecordZones({RecordZone{ZoneID{QStringLiteral("Vault")}}}, {}));
+        }
+        const ToolRun dump = runTool(db + QStringList{QStringLiteral("dump")});
+        QVERIFY(dump.out.contains(QStringLiteral("email=Anna@Example.org phone=+84901234567")));
+        QVERIFY(dump.out.contains(QStringLiteral("zone %1/Vault").arg(user)));
+
+        QCOMPARE(runTool(db + QStringList{QStringLiteral("delete-zone"), user, QStringLiteral("Vault")}).exitCode, 0);
+        QCOMPARE(runTool(db + QStringList{QStringLiteral("sign-out"), device}).exitCode, 0);
+        Container container(std::make_shared<SqliteBackend>(path), config);
+        QCOMPARE(wait(container.accountStatus()), AccountStatus::NoAccount);
+        QVERIFY(runTool(db + QStringList{QStringLiteral("dump")}).out.contains(QStringLiteral("zone %1/Vault seq=").arg(user)));
+    }
+
+    void toolFailuresAreOneLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no store") << QStringList{QStringLiteral("dump")} << QStringLiteral("cách dùng");
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("--db"), QStringLiteral("@"), QStringLiteral("fly")}
+                                         << QStringLiteral("không có lệnh fly");
+        QTest::newRow("unknown user") << QStringList{QStringLiteral("--db"), QStringLiteral("@"), QStringLiteral("sign-in"),
+                                                     QStringLiteral("dev"), QStringLiteral("_nobody")}
+                                      << QStringLiteral("không có người dùng hay thiết bị này");
+        QTest::newRow("unknown device") << QStringList{QStringLiteral("--db"), QStringLiteral("@"), QStringLiteral("sign-out"),
+                                                       QStringLiteral("dev")}
+                                        << QStringLiteral("không có người dùng hay thiết bị này");
+        QTest::newRow("unknown zone") << QStringList{QStringLiteral("--db"), QStringLiteral("@"), QStringLiteral("delete-zone"),
+                                                     QStringLiteral("@user"), QStringLiteral("Vault")}
+                                      << QStringLiteral("người dùng không có vùng này");
+        QTest::newRow("e-mail taken") << QStringList{QStringLiteral("--db"), QStringLiteral("@"), QStringLiteral("create-user"),
+                                                     QStringLiteral("--email"), QStringLiteral("ANNA@example.org")}
+                                      << QStringLiteral("dữ liệu không hợp lệ");
+        QTest::newRow("missing value") << QStringList{QStringLiteral("--db"), QStringLiteral("@"), QStringLiteral("create-user"),
+                                                      QStringLiteral("--given")}
+                                       << QStringLiteral("thiếu giá trị");
+        QTest::newRow("store cannot open") << QStringList{QStringLiteral("--db"), QStringLiteral("@blocked"), QStringLiteral("dump")}
+                                           << QStringLiteral("không mở được kho");
+    }
+
+    void toolFailuresAreOneLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cloud.sqlite"));
+        QString user;
+        {
+            CloudAdmin admin = CloudAdmin::forFile(path);
+            UserInfo anna;
+            anna.email = QStringLiteral("anna@example.org");
+            user = admin.createUser(anna);
+        }
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        for (QString &arg : args) {
+            if (arg == QLatin1String("@"))
+                arg = path;
+            else if (arg == QLatin1String("@blocked"))
+                arg = blocker.fileName() + QStringLiteral("/cloud.sqlite");
+            else if (arg == QLatin1String("@user"))
+                arg = user;
+        }
+        const ToolRun run = runTool(args);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(error), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        if (!run.err.startsWith(QStringLiteral("cách dùng")))
+            QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(CloudStoreTest)
+#include "tst_cloudstore.moc"
