@@ -90,16 +90,17 @@ public:
     Database &privateCloudDatabase() { return m_private; }
     Database &sharedCloudDatabase() { return m_shared; }
 
-    // Runs `work` on the store thread with the backend and this device's ID.
-    template <typename T>
-    QCoro::Task<T> call(std::function<T(CloudBackend &, const QString &device)> work);
-
 Q_SIGNALS:
     // Another device or user changed something this account sees, or the device's binding changed.
     void remoteNotification();
 
 private:
+    friend class Database;
     class Worker;
+
+    // Runs `work` on the store thread with the backend and this device's ID.
+    template <typename T>
+    QCoro::Task<T> call(std::function<T(CloudBackend &, const QString &device)> work);
 
     ContainerConfig m_config;
     std::shared_ptr<CloudBackend> m_backend;

@@ -166,6 +166,26 @@ std::optional<QList<qint64>> tokenNumbers(const QString &token, const QString &p
     return numbers;
 }
 
+// Cuts `found` (read with one row too many) to one page and gives where the next read starts.
+// The last page ends at the snapshot's counter: everything up to it, tombstones included, was seen.
+FeedPosition endOfPage(const FeedPosition &from, QList<QVariantList> &found, int seqColumn, int rowColumn,
+                       bool &moreComing, const std::function<qint64()> &snapshotSeq)
+{
+    moreComing = found.size() > kPageSize;
+    if (moreComing)
+        found.resize(kPageSize);
+    FeedPosition next = from;
+    if (moreComing) {
+        next.seq = found.last().at(seqColumn).toLongLong();
+        next.row = found.last().at(rowColumn).toLongLong();
+    } else {
+        next.liveOnly = false;
+        next.seq = snapshotSeq();
+        next.row = kAfterEveryRow;
+    }
+    return next;
+}
+
 CloudError badToken() { return CloudError(ErrorCode::InvalidArguments, QStringLiteral("unreadable change token")); }
 
 } // namespace
@@ -464,6 +484,14 @@ std::optional<SqliteBackend::StoredRecord> SqliteBackend::storedRecord(qint64 zo
     return s;
 }
 
+RecordPtr SqliteBackend::recordFrom(const StoredRecord &stored, const RecordID &id, const QString &user) const
+{
+    auto record = std::make_shared<Record>(stored.type, id);
+    record->setFieldsFromServer(stored.plain, stored.encrypted);
+    record->setSystemFields(QString::number(stored.seq), userRecordIDFor(callerOwnerName(stored.modifiedBy, user)));
+    return record;
+}
+
 void SqliteBackend::deleteZoneRow(qint64 zoneRow, qint64 seq, const QString &device)
 {
     run(QStringLiteral("UPDATE zones SET deleted = 1, seq = ?, device_id = ? WHERE zone_row = ?"), {seq, device, zoneRow});
@@ -501,11 +529,7 @@ RecordPtr SqliteBackend::fetchRecord(const QString &device, DatabaseScope scope,
         const std::optional<StoredRecord> stored = storedRecord(*zoneRow, id.recordName);
         if (!stored || stored->deleted)
             throw CloudError(ErrorCode::UnknownItem);
-        auto record = std::make_shared<Record>(stored->type, id);
-        record->setFieldsFromServer(stored->plain, stored->encrypted);
-        record->setSystemFields(QString::number(stored->seq),
-                                userRecordIDFor(callerOwnerName(stored->modifiedBy, user)));
-        return record;
+        return recordFrom(*stored, id, user);
     });
 }
 
@@ -525,12 +549,6 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
                 it = zones.insert(zone, owner ? liveZoneRow(*owner, zone.zoneName) : std::nullopt);
             }
             return it.value();
-        };
-        const auto serverCopy = [&](const StoredRecord &stored, const RecordID &id) {
-            auto copy = std::make_shared<Record>(stored.type, id);
-            copy->setFieldsFromServer(stored.plain, stored.encrypted);
-            copy->setSystemFields(QString::number(stored.seq), userRecordIDFor(callerOwnerName(stored.modifiedBy, user)));
-            return copy;
         };
         const auto fail = [&](const RecordID &id, CloudError error) {
             anyFailed = true;
@@ -559,7 +577,7 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
             const std::optional<QString> tag = record->recordChangeTag();
             if (policy == SavePolicy::IfServerRecordUnchanged) {
                 if (!tag && live) {
-                    fail(id, CloudError(ErrorCode::ServerRecordChanged, {}, serverCopy(*stored, id)));
+                    fail(id, CloudError(ErrorCode::ServerRecordChanged, {}, recordFrom(*stored, id, user)));
                     continue;
                 }
                 if (tag && !live) {
@@ -567,7 +585,7 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
                     continue;
                 }
                 if (tag && *tag != QString::number(stored->seq)) {
-                    fail(id, CloudError(ErrorCode::ServerRecordChanged, {}, serverCopy(*stored, id)));
+                    fail(id, CloudError(ErrorCode::ServerRecordChanged, {}, recordFrom(*stored, id, user)));
                     continue;
                 }
             } else if (live) {
@@ -685,9 +703,7 @@ DatabaseChanges SqliteBackend::databaseChanges(const QString &device, DatabaseSc
                                               " AND (seq, zone_row) > (?, ?) ORDER BY seq, zone_row LIMIT ?"),
                          {user, from.seq, from.row, kPageSize + 1});
         }
-        changes.moreComing = found.size() > kPageSize;
-        if (changes.moreComing)
-            found.resize(kPageSize);
+        const FeedPosition next = endOfPage(from, found, 3, 0, changes.moreComing, [this] { return currentSeq(); });
         // A zone deleted and made again within one page shows once, as its latest row says.
         QHash<QString, bool> latest;
         QStringList order;
@@ -702,16 +718,6 @@ DatabaseChanges SqliteBackend::databaseChanges(const QString &device, DatabaseSc
         for (const QString &name : order) {
             const ZoneID zone{name};
             (latest.value(name) ? changes.deletions : changes.modifications).append(zone);
-        }
-        FeedPosition next = from;
-        if (changes.moreComing) {
-            next.seq = found.last().at(3).toLongLong();
-            next.row = found.last().at(0).toLongLong();
-        } else {
-            // Everything up to the snapshot's counter has been seen, tombstones included.
-            next.liveOnly = false;
-            next.seq = currentSeq();
-            next.row = kAfterEveryRow;
         }
         changes.changeToken = encodeDatabaseToken(next);
         return changes;
@@ -751,9 +757,7 @@ RecordZoneChanges SqliteBackend::recordZoneChanges(const QString &device, Databa
                                            " AND (seq, record_row) > (?, ?) ORDER BY seq, record_row LIMIT ?"),
             {*zoneRow, from.seq, from.row, kPageSize + 1});
         RecordZoneChanges changes;
-        changes.moreComing = found.size() > kPageSize;
-        if (changes.moreComing)
-            found.resize(kPageSize);
+        const FeedPosition next = endOfPage(from, found, 4, 0, changes.moreComing, [this] { return currentSeq(); });
         for (const QVariantList &r : found) {
             const RecordID id{r.at(1).toString(), zone};
             if (r.at(3).toInt() != 0) {
@@ -765,15 +769,6 @@ RecordZoneChanges SqliteBackend::recordZoneChanges(const QString &device, Databa
             record->setSystemFields(QString::number(r.at(4).toLongLong()),
                                     userRecordIDFor(callerOwnerName(r.at(7).toString(), user)));
             changes.modifications.append(std::move(record));
-        }
-        FeedPosition next = from;
-        if (changes.moreComing) {
-            next.seq = found.last().at(4).toLongLong();
-            next.row = found.last().at(0).toLongLong();
-        } else {
-            next.liveOnly = false;
-            next.seq = currentSeq();
-            next.row = kAfterEveryRow;
         }
         changes.changeToken = encodeZoneToken(next);
         return changes;

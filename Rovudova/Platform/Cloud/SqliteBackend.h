@@ -75,6 +75,7 @@ private:
     std::optional<QString> storeOwner(const ZoneID &zone, const QString &user, DatabaseScope scope) const;
     QString callerOwnerName(const QString &owner, const QString &user) const;
     std::optional<StoredRecord> storedRecord(qint64 zoneRow, const QString &recordName);
+    RecordPtr recordFrom(const StoredRecord &stored, const RecordID &id, const QString &user) const;
     void deleteZoneRow(qint64 zoneRow, qint64 seq, const QString &device);
     qint64 currentSeq();
     void poll();
