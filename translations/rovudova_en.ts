@@ -438,5 +438,45 @@
         <source>Bạn chưa được mời vào nhóm chia sẻ này</source>
         <translation>You have not been invited to this share</translation>
     </message>
+    <message>
+        <source>Đã vào nhóm %@</source>
+        <translation>Joined the team %@</translation>
+    </message>
+    <message>
+        <source>Kho khoá</source>
+        <translation>Vault</translation>
+    </message>
+    <message>
+        <source>Nhóm</source>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>Agent</source>
+        <translation>Agent</translation>
+    </message>
+    <message>
+        <source>Cài đặt</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Chỉ giá trị</source>
+        <translation>Value only</translation>
+    </message>
+    <message>
+        <source>Dòng .env</source>
+        <translation>.env line</translation>
+    </message>
+    <message>
+        <source>Lệnh export</source>
+        <translation>export command</translation>
+    </message>
+    <message>
+        <source>Lệnh an toàn cy run (không lộ key)</source>
+        <translation>Safe cy run command (key not exposed)</translation>
+    </message>
+    <message>
+        <source>&lt;lệnh cần key&gt;</source>
+        <translation>&lt;command that needs the key&gt;</translation>
+    </message>
 </context>
 </TS>
