@@ -43,6 +43,8 @@ public:
     bool isShowing() const { return !m_current.isNull(); }
 
     static bool isDangerIcon(const QString &icon) { return Toast::isDangerIcon(icon); }
+    // The same rule for QML, which calls no static functions.
+    Q_INVOKABLE bool dangerIcon(const QString &icon) const { return Toast::isDangerIcon(icon); }
 
 Q_SIGNALS:
     void currentChanged();

@@ -1,0 +1,180 @@
+#pragma once
+
+// AppRouter: the one way any part of the application asks the main window for something.
+//
+// Requests are plain observable fields: a writer sets one, the view that owns the behaviour
+// reacts and, for the one-shot requests (openTab, quickSave), clears it again. Every field
+// notifies only when its value really changes.
+//
+// C++ (AppRouter::shared(), main thread only):
+//   openTab()/setOpenTab(std::optional<CYTab>)            one-shot: the root view applies, then clears
+//   quickSave()/setQuickSave(std::optional<QuickSaveRequest>)  one-shot: the editor sheet in
+//                                                         quick-save mode while set
+//   selectedSecret()/setSelectedSecret(std::optional<QUuid>)  read by the vault screen
+//   showGuide()/setShowGuide(bool)                        the quick guide sheet
+//   openTeam()/setOpenTeam(std::optional<QString>)        a team id, "owner/zone"
+//   handleURL(QString)        a "rovudova:" link, judged on its raw text
+//   joinTeam(accept)          teams tab, the team 0.3 s later, a toast; TeamJoiner::join gives `accept`
+//   quickSaveFromClipboard()  the main window, then the editor with the clipboard's text
+//   generatePasswordCommand() a 20-character password copied (marked), the window, the editor
+//   lockNow()                 locks (when unlocking is required) and unloads the vault, always
+//   showMainWindow()          raises the main window, else calls mainWindowOpener
+//   setMainWindowOpener(fn)   the main window's code installs how to open one
+//
+// QML (singleton `AppRouter` of the module Rovudova.App): the properties openTab (raw tab
+// name, "" for none), quickSave (a QuickSaveRequest or null), selectedSecret (UUID text, ""
+// for none), showGuide, openTeam ("" for none), tabs (list of { value, title, icon,
+// selectedIcon }, retranslated on a language switch), launchTab (raw name); the methods
+// requestQuickSave(text or null), clearQuickSave(), handleURL(text), quickSaveFromClipboard(),
+// generatePasswordCommand(), lockNow(), showMainWindow().
+//
+// CYTab and its titles, icons and launchTab: CYTab.h. Tests build their own router over
+// FakeMainWindowHost, FakeTeamJoiner and FakeOneShotTimer; setShared() lets a test host make
+// its router the shared one before first use.
+
+#include "CYTab.h"
+#include "Result.h"
+#include "SecretSuggestion.h"
+#include "Team.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QUuid>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppLock;
+class Clipboard;
+class MainWindowHost;
+class OneShotTimer;
+class QJSEngine;
+class QQmlEngine;
+class TeamJoiner;
+class Toaster;
+class VaultStore;
+
+// A request to open the secret editor in quick-save mode, with a text or a suggestion to fill
+// in. Every request has a new identity, so two requests with the same text are two requests.
+struct QuickSaveRequest {
+    Q_GADGET
+    QML_VALUE_TYPE(quickSaveRequest)
+    Q_PROPERTY(QString id READ idText CONSTANT)
+    // null when the request holds no text (the editor opens empty).
+    Q_PROPERTY(QVariant text READ textOrNull CONSTANT)
+    Q_PROPERTY(bool hasSuggestion READ hasSuggestion CONSTANT)
+public:
+    QUuid id = QUuid::createUuid();
+    std::optional<QString> text;
+    std::optional<SecretSuggestion> suggestion;
+
+    static QuickSaveRequest withText(std::optional<QString> text);
+    static QuickSaveRequest withSuggestion(SecretSuggestion suggestion);
+
+    QString idText() const { return id.toString(QUuid::WithoutBraces); }
+    QVariant textOrNull() const { return text ? QVariant(*text) : QVariant::fromValue(nullptr); }
+    bool hasSuggestion() const { return suggestion.has_value(); }
+
+    friend bool operator==(const QuickSaveRequest &, const QuickSaveRequest &) = default;
+};
+
+class AppRouter final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString openTab READ openTabName WRITE setOpenTabName NOTIFY openTabChanged)
+    Q_PROPERTY(QVariant quickSave READ quickSaveOrNull NOTIFY quickSaveChanged)
+    Q_PROPERTY(QString selectedSecret READ selectedSecretText WRITE setSelectedSecretText NOTIFY selectedSecretChanged)
+    Q_PROPERTY(bool showGuide READ showGuide WRITE setShowGuide NOTIFY showGuideChanged)
+    Q_PROPERTY(QString openTeam READ openTeamText WRITE setOpenTeamText NOTIFY openTeamChanged)
+    Q_PROPERTY(QVariantList tabs READ tabs NOTIFY tabsChanged)
+    Q_PROPERTY(QString launchTab READ launchTabName CONSTANT)
+public:
+    using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
+
+    struct Services {
+        Toaster &toaster;
+        Clipboard &clipboard;
+        AppLock &lock;
+        VaultStore &store;
+        MainWindowHost &windows;
+        // Timers for the pauses (the one before a joined team opens).
+        TimerFactory makeTimer;
+        // The program's arguments, for launchTab.
+        QStringList arguments;
+    };
+
+    // The services must outlive the router.
+    explicit AppRouter(Services services, QObject *parent = nullptr);
+    ~AppRouter() override;
+
+    // The application's router, made on first use over the shared services.
+    static AppRouter &shared();
+    // Makes `router` the shared one (not owned); only before the first use of shared().
+    static void setShared(AppRouter *router);
+    // The QML singleton: the shared router.
+    static AppRouter *create(QQmlEngine *, QJSEngine *);
+
+    std::optional<CYTab> openTab() const { return m_openTab; }
+    void setOpenTab(std::optional<CYTab> tab);
+    const std::optional<QuickSaveRequest> &quickSave() const { return m_quickSave; }
+    void setQuickSave(std::optional<QuickSaveRequest> request);
+    std::optional<QUuid> selectedSecret() const { return m_selectedSecret; }
+    void setSelectedSecret(std::optional<QUuid> id);
+    bool showGuide() const { return m_showGuide; }
+    void setShowGuide(bool show);
+    std::optional<QString> openTeam() const { return m_openTeam; }
+    void setOpenTeam(std::optional<QString> teamID);
+
+    QVariantList tabs() const;
+    CYTab launchTab() const;
+
+    // Sets a new request with `text` (a text, or null/undefined for none) and no suggestion.
+    Q_INVOKABLE void requestQuickSave(const QVariant &text);
+    Q_INVOKABLE void clearQuickSave() { setQuickSave(std::nullopt); }
+
+    // One link delivered to the application. The scheme and the host are judged on the raw
+    // text, case-sensitively: QUrl would lowercase both.
+    Q_INVOKABLE void handleURL(const QString &url);
+    // Awaits `accept`; shows the teams tab either way, then the joined team and a toast, or
+    // the error's message in a toast. Never fails.
+    QCoro::Task<> joinTeam(QCoro::Task<Result<Team>> accept);
+    Q_INVOKABLE void quickSaveFromClipboard();
+    Q_INVOKABLE void generatePasswordCommand();
+    Q_INVOKABLE void lockNow();
+    Q_INVOKABLE void showMainWindow();
+
+    // How to open a main window when there is none; the main window's code sets it each time
+    // one is shown. A new one replaces the old.
+    void setMainWindowOpener(std::function<void()> opener) { m_mainWindowOpener = std::move(opener); }
+    bool hasMainWindowOpener() const { return bool(m_mainWindowOpener); }
+
+Q_SIGNALS:
+    void openTabChanged();
+    void quickSaveChanged();
+    void selectedSecretChanged();
+    void showGuideChanged();
+    void openTeamChanged();
+    void tabsChanged();
+
+private:
+    QString openTabName() const { return m_openTab ? CYTabs::rawValue(*m_openTab) : QString(); }
+    void setOpenTabName(const QString &raw) { setOpenTab(CYTabs::fromRawValue(raw)); }
+    QVariant quickSaveOrNull() const;
+    QString selectedSecretText() const;
+    void setSelectedSecretText(const QString &id);
+    QString openTeamText() const { return m_openTeam.value_or(QString()); }
+    void setOpenTeamText(const QString &id);
+    QString launchTabName() const { return CYTabs::rawValue(launchTab()); }
+
+    Services m_services;
+    std::optional<CYTab> m_openTab;
+    std::optional<QuickSaveRequest> m_quickSave;
+    std::optional<QUuid> m_selectedSecret;
+    bool m_showGuide = false;
+    std::optional<QString> m_openTeam;
+    std::function<void()> m_mainWindowOpener;
+};
