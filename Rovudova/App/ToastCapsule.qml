@@ -1,5 +1,6 @@
 import QtQuick
 import Rovudova.Design
+import Rovudova.App
 
 // One toast as drawn: its symbol in the danger or the success colour, the text on at most two
 // lines, on a translucent surface capsule with a hairline and a soft shadow. ToastHost shows

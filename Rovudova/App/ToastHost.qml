@@ -1,5 +1,4 @@
 import QtQuick
-import Rovudova.Design
 import Rovudova.App
 
 // Toaster's toast at the top centre of the window, above everything in it, sheets included.
