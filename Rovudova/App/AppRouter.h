@@ -28,6 +28,12 @@
 // requestQuickSave(text or null), clearQuickSave(), handleURL(text), quickSaveFromClipboard(),
 // generatePasswordCommand(), lockNow(), showMainWindow().
 //
+// The module also has the singletons `Toaster` (show(text, icon)) and `Clipboard` (copy,
+// copyPlain, clearsAt), and ToastHost/ToastCapsule.
+//
+// Not wired yet: main.cpp hands no link to handleURL (SingleInstance::forwarded and the first
+// start's arguments would), and no desktop entry declares the scheme.
+//
 // CYTab and its titles, icons and launchTab: CYTab.h. Tests build their own router over
 // FakeMainWindowHost, FakeTeamJoiner and FakeOneShotTimer; setShared() lets a test host make
 // its router the shared one before first use.

@@ -58,7 +58,7 @@ public:
     void setClearsAt(std::optional<QDateTime> at);
     // Cancels the pending clear, if any; clearsAt stays as it is.
     Q_INVOKABLE void cancelClear();
-    bool isClearPending() const;
+    Q_INVOKABLE bool isClearPending() const;
 
 Q_SIGNALS:
     void clearsAtChanged();
