@@ -190,8 +190,10 @@ std::variant<Request, Rejected> parseMessage(const QByteArray &utf8)
     const QJsonObject object = document.object();
     Id id;
     if (const QJsonValue value = object.value(QLatin1String("id")); !value.isUndefined()) {
-        id = value.isObject() || value.isArray() ? Id::fromValue(value)
-                                                 : Id::fromJsonText(memberText(utf8, QLatin1StringView("id")));
+        const QByteArray text =
+            value.isObject() || value.isArray() ? QByteArray() : memberText(utf8, QLatin1StringView("id"));
+        // Should the scan ever miss what the parser found, the parsed value still answers.
+        id = text.isEmpty() ? Id::fromValue(value) : Id::fromJsonText(text);
     }
     const QJsonValue method = object.value(QLatin1String("method"));
     if (!method.isString())
