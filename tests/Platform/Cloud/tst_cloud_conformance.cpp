@@ -109,22 +109,82 @@ FeedPages readZone(Database &db, const ZoneID &zone, QString &token)
 
 qint64 tagNumber(const RecordPtr &record) { return record->recordChangeTag().value_or(QString()).toLongLong(); }
 
-// The store of the current row of the table, as a sim and as something a helper process can open.
-struct StoreRow {
-    QString kind;
+// What the suite needs of a store beyond the public interface: new connections, a way for a
+// helper process to reach it, a store that cannot be opened, and one made by a newer version.
+// A new backend adds a kind here and a row to initTestCase_data().
+class TestStore {
+public:
+    virtual ~TestStore() = default;
+    virtual std::shared_ptr<CloudBackend> connect() = 0;
+    // One argument from which connectTo() reaches the same store in another process.
+    virtual QString location() const = 0;
+    virtual std::shared_ptr<CloudBackend> unreachable() = 0;
+    virtual void makeSchemaNewer() = 0;
+
+    static std::unique_ptr<TestStore> make(const QString &kind, const QString &folder);
+    static std::shared_ptr<CloudBackend> connectTo(const QString &kind, const QString &location);
 };
 
-// The helper process of twoProcessesSaveOneRecord: saves one record `count` times, printing
-// "saved TAG", "14" or "23" per attempt.
+class SqliteTestStore final : public TestStore {
+public:
+    explicit SqliteTestStore(QString folder) : m_folder(std::move(folder)) {}
+    std::shared_ptr<CloudBackend> connect() override { return std::make_shared<SqliteBackend>(location()); }
+    QString location() const override { return m_folder + QStringLiteral("/cloud.sqlite"); }
+
+    std::shared_ptr<CloudBackend> unreachable() override
+    {
+        // A file where the store's folder should be.
+        const QString blocker = m_folder + QStringLiteral("/not-a-folder");
+        QFile file(blocker);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot make %s", qPrintable(blocker));
+        return std::make_shared<SqliteBackend>(blocker + QStringLiteral("/cloud.sqlite"));
+    }
+
+    void makeSchemaNewer() override
+    {
+        const QString name = QStringLiteral("newer");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(location());
+            if (!db.open())
+                qFatal("cannot open the store");
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("UPDATE meta SET value = %1 WHERE key = 'schema'").arg(SqliteBackend::kSchemaVersion + 1)))
+                qFatal("cannot age the store");
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    QString m_folder;
+};
+
+std::unique_ptr<TestStore> TestStore::make(const QString &kind, const QString &folder)
+{
+    if (kind == QLatin1String("sqlite"))
+        return std::make_unique<SqliteTestStore>(folder);
+    return nullptr;
+}
+
+std::shared_ptr<CloudBackend> TestStore::connectTo(const QString &kind, const QString &location)
+{
+    if (kind == QLatin1String("sqlite"))
+        return std::make_shared<SqliteBackend>(location);
+    return nullptr;
+}
+
+// The helper process of twoProcessesSaveOneRecord (--save-loop KIND LOCATION DEVICE COUNT):
+// saves one record COUNT times, printing "saved TAG", "14" or "23" per attempt.
 int saveLoop(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString path = QString::fromLocal8Bit(argv[2]);
-    const QString device = QString::fromLocal8Bit(argv[3]);
-    const int count = QByteArray(argv[4]).toInt();
+    const QString kind = QString::fromLocal8Bit(argv[2]);
+    const QString location = QString::fromLocal8Bit(argv[3]);
     ContainerConfig config;
-    config.deviceID = device;
-    Container container(std::make_shared<SqliteBackend>(path), config);
+    config.deviceID = QString::fromLocal8Bit(argv[4]);
+    const int count = QByteArray(argv[5]).toInt();
+    Container container(TestStore::connectTo(kind, location), config);
     Database &db = container.privateCloudDatabase();
     const RecordID id = recordID(QStringLiteral("shared-record"));
     RecordPtr base;
@@ -156,10 +216,10 @@ int saveLoop(int argc, char **argv)
 class CloudConformance : public QObject {
     Q_OBJECT
 
+    QString m_kind;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestStore> m_store;
     std::unique_ptr<CloudSim> m_sim;
-
-    QString storePath() const { return m_dir->filePath(QStringLiteral("cloud.sqlite")); }
 
 private Q_SLOTS:
     void initTestCase_data()
@@ -171,15 +231,18 @@ private Q_SLOTS:
     void init()
     {
         QFETCH_GLOBAL(QString, store);
-        QCOMPARE(store, QStringLiteral("sqlite"));
+        m_kind = store;
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        m_sim = std::make_unique<CloudSim>(m_dir->path());
+        m_store = TestStore::make(store, m_dir->path());
+        QVERIFY(m_store);
+        m_sim = std::make_unique<CloudSim>([store = m_store.get()] { return store->connect(); });
     }
 
     void cleanup()
     {
         m_sim.reset();
+        m_store.reset();
         m_dir.reset();
     }
 
@@ -412,13 +475,9 @@ private Q_SLOTS:
 
     void storeThatCannotBeOpened()
     {
-        // A file where the store's folder should be.
-        QFile blocker(m_dir->filePath(QStringLiteral("not-a-folder")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
         ContainerConfig config;
         config.deviceID = QStringLiteral("some-device");
-        Container broken(std::make_shared<SqliteBackend>(blocker.fileName() + QStringLiteral("/cloud.sqlite")), config);
+        Container broken(m_store->unreachable(), config);
         QCOMPARE(thrownCode(broken.accountStatus()), std::optional(ErrorCode::ServiceUnavailable));
         QCOMPARE(thrownCode(broken.privateCloudDatabase().record(recordID(QStringLiteral("R")))),
                  std::optional(ErrorCode::ServiceUnavailable));
@@ -429,18 +488,10 @@ private Q_SLOTS:
     {
         Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         QCOMPARE(wait(laptop.accountStatus()), AccountStatus::Available);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
-            db.setDatabaseName(storePath());
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("UPDATE meta SET value = %1 WHERE key = 'schema'").arg(SqliteBackend::kSchemaVersion + 1)));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+        m_store->makeSchemaNewer();
         ContainerConfig config;
         config.deviceID = laptop.config().deviceID;
-        Container later(std::make_shared<SqliteBackend>(storePath()), config);
+        Container later(m_store->connect(), config);
         QCOMPARE(thrownCode(later.accountStatus()), std::optional(ErrorCode::BadContainer));
         QCOMPARE(thrownCode(later.privateCloudDatabase().databaseChanges(QString())), std::optional(ErrorCode::BadContainer));
     }
@@ -693,7 +744,7 @@ private Q_SLOTS:
         ContainerConfig config;
         config.deviceID = QStringLiteral("some-device");
         auto container = std::make_unique<Container>(
-            std::make_shared<FaultyBackend>(std::make_shared<SqliteBackend>(storePath()), faults), config);
+            std::make_shared<FaultyBackend>(m_store->connect(), faults), config);
         // Two calls queued; the container goes while the first waits in the store thread, so
         // the second never reaches the store.
         QCoro::Task<AccountStatus> first = container->accountStatus();
@@ -763,7 +814,8 @@ private Q_SLOTS:
             auto *process = new QProcess(this);
             process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             process->start(QCoreApplication::applicationFilePath(),
-                           {QStringLiteral("--save-loop"), storePath(), device->config().deviceID, QString::number(kAttempts)});
+                           {QStringLiteral("--save-loop"), m_kind, m_store->location(), device->config().deviceID,
+                            QString::number(kAttempts)});
             helpers.append(process);
         }
         qint64 lastSuccess = 0;
@@ -796,7 +848,7 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    if (argc == 5 && std::strcmp(argv[1], "--save-loop") == 0)
+    if (argc == 6 && std::strcmp(argv[1], "--save-loop") == 0)
         return saveLoop(argc, argv);
     QCoreApplication app(argc, argv);
     CloudConformance test;

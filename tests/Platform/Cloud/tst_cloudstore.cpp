@@ -1,7 +1,9 @@
 // The embedded store's file on disk and the rovudova-cloud tool around it.
 
 #include "CloudSim.h"
+#include "Paths.h"
 #include "SqliteBackend.h"
+#include "UserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <sys/stat.h>
 
@@ -89,6 +92,43 @@ private Q_SLOTS:
         for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
             if (QFileInfo::exists(path + suffix))
                 QCOMPARE(modeOf(path + suffix), mode_t(0600));
+    }
+
+    void applicationConfiguration()
+    {
+        QTemporaryDir dir;
+        UserDefaults settings(dir.filePath(QStringLiteral("settings.json")));
+        UserDefaults::setShared(&settings);
+        const QString dataFolder = Paths::appDataDirectory();
+
+        qunsetenv("ROVUDOVA_CLOUD_DB");
+        const ContainerConfig standard = ContainerConfig::standard(QString::fromLatin1(kContainerIdentifier));
+        QVERIFY(standard.environment == QLatin1String("dev") || standard.environment == QLatin1String("prod"));
+        QCOMPARE(standard.backend, QStringLiteral("local"));
+        QCOMPARE(standard.databasePath, dataFolder + QStringLiteral("/cloud-%1.sqlite").arg(standard.environment));
+        QCOMPARE(standard.shareHost, QStringLiteral("cloud.rovudova.invalid"));
+        QCOMPARE(standard.pollInterval, std::chrono::milliseconds(1000));
+        QVERIFY(!QUuid::fromString(standard.deviceID).isNull());
+        QCOMPARE(modeOf(dataFolder + QStringLiteral("/cloud-device")), mode_t(0600));
+
+        // The device stays the same; the store follows the environment variable; a backend this
+        // build lacks leaves every call failing as an unavailable store.
+        qputenv("ROVUDOVA_CLOUD_DB", dir.filePath(QStringLiteral("shared.sqlite")).toLocal8Bit());
+        QVERIFY(settings.setValue(QStringLiteral("cloudBackend"), QStringLiteral("server")));
+        const ContainerConfig later = ContainerConfig::standard(QString::fromLatin1(kContainerIdentifier));
+        qunsetenv("ROVUDOVA_CLOUD_DB");
+        UserDefaults::setShared(nullptr);
+        QCOMPARE(later.deviceID, standard.deviceID);
+        QCOMPARE(later.databasePath, dir.filePath(QStringLiteral("shared.sqlite")));
+        QCOMPARE(later.backend, QStringLiteral("server"));
+        QCOMPARE(makeBackend(later), nullptr);
+        Container container(makeBackend(later), later);
+        try {
+            wait(container.accountStatus());
+            QFAIL("no backend, yet the call returned");
+        } catch (const CloudError &error) {
+            QCOMPARE(error.code(), ErrorCode::ServiceUnavailable);
+        }
     }
 
     void dumpShowsNamesAndTagsNeverValues()
