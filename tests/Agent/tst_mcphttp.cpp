@@ -452,6 +452,28 @@ private Q_SLOTS:
         QVERIFY(text.startsWith(QStringLiteral("HTTP 200\ncontent-length: %1\n\n«OPENAI_API_KEY»zzz").arg(huge.size())));
         QVERIFY(text.endsWith(QStringLiteral("z\n…[truncated at 200 KB]")));
     }
+
+    // The client's cut may fall inside a value: no start of it comes back, and the reply says
+    // the body was cut, though what is left after redaction is short.
+    void bodyCutInsideAValue()
+    {
+        Secret big;
+        big.id = QUuid::createUuid();
+        big.name = QStringLiteral("Big token");
+        for (int i = 0; big.value.size() < 2000; ++i)
+            big.value += QStringLiteral("t%1-").arg(i, 4, 16, QLatin1Char('0'));
+        big.value.truncate(2000);
+        QVERIFY(f->store->add(big));
+        QByteArray body;
+        while (body.size() < HttpClient::maxBodyBytes + 4096)
+            body += big.value.toUtf8() + '\n';
+        // The client keeps more than four characters of the copy it cuts.
+        QVERIFY(HttpClient::maxBodyBytes % (big.value.size() + 1) > 4);
+        m_plain->handler = [&body](const ReceivedRequest &) { return CannedResponse{200, {}, body}; };
+        const QString text = toolText(http(request(plainURL(QStringLiteral("localhost"), QStringLiteral("/big")))));
+        QVERIFY(!text.contains(big.value.left(4)));
+        QVERIFY2(text.endsWith(QStringLiteral("«BIG_TOKEN»\n«BIG_TOKEN»\n…[truncated at 8192 KB]")), qPrintable(text.right(100)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMCPHttp)
