@@ -1,20 +1,15 @@
 // End to end: what real programs print a key as (curl -v, a Python error, json.dumps, an API
 // that echoes its request, output cut at the helper's limit) comes back through cy-mcp with no
 // form of any stored value in it, whether the key was asked for or not.
-//
-// CY_MCP and ROVUDOVA_TESTHOST name the two programs (set by CTest).
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 
-import { Client } from '@modelcontextprotocol/sdk/client/index.js';
-import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { connect, startHost } from './testhost.mjs';
 
 const apiKey = 'sk-e2e-redact-0123456789abcdef';
 const password = 'Mật/khẩu+"x\'y\\z wÿ~>';
@@ -55,37 +50,14 @@ function assertNoValue(text) {
     }
 }
 
-async function startHost(folder) {
-    const seed = join(folder, 'seed.json');
-    writeFileSync(seed, JSON.stringify([
-        { name: 'OpenAI', envName: 'OPENAI_API_KEY', value: apiKey },
-        {
-            name: 'Postgres', envName: 'PGPASSWORD', value: password,
-            fields: [{ label: 'Password', envName: '', value: fieldOnly, isSecret: true }],
-        },
-        { name: 'Signing', envName: 'SIGNING_KEY', value: signing },
-    ]));
-    const socket = join(folder, 'cy.sock');
-    const host = spawn(process.env.ROVUDOVA_TESTHOST, ['--data-dir', join(folder, 'data'), '--socket', socket,
-        '--approve', 'allow', '--seed', seed], { stdio: ['pipe', 'pipe', 'inherit'] });
-    const ended = new Promise((resolve) => host.once('exit', resolve));
-    await new Promise((resolve, reject) => {
-        createInterface({ input: host.stdout }).on('line', (line) => { if (line === 'ready') resolve(); });
-        host.once('exit', (code) => reject(new Error(`the test host ended with ${code} before it was ready`)));
-    });
-    const client = new Client({ name: 'rovudova-e2e', version: '1.0.0' });
-    await client.connect(new StdioClientTransport({
-        command: process.env.CY_MCP, args: [], env: { ...process.env, CY_SOCK: socket }, stderr: 'inherit',
-    }));
-    return {
-        client,
-        async stop() {
-            await client.close();
-            host.stdin.end();
-            await ended;
-        },
-    };
-}
+const secrets = [
+    { name: 'OpenAI', envName: 'OPENAI_API_KEY', value: apiKey },
+    {
+        name: 'Postgres', envName: 'PGPASSWORD', value: password,
+        fields: [{ label: 'Password', envName: '', value: fieldOnly, isSecret: true }],
+    },
+    { name: 'Signing', envName: 'SIGNING_KEY', value: signing },
+];
 
 // An API on this computer: /echo answers JSON with "\/" for every slash, holding the request
 // line, the authorization and the body; /binary answers bytes with the long value repeated
@@ -119,11 +91,13 @@ async function startServer() {
 }
 
 test('no form of a stored value comes back from run or http', async () => {
+    // Where the commands run.
     const folder = mkdtempSync(join(tmpdir(), 'mcp-redaction-'));
     const api = await startServer();
-    const host = await startHost(folder);
+    const host = await startHost('allow', secrets);
+    const client = await connect(host.socket);
     const run = async (command, keys) => {
-        const reply = await host.client.callTool({ name: 'run', arguments: { command, keys, cwd: folder } });
+        const reply = await client.callTool({ name: 'run', arguments: { command, keys, cwd: folder } });
         const text = reply.content[0].text;
         assertNoValue(text);
         return text;
@@ -161,7 +135,7 @@ except urllib.error.HTTPError as error:
         assert.ok(!cut.includes(signing.slice(0, 4)), cut.slice(-200));
         assert.ok(cut.endsWith('«SIGNING_KEY»\n«SIGNING_KEY»\n…[truncated at 256 KB]'), cut.slice(-200));
 
-        const echoed = await host.client.callTool({
+        const echoed = await client.callTool({
             name: 'http',
             arguments: {
                 url: `http://localhost:${api.port}/echo?k={{PGPASSWORD}}&t={{OPENAI_API_KEY}}`,
@@ -178,7 +152,7 @@ except urllib.error.HTTPError as error:
 
         // The http tool searches a binary body a little past what it shows; the cut there falls
         // inside a copy of the value.
-        const binary = await host.client.callTool({ name: 'http', arguments: { url: `http://localhost:${api.port}/binary` } });
+        const binary = await client.callTool({ name: 'http', arguments: { url: `http://localhost:${api.port}/binary` } });
         const shown = binary.content[0].text;
         assertNoValue(shown);
         assert.ok(shown.endsWith('\n…[truncated at 400 KB]'), shown.slice(-200));
@@ -186,6 +160,7 @@ except urllib.error.HTTPError as error:
         assert.ok(!bytes.includes(Buffer.from(signing.slice(0, 4))));
         assert.ok(bytes.includes(Buffer.from('«SIGNING_KEY»')));
     } finally {
+        await client.close();
         await host.stop();
         await api.close();
         rmSync(folder, { recursive: true, force: true });
