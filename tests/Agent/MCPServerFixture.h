@@ -50,6 +50,17 @@ struct MCPServerFixture : BridgeFixture {
     }
 };
 
+// 2,000 characters in which no four in a row come back elsewhere: long enough for a cut to
+// fall inside.
+inline QString longValue()
+{
+    QString value;
+    for (int i = 0; value.size() < 2000; ++i)
+        value += QStringLiteral("k%1-").arg(i, 4, 16, QLatin1Char('0'));
+    value.truncate(2000);
+    return value;
+}
+
 inline bool isError(const QJsonObject &reply)
 {
     return reply[u"result"][u"isError"].toBool();

@@ -457,13 +457,7 @@ private Q_SLOTS:
     // the body was cut, though what is left after redaction is short.
     void bodyCutInsideAValue()
     {
-        Secret big;
-        big.id = QUuid::createUuid();
-        big.name = QStringLiteral("Big token");
-        for (int i = 0; big.value.size() < 2000; ++i)
-            big.value += QStringLiteral("t%1-").arg(i, 4, 16, QLatin1Char('0'));
-        big.value.truncate(2000);
-        QVERIFY(f->store->add(big));
+        const Secret big = f->add(QStringLiteral("Big token"), QString(), longValue());
         QByteArray body;
         while (body.size() < HttpClient::maxBodyBytes + 4096)
             body += big.value.toUtf8() + '\n';

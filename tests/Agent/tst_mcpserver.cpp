@@ -298,13 +298,8 @@ private Q_SLOTS:
     // secret's name: `cat .env` prints it all the same.
     void fieldsWithoutAVariableAreRedactedToo()
     {
-        Secret database;
-        database.id = QUuid::createUuid();
-        database.name = QStringLiteral("Postgres");
-        database.value = QStringLiteral("postgres://db.internal/app");
-        database.fields = QList<SecretField>{{QUuid::createUuid(), QStringLiteral("Password"), QString(),
-                                              QStringLiteral("field-only-P@ss/word+1"), true}};
-        QVERIFY(f->store->add(database));
+        f->add(QStringLiteral("Postgres"), QString(), QStringLiteral("postgres://db.internal/app"),
+               {field(QStringLiteral("Password"), QString(), QStringLiteral("field-only-P@ss/word+1"))});
         const QJsonObject reply = answer(sendRun(runArguments(QStringLiteral("cat .env"), {QStringLiteral("OPENAI_API_KEY")})),
                                          {{"output", "DB_PASSWORD='field-only-P@ss/word+1' DB_PASSWORD_URL=field-only-P%40ss%2Fword%2B1"},
                                           {"exit", 0}});
@@ -316,13 +311,7 @@ private Q_SLOTS:
     // left after redaction is short.
     void outputCutByTheHelperHidesTheStartOfAValue()
     {
-        Secret big;
-        big.id = QUuid::createUuid();
-        big.name = QStringLiteral("Signing key");
-        for (int i = 0; big.value.size() < 2000; ++i)
-            big.value += QStringLiteral("k%1-").arg(i, 4, 16, QLatin1Char('0'));
-        big.value.truncate(2000);
-        QVERIFY(f->store->add(big));
+        const Secret big = f->add(QStringLiteral("Signing key"), QString(), longValue());
         QByteArray printed;
         while (printed.size() < MCPServer::helperOutputLimit)
             printed += big.value.toUtf8() + '\n';
