@@ -100,6 +100,10 @@ private Q_SLOTS:
     {
         BridgeFixture f;
         f.bridge->start();
+        // A thread sets up its event dispatcher (an eventfd) once it runs, and the connection
+        // path starts what it needs on first use; with no descriptor left either would abort.
+        // One answered request first means both are in place before the table is filled.
+        QCOMPARE(exchange(f.socketPath(), "PING\n").received, ok("pong"));
         rlimit old{};
         QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
         rlimit low = old;
