@@ -1,8 +1,12 @@
+#include "CredentialFile.h"
 #include "Detection.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 // extract() over an agent history: JSON lines of prose, code, commands and tool output, with a
 // fake key in about one line in 150. Goal: 50 MB/s on one core.
@@ -107,6 +111,114 @@ void extractPrefiltered(benchmark::State &state) { run(state, &Detection::extrac
 void extractIcuOnly(benchmark::State &state) { run(state, &Detection::extractUnfiltered); }
 BENCHMARK(extractPrefiltered)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(extractIcuOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Hostile texts: extraction must stay linear, within 2× of ordinary text per MiB. Each case
+// reports "slowdown", its time per byte over that of the ordinary history.
+QString repeated(const QString &piece, qsizetype bytes, const QString &tail = QString())
+{
+    QString text;
+    text.reserve(bytes + tail.size());
+    while (text.size() < bytes)
+        text += piece;
+    return text + tail;
+}
+
+constexpr qsizetype adversarialBytes = 1024 * 1024;
+
+QString oneHugeLine()
+{
+    QString text = history(adversarialBytes);
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+const QList<std::pair<const char *, std::function<QString()>>> &adversarialTexts()
+{
+    static const QList<std::pair<const char *, std::function<QString()>>> texts = {
+        // One name run full of the words an assignment ends in, and no value worth taking.
+        {"nameRunOfKeys", [] { return repeated(QStringLiteral("KEY"), adversarialBytes, QStringLiteral("=abc")); }},
+        {"nameRunMixed", [] { return repeated(QStringLiteral("TOKEN_PAT9SECRET_"), adversarialBytes, QStringLiteral(" = x")); }},
+        {"nameRunsShort", [] { return repeated(QStringLiteral("MY_API_KEY=abc "), adversarialBytes); }},
+        {"upperLetters", [] { return repeated(QStringLiteral("A"), adversarialBytes); }},
+        // Prefixes of keys and commands over and over, each a start that goes nowhere.
+        {"keyPrefixes", [] { return repeated(QStringLiteral("sk-ghp_xoxb-re_hf_npm_AKIA"), adversarialBytes); }},
+        {"resendPieces", [] { return repeated(QStringLiteral("re_abcdef_ghij"), adversarialBytes); }},
+        {"headerWords", [] { return repeated(QStringLiteral("token bearer "), adversarialBytes); }},
+        {"fieldNames", [] { return repeated(QStringLiteral("\"api_key\": 'x', "), adversarialBytes); }},
+        {"curlUsers", [] { return repeated(QStringLiteral("-u a "), adversarialBytes); }},
+        {"urlSchemes", [] { return repeated(QStringLiteral("a+b://c:d"), adversarialBytes); }},
+        {"urlHosts", [] { return repeated(QStringLiteral("https://"), adversarialBytes); }},
+        {"wordThenSpaces", [] { return QStringLiteral("token") + repeated(QStringLiteral(" "), adversarialBytes, QStringLiteral("x")); }},
+        {"oneHugeLine", oneHugeLine},
+    };
+    return texts;
+}
+
+// Nanoseconds per UTF-8 byte of the ordinary history, measured once.
+double ordinaryCostPerByte()
+{
+    static const double cost = [] {
+        const QString text = history(adversarialBytes);
+        const double bytes = double(text.toUtf8().size());
+        double best = 0;
+        for (int round = 0; round < 5; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            benchmark::DoNotOptimize(Detection::extract(text, std::nullopt).size());
+            const double perByte = double(timer.nsecsElapsed()) / bytes;
+            best = round == 0 ? perByte : std::min(best, perByte);
+        }
+        return best;
+    }();
+    return cost;
+}
+
+// Runs `work` over `text` and reports its speed, and its time per byte against ordinary text.
+void measure(benchmark::State &state, const QString &text, const std::function<qsizetype(const QString &)> &work)
+{
+    const qsizetype bytes = text.toUtf8().size();
+    ordinaryCostPerByte();
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(work(text));
+        nanoseconds += timer.nsecsElapsed();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    const double perByte = double(nanoseconds) / double(state.iterations()) / double(bytes);
+    state.counters["slowdown"] = perByte / ordinaryCostPerByte();
+}
+
+void extractAdversarial(benchmark::State &state, int index)
+{
+    measure(state, adversarialTexts().at(index).second(),
+            [](const QString &text) { return Detection::extract(text, std::nullopt).size(); });
+}
+
+// The credential-file reader over the largest file it reads, named so that each of its
+// readers runs: the dotenv pairs, then the keys in the text.
+void classifyAdversarial(benchmark::State &state, const char *fileName, int index)
+{
+    const QString name = QString::fromLatin1(fileName);
+    measure(state, adversarialTexts().at(index).second().left(CredentialFile::maxFileSize),
+            [&name](const QString &text) { return qsizetype(CredentialFile::classify(name, text).has_value()); });
+}
+
+const bool adversarialRegistered = [] {
+    for (int i = 0; i < adversarialTexts().size(); ++i) {
+        const QString name = QString::fromLatin1(adversarialTexts().at(i).first);
+        benchmark::RegisterBenchmark(qPrintable(QStringLiteral("extractAdversarial/") + name), extractAdversarial, i)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        for (const char *file : {".env", "notes.txt"})
+            benchmark::RegisterBenchmark(qPrintable(QStringLiteral("classifyAdversarial/%1/%2").arg(QLatin1String(file), name)),
+                                         classifyAdversarial, file, i)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
+    return true;
+}();
 
 void detectOneKey(benchmark::State &state)
 {

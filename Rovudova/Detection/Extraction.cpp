@@ -57,14 +57,8 @@ bool isOneOf(const QString &text, qsizetype i, const char *chars)
 bool spaceFollows(const QString &text, qsizetype end) { return isSpace(text, end); }
 bool colonFollows(const QString &text, qsizetype end) { return isOneOf(text, skipSpaces(text, end), ":"); }
 
-bool assignmentFollows(const QString &text, qsizetype end)
-{
-    // The name runs to the end of its A-Z, 0-9, "_" run: "=" can only come after that.
-    auto nameUnit = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'; };
-    while (end < text.size() && nameUnit(text.at(end)))
-        ++end;
-    return isOneOf(text, skipSpaces(text, end), "=");
-}
+// Given the end of the whole A-Z, 0-9, "_" run that holds the name: "=" can only come after it.
+bool assignmentFollows(const QString &text, qsizetype runEnd) { return isOneOf(text, skipSpaces(text, runEnd), "="); }
 
 bool fieldSeparatorFollows(const QString &text, qsizetype end)
 {

@@ -4,6 +4,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The case folding that ICU applies to the input when it matches case-insensitively, for the
@@ -100,13 +103,10 @@ Starts matchStarts(const QString &text, qsizetype p, MatchLead lead)
         if (p > 0 && isQuote(text.at(p - 1)))
             return {{p - 1, p}, 2};
         return {{p}, 1};
-    case MatchLead::UpperName: {
-        // Inside the run there is no word boundary, so only its first character can begin a name.
-        qsizetype s = p;
-        while (s > 0 && isUpperNameUnit(text.at(s - 1)))
-            --s;
-        return {{s}, 1};
-    }
+    case MatchLead::UpperName:
+        // Already the start of the run: inside it there is no word boundary, so only its
+        // first character can begin a name.
+        return {{p}, 1};
     case MatchLead::UrlScheme: {
         // Every start inside the scheme run leads to the same "://" and the same rest, so the
         // first one that can begin a scheme is the only one worth trying.
@@ -132,6 +132,8 @@ KeyPatternSet::KeyPatternSet(QList<KeyPattern> patterns)
         const KeyPattern &pattern = m_patterns.at(p);
         for (const QString &text : pattern.literals) {
             Q_ASSERT(text.size() >= 2);
+            Q_ASSERT(pattern.lead != MatchLead::UpperName
+                     || (!pattern.caseInsensitive && std::all_of(text.cbegin(), text.cend(), isUpperNameUnit)));
             const Literal literal{pattern.caseInsensitive ? text.toLower() : text, p, pattern.caseInsensitive};
             const char16_t a = literal.text.at(0).unicode(), b = literal.text.at(1).unicode();
             if (!pattern.caseInsensitive) {
@@ -169,17 +171,32 @@ QList<QList<qsizetype>> KeyPatternSet::literalPositions(const QString &text) con
     // utf16() ends in a 0 unit, so units[i + 1] is always readable.
     const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
+    // For each UpperName pattern, where the last run it looked at ends: a run is walked once,
+    // however many literals it holds ("KEYKEYKEY…").
+    std::vector<qsizetype> runEnds(size_t(m_patterns.size()), 0);
     auto check = [&](quint8 bucket, qsizetype i) {
         for (const Literal &literal : m_buckets.at(bucket)) {
-            const qsizetype end = literal.caseInsensitive ? foldedEnd(units, n, i, literal.text) : exactEnd(units, n, i, literal.text);
+            const KeyPattern &pattern = m_patterns.at(literal.pattern);
+            qsizetype &runEnd = runEnds[size_t(literal.pattern)];
+            if (pattern.lead == MatchLead::UpperName && i < runEnd)
+                continue;
+            qsizetype end = literal.caseInsensitive ? foldedEnd(units, n, i, literal.text) : exactEnd(units, n, i, literal.text);
             if (end == notFound)
                 continue;
-            const KeyPattern &pattern = m_patterns.at(literal.pattern);
+            qsizetype position = i;
+            if (pattern.lead == MatchLead::UpperName) {
+                // Runs do not overlap and each is walked once, from either side of this literal.
+                while (position > 0 && isUpperNameUnit(QChar(units[position - 1])))
+                    --position;
+                while (end < n && isUpperNameUnit(QChar(units[end])))
+                    ++end;
+                runEnd = end;
+            }
             if (pattern.follows && end != insideExpansion && !pattern.follows(text, end))
                 continue;
             QList<qsizetype> &list = positions[literal.pattern];
-            if (list.isEmpty() || list.constLast() != i)
-                list.append(i);
+            if (list.isEmpty() || list.constLast() != position)
+                list.append(position);
         }
     };
     for (qsizetype i = 0; i < n; ++i) {

@@ -19,6 +19,7 @@ enum class MatchLead {
     AtLiteral,     // the match begins with the literal
     OptionalQuote, // with the literal or with one quote right before it
     UpperName,     // at the start of the run of A-Z, 0-9 and "_" that holds the literal
+                   // (its literals are made of those characters only)
     UrlScheme,     // at the first lower-case letter of the URL scheme run before "://"
 };
 
@@ -28,7 +29,8 @@ struct KeyPattern {
     bool caseInsensitive = false; // the literals compare under the expression's case folding
     MatchLead lead = MatchLead::AtLiteral;
     // What must stand right after a literal for a match to be possible at all (given the
-    // offset after it); none: anything. A cheap necessary condition, never a sufficient one.
+    // offset after it; for UpperName, the offset after the whole run); none: anything. A
+    // cheap necessary condition, never a sufficient one.
     bool (*follows)(const QString &text, qsizetype end) = nullptr;
 };
 
@@ -41,7 +43,9 @@ public:
     qsizetype size() const { return m_patterns.size(); }
     const KeyPattern &at(qsizetype i) const { return m_patterns.at(i); }
 
-    // Positions in `text` where a literal of each pattern begins, ascending, in one pass.
+    // Positions in `text` where a literal of each pattern begins, ascending, in one pass;
+    // for an UpperName pattern, the start of each run that holds one of its literals, once.
+    // Linear in the text, however its literals crowd.
     QList<QList<qsizetype>> literalPositions(const QString &text) const;
 
 private:

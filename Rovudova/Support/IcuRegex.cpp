@@ -9,13 +9,115 @@ IcuRegex::IcuRegex(QString pattern, uint32_t flags)
 {
 }
 
+namespace {
+
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Where the character-class atom that begins at i ends (one past it), or -1 when the atom
+// there is not a plain class: a set "[…]", an escape "\d", "\p{…}", or ".".
+qsizetype classAtomEnd(const QString &p, qsizetype i)
+{
+    const qsizetype n = p.size();
+    if (p.at(i) == u'.')
+        return i + 1;
+    if (p.at(i) == u'\\') {
+        if (i + 1 >= n)
+            return -1;
+        const QChar e = p.at(i + 1);
+        if (e == u'p' || e == u'P') {
+            const qsizetype close = p.indexOf(u'}', i + 2);
+            return (i + 2 < n && p.at(i + 2) == u'{' && close > 0) ? close + 1 : -1;
+        }
+        // Escapes that stand for one character of a class or for one given character.
+        static const QString single = QStringLiteral("dDsSwWhHvV.\\-_/+*?()[]{}|^$@:=!\"'`&;,<>~#%");
+        return single.contains(e) ? i + 2 : -1;
+    }
+    if (p.at(i) != u'[')
+        return -1;
+    // A set, nested sets and escapes inside followed; a "]" first in the set is read
+    // differently by different engines, so such a set is left alone.
+    qsizetype j = i + 1;
+    if (j < n && p.at(j) == u'^')
+        ++j;
+    if (j < n && p.at(j) == u']')
+        return -1;
+    int depth = 1;
+    for (; j < n; ++j) {
+        const QChar c = p.at(j);
+        if (c == u'\\') {
+            ++j;
+        } else if (c == u'[') {
+            ++depth;
+        } else if (c == u']' && --depth == 0) {
+            return j + 1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString IcuRegex::withLinearIntervals(const QString &pattern, uint32_t flags)
+{
+    if ((flags & UREGEX_COMMENTS) || (flags & UREGEX_LITERAL) || pattern.contains(QStringLiteral("\\Q"))
+        || pattern.contains(QStringLiteral("(?x")) || pattern.contains(QStringLiteral("(?-")))
+        return pattern;
+    QString out;
+    out.reserve(pattern.size() + 16);
+    const qsizetype n = pattern.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype atomEnd = classAtomEnd(pattern, i);
+        if (atomEnd < 0) {
+            // Not a class: copy it, an escape with the character it escapes.
+            const qsizetype step = (pattern.at(i) == u'\\' && i + 1 < n) ? 2 : 1;
+            out += QStringView(pattern).mid(i, step);
+            i += step;
+            continue;
+        }
+        const QStringView atom = QStringView(pattern).mid(i, atomEnd - i);
+        // "{n,}" right after it?
+        qsizetype j = atomEnd;
+        if (j < n && pattern.at(j) == u'{') {
+            qsizetype k = j + 1;
+            while (k < n && isAsciiDigit(pattern.at(k)))
+                ++k;
+            if (k > j + 1 && k + 1 < n && pattern.at(k) == u',' && pattern.at(k + 1) == u'}') {
+                const QStringView count = QStringView(pattern).mid(j + 1, k - j - 1);
+                qsizetype end = k + 2;
+                QStringView mode; // lazy or possessive, carried over to the star
+                if (end < n && (pattern.at(end) == u'?' || pattern.at(end) == u'+'))
+                    mode = QStringView(pattern).mid(end++, 1);
+                out += atom;
+                out += u'{';
+                out += count;
+                out += u'}';
+                out += atom;
+                out += u'*';
+                out += mode;
+                i = end;
+                continue;
+            }
+        }
+        out += atom;
+        i = atomEnd;
+    }
+    return out;
+}
+
 void IcuRegex::compile() const
 {
     std::call_once(m_once, [this] {
         UErrorCode status = U_ZERO_ERROR;
         UParseError parseError{};
         std::unique_ptr<icu::RegexPattern> compiled(
-            icu::RegexPattern::compile(Text::toIcu(m_source), m_flags, parseError, status));
+            icu::RegexPattern::compile(Text::toIcu(withLinearIntervals(m_source, m_flags)), m_flags, parseError, status));
+        if (U_FAILURE(status)) {
+            // The error and its offset are told about the expression as written.
+            status = U_ZERO_ERROR;
+            parseError = {};
+            compiled.reset(icu::RegexPattern::compile(Text::toIcu(m_source), m_flags, parseError, status));
+        }
         if (U_FAILURE(status)) {
             m_error = QStringLiteral("%1 at offset %2").arg(QString::fromLatin1(u_errorName(status))).arg(parseError.offset);
             qCWarning(lcApp) << "regular expression does not compile:" << m_error;

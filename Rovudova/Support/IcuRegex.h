@@ -25,6 +25,13 @@ public:
     };
 
     explicit IcuRegex(QString pattern, uint32_t flags = 0);
+
+    // The same expression with every open interval over one character class, "[a-z]{20,}",
+    // written as "[a-z]{20}[a-z]*". Both match alike, but ICU walks the first form with a
+    // saved state per character: slow, and over a long run it exhausts its stack and fails.
+    // This is what gets compiled; source() stays as given. Anything it cannot read safely
+    // (quoting, free spacing, an unusual set) is left as it is.
+    static QString withLinearIntervals(const QString &pattern, uint32_t flags = 0);
     IcuRegex(const IcuRegex &) = delete;
     IcuRegex &operator=(const IcuRegex &) = delete;
 

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void pairs();
     void weakPairsFallThroughToKeysInText();
     void keysInTextNeedHighConfidence();
+    void hostileFilesAreClassified_data();
+    void hostileFilesAreClassified();
     void fieldLabels_data();
     void fieldLabels();
     void publicNames_data();
@@ -423,6 +425,64 @@ void TestCredentialFile::keysInTextNeedHighConfidence()
     QCOMPARE(file->kind, CredentialFile::Kind::config);
     QCOMPARE(file->title, QStringLiteral("GitHub trong keys.yaml"));
     QCOMPARE(file->detection.notes, (QStringList{"Từ tệp tải về keys.yaml", "Đã tách key ra khỏi đoạn văn bản"}));
+}
+
+void TestCredentialFile::hostileFilesAreClassified_data()
+{
+    // Files of the largest size read, made of what makes a careless search go quadratic:
+    // one run of name characters, prefixes of keys over and over, one huge line. Each is
+    // read to its end and gives what a short file of the same kind gives (the benchmark
+    // measures the speed).
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("provider"); // empty: no credential found
+    QTest::addColumn<QString>("value");
+
+    auto fill = [](const QString &piece, const QString &tail = QString()) {
+        QString text;
+        while (text.size() + piece.size() + tail.size() <= CredentialFile::maxFileSize)
+            text += piece;
+        text += tail;
+        return text + QString(CredentialFile::maxFileSize - text.size(), QLatin1Char('\n'));
+    };
+    const QString key = FakeKeys::openaiProject();
+    QTest::newRow("name run, short value") << QStringLiteral(".env") << fill(QStringLiteral("KEY"), QStringLiteral("=abc")) << QString()
+                                           << QString();
+    QTest::newRow("name run, then a key") << QStringLiteral("notes.txt") << fill(QStringLiteral("KEY"), QStringLiteral("=") + key)
+                                          << QStringLiteral("openai") << key;
+    QTest::newRow("key prefixes, then a key")
+        << QStringLiteral("keys.txt") << fill(QStringLiteral("sk-ghp_xoxb-re_hf_npm_AKIA "), githubToken) << QStringLiteral("github")
+        << githubToken;
+    QTest::newRow("one prefix run") << QStringLiteral("keys.txt") << fill(QStringLiteral("sk-re_"), QStringLiteral("!")) << QStringLiteral("openai")
+                                    << fill(QStringLiteral("sk-re_")).trimmed();
+    QTest::newRow("one huge line") << QStringLiteral("log.txt")
+                                   << fill(QStringLiteral("the token was read from the environment, "), stripeKey)
+                                   << QStringLiteral("stripe") << stripeKey;
+    QTest::newRow("blank run in a value") << QStringLiteral(".env")
+                                          << QStringLiteral("A=b") + fill(QStringLiteral(" "), QStringLiteral("x")).mid(3)
+                                          << QString() << QString();
+}
+
+void TestCredentialFile::hostileFilesAreClassified()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, text);
+    QFETCH(QString, provider);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(text.toUtf8()), CredentialFile::maxFileSize);
+    file.close();
+
+    const std::optional<CredentialFile> found = CredentialFile::parse(path);
+    QCOMPARE(found.has_value(), !provider.isEmpty());
+    if (!found)
+        return;
+    QVERIFY(found->detection.provider);
+    QCOMPARE(found->detection.provider->id, provider);
+    QCOMPARE(found->detection.value, value);
 }
 
 void TestCredentialFile::fieldLabels_data()

@@ -402,7 +402,7 @@ void TestExtraction::prefilterFindsWhatIcuFinds()
     const QStringList pieces = {
         " ", "\n", "\t", "\"", "'", ":", "=", ": ", "=\"", "-u ", "://", "@", "/", ".", ",", ")", "\\",
         "token", "Token", "BEARER", "basic", "api_key", "apiKey", "client-secret", "PASSWORD", "pa\u00DFword", "to\u212Aen",
-        "\u017Fecret", "x-api-key", "Private-Token", "SECRET", "FOO_", "_KEY", "MY_PAT", "CREDENTIALS", "git+ssh", "postgres",
+        "\u017Fecret", "x-api-key", "Private-Token", "SECRET", "FOO_", "_KEY", "MY_PAT", "CREDENTIALS", "KEY", "KEYKEY", "TOKEN", "PWD", "_", "9", "git+ssh", "postgres",
         "https", "http", "github.com", "sk-", "sk-ant-", "ghp_", "gh", "AKIA", "AIza", "xoxb-", "shpat_", "hf_", "npm_",
         "glpat-", "SG.", "re_", "whsec_", "0123456789", filler(12), filler(40), hexFiller(32), "Việt", "👍🏽", "e\u0301",
     };

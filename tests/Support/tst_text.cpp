@@ -1,6 +1,7 @@
 #include "IcuRegex.h"
 #include "Text.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -25,6 +26,9 @@ private Q_SLOTS:
     void icuConversionKeepsSurrogates();
     void regexOffsetsAroundSurrogates();
     void regexInvalidPattern();
+    void regexOpenIntervals_data();
+    void regexOpenIntervals();
+    void regexOpenIntervalsMatchAlike();
     void regexFromManyThreads();
 };
 
@@ -242,6 +246,89 @@ void TestText::regexInvalidPattern()
     QVERIFY(!broken.errorText().isEmpty());
     QVERIFY(!broken.contains(QStringLiteral("unclosed")));
     QVERIFY(broken.allMatches(QStringLiteral("(unclosed")).isEmpty());
+}
+
+void TestText::regexOpenIntervals_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("compiled");
+    auto row = [](const char *name, const char *pattern, const char *compiled) {
+        QTest::newRow(name) << QString::fromUtf8(pattern) << QString::fromUtf8(compiled);
+    };
+    row("set", "sk-[A-Za-z0-9_-]{32,}", "sk-[A-Za-z0-9_-]{32}[A-Za-z0-9_-]*");
+    row("negated set with escapes", "=([^\\s\"'`;&|]{8,})", "=([^\\s\"'`;&|]{8}[^\\s\"'`;&|]*)");
+    row("two in a row", "re_[a-z]{6,}_[a-z]{16,}", "re_[a-z]{6}[a-z]*_[a-z]{16}[a-z]*");
+    row("escape class", "\\S{3,}", "\\S{3}\\S*");
+    row("property", "\\p{L}{2,}x", "\\p{L}{2}\\p{L}*x");
+    row("dot", ".{0,}", ".{0}.*");
+    row("lazy", "[a-z]{4,}?@", "[a-z]{4}[a-z]*?@");
+    row("possessive", "[a-z]{4,}+@", "[a-z]{4}[a-z]*+@");
+    row("nested set", "[a-z[0-9]]{2,}", "[a-z[0-9]]{2}[a-z[0-9]]*");
+    row("bracket inside a set", "[\\]a]{2,}", "[\\]a]{2}[\\]a]*");
+    row("escaped backslash before a set", "\\\\[a]{2,}", "\\\\[a]{2}[a]*");
+    // Left as written.
+    row("bounded", "[a-z]{2,5}", "[a-z]{2,5}");
+    row("exact", "[a-z]{36}", "[a-z]{36}");
+    row("group", "(ab){2,}", "(ab){2,}");
+    row("literal", "a{2,}", "a{2,}");
+    row("escaped brace", "[a]\\{2,}", "[a]\\{2,}");
+    row("word boundary", "\\b{2,}", "\\b{2,}");
+    row("set opening with ]", "[]a]{2,}", "[]a]{2,}");
+    row("quoted", "\\Q[a]{2,}\\E", "\\Q[a]{2,}\\E");
+    row("free spacing", "(?x) [a]{2,}", "(?x) [a]{2,}");
+}
+
+void TestText::regexOpenIntervals()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, compiled);
+    QCOMPARE(IcuRegex::withLinearIntervals(pattern), compiled);
+    QCOMPARE(IcuRegex::withLinearIntervals(pattern, UREGEX_COMMENTS), pattern);
+    QCOMPARE(IcuRegex(pattern).source(), pattern);
+}
+
+void TestText::regexOpenIntervalsMatchAlike()
+{
+    // The rewritten expression finds what ICU finds with the expression as written, groups
+    // included; and over a run ICU's own form overflows on, it still finds the match.
+    const QStringList patterns = {
+        QStringLiteral("(?i)\\b(token|basic)\\s+([A-Za-z0-9._~+/=-]{4,})"),
+        QStringLiteral("re_[A-Za-z0-9]{2,}_[A-Za-z0-9]{3,}"),
+        QStringLiteral("[a-z][a-z0-9+.-]*://[^:/\\s@]+:([^@/\\s]{2,}?)@"),
+        QStringLiteral("x\\S{0,}y|\\p{L}{3,}+"),
+    };
+    const QStringList pieces = {QStringLiteral("a"), QStringLiteral("Z9"), QStringLiteral("_"), QStringLiteral(" "),
+                                QStringLiteral("re_"), QStringLiteral("token "), QStringLiteral("://"), QStringLiteral(":"),
+                                QStringLiteral("@"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("đ"),
+                                QStringLiteral("😀"), QStringLiteral("/")};
+    QRandomGenerator random(1207);
+    for (const QString &pattern : patterns) {
+        const IcuRegex rewritten(pattern);
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError parseError{};
+        std::unique_ptr<icu::RegexPattern> plain(icu::RegexPattern::compile(Text::toIcu(pattern), 0, parseError, status));
+        QVERIFY(U_SUCCESS(status) && rewritten.isValid());
+        for (int t = 0; t < 300; ++t) {
+            QString text;
+            for (int i = int(random.bounded(30)); i >= 0; --i)
+                text += pieces.at(random.bounded(int(pieces.size())));
+            const icu::UnicodeString input = Text::icuAlias(text);
+            std::unique_ptr<icu::RegexMatcher> matcher(plain->matcher(input, status));
+            QList<IcuRegex::Match> expected;
+            while (matcher->find())
+                expected.append(IcuRegex::currentMatch(*matcher, text));
+            const QList<IcuRegex::Match> found = rewritten.allMatches(text);
+            QCOMPARE(found.size(), expected.size());
+            for (qsizetype i = 0; i < found.size(); ++i) {
+                QCOMPARE(found.at(i).start, expected.at(i).start);
+                QCOMPARE(found.at(i).end, expected.at(i).end);
+                QCOMPARE(found.at(i).groups, expected.at(i).groups);
+            }
+        }
+    }
+
+    const QString run = QStringLiteral("sk-") + QString(2 * 1024 * 1024, QLatin1Char('a'));
+    QVERIFY(IcuRegex(QStringLiteral("sk-[a-z]{32,}")).matchesStart(run));
 }
 
 void TestText::regexFromManyThreads()
