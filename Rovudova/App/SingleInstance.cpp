@@ -12,7 +12,7 @@ SingleInstance::SingleInstance(QString lockPath, QString serverPath, QObject *pa
     , m_lock(lockPath)
     , m_serverPath(std::move(serverPath))
 {
-    // A lock is stale only when its process is gone; a live holder is never robbed of it.
+    // Never stale by age: a live holder is never robbed of its lock, however long it runs.
     m_lock.setStaleLockTime(0);
 }
 
@@ -20,7 +20,7 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::acquire()
 {
-    if (!m_lock.tryLock(0))
+    if (!m_lock.tryLock(0) && !takeOverStaleLock())
         return false;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -30,6 +30,25 @@ bool SingleInstance::acquire()
         qCWarning(lcApp) << "forwarding to the running instance is unavailable:" << m_server->errorString();
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::receive);
     return true;
+}
+
+bool SingleInstance::takeOverStaleLock()
+{
+    if (m_lock.error() != QLockFile::LockFailedError)
+        return false;
+    // The holder keeps a kernel lock on the file for as long as it runs, so a file that nobody
+    // holds is stale whatever host name or process id it records (a data folder copied to
+    // another computer, a renamed host, a process id reused since). QLockFile alone trusts
+    // the record and waits for ever on a lock of another host. removeStaleLockFile() unlinks
+    // only a file whose kernel lock it can take; the ".rmlock" beside it keeps two starts
+    // from both removing it, one of them the other's fresh lock.
+    QLockFile removal(m_lock.fileName() + QStringLiteral(".rmlock"));
+    if (!removal.tryLock(0))
+        return false;
+    // Fails when the holder runs (or the file went away meanwhile): the second try tells.
+    if (m_lock.removeStaleLockFile())
+        qCInfo(lcApp) << "took over a lock that no running process held";
+    return m_lock.tryLock(0);
 }
 
 bool SingleInstance::forward(const QStringList &arguments, int timeoutMs)

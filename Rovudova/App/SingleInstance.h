@@ -18,8 +18,8 @@ public:
     SingleInstance(QString lockPath, QString serverPath, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is now the one instance. A lock left by a process that no
-    // longer runs is taken over.
+    // True when this process is now the one instance. A lock that no running process holds
+    // is taken over, whatever host or process it names.
     bool acquire();
     // Hands the arguments to the running instance; true when it took them.
     bool forward(const QStringList &arguments, int timeoutMs = 3000);
@@ -29,6 +29,7 @@ Q_SIGNALS:
     void forwarded(const QStringList &arguments);
 
 private:
+    bool takeOverStaleLock();
     void receive();
 
     QLockFile m_lock;

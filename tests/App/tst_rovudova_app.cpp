@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTest>
 
 #include <csignal>
@@ -12,7 +13,19 @@
 
 namespace {
 
-QString socketPath() { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Rovudova/cy.sock"); }
+QString dataFolder() { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Rovudova"); }
+QString socketPath() { return dataFolder() + QStringLiteral("/cy.sock"); }
+QString lockPath() { return dataFolder() + QStringLiteral("/rovudova.lock"); }
+
+// The lock file as QLockFile writes it: process id, application name, host name.
+bool writeLock(qint64 pid, const QString &appName, const QString &host)
+{
+    QFile file(lockPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(QString::number(pid).toUtf8() + '\n' + appName.toUtf8() + '\n' + host.toUtf8() + '\n');
+    return file.error() == QFileDevice::NoError;
+}
 
 ino_t inodeOf(const QString &path)
 {
@@ -70,12 +83,9 @@ private Q_SLOTS:
         const ino_t socket = inodeOf(socketPath());
 
         // A second start hands over and leaves; the first one's socket stays as it was.
-        App second;
-        QVERIFY(second.start());
-        QVERIFY(second.process.waitForFinished(20000));
-        QCOMPARE(second.process.exitCode(), 0);
-        QCOMPARE(inodeOf(socketPath()), socket);
-        QCOMPARE(ask("PING\n"), QByteArray("OK cG9uZw==\n"));
+        secondStartForwards(socket);
+        if (QTest::currentTestFailed())
+            return;
 
         // Ending closes and removes the socket.
         first.process.terminate();
@@ -98,6 +108,64 @@ private Q_SLOTS:
         QVERIFY(next.start());
         QVERIFY(QTest::qWaitFor([] { return ask("PING\n") == "OK cG9uZw==\n"; }, 20000));
         QCOMPARE(next.process.state(), QProcess::Running);
+    }
+
+    // A lock file that no running process holds, whatever it records, is taken over.
+    void takesOverALockNobodyHolds_data()
+    {
+        QTest::addColumn<qint64>("pid");
+        QTest::addColumn<QString>("appName");
+        QTest::addColumn<QString>("host");
+
+        const QString here = QSysInfo::machineHostName();
+        // A data folder copied from another computer, or a host renamed since.
+        QTest::newRow("another host, gone process") << qint64(999999) << QStringLiteral("Rovudova") << QStringLiteral("elsewhere.example");
+        QTest::newRow("another host, a live process id") << QCoreApplication::applicationPid() << QStringLiteral("Rovudova")
+                                                         << QStringLiteral("elsewhere.example");
+        // The recorded process id now belongs to another running program of the same name.
+        QTest::newRow("this host, process id reused") << QCoreApplication::applicationPid()
+                                                      << QFileInfo(QCoreApplication::applicationFilePath()).fileName() << here;
+    }
+
+    void takesOverALockNobodyHolds()
+    {
+        QFETCH(qint64, pid);
+        QFETCH(QString, appName);
+        QFETCH(QString, host);
+        QVERIFY(QDir().mkpath(dataFolder()));
+        QVERIFY(writeLock(pid, appName, host));
+
+        App app;
+        QVERIFY(app.start());
+        QVERIFY(QTest::qWaitFor([] { return ask("PING\n") == "OK cG9uZw==\n"; }, 20000));
+        QCOMPARE(app.process.state(), QProcess::Running);
+        app.process.terminate();
+        QVERIFY(app.process.waitForFinished(20000));
+        QCOMPARE(app.process.exitCode(), 0);
+    }
+
+    void aLiveHolderKeepsItsLockWhateverItRecords()
+    {
+        App first;
+        QVERIFY(first.start());
+        QVERIFY(first.waitForSocket());
+        const ino_t socket = inodeOf(socketPath());
+        // The holder's host was renamed while it ran: its file now names another host.
+        QVERIFY(writeLock(first.process.processId(), QStringLiteral("Rovudova"), QStringLiteral("elsewhere.example")));
+        secondStartForwards(socket);
+    }
+
+private:
+    // A second start hands its arguments to the running instance and leaves, which keeps
+    // its socket (`socket`, the inode) and answers as before.
+    static void secondStartForwards(ino_t socket)
+    {
+        App second;
+        QVERIFY(second.start());
+        QVERIFY(second.process.waitForFinished(20000));
+        QCOMPARE(second.process.exitCode(), 0);
+        QCOMPARE(inodeOf(socketPath()), socket);
+        QCOMPARE(ask("PING\n"), QByteArray("OK cG9uZw==\n"));
     }
 };
 
