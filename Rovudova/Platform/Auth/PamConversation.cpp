@@ -61,6 +61,7 @@ public:
         m_changed.wait(lock, [this] { return m_cancelled || m_answer.has_value(); });
         if (m_cancelled)
             return std::nullopt;
+        m_answered = true;
         return std::exchange(m_answer, std::nullopt);
     }
 
@@ -86,6 +87,13 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return m_cancelled;
+    }
+
+    // Whether the stack received an answer the user gave to one of its questions.
+    bool wasAnswered() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_answered;
     }
 
     // Main side.
@@ -134,6 +142,7 @@ private:
     PamConversation *m_receiver;
     std::optional<QByteArray> m_answer;
     bool m_cancelled = false;
+    bool m_answered = false;
 };
 
 namespace {
@@ -243,13 +252,11 @@ void PamConversation::start(const QByteArray &service, const QByteArray &user, i
 
 void PamConversation::ask(const QString &question, bool echo)
 {
-    m_userTookPart = true;
     m_prompt->ask(question, echo);
 }
 
 void PamConversation::tell(const QString &text, bool isError)
 {
-    m_userTookPart = true;
     if (isError)
         m_prompt->showError(text);
     else
@@ -266,8 +273,12 @@ void PamConversation::conclude(bool approved)
     if (m_done)
         return;
     m_done = true;
-    if (approved && !m_userTookPart)
-        qCWarning(lcAuth) << "PAM approved without asking the user: refused";
-    const bool result = approved && m_userTookPart && !m_prompt->isCancelled();
+    // Only an answer the user typed to a question of the stack shows that somebody is there:
+    // a stack that merely tells something (pam_echo) and says yes proves nothing. The
+    // worker hands the answer to PAM before it can conclude, so the flag is final here.
+    const bool userAnswered = m_channel->wasAnswered();
+    if (approved && !userAnswered)
+        qCWarning(lcAuth) << "PAM approved without an answer from the user: refused";
+    const bool result = approved && userAnswered && !m_prompt->isCancelled();
     QMetaObject::invokeMethod(this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
 }

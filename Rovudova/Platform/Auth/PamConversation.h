@@ -38,7 +38,5 @@ private:
 
     PasswordPrompt *m_prompt;
     std::shared_ptr<PamChannel> m_channel;
-    // The user saw something of the conversation: a question or a message.
-    bool m_userTookPart = false;
     bool m_done = false;
 };

@@ -19,8 +19,8 @@
 using namespace std::chrono_literals;
 
 // Real PAM, redirected by pam_wrapper (see CMakeLists.txt) to test stacks: "rovudova" checks
-// the password with pam_matrix, "rovudova-silent" approves without asking, and any other
-// service has no stack at all.
+// the password with pam_matrix, "rovudova-silent" approves without asking, "rovudova-echo"
+// shows a message and approves, and any other service has no stack at all.
 
 namespace {
 
@@ -38,6 +38,7 @@ public:
     int dismissed = 0;
     QStringList questions;
     QStringList errors;
+    QStringList notices;
     QString reason;
     QString userName;
 
@@ -52,6 +53,7 @@ public:
             if (!p->error().isEmpty())
                 errors.append(p->error());
         });
+        QObject::connect(&prompt, &PasswordPrompt::noticeChanged, &prompt, [this, p = &prompt] { notices.append(p->notice()); });
         QObject::connect(&prompt, &PasswordPrompt::answeringChanged, &prompt, [this, p = &prompt] {
             if (!p->isAnswering())
                 return;
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void canAuthenticateNeedsAStack();
     void answers_data();
     void answers();
+    void stackThatNeverAsksIsRefused_data();
     void stackThatNeverAsksIsRefused();
     void promptThatCannotBeShownRefuses();
     void noStackKeepsTheVaultShut();
@@ -155,13 +158,26 @@ void TestPamAuthenticator::answers()
         QCOMPARE(presenter.errors.constFirst(), QStringLiteral("Mật khẩu không đúng, hãy thử lại."));
 }
 
+void TestPamAuthenticator::stackThatNeverAsksIsRefused_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QStringList>("notices");
+    QTest::newRow("says nothing") << QStringLiteral("rovudova-silent") << QStringList();
+    // A message reaches the user, yet nobody needs to be there for the stack to say yes.
+    QTest::newRow("only tells") << QStringLiteral("rovudova-echo") << QStringList{QStringLiteral("Touch the security key")};
+}
+
 void TestPamAuthenticator::stackThatNeverAsksIsRefused()
 {
+    QFETCH(QString, service);
+    QFETCH(QStringList, notices);
     ScriptedPresenter presenter;
-    PamAuthenticator authenticator(presenter, QStringLiteral("rovudova-silent"));
+    presenter.script = {password};
+    PamAuthenticator authenticator(presenter, service);
     QVERIFY(authenticator.canAuthenticate());
     QVERIFY(!QCoro::waitFor(authenticator.authenticate(QStringLiteral("Mở kho khoá Rovudova"))));
     QVERIFY(presenter.questions.isEmpty());
+    QCOMPARE(presenter.notices, notices);
 }
 
 void TestPamAuthenticator::promptThatCannotBeShownRefuses()
