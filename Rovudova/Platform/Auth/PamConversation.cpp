@@ -2,6 +2,7 @@
 
 #include "Localization.h"
 #include "PasswordPrompt.h"
+#include "SecretText.h"
 
 #include <QMetaObject>
 
@@ -18,14 +19,7 @@ Q_LOGGING_CATEGORY(lcAuth, "com.zureriziv.rovudova.auth")
 
 namespace {
 
-// Overwrites a secret before its memory goes back (best effort: copies made by Qt's text
-// handling on the way are out of reach).
-void wipe(QByteArray &bytes)
-{
-    if (!bytes.isEmpty())
-        std::memset(bytes.data(), 0, size_t(bytes.size()));
-    bytes.clear();
-}
+using SecretText::wipe;
 
 void freeResponses(pam_response *responses, int count)
 {
@@ -33,7 +27,7 @@ void freeResponses(pam_response *responses, int count)
         return;
     for (int i = 0; i < count; ++i) {
         if (char *answer = responses[i].resp) {
-            std::memset(answer, 0, std::strlen(answer));
+            explicit_bzero(answer, std::strlen(answer));
             std::free(answer);
         }
     }
@@ -102,6 +96,8 @@ public:
         std::lock_guard lock(m_mutex);
         if (m_cancelled)
             return;
+        if (m_answer)
+            wipe(*m_answer);
         m_answer = text.toUtf8();
         m_changed.notify_all();
     }
@@ -121,6 +117,8 @@ public:
         std::lock_guard lock(m_mutex);
         m_receiver = nullptr;
         m_cancelled = true;
+        if (m_answer)
+            wipe(*m_answer);
         m_changed.notify_all();
     }
 
@@ -166,6 +164,7 @@ int converse(int count, const pam_message **messages, pam_response **responses, 
                 freeResponses(replies, count);
                 return PAM_CONV_ERR;
             }
+            // PAM owns this copy from here and frees it.
             replies[i].resp = strndup(answer->constData(), size_t(answer->size()));
             wipe(*answer);
             if (!replies[i].resp) {
@@ -187,6 +186,18 @@ int converse(int count, const pam_message **messages, pam_response **responses, 
     }
     *responses = replies;
     return PAM_SUCCESS;
+}
+
+// PAM modules run on the worker's stack and leave there what they handled: the answer, lines
+// of their own files. A finished thread's stack is kept for the next thread, so the part the
+// transaction used is overwritten before the worker reports. Called from the frame that made
+// the PAM calls, its own frame covers theirs.
+[[gnu::noinline]] void wipeStackBelow()
+{
+    char area[256 * 1024];
+    explicit_bzero(area, sizeof area);
+    // Keeps the compiler from dropping or shrinking the area.
+    asm volatile("" : : "r"(area) : "memory");
 }
 
 void runTransaction(std::shared_ptr<PamChannel> channel, QByteArray service, QByteArray user, int maxAttempts)
@@ -221,6 +232,7 @@ void runTransaction(std::shared_ptr<PamChannel> channel, QByteArray service, QBy
         }
         pam_end(handle, status);
     }
+    wipeStackBelow();
     channel->finish(approved);
 }
 

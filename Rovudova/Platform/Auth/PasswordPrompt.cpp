@@ -1,5 +1,9 @@
 #include "PasswordPrompt.h"
 
+#include "SecretText.h"
+
+#include <QVariant>
+
 PasswordPrompt::PasswordPrompt(QObject *parent)
     : QObject(parent)
 {
@@ -56,6 +60,34 @@ void PasswordPrompt::submit(const QString &answer)
     setAnswering(false);
     showError({});
     Q_EMIT submitted(answer);
+}
+
+namespace {
+
+// The field's text, the field left empty. Setting the text, unlike clear(), also drops the
+// undo and redo history, which would otherwise still hold every typed character.
+QString takeText(QObject *field)
+{
+    if (!field)
+        return {};
+    QString text = field->property("text").toString();
+    field->setProperty("text", QString());
+    return text;
+}
+
+} // namespace
+
+void PasswordPrompt::submitFrom(QObject *field)
+{
+    QString answer = takeText(field);
+    submit(answer);
+    SecretText::wipe(answer);
+}
+
+void PasswordPrompt::clearField(QObject *field)
+{
+    QString text = takeText(field);
+    SecretText::wipe(text);
 }
 
 void PasswordPrompt::cancel()

@@ -48,6 +48,12 @@ public:
 
     // The user's answer to the pending question. Ignored when no question waits.
     Q_INVOKABLE void submit(const QString &answer);
+    // Takes the answer out of `field` (a TextInput or a TextField) and submits it: the field
+    // is emptied, its undo history with it, and the text overwritten once the conversation
+    // has its own copy, so that no script and no field keeps the password.
+    Q_INVOKABLE void submitFrom(QObject *field);
+    // Empties `field` the same way, submitting nothing.
+    Q_INVOKABLE void clearField(QObject *field);
     // The user gave up (cancel button, Escape, closing the window). Final.
     Q_INVOKABLE void cancel();
 
@@ -59,7 +65,8 @@ Q_SIGNALS:
     void noticeChanged();
     void errorChanged();
     void cancelledChanged();
-    // The answer goes to the conversation only; it is never stored here.
+    // The answer goes to the conversation only; it is never stored here. Receivers take a
+    // copy they wipe themselves: the text may be overwritten once the signal returns.
     void submitted(const QString &answer);
 
 private:

@@ -13,19 +13,19 @@ Pane {
 
     readonly property bool answering: pane.prompt ? pane.prompt.answering : false
 
+    // The answer never passes through a script: the prompt takes it out of the field and
+    // leaves the field empty, without undo history.
     function submit() {
         if (!pane.answering)
             return
-        const answer = field.text
-        // The window keeps no copy of the answer once it is handed over.
-        field.clear()
-        pane.prompt.submit(answer)
+        pane.prompt.submitFrom(field)
     }
 
     function cancel() {
-        field.clear()
-        if (pane.prompt)
-            pane.prompt.cancel()
+        if (!pane.prompt)
+            return
+        pane.prompt.clearField(field)
+        pane.prompt.cancel()
     }
 
     padding: 20

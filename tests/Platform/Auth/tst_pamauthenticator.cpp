@@ -8,6 +8,9 @@
 #include "UserDefaults.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -15,6 +18,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 
 using namespace std::chrono_literals;
 
@@ -93,6 +102,7 @@ private Q_SLOTS:
     void overlappingRequestsEachAskTheirOwn();
     void windowTakesThePassword();
     void windowCancelsOnEscape();
+    void windowLeavesNoCopyOfThePassword();
 
 private:
     QTemporaryDir m_dir;
@@ -283,6 +293,26 @@ T *child(QQuickWindow *window, const char *name)
     return window->findChild<T *>(QLatin1String(name));
 }
 
+// An authentication through the real window, under way from the start.
+struct WindowAuthentication {
+    QmlPromptPresenter presenter;
+    PamAuthenticator authenticator{presenter};
+    std::optional<bool> result;
+    WindowAuthentication()
+    {
+        Async::start(recordAnswer(authenticator.authenticate(QStringLiteral("Mở kho khoá Rovudova")), &result));
+    }
+};
+
+// Waits for the prompt's window and for its field to take keys.
+void waitForField(QQuickWindow *&window, QQuickItem *&field)
+{
+    QTRY_VERIFY((window = promptWindow()));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    field = child<QQuickItem>(window, "answerField");
+    QTRY_VERIFY(field->isEnabled() && field->hasActiveFocus());
+}
+
 } // namespace
 
 void TestPamAuthenticator::windowTakesThePassword()
@@ -317,21 +347,195 @@ void TestPamAuthenticator::windowTakesThePassword()
 
 void TestPamAuthenticator::windowCancelsOnEscape()
 {
-    QmlPromptPresenter presenter;
-    PamAuthenticator authenticator(presenter);
-    std::optional<bool> result;
-    Async::start(recordAnswer(authenticator.authenticate(QStringLiteral("Mở kho khoá Rovudova")), &result));
-
+    WindowAuthentication session;
     QQuickWindow *window = nullptr;
-    QTRY_VERIFY((window = promptWindow()));
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    auto *field = child<QQuickItem>(window, "answerField");
-    QTRY_VERIFY(field->isEnabled() && field->hasActiveFocus());
+    QQuickItem *field = nullptr;
+    waitForField(window, field);
+    if (QTest::currentTestFailed())
+        return;
     type(window, password);
     QTest::keyClick(window, Qt::Key_Escape);
-    QTRY_VERIFY(result.has_value());
-    QCOMPARE(*result, false);
+    QTRY_VERIFY(session.result.has_value());
+    QCOMPARE(*session.result, false);
     QTRY_VERIFY(!promptWindow());
+}
+
+namespace {
+
+// Memory the searches below live in, outside the heap and left out of what they search, so
+// that the needle and the pages read are never taken for a copy of the password.
+class Scratch {
+public:
+    explicit Scratch(size_t size) : m_size(size)
+    {
+        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        m_data = p == MAP_FAILED ? nullptr : static_cast<char *>(p);
+    }
+    ~Scratch()
+    {
+        if (m_data) {
+            explicit_bzero(m_data, m_size);
+            munmap(m_data, m_size);
+        }
+    }
+    char *data() const { return m_data; }
+    size_t size() const { return m_size; }
+    bool holds(quintptr address) const { return address >= quintptr(m_data) && address < quintptr(m_data) + m_size; }
+
+private:
+    char *m_data;
+    size_t m_size;
+};
+
+// A password that appears nowhere in this program's text or data: random, and kept masked
+// until it is typed key by key or laid out as a needle in scratch memory.
+struct MaskedPassword {
+    static constexpr char mask = 0x5A;
+    QByteArray masked;
+    static MaskedPassword random(int length)
+    {
+        static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        MaskedPassword out;
+        for (int i = 0; i < length; ++i)
+            out.masked.append(char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)] ^ mask));
+        return out;
+    }
+    char at(qsizetype i) const { return char(masked.at(i) ^ mask); }
+    qsizetype size() const { return masked.size(); }
+};
+
+// Where `needle` (in `scratch`, from offset 0, `length` bytes) lies in this process's readable
+// memory, with the mapping it lies in; the scratch area itself is left out. Pages are read
+// through /proc/self/mem into the scratch area after the needle.
+QStringList occurrences(const Scratch &scratch, size_t length)
+{
+    QStringList found;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps unreadable")};
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    const int mem = ::open("/proc/self/mem", O_RDONLY);
+    if (mem < 0)
+        return {QStringLiteral("/proc/self/mem unreadable")};
+    const char *needle = scratch.data();
+    char *window = scratch.data() + length;
+    const size_t windowSize = scratch.size() - length;
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 5 || !fields.at(1).startsWith('r'))
+            continue;
+        const QList<QByteArray> range = fields.at(0).split('-');
+        const quintptr start = range.value(0).toULongLong(nullptr, 16), end = range.value(1).toULongLong(nullptr, 16);
+        const QByteArray name = fields.size() > 5 ? fields.at(5) : QByteArray("[anonymous]");
+        if (scratch.holds(start) || name == "[vvar]" || name == "[vsyscall]")
+            continue;
+        for (quintptr at = start; at < end;) {
+            const size_t want = std::min<size_t>(windowSize, end - at);
+            const ssize_t got = pread(mem, window, want, off_t(at));
+            if (got <= 0)
+                break;
+            for (const char *p = window; (p = static_cast<const char *>(memmem(p, size_t(got) - size_t(p - window), needle, length)));
+                 ++p)
+            {
+                // What stands before it (never the password itself) tells whose copy it is.
+                const qsizetype before = std::min<qsizetype>(12, p - window);
+                QByteArray context(p - before, before);
+                for (char &c : context)
+                    c = (c >= 0x20 && c < 0x7F) ? c : '.';
+                found.append(QStringLiteral("%1 %4 at 0x%2 after \"%3\"")
+                                 .arg(QString::fromUtf8(name + ' ' + fields.at(0)))
+                                 .arg(at + quintptr(p - window), 0, 16)
+                                 .arg(QString::fromLatin1(context))
+                                 .arg(QString::number(end - at - quintptr(p - window))));
+            }
+            if (size_t(got) < want || at + size_t(got) >= end)
+                break;
+            // Overlap by the needle's length, so that a copy across two reads is seen.
+            at += size_t(got) - (length - 1);
+        }
+    }
+    ::close(mem);
+    return found;
+}
+
+} // namespace
+
+void TestPamAuthenticator::windowLeavesNoCopyOfThePassword()
+{
+    // A password of this test's own, known to pam_matrix through a file written without a
+    // buffer of Qt's; the one in initTestCase is a literal of this program.
+    const MaskedPassword secret = MaskedPassword::random(24);
+    const QString user = PamAuthenticator::currentUserName();
+    const QByteArray passdb = QFile::encodeName(m_dir.filePath(QStringLiteral("passdb-memory")));
+    {
+        Scratch line(4096);
+        size_t n = 0;
+        const QByteArray head = user.toUtf8() + ':';
+        std::memcpy(line.data(), head.constData(), size_t(head.size()));
+        n += size_t(head.size());
+        for (qsizetype i = 0; i < secret.size(); ++i)
+            line.data()[n++] = secret.at(i);
+        std::memcpy(line.data() + n, ":rovudova\n", 10);
+        n += 10;
+        const int fd = ::open(passdb.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, line.data(), n), ssize_t(n));
+        ::close(fd);
+    }
+    const QByteArray previous = qgetenv("PAM_MATRIX_PASSWD");
+    qputenv("PAM_MATRIX_PASSWD", passdb);
+    auto restore = qScopeGuard([&] { qputenv("PAM_MATRIX_PASSWD", previous); });
+
+    {
+        WindowAuthentication session;
+        QQuickWindow *window = nullptr;
+        QQuickItem *field = nullptr;
+        waitForField(window, field);
+        if (QTest::currentTestFailed())
+            return;
+        for (qsizetype i = 0; i < secret.size(); ++i)
+            QTest::keyClick(window, secret.at(i));
+        QTest::keyClick(window, Qt::Key_Return);
+        // The field gave its text away whole: nothing left to show or to undo.
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(field->property("canUndo").toBool(), false);
+        QTRY_VERIFY(session.result.has_value());
+        QCOMPARE(*session.result, true);
+        QTRY_VERIFY(!promptWindow());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::qWait(50);
+
+    // The password as UTF-16 (Qt's text) and as UTF-8 (what PAM is handed).
+    for (const bool utf16 : {true, false}) {
+        const size_t length = size_t(secret.size()) * (utf16 ? 2 : 1);
+        Scratch scratch(4 * 1024 * 1024);
+        QVERIFY(scratch.data());
+        for (qsizetype i = 0; i < secret.size(); ++i) {
+            if (utf16) {
+                scratch.data()[2 * i] = secret.at(i);
+                scratch.data()[2 * i + 1] = 0;
+            } else {
+                scratch.data()[i] = secret.at(i);
+            }
+        }
+        QStringList copies = occurrences(scratch, length);
+        if (!utf16) {
+            // The PAM stack runs on the worker thread, in anonymous memory of its own (its heap
+            // arena, its stack with the thread-local storage on top), and the test's module
+            // keeps what it read there: pam_matrix reads its plain-text password file with
+            // stdio and leaves the freed buffer ("<user>:<password>:rovudova") in the arena,
+            // and a copy stays in the thread-local storage. They are the module's, not the
+            // prompt's: listed in the log, not counted. The main heap, the main stack and
+            // every mapped file must hold none.
+            const QStringList worker = copies.filter(QRegularExpression(QStringLiteral("^\\[anonymous\\] ")));
+            if (!worker.isEmpty())
+                qInfo() << "copies left by the PAM stack on its worker thread:" << worker;
+            for (const QString &copy : worker)
+                copies.removeOne(copy);
+        }
+        QVERIFY2(copies.isEmpty(), qPrintable((utf16 ? QStringLiteral("UTF-16: ") : QStringLiteral("UTF-8: ")) + copies.join(u", ")));
+    }
 }
 
 QTEST_MAIN(TestPamAuthenticator)

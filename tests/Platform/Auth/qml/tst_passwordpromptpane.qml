@@ -30,6 +30,16 @@ TestCase {
         signalName: "submitted"
     }
 
+    // The answers as the conversation receives them, copied at once: the prompt overwrites
+    // its own text once the signal has returned.
+    property var answers: []
+    Connections {
+        target: testCase.prompt
+        function onSubmitted(answer) {
+            testCase.answers.push(JSON.stringify(answer))
+        }
+    }
+
     property PasswordPrompt prompt
     property Item pane
 
@@ -38,6 +48,7 @@ TestCase {
         pane = createTemporaryObject(paneComponent, testCase, { prompt: prompt })
         submittedSpy.clear()
         submittedSpy.target = prompt
+        answers = []
     }
 
     function child(name) {
@@ -68,7 +79,7 @@ TestCase {
         keyClick(Qt.Key_3)
         keyClick(Qt.Key_Return)
         compare(submittedSpy.count, 1)
-        compare(submittedSpy.signalArguments[0][0], "s3")
+        compare(answers, ['"s3"'])
         // Handed over, not kept; the field waits for the system's next question.
         compare(field.text, "")
         verify(!field.enabled)
@@ -82,7 +93,10 @@ TestCase {
         keyClick(Qt.Key_A)
         mouseClick(child("confirmButton"))
         compare(submittedSpy.count, 1)
-        compare(submittedSpy.signalArguments[0][0], "a")
+        compare(answers, ['"a"'])
+        // Neither the field nor its undo history keeps the answer.
+        compare(field.text, "")
+        verify(!field.canUndo)
     }
 
     function test_echoedQuestionShowsTheText() {
