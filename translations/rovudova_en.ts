@@ -478,5 +478,9 @@
         <source>&lt;lệnh cần key&gt;</source>
         <translation>&lt;command that needs the key&gt;</translation>
     </message>
+    <message>
+        <source>Kho trên máy đã có nhưng chưa tìm thấy khoá của nó (kho khoá của máy chưa sẵn sàng?). Kho chưa được mở và không bị ghi đè; lần mở sau sẽ thử lại.</source>
+        <translation>The vault on this computer exists, but its key was not found (is the system keyring not ready?). The vault was not opened and nothing was overwritten; the next start will try again.</translation>
+    </message>
 </context>
 </TS>

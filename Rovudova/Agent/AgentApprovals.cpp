@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "CyProtocol.h"
 #include "Localization.h"
+#include "Logging.h"
 #include "SecretHealth.h"
 #include "UserDefaults.h"
 #include "VaultStore.h"
@@ -184,8 +185,11 @@ QCoro::Task<bool> AgentBridge::authorize(QList<Secret> secrets, Caller caller, P
     QMetaObject::invokeMethod(
         this,
         [this, used] {
-            for (const QUuid &id : used)
-                m_services.store.markAgentUse(id);
+            // The value was given either way; only the date of its use may be lost.
+            for (const QUuid &id : used) {
+                if (!m_services.store.markAgentUse(id) && !m_services.store.lastSaveSucceeded())
+                    qCWarning(lcAgent) << "the agent's use of a key was not saved:" << m_services.store.loadErrorText();
+            }
         },
         Qt::QueuedConnection);
     co_return true;

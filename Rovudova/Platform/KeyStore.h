@@ -20,6 +20,9 @@ public:
         unavailable = 1,
         // The backend answered but failed: locked, refused, timed out, unreadable file.
         failed = 2,
+        // No backend holds a key, yet a vault sealed under one exists: the key is out of
+        // reach for now (its record lost, its keyring not running), not gone.
+        missingForVault = 3,
     };
     static Error error(ErrorCode code, const QString &backendMessage)
     {

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +101,54 @@ Result<void> write(const QString &path, const QByteArray &data, const Options &o
         ::close(dirFd);
     }
     return Result<void>::success();
+}
+
+Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QByteArray name = QFile::encodeName(path);
+    auto check = [&](const struct stat &status) -> std::optional<QString> {
+        if (S_ISDIR(status.st_mode))
+            return QStringLiteral("%1 is a folder").arg(shown);
+        if (!S_ISREG(status.st_mode))
+            return QStringLiteral("%1 is not a regular file").arg(shown);
+        if (status.st_size > maxBytes)
+            return QStringLiteral("%1 is larger than %2 bytes").arg(shown).arg(maxBytes);
+        return std::nullopt;
+    };
+
+    // Looked at before it is opened, so no device is ever opened; and again once open, since
+    // the entry may have been replaced in between.
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0)
+        return Result<QByteArray>::failure(describe(QStringLiteral("Cannot read"), path, errno));
+    if (const std::optional<QString> refused = check(status))
+        return Result<QByteArray>::failure(*refused);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Result<QByteArray>::failure(describe(QStringLiteral("Cannot open"), path, errno));
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &status) != 0)
+        return Result<QByteArray>::failure(describe(QStringLiteral("Cannot read"), path, errno));
+    if (const std::optional<QString> refused = check(status))
+        return Result<QByteArray>::failure(*refused);
+
+    QByteArray data;
+    data.reserve(qsizetype(status.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Result<QByteArray>::failure(describe(QStringLiteral("Cannot read"), path, errno));
+        if (n == 0)
+            return data;
+        // The file may grow while it is read.
+        if (data.size() + n > maxBytes)
+            return Result<QByteArray>::failure(QStringLiteral("%1 is larger than %2 bytes").arg(shown).arg(maxBytes));
+        data.append(buffer, n);
+    }
 }
 
 Result<QString> readText(const QString &path, bool allowMissing)

@@ -28,6 +28,12 @@ Result<void> writeText(const QString &path, const QString &text, const Options &
 // Reads a whole file as UTF-8 text; a missing file is an empty text only when allowMissing.
 Result<QString> readText(const QString &path, bool allowMissing = true);
 
+// Reads a whole regular file of at most maxBytes. Never waits on what stands in its place: a
+// FIFO, a device or a socket is refused before anything is read (a FIFO would block the
+// reader until a writer came, a link to /dev/zero would read until memory runs out), and so
+// is a file larger than maxBytes.
+Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes);
+
 bool isValidUtf8(const QByteArray &bytes);
 
 } // namespace AtomicFile

@@ -2,7 +2,7 @@
 
 #include "KeyStore.h"
 
-Result<VaultKey> loadOrCreateVaultKey(KeyStore &store)
+Result<VaultKey> loadOrCreateVaultKey(KeyStore &store, const MayCreateVaultKey &mayCreate)
 {
     const Result<std::optional<QByteArray>> stored = store.readVaultKey();
     if (!stored)
@@ -14,6 +14,13 @@ Result<VaultKey> loadOrCreateVaultKey(KeyStore &store)
                                                      .arg(bytes->size())
                                                      .arg(VaultKey::size));
     }
+
+    // A key store may answer "none" for a key it merely cannot see this time (its record in
+    // the settings lost, the keyring's bus not there yet): a new key would seal the next save
+    // over the vault the old key still opens.
+    if (!mayCreate || !mayCreate())
+        return KeyStore::error(KeyStore::missingForVault,
+                               QStringLiteral("no key store holds the key of the existing vault"));
 
     std::optional<VaultKey> fresh = VaultKey::generate();
     if (!fresh)
@@ -30,7 +37,7 @@ std::optional<VaultKey> VaultKeyCache::currentKey()
     const QMutexLocker reading(&m_readMutex);
     if (std::optional<VaultKey> key = cachedKey())
         return key;
-    Result<VaultKey> loaded = loadOrCreateVaultKey(m_store);
+    Result<VaultKey> loaded = loadOrCreateVaultKey(m_store, m_mayCreate);
     const QMutexLocker locker(&m_mutex);
     if (!loaded) {
         m_lastError = loaded.error();

@@ -5,15 +5,21 @@
 
 #include <QMutex>
 
+#include <functional>
 #include <optional>
 
 class KeyStore;
 
+// Asked only when the key store holds no key: true when a new key may be made, which is on a
+// first run alone (no vault exists that an older key sealed).
+using MayCreateVaultKey = std::function<bool()>;
+
 // Finds the vault key in the key store, or makes one: only when the store answers definitely
-// that it holds no key. Any error is returned as it is (a KeychainError with the backend's
-// message), and a key that could not be stored is dropped, never used. A stored item that is
-// not a 32-byte key is an error too: it is never replaced.
-Result<VaultKey> loadOrCreateVaultKey(KeyStore &store);
+// that it holds no key and mayCreate agrees; when it does not, the answer is a KeychainError
+// of code KeyStore::missingForVault. Any other error is returned as it is (a KeychainError
+// with the backend's message), and a key that could not be stored is dropped, never used. A
+// stored item that is not a 32-byte key is an error too: it is never replaced.
+Result<VaultKey> loadOrCreateVaultKey(KeyStore &store, const MayCreateVaultKey &mayCreate);
 
 // The vault store's cached key. Asked on first need; once a key is found it is kept for the
 // life of the process (locking the application keeps it) and the key store is not asked
@@ -22,7 +28,11 @@ Result<VaultKey> loadOrCreateVaultKey(KeyStore &store);
 // user to unlock the keyring; calls made meanwhile wait for that answer instead of asking again.
 class VaultKeyCache {
 public:
-    explicit VaultKeyCache(KeyStore &store) : m_store(store) {}
+    VaultKeyCache(KeyStore &store, MayCreateVaultKey mayCreate)
+        : m_store(store)
+        , m_mayCreate(std::move(mayCreate))
+    {
+    }
 
     // The key, or none when the key store cannot give one; the reason is in lastError() (for
     // logs only: the store shows its own message).
@@ -33,6 +43,7 @@ public:
 
 private:
     KeyStore &m_store;
+    const MayCreateVaultKey m_mayCreate;
     // Held while the key store is asked, which may take as long as the user does.
     QMutex m_readMutex;
     // Held only to read or set the fields below, so cachedKey() never waits for a read.

@@ -22,7 +22,22 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cerrno>
 #include <numeric>
+#include <sys/stat.h>
+
+namespace {
+
+// Only a start that finds no vault file at all may make a new key. Anything in its place (a
+// dangling link, a file this process may not even look at) may hold secrets sealed under a
+// key that is only out of reach for now.
+bool vaultFileMissing(const QString &vaultPath)
+{
+    struct stat entry {};
+    return ::lstat(QFile::encodeName(vaultPath).constData(), &entry) != 0 && errno == ENOENT;
+}
+
+} // namespace
 
 VaultStore::VaultStore(QString dataDirectory, KeyStore &keyStore, UserDefaults &defaults, const Clock &clock,
                        QObject *parent)
@@ -30,7 +45,7 @@ VaultStore::VaultStore(QString dataDirectory, KeyStore &keyStore, UserDefaults &
     , m_dataDirectory(std::move(dataDirectory))
     , m_defaults(defaults)
     , m_clock(clock)
-    , m_keys(keyStore)
+    , m_keys(keyStore, [path = vaultFilePath()] { return vaultFileMissing(path); })
     , m_alertCount(int(defaults.intOrDefault(QString::fromLatin1(alertCountKey), 0)))
     , m_warnCount(int(defaults.intOrDefault(QString::fromLatin1(warnCountKey), 0)))
 {
@@ -74,9 +89,14 @@ QCoro::Task<bool> VaultStore::load()
     }
     const std::optional<VaultKey> key = m_keys.cachedKey();
     if (!key) {
-        if (const std::optional<Error> error = m_keys.lastError())
+        const std::optional<Error> error = m_keys.lastError();
+        if (error)
             qCWarning(lcVault) << "no vault key:" << error->message;
-        setLoadError(Tr::tr("Không đọc được khoá trong kho khoá của máy"));
+        if (error && error->code == KeyStore::missingForVault)
+            setLoadError(Tr::tr("Kho trên máy đã có nhưng chưa tìm thấy khoá của nó (kho khoá của máy chưa sẵn sàng?). "
+                                "Kho chưa được mở và không bị ghi đè; lần mở sau sẽ thử lại."));
+        else
+            setLoadError(Tr::tr("Không đọc được khoá trong kho khoá của máy"));
         co_return false;
     }
     co_return loadWithKey(*key);
@@ -97,24 +117,18 @@ bool VaultStore::loadNow()
 bool VaultStore::loadWithKey(const VaultKey &key)
 {
     const QString path = vaultFilePath();
-    const QFileInfo info(path);
-    if (info.exists()) {
+    if (!vaultFileMissing(path)) {
         // A vault file that is there but cannot be read must never be taken for a missing one:
         // the store stays unloaded, so nothing can be written over it, and the next load tries
-        // again.
-        QFile file(path);
-        QByteArray bytes;
-        bool read = !info.isDir() && file.open(QIODevice::ReadOnly);
-        if (read) {
-            bytes = file.readAll();
-            read = file.error() == QFileDevice::NoError;
-        }
+        // again. Nor may anything in its place hold the store up: a FIFO, a device or a huge
+        // file is refused at once.
+        const Result<QByteArray> read = AtomicFile::readRegularFile(path, maxFileSize);
         if (!read) {
-            const QString reason = info.isDir() ? QStringLiteral("is a folder") : file.errorString();
-            qCWarning(lcVault) << "cannot read the vault file:" << reason;
-            setLoadError(Tr::text("Không đọc được tệp kho trên máy: %@", reason));
+            qCWarning(lcVault) << "cannot read the vault file:" << read.errorMessage();
+            setLoadError(Tr::text("Không đọc được tệp kho trên máy: %@", read.errorMessage()));
             return false;
         }
+        const QByteArray &bytes = read.value();
 
         Result<VaultFile> opened = openVaultFile(bytes, key);
         if (opened) {
@@ -138,47 +152,88 @@ bool VaultStore::loadWithKey(const VaultKey &key)
     if (!m_items.isEmpty())
         m_itemsChanged = true;
     setTeams(std::exchange(m_file.teams, std::nullopt).value_or(QList<Team>()));
+    markSaved();
     setLoaded(true);
-    flushItemsChanged();
+    flushChanges();
     recount();
     return true;
 }
 
 bool VaultStore::keepCopy(const QString &copy, const QByteArray &bytes)
 {
-    QFile existing(copy);
-    if (existing.exists())
-        return existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes;
+    if (QFileInfo(copy).exists()) {
+        const Result<QByteArray> kept = AtomicFile::readRegularFile(copy, maxFileSize);
+        return kept && kept.value() == bytes;
+    }
     const Result<void> written = AtomicFile::write(copy, bytes, m_writeOptions);
     if (!written)
         qCWarning(lcVault) << "cannot keep the unreadable vault file:" << written.errorMessage();
     return written.ok();
 }
 
-void VaultStore::save()
+bool VaultStore::save()
 {
     if (!m_loaded)
-        return;
-    recount();
+        return true;
     const std::optional<VaultKey> key = m_keys.cachedKey();
-    if (!key)
-        return;
+    if (!key) {
+        rollBack();
+        return false;
+    }
 
     // A temporary document shares the lists, so items is not copied once the write is done.
     VaultFile document = m_file;
     document.items = m_items;
     document.teams = m_teams;
     const Result<QByteArray> sealed = sealVaultJson(m_encoder.encode(document), *key);
+    std::optional<QString> failure;
     if (!sealed) {
-        setLoadError(Tr::text("Không lưu được kho trên máy: %@", sealed.errorMessage()));
-        return;
+        failure = sealed.errorMessage();
+    } else if (sealed.value().size() > maxFileSize) {
+        // Written, it could never be read back.
+        failure = QStringLiteral("the vault would be larger than %1 bytes").arg(maxFileSize);
+    } else {
+        Paths::ensurePrivateFolder(m_dataDirectory);
+        const Result<void> written = AtomicFile::write(vaultFilePath(), sealed.value(), m_writeOptions);
+        if (!written)
+            failure = written.errorMessage();
     }
-    Paths::ensurePrivateFolder(m_dataDirectory);
-    const Result<void> written = AtomicFile::write(vaultFilePath(), sealed.value(), m_writeOptions);
-    if (!written) {
-        qCWarning(lcVault) << "cannot write the vault file:" << written.errorMessage();
-        setLoadError(Tr::text("Không lưu được kho trên máy: %@", written.errorMessage()));
+    if (failure) {
+        qCWarning(lcVault) << "cannot write the vault file:" << *failure;
+        rollBack();
+        m_saveError = Tr::text("Không lưu được kho trên máy: %@", *failure);
+        setLoadError(m_saveError);
+        setLastSaveSucceeded(false);
+        return false;
     }
+
+    markSaved();
+    // The failure is over once the file holds the vault again; any other message stays.
+    if (m_saveError && m_loadError == m_saveError)
+        setLoadError(std::nullopt);
+    m_saveError.reset();
+    setLastSaveSucceeded(true);
+    recount();
+    return true;
+}
+
+void VaultStore::markSaved()
+{
+    m_saved = Saved{m_items, m_teams, m_file};
+}
+
+void VaultStore::rollBack()
+{
+    // Whatever was written before is what the file holds: a change that did not reach it is
+    // undone, so nothing reports or shows a change that a restart would not find.
+    m_items = m_saved.items;
+    m_teams = m_saved.teams;
+    m_file = m_saved.file;
+    m_teamsChanged = false;
+    // Observers saw the saved items unless they were told of others since.
+    m_itemsChanged = !(m_shownItems == m_items);
+    // The kept encodings may be of the changes just undone.
+    m_encoder.clear();
 }
 
 void VaultStore::unload()
@@ -189,10 +244,11 @@ void VaultStore::unload()
     m_encoder.clear();
     setTeams({});
     m_file = VaultFile();
+    m_saved = Saved();
     // A copied text is only offered while the user is there to see it.
     removeSuggestions([](const SecretSuggestion &s) { return s.isFromClipboard(); });
     setLoaded(false);
-    flushItemsChanged();
+    flushChanges();
 }
 
 void VaultStore::recount()
@@ -326,17 +382,18 @@ std::optional<Secret> VaultStore::add(Secret secret)
     secret.updatedAt = now();
     secret.rotatedAt = now();
     appendItem(secret);
+    if (!commit(secret.id, false))
+        return std::nullopt;
     removeSuggestions([&](const SecretSuggestion &s) { return Text::canonicallyEqual(s.detection.value, secret.value); });
-    commit(secret.id, false);
     return secret;
 }
 
-void VaultStore::update(Secret secret)
+bool VaultStore::update(Secret secret)
 {
     const QUuid id = secret.id;
     const qsizetype index = indexOf(id);
     if (index < 0)
-        return;
+        return false;
     const Secret &stored = m_items.at(index);
     // A new value, or a new secret extra value, starts the rotation period again.
     if (secret.fingerprint() != stored.fingerprint())
@@ -344,7 +401,7 @@ void VaultStore::update(Secret secret)
     secret.updatedAt = now();
     const bool visible = !(stored == secret);
     changeItem(index, visible) = std::move(secret);
-    commit(id, false);
+    return commit(id, false);
 }
 
 bool VaultStore::deleteSecret(const QUuid &id)
@@ -356,8 +413,7 @@ bool VaultStore::deleteSecret(const QUuid &id)
         team = m_items.at(index).team;
     removeItems([&](const Secret &s) { return s.id == id; });
     m_file.tombstones.insert(id, now());
-    commit(id, true, team);
-    return true;
+    return commit(id, true, team);
 }
 
 std::optional<Secret> VaultStore::moveToTeam(const QUuid &id, const std::optional<QString> &team)
@@ -370,36 +426,43 @@ std::optional<Secret> VaultStore::moveToTeam(const QUuid &id, const std::optiona
     if (isReadOnly(team))
         return std::nullopt;
 
+    // The deletion here and the new secret there reach the file in one save: saved apart, a
+    // failure between them would lose the secret in both places.
     Secret copy = *moved;
     copy.id = QUuid::createUuid();
     copy.team = team;
     copy.isFavorite = false;
-    deleteSecret(id);
-    if (!add(copy))
+    copy.updatedAt = now();
+    removeItems([&](const Secret &s) { return s.id == id; });
+    m_file.tombstones.insert(id, now());
+    appendItem(copy);
+    sortItems();
+    if (!saveAndShow())
         return std::nullopt;
-    Secret &added = changeItem(indexOf(copy.id));
-    added.createdAt = moved->createdAt;
-    added.rotatedAt = moved->rotatedAt;
-    commit(copy.id, false);
+    // Reported as a deletion and a creation, and once more for the dates the copy keeps.
+    report(id, true, moved->team);
+    report(copy.id, false, copy.team);
+    report(copy.id, false, copy.team);
+    removeSuggestions([&](const SecretSuggestion &s) { return Text::canonicallyEqual(s.detection.value, copy.value); });
     return secretWithID(copy.id);
 }
 
-void VaultStore::markCopied(const QUuid &id)
+bool VaultStore::markCopied(const QUuid &id)
 {
     const qsizetype index = indexOf(id);
     if (index < 0)
-        return;
+        return false;
     changeItem(index).lastCopiedAt = now();
-    touch(index);
+    return touch(index);
 }
 
-void VaultStore::markAgentUse(const QUuid &id)
+bool VaultStore::markAgentUse(const QUuid &id)
 {
     const qsizetype index = indexOf(id);
     if (index < 0)
-        return;
+        return false;
     changeItem(index).lastAgentUseAt = now();
-    touch(index);
+    return touch(index);
 }
 
 bool VaultStore::recordExposure(const QUuid &id, const QString &source, const QString &location,
@@ -413,23 +476,24 @@ bool VaultStore::recordExposure(const QUuid &id, const QString &source, const QS
                     [&](const Exposure &e) { return e.location == location && e.fingerprint == fingerprint; }))
         return false;
     changeItem(index).exposures.append(Exposure{QUuid::createUuid(), source, location, now(), fingerprint, false});
-    touch(index);
+    if (!touch(index))
+        return false;
     sortItems();
-    flushItemsChanged();
+    flushChanges();
     return true;
 }
 
-void VaultStore::dismissExposures(const QUuid &id)
+bool VaultStore::dismissExposures(const QUuid &id)
 {
     std::optional<Secret> secret = secretWithID(id);
     if (!secret)
-        return;
+        return false;
     const QString current = secret->fingerprint();
     for (Exposure &exposure : secret->exposures) {
         if (exposure.fingerprint == current)
             exposure.dismissed = true;
     }
-    update(std::move(*secret));
+    return update(std::move(*secret));
 }
 
 // Suggestions
@@ -451,12 +515,14 @@ void VaultStore::suggest(const Detection &detection, const SecretSuggestion::Ori
     Q_EMIT suggestionsChanged();
 }
 
-void VaultStore::dismissSuggestion(const SecretSuggestion &suggestion)
+bool VaultStore::dismissSuggestion(const SecretSuggestion &suggestion)
 {
     const QString id = suggestion.id();
-    removeSuggestions([&](const SecretSuggestion &s) { return s.id() == id; });
     m_file.dismissedSuggestions.insert(id);
-    save();
+    if (!save())
+        return false;
+    removeSuggestions([&](const SecretSuggestion &s) { return s.id() == id; });
+    return true;
 }
 
 template <typename Predicate>
@@ -484,8 +550,7 @@ bool VaultStore::upsertTeam(const Team &team)
     }
     std::stable_sort(teams.begin(), teams.end(), [](const Team &a, const Team &b) { return teamNameOrder(a, b); });
     setTeams(std::move(teams));
-    save();
-    return true;
+    return saveAndShow();
 }
 
 bool VaultStore::removeTeam(const QString &key)
@@ -496,9 +561,7 @@ bool VaultStore::removeTeam(const QString &key)
     teams.removeIf([&](const Team &t) { return t.id() == key; });
     setTeams(std::move(teams));
     removeItems([&](const Secret &s) { return s.team == key; });
-    flushItemsChanged();
-    save();
-    return true;
+    return saveAndShow();
 }
 
 QList<Secret> VaultStore::teamSecrets(const QString &key) const
@@ -552,9 +615,8 @@ VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming)
         appendItem(incoming);
     }
     sortItems();
-    flushItemsChanged();
-    save();
-    return MergeResult::applied;
+    // Not saved, not applied: cloud sync keeps the change pending and brings it again.
+    return saveAndShow() ? MergeResult::applied : MergeResult::notApplied;
 }
 
 bool VaultStore::applyRemoteDeletion(const QUuid &id)
@@ -563,9 +625,7 @@ bool VaultStore::applyRemoteDeletion(const QUuid &id)
         return false;
     removeItems([&](const Secret &s) { return s.id == id; });
     m_file.tombstones.insert(id, now());
-    flushItemsChanged();
-    save();
-    return true;
+    return saveAndShow();
 }
 
 // Internal steps
@@ -585,20 +645,29 @@ qsizetype VaultStore::indexOf(const QUuid &id) const
     return -1;
 }
 
-void VaultStore::commit(const QUuid &id, bool deleted, const std::optional<QString> &deletedTeam)
+bool VaultStore::saveAndShow()
+{
+    if (!save())
+        return false;
+    flushChanges();
+    return true;
+}
+
+bool VaultStore::commit(const QUuid &id, bool deleted, const std::optional<QString> &deletedTeam)
 {
     sortItems();
-    flushItemsChanged();
-    save();
+    if (!saveAndShow())
+        return false;
     std::optional<QString> team = deletedTeam;
     if (!deleted) {
         const qsizetype index = indexOf(id);
         team = index >= 0 ? m_items.at(index).team : std::nullopt;
     }
     report(id, deleted, team);
+    return true;
 }
 
-void VaultStore::touch(qsizetype position)
+bool VaultStore::touch(qsizetype position)
 {
     Secret &secret = changeItem(position);
     // Copying a key of a read-only team is the user's own business: kept here, not a change
@@ -608,10 +677,11 @@ void VaultStore::touch(qsizetype position)
         secret.updatedAt = now();
     const QUuid id = secret.id;
     const std::optional<QString> team = secret.team;
-    flushItemsChanged();
-    save();
+    if (!saveAndShow())
+        return false;
     if (!readOnly)
         report(id, false, team);
+    return true;
 }
 
 void VaultStore::report(const QUuid &id, bool deleted, const std::optional<QString> &team)
@@ -665,10 +735,13 @@ void VaultStore::sortItems()
     m_itemsChanged = true;
 }
 
-void VaultStore::flushItemsChanged()
+void VaultStore::flushChanges()
 {
+    if (std::exchange(m_teamsChanged, false))
+        Q_EMIT teamsChanged();
     if (!std::exchange(m_itemsChanged, false))
         return;
+    m_shownItems = m_items;
     Q_EMIT itemsChanged();
 }
 
@@ -693,5 +766,13 @@ void VaultStore::setTeams(QList<Team> teams)
     if (m_teams == teams)
         return;
     m_teams = std::move(teams);
-    Q_EMIT teamsChanged();
+    m_teamsChanged = true;
+}
+
+void VaultStore::setLastSaveSucceeded(bool succeeded)
+{
+    if (m_lastSaveSucceeded == succeeded)
+        return;
+    m_lastSaveSucceeded = succeeded;
+    Q_EMIT lastSaveSucceededChanged(succeeded);
 }

@@ -29,12 +29,15 @@ class UserDefaults;
 // and teams through it; screens observe its fields, which notify only on a real change. Main thread
 // only, no locks: an operation and its save form one uninterrupted step.
 //
-// Every change is written at once as a whole new vault file (atomically) and then reported to
-// onLocalChange, the single receiver that cloud sync installs; changes fetched by cloud sync
-// come in through mergeRemote, applyRemoteDeletion, upsertTeam and removeTeam and are never
-// reported back. A store that is not loaded never writes the vault file, so locking can never
-// lead to an empty vault written over the stored one. The store does not look at the
-// application lock: callers that hand a value to another program check it themselves.
+// Every change is written at once as a whole new vault file (atomically), then shown to
+// observers and reported to onLocalChange, the single receiver that cloud sync installs. A
+// change whose save fails is undone: the store goes back to what the file holds, the operation
+// answers failure, nobody is told, and the error stays in loadError until a later save
+// succeeds; so whatever is reported is on disk. Changes fetched by cloud sync come in through
+// mergeRemote, applyRemoteDeletion, upsertTeam and removeTeam and are never reported back. A
+// store that is not loaded never writes the vault file, so locking can never lead to an empty
+// vault written over the stored one. The store does not look at the application lock: callers
+// that hand a value to another program check it themselves.
 class VaultStore final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
@@ -42,12 +45,16 @@ class VaultStore final : public QObject {
     Q_PROPERTY(QString loadError READ loadErrorText NOTIFY loadErrorChanged)
     Q_PROPERTY(int alertCount READ alertCount NOTIFY alertCountChanged)
     Q_PROPERTY(int warnCount READ warnCount NOTIFY warnCountChanged)
+    Q_PROPERTY(bool lastSaveSucceeded READ lastSaveSucceeded NOTIFY lastSaveSucceededChanged)
 public:
     static constexpr QLatin1StringView fileName{"vault.cy"};
     // Settings that let the tray show the vault's attention level before it is loaded.
     static constexpr const char *alertCountKey = "alertCount";
     static constexpr const char *warnCountKey = "warnCount";
     static constexpr qsizetype maxSuggestions = 20;
+    // The largest vault file read or written (256 MiB): anything bigger is refused, not read
+    // into memory.
+    static constexpr qint64 maxFileSize = qint64(256) * 1024 * 1024;
 
     // (secret identity, deleted, team key or none), called after the change was saved.
     using LocalChange = std::function<void(const QUuid &id, bool deleted, const std::optional<QString> &team)>;
@@ -92,6 +99,8 @@ public:
     const QList<SecretSuggestion> &suggestions() const { return m_suggestions; }
     int alertCount() const { return m_alertCount; }
     int warnCount() const { return m_warnCount; }
+    // False from a failed save until a save succeeds again.
+    bool lastSaveSucceeded() const { return m_lastSaveSucceeded; }
 
     // The rest of the document as last read: written back with every save.
     const QHash<QUuid, QDateTime> &tombstones() const { return m_file.tombstones; }
@@ -107,9 +116,10 @@ public:
     // loading is one synchronous step. Calls made while the key is being read wait for the
     // same read.
     QCoro::Task<bool> load();
-    // Writes the whole vault file from the current state; nothing while not loaded or
-    // without a key. Failures go to loadError.
-    void save();
+    // Writes the whole vault file from the current state; nothing while not loaded (true:
+    // nothing failed). False when the vault could not be written: the state since the last
+    // successful save or load is back, the reason is in loadError and nobody was told.
+    bool save();
     // Drops the decrypted contents and the clipboard's suggestions; the key, loadError, the
     // counts and the other suggestions stay.
     void unload();
@@ -135,45 +145,51 @@ public:
     QList<QList<Secret>> duplicateGroups() const;
 
     // Changing. Each change is saved at once and reported, except for keys of a team the user
-    // may only read.
+    // may only read. Each answers whether it was done: a change that could not be saved is
+    // undone and answers none or false.
 
     // Stores a new secret with fresh dates and drops the suggestions of its value; none when
     // the vault cannot be loaded (nothing kept in memory could be saved, so nothing is taken).
     std::optional<Secret> add(Secret secret);
-    // Replaces the stored secret with the same identity; a changed value is a rotation.
-    void update(Secret secret);
+    // Replaces the stored secret with the same identity; a changed value is a rotation. False
+    // when no secret has that identity, or the change could not be saved.
+    bool update(Secret secret);
     // Removes the secret and records its deletion. Refused (false) when the vault cannot be
-    // loaded: a deletion that cannot be saved is not reported either.
+    // loaded or the deletion saved: a deletion that is not saved is not reported either.
     bool deleteSecret(const QUuid &id);
     // Moves a secret into a team vault (or the personal one, for none): a deletion here and a
-    // new secret there. None when the secret is unknown, already there, or the target is a
-    // team that is unknown or that the user may not change.
+    // new secret there, saved together. None when the secret is unknown, already there, the
+    // target is a team that is unknown or that the user may not change, or the save failed.
     std::optional<Secret> moveToTeam(const QUuid &id, const std::optional<QString> &team);
-    void markCopied(const QUuid &id);
-    void markAgentUse(const QUuid &id);
-    // True when a new exposure was recorded.
+    // False when the secret is unknown or the date could not be saved.
+    bool markCopied(const QUuid &id);
+    bool markAgentUse(const QUuid &id);
+    // True when a new exposure was recorded (and saved).
     bool recordExposure(const QUuid &id, const QString &source, const QString &location,
                         const QString &fingerprint);
     // Dismisses the exposures of the current value; those of older values stay as they are.
-    void dismissExposures(const QUuid &id);
+    // False when the secret is unknown or the change could not be saved.
+    bool dismissExposures(const QUuid &id);
 
     // Suggestions. Offers a detected key unless its value is stored, was dismissed or is
     // offered already (the older offer stays, with its origin). Nothing is saved.
     void suggest(const Detection &detection, const SecretSuggestion::Origin &origin);
     // The user declined this value: its suggestions go, and it is not offered again. Saved,
-    // so only while loaded does the dismissal outlast the next load.
-    void dismissSuggestion(const SecretSuggestion &suggestion);
+    // so only while loaded does the dismissal outlast the next load. False (the suggestion
+    // stays) when the dismissal could not be saved.
+    bool dismissSuggestion(const SecretSuggestion &suggestion);
 
-    // Teams. Both return false, changing nothing, when the vault cannot be loaded.
+    // Teams. Both return false, changing nothing, when the vault cannot be loaded or saved.
     bool upsertTeam(const Team &team);
     // Forgets the team and its secrets on this computer only: no tombstones, nothing reported.
     bool removeTeam(const QString &key);
     QList<Secret> teamSecrets(const QString &key) const;
     QList<QUuid> personalSecretIDs() const;
 
-    // Changes fetched by cloud sync: saved, never reported back.
+    // Changes fetched by cloud sync: saved, never reported back. notApplied also when the
+    // change could not be saved.
     MergeResult mergeRemote(const Secret &incoming);
-    // False when the vault cannot be loaded: the deletion was not applied.
+    // False when the vault cannot be loaded or saved: the deletion was not applied.
     bool applyRemoteDeletion(const QUuid &id);
 
 Q_SIGNALS:
@@ -184,6 +200,7 @@ Q_SIGNALS:
     void suggestionsChanged();
     void alertCountChanged(int count);
     void warnCountChanged(int count);
+    void lastSaveSucceededChanged(bool succeeded);
 
 private:
     // Loads at once when the key is cached. Otherwise starts the key read in the background
@@ -199,10 +216,18 @@ private:
     bool isWritableTeam(const QString &key) const;
     bool isReadOnly(const std::optional<QString> &team) const { return team && !isWritableTeam(*team); }
     qsizetype indexOf(const QUuid &id) const;
-    // After a change that may move a secret in the order: sort, save, report.
-    void commit(const QUuid &id, bool deleted, const std::optional<QString> &deletedTeam = std::nullopt);
-    // After a change of one secret's bookkeeping dates or exposures: save, report; no sort.
-    void touch(qsizetype position);
+    // After a change that may move a secret in the order: sort, save, show, report. False
+    // (the change undone, nobody told) when the save failed.
+    bool commit(const QUuid &id, bool deleted, const std::optional<QString> &deletedTeam = std::nullopt);
+    // After a change of one secret's bookkeeping dates or exposures: save, show, report; no
+    // sort. False like commit.
+    bool touch(qsizetype position);
+    // Saves, then tells observers of what changed; on failure nobody hears of it.
+    bool saveAndShow();
+    // The current state is what the file holds.
+    void markSaved();
+    // Back to what the file holds, after a failed save.
+    void rollBack();
     void report(const QUuid &id, bool deleted, const std::optional<QString> &team);
     // Every change of items goes through these three (and sortItems), which keep the kept
     // encodings and the change notice right. A change is not visible when the old and the new
@@ -214,11 +239,13 @@ private:
     void removeItems(Predicate predicate);
     // Sorts items in the standard order (stable).
     void sortItems();
-    // Tells observers of items once per operation, and only when something changed.
-    void flushItemsChanged();
+    // Tells observers of items and teams once per operation, and only when something changed.
+    void flushChanges();
 
     void setLoaded(bool loaded);
     void setLoadError(std::optional<QString> error);
+    void setLastSaveSucceeded(bool succeeded);
+    // Observers hear of it with the next flushChanges.
     void setTeams(QList<Team> teams);
     // Removes the suggestions that match; tells observers when there were any.
     template <typename Predicate>
@@ -247,4 +274,19 @@ private:
     QList<Team> m_teams;
     QList<SecretSuggestion> m_suggestions;
     LocalChange m_onLocalChange;
+
+    // The vault as the file holds it since the last load or successful save, put back by a
+    // failed save. It shares its data with the fields above until they change.
+    struct Saved {
+        QList<Secret> items;
+        QList<Team> teams;
+        VaultFile file;
+    };
+    Saved m_saved;
+    // The items observers were last told of.
+    QList<Secret> m_shownItems;
+    bool m_teamsChanged = false;
+    bool m_lastSaveSucceeded = true;
+    // The message of the failed save, cleared by the next one that succeeds.
+    std::optional<QString> m_saveError;
 };

@@ -1,6 +1,8 @@
 // The application program as a user starts it: one instance per user, the agent socket open
 // while it runs, closed and removed when it ends, and never taken over by a second start.
 
+#include "UserDefaults.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -10,6 +12,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +156,58 @@ private Q_SLOTS:
         // The holder's host was renamed while it ran: its file now names another host.
         QVERIFY(writeLock(first.process.processId(), QStringLiteral("Rovudova"), QStringLiteral("elsewhere.example")));
         secondStartForwards(socket);
+    }
+
+    void hostileVaultFileHoldsNothingUp_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("zero");
+        QTest::newRow("sparse file over the bound") << QStringLiteral("huge");
+    }
+
+    void hostileVaultFileHoldsNothingUp()
+    {
+        // Unlocked at start, with a key at hand: the start loads the vault at once.
+        QFETCH(QString, kind);
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Rovudova");
+        const QString data = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Rovudova");
+        QVERIFY(QDir().mkpath(config) && QDir().mkpath(data));
+        {
+            UserDefaults settings(config + QStringLiteral("/settings.json"));
+            QVERIFY(settings.setValue(QStringLiteral("requireUnlock"), false));
+        }
+        QFile key(config + QStringLiteral("/vault.key"));
+        QVERIFY(key.open(QIODevice::WriteOnly));
+        key.write(QByteArray(32, 'k'));
+        key.close();
+        const QString vault = data + QStringLiteral("/vault.cy");
+        QFile::remove(vault);
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(vault).constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), vault));
+        } else {
+            QFile huge(vault);
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(qint64(256) * 1024 * 1024 + 1));
+        }
+
+        // The agent socket opens after the vault was tried: the application is not held up, it
+        // answers, and it ends on a signal.
+        QProcess app;
+        app.start(QStringLiteral(ROVUDOVA_PATH), {});
+        QVERIFY(app.waitForStarted());
+        QVERIFY(QTest::qWaitFor([] { return ask("PING\n") == "OK cG9uZw==\n"; }, 20000));
+        QVERIFY(ask("LS\n").startsWith("OK"));
+        app.terminate();
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitCode(), 0);
+        const QByteArray log = app.readAllStandardError();
+        QVERIFY2(log.contains("cannot read the vault file"), log.constData());
+        QFile::remove(vault);
+        QFile::remove(config + QStringLiteral("/settings.json"));
+        QFile::remove(config + QStringLiteral("/vault.key"));
     }
 
 private:

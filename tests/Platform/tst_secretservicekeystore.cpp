@@ -34,6 +34,8 @@ private:
 
 namespace {
 
+const MayCreateVaultKey firstRun = [] { return true; };
+
 // The application's key store over the real Secret Service, with its key file and settings
 // under a name of the test's own.
 struct Stores {
@@ -93,7 +95,7 @@ void TestSecretServiceKeyStore::firstRunMakesTheKeyInTheSecretService()
     Stores s(m_dir, QStringLiteral("main"));
     auto &[service, file, settings, store] = s;
 
-    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    const Result<VaultKey> key = loadOrCreateVaultKey(store, firstRun);
     QVERIFY2(key.ok(), qPrintable(key.errorMessage()));
     QCOMPARE(store.backend(), VaultKeyStore::Backend::secretService);
     QVERIFY(!QFile::exists(file.path()));
@@ -103,7 +105,7 @@ void TestSecretServiceKeyStore::firstRunMakesTheKeyInTheSecretService()
     QVERIFY(raw.ok() && raw.value());
     QCOMPARE(*raw.value(), key->bytes());
 
-    const Result<VaultKey> again = loadOrCreateVaultKey(store);
+    const Result<VaultKey> again = loadOrCreateVaultKey(store, firstRun);
     QVERIFY(again.ok());
     QVERIFY(again.value() == key.value());
 }
@@ -142,10 +144,10 @@ void TestSecretServiceKeyStore::unreachableServiceGivesNoNewKey()
     QCOMPARE(r.error().code, int(KeyStore::unavailable));
     QVERIFY(!r.errorMessage().isEmpty());
 
-    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    const Result<VaultKey> key = loadOrCreateVaultKey(store, firstRun);
     QVERIFY(!key.ok());
     QCOMPARE(key.error().domain, QString(KeyStore::errorDomain));
-    VaultKeyCache cache(store);
+    VaultKeyCache cache(store, firstRun);
     QVERIFY(!cache.currentKey());
     QVERIFY(cache.lastError());
     // Nothing was made anywhere, and the record still names the Secret Service.
@@ -159,7 +161,7 @@ void TestSecretServiceKeyStore::firstRunWithoutServiceUsesTheKeyFile()
     Stores s(m_dir, QStringLiteral("other"));
     auto &[service, file, settings, store] = s;
 
-    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    const Result<VaultKey> key = loadOrCreateVaultKey(store, firstRun);
     QVERIFY2(key.ok(), qPrintable(key.errorMessage()));
     QCOMPARE(store.backend(), VaultKeyStore::Backend::file);
     QVERIFY(store.usesKeyFile());
@@ -198,7 +200,7 @@ void TestSecretServiceKeyStore::serviceThatRefusesIsThere()
     QVERIFY2(answered, qPrintable(read.errorMessage()));
     QVERIFY(!read.ok());
     QCOMPARE(read.error().code, int(KeyStore::failed));
-    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    const Result<VaultKey> key = loadOrCreateVaultKey(store, firstRun);
     QVERIFY(!key.ok());
     QVERIFY(!QFile::exists(file.path()));
     QVERIFY(!store.backend());

@@ -3,8 +3,12 @@
 
 #include <QTest>
 
+namespace {
+const MayCreateVaultKey firstRun = [] { return true; };
+} // namespace
+
 // Finding or making the vault key, and the store's cache of it. A new key is made only on a
-// definite "no such item"; every other answer leaves the key store as it was.
+// definite "no such item" on a first run; every other answer leaves the key store as it was.
 class TestVaultKey : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -20,7 +24,7 @@ private Q_SLOTS:
 void TestVaultKey::firstRunMakesOneKey()
 {
     FakeKeyStore store;
-    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    const Result<VaultKey> key = loadOrCreateVaultKey(store, firstRun);
     QVERIFY(key.ok());
     QCOMPARE(store.stores, 1);
     QCOMPARE(*store.stored, key->bytes());
@@ -31,7 +35,7 @@ void TestVaultKey::storedKeyIsUsedAsItIs()
 {
     FakeKeyStore store;
     store.stored = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1eff");
-    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    const Result<VaultKey> key = loadOrCreateVaultKey(store, firstRun);
     QVERIFY(key.ok());
     QCOMPARE(key->bytes(), *store.stored);
     QCOMPARE(store.stores, 0);
@@ -43,21 +47,31 @@ void TestVaultKey::failuresNeverMakeAKey_data()
     QTest::newRow("unreachable") << int(KeyStore::unavailable);
     QTest::newRow("failing") << int(KeyStore::failed);
     QTest::newRow("item of 16 bytes") << 0;
+    // The store answers "none", but a vault sealed under some key is already there.
+    QTest::newRow("no key for an existing vault") << int(KeyStore::missingForVault);
 }
 
 void TestVaultKey::failuresNeverMakeAKey()
 {
     QFETCH(int, code);
     FakeKeyStore store;
+    const bool vaultExists = code == KeyStore::missingForVault;
     if (code == 0)
         store.stored = QByteArray(16, 'k');
-    else
+    else if (!vaultExists)
         store.readError = KeyStore::error(KeyStore::ErrorCode(code), QStringLiteral("backend says no"));
 
-    const Result<VaultKey> key = loadOrCreateVaultKey(store);
+    int asked = 0;
+    const Result<VaultKey> key = loadOrCreateVaultKey(store, [&] {
+        ++asked;
+        return !vaultExists;
+    });
     QVERIFY(!key.ok());
     QCOMPARE(key.error().domain, QString(KeyStore::errorDomain));
-    if (code != 0)
+    QCOMPARE(asked, vaultExists ? 1 : 0);
+    if (vaultExists)
+        QCOMPARE(key.error().code, int(KeyStore::missingForVault));
+    else if (code != 0)
         QCOMPARE(key.errorMessage(), QStringLiteral("backend says no"));
     QCOMPARE(store.stores, 0);
     if (code == 0)
@@ -68,7 +82,7 @@ void TestVaultKey::refusedStoreDropsTheKey()
 {
     FakeKeyStore store;
     store.storeError = KeyStore::error(KeyStore::failed, QStringLiteral("collection is locked"));
-    VaultKeyCache cache(store);
+    VaultKeyCache cache(store, firstRun);
     QVERIFY(!cache.currentKey());
     QCOMPARE(cache.lastError()->message, QStringLiteral("collection is locked"));
     QVERIFY(!store.stored);
@@ -84,7 +98,7 @@ void TestVaultKey::refusedStoreDropsTheKey()
 void TestVaultKey::cacheAsksOnceThenKeeps()
 {
     FakeKeyStore store;
-    VaultKeyCache cache(store);
+    VaultKeyCache cache(store, firstRun);
     const std::optional<VaultKey> first = cache.currentKey();
     QVERIFY(first);
     QCOMPARE(store.reads, 1);
@@ -102,7 +116,7 @@ void TestVaultKey::cacheRetriesUntilAKeyIsFound()
     FakeKeyStore store;
     store.stored = QByteArray(32, 'x');
     store.makeFailing();
-    VaultKeyCache cache(store);
+    VaultKeyCache cache(store, firstRun);
     QVERIFY(!cache.currentKey());
     QVERIFY(!cache.currentKey());
     QCOMPARE(store.reads, 2);

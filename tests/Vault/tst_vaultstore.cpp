@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +35,12 @@ private Q_SLOTS:
     void fileIsNotOverwrittenWhenItsCopyCannotBeMade();
     void failedSaveLeavesThePreviousVault_data();
     void failedSaveLeavesThePreviousVault();
+    void failedChangeIsUndoneAndAnswered_data();
+    void failedChangeIsUndoneAndAnswered();
+    void noNewKeyOverAnExistingVault_data();
+    void noNewKeyOverAnExistingVault();
+    void hostileVaultFileIsRefusedAtOnce_data();
+    void hostileVaultFileIsRefusedAtOnce();
     void countsFollowHealthAndOutliveTheRun();
 
 private:
@@ -44,6 +51,21 @@ namespace {
 
 const QString kKeyMessage = u"Không đọc được khoá trong kho khoá của máy"_s;
 const QString kDecryptMessage = u"Không giải mã được kho trên máy (đã sao lưu tệp cũ)"_s;
+const QString kMissingKeyMessage = u"Kho trên máy đã có nhưng chưa tìm thấy khoá của nó (kho khoá của máy chưa sẵn sàng?). "
+                                   "Kho chưa được mở và không bị ghi đè; lần mở sau sẽ thử lại."_s;
+const QString kSaveMessage = u"Không lưu được kho trên máy: "_s;
+const QString kReadMessage = u"Không đọc được tệp kho trên máy: "_s;
+
+// A writer on a full disk.
+AtomicFile::Options diskFull()
+{
+    AtomicFile::Options full;
+    full.writeChunk = [](int, const char *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    return full;
+}
 
 // A key store that answers only when the test opens its gate, as a Secret Service does while
 // it waits for the user to unlock the keyring.
@@ -332,24 +354,241 @@ void TestVaultStore::failedSaveLeavesThePreviousVault()
         return ::write(fd, data, std::min<size_t>(size, 512));
     };
     f->store->setWriteOptions(failing);
-    const std::optional<Secret> added = f->store->add(makeSecret(u"Late"_s, u"value-late-000000000000001"_s));
-    QVERIFY(added);
+    const Secret late = makeSecret(u"Late"_s, u"value-late-000000000000001"_s);
+    QVERIFY(!f->store->add(late));
     QVERIFY(calls >= failOnChunk);
-    QVERIFY(f->store->loadErrorText().startsWith(u"Không lưu được kho trên máy: "_s));
-    QVERIFY(!f->store->loadErrorText().contains(added->value));
+    QVERIFY(f->store->loadErrorText().startsWith(kSaveMessage));
+    QVERIFY(!f->store->loadErrorText().contains(late.value));
 
-    // The file on disk is the previous vault, whole; memory keeps the change.
+    // The file on disk is the previous vault, whole, and memory holds it again.
     const std::optional<VaultFile> onDisk = f->fileOnDisk();
     QVERIFY(onDisk);
     QCOMPARE(*onDisk, previous);
-    QCOMPARE(f->store->items().size(), 21);
+    QCOMPARE(f->store->items(), previous.items);
     QCOMPARE(QDir(f->dataDirectory()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"vault.cy"_s});
 
-    // The next successful save writes everything still in memory.
+    // The same change with room again is written whole.
     f->store->setWriteOptions({});
-    f->store->markCopied(added->id);
+    QVERIFY(f->store->add(late));
     QCOMPARE(f->fileOnDisk()->items.size(), 21);
+    QCOMPARE(f->fileOnDisk()->items, f->store->items());
+}
+
+void TestVaultStore::failedChangeIsUndoneAndAnswered_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *operation : {"add", "update", "delete", "moveToTeam", "markCopied", "markAgentUse",
+                                  "recordExposure", "dismissExposures", "dismissSuggestion", "upsertTeam",
+                                  "removeTeam", "mergeRemote", "applyRemoteDeletion"})
+        QTest::newRow(operation) << QString::fromLatin1(operation);
+}
+
+void TestVaultStore::failedChangeIsUndoneAndAnswered()
+{
+    QFETCH(QString, operation);
+    QVERIFY(f->load());
+    const Team team = makeTeam(u"team-1"_s, u"Backend"_s, true);
+    QVERIFY(f->store->upsertTeam(team));
+    const Secret a = *f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s));
+    f->clock.advanceSeconds(10);
+    const Secret b = *f->store->add(makeSecret(u"B"_s, u"value-b-000000000000001"_s, team.id()));
+    Detection offered;
+    offered.value = u"value-offered-0000000001"_s;
+    offered.kind = SecretKind::apiKey;
+    offered.confidence = 0.9;
+    f->store->suggest(offered, SecretSuggestion::Agent{u"Claude"_s});
+    f->clock.advanceSeconds(10);
+    f->changes.clear();
+    const QList<Secret> items = f->store->items();
+    const QList<SecretSuggestion> suggestions = f->store->suggestions();
+    QVERIFY(!f->store->loadError());
+    QVERIFY(f->store->lastSaveSucceeded());
+
+    QSignalSpy itemsSpy(f->store.get(), &VaultStore::itemsChanged);
+    QSignalSpy teamsSpy(f->store.get(), &VaultStore::teamsChanged);
+    QSignalSpy suggestionsSpy(f->store.get(), &VaultStore::suggestionsChanged);
+    QSignalSpy alertSpy(f->store.get(), &VaultStore::alertCountChanged);
+    QSignalSpy savedSpy(f->store.get(), &VaultStore::lastSaveSucceededChanged);
+
+    // Each operation answers whether it was done.
+    const auto run = [&]() -> bool {
+        if (operation == u"add") {
+            Secret fresh = makeSecret(u"C"_s, offered.value);
+            return f->store->add(fresh).has_value();
+        }
+        if (operation == u"update") {
+            Secret edited = a;
+            edited.value = u"value-a-000000000000002"_s;
+            return f->store->update(edited);
+        }
+        if (operation == u"delete")
+            return f->store->deleteSecret(a.id);
+        if (operation == u"moveToTeam")
+            return f->store->moveToTeam(a.id, team.id()).has_value();
+        if (operation == u"markCopied")
+            return f->store->markCopied(b.id);
+        if (operation == u"markAgentUse")
+            return f->store->markAgentUse(a.id);
+        if (operation == u"recordExposure")
+            return f->store->recordExposure(a.id, u"Claude"_s, u"/h"_s, a.fingerprint());
+        if (operation == u"dismissExposures")
+            return f->store->dismissExposures(a.id);
+        if (operation == u"dismissSuggestion")
+            return f->store->dismissSuggestion(suggestions.first());
+        if (operation == u"upsertTeam")
+            return f->store->upsertTeam(makeTeam(u"team-2"_s, u"Frontend"_s, true));
+        if (operation == u"removeTeam")
+            return f->store->removeTeam(team.id());
+        if (operation == u"mergeRemote") {
+            Secret fetched = makeSecret(u"Fetched"_s, u"value-fetched-00000000001"_s);
+            fetched.updatedAt = f->clock.now();
+            return f->store->mergeRemote(fetched) == VaultStore::MergeResult::applied;
+        }
+        return f->store->applyRemoteDeletion(a.id);
+    };
+
+    f->store->setWriteOptions(diskFull());
+    QVERIFY(!run());
+    QVERIFY(f->store->loadErrorText().startsWith(kSaveMessage));
+    QVERIFY(!f->store->lastSaveSucceeded());
+    QCOMPARE(savedSpy.count(), 1);
+    // Nobody heard of it: not cloud sync, not the screens.
+    QVERIFY(f->changes.isEmpty());
+    QCOMPARE(itemsSpy.count(), 0);
+    QCOMPARE(teamsSpy.count(), 0);
+    QCOMPARE(suggestionsSpy.count(), 0);
+    QCOMPARE(alertSpy.count(), 0);
+    // The store holds exactly what the file holds.
+    const VaultFile onDisk = *f->fileOnDisk();
+    QCOMPARE(f->store->items(), items);
+    QCOMPARE(onDisk.items, items);
+    QCOMPARE(onDisk.teams, std::optional<QList<Team>>(f->store->teams()));
+    QCOMPARE(f->store->teams(), QList<Team>{team});
+    QCOMPARE(onDisk.tombstones, f->store->tombstones());
+    QVERIFY(f->store->tombstones().isEmpty());
+    QCOMPARE(onDisk.dismissedSuggestions, f->store->dismissedSuggestions());
+    QCOMPARE(f->store->suggestions(), suggestions);
+
+    // A restart finds the same.
+    {
+        VaultStore next(f->dataDirectory(), f->keys, *f->defaults, f->clock);
+        QVERIFY(QCoro::waitFor(next.load()));
+        QCOMPARE(next.items(), items);
+        QCOMPARE(next.teams(), QList<Team>{team});
+    }
+
+    // With room again the same change is done, written, and the error is gone.
+    f->store->setWriteOptions({});
+    QVERIFY(run());
+    QVERIFY(!f->store->loadError());
+    QVERIFY(f->store->lastSaveSucceeded());
+    QCOMPARE(savedSpy.count(), 2);
+    // Same secrets; the file's order is not relied on (an exposure re-sorts after its save).
+    auto byID = [](QList<Secret> list) {
+        std::sort(list.begin(), list.end(), [](const Secret &x, const Secret &y) { return x.id < y.id; });
+        return list;
+    };
+    QCOMPARE(byID(f->fileOnDisk()->items), byID(f->store->items()));
+}
+
+void TestVaultStore::noNewKeyOverAnExistingVault_data()
+{
+    QTest::addColumn<QString>("inPlace"); // what stands at vault.cy: "", "vault", "dangling link"
+    QTest::newRow("first run") << QString();
+    QTest::newRow("a vault") << u"vault"_s;
+    QTest::newRow("a dangling link") << u"dangling link"_s;
+}
+
+void TestVaultStore::noNewKeyOverAnExistingVault()
+{
+    // The key store answers "no key": its record lost, or its keyring out of reach.
+    QFETCH(QString, inPlace);
+    f->keys.stored.reset();
+    if (inPlace == u"vault") {
+        VaultFile document;
+        document.items = {makeSecret(u"A"_s, u"value-a-000000000000001"_s)};
+        QDir().mkpath(f->dataDirectory());
+        QFile file(f->vaultPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(sealVaultFile(document, *VaultKey::fromBytes(QByteArray(VaultKey::size, ''))).value());
+    } else if (inPlace == u"dangling link") {
+        QDir().mkpath(f->dataDirectory());
+        QVERIFY(QFile::link(f->dir.filePath(u"elsewhere/vault.cy"_s), f->vaultPath()));
+    }
+    const QByteArray before = f->fileBytes();
+
+    if (inPlace.isEmpty()) {
+        QVERIFY(f->load());
+        QCOMPARE(f->keys.stores, 1);
+        return;
+    }
+    QVERIFY(!f->load());
+    QVERIFY(!f->store->isLoaded());
+    QCOMPARE(f->store->loadErrorText(), kMissingKeyMessage);
+    QCOMPARE(f->keys.stores, 0);
+    QVERIFY(!f->store->add(makeSecret(u"B"_s, u"value-b-000000000000001"_s)));
+    QCOMPARE(f->fileBytes(), before);
+    QCOMPARE(QFileInfo(f->vaultPath()).isSymLink(), inPlace == u"dangling link");
+    QVERIFY(unreadableCopies(f->dataDirectory()).isEmpty());
+
+    // Every load asks again: a keyring back on the bus is found.
+    f->keys.stored = QByteArray(VaultKey::size, '');
+    if (inPlace == u"vault") {
+        QVERIFY(f->load());
+        QCOMPARE(f->store->items().size(), 1);
+    } else {
+        // A link to a vault somewhere out of reach is not an empty vault either.
+        QVERIFY(!f->load());
+        QVERIFY(f->store->loadErrorText().startsWith(kReadMessage));
+    }
+    QCOMPARE(f->keys.stores, 0);
+}
+
+void TestVaultStore::hostileVaultFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << u"fifo"_s << u"is not a regular file"_s;
+    QTest::newRow("link to /dev/zero") << u"zero"_s << u"is not a regular file"_s;
+    QTest::newRow("larger than the bound") << u"huge"_s << u"is larger than 268435456 bytes"_s;
+    QTest::newRow("folder") << u"folder"_s << u"is a folder"_s;
+}
+
+void TestVaultStore::hostileVaultFileIsRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QDir().mkpath(f->dataDirectory());
+    const QByteArray path = QFile::encodeName(f->vaultPath());
+    if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (kind == u"zero") {
+        QVERIFY(QFile::link(u"/dev/zero"_s, f->vaultPath()));
+    } else if (kind == u"huge") {
+        // Sparse: one byte over the bound, and no disk space taken.
+        QFile file(f->vaultPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(VaultStore::maxFileSize + 1));
+    } else {
+        QVERIFY(QDir().mkpath(f->vaultPath()));
+    }
+
+    // Each load answers (no wait on a writer, no endless read), and the store stays closed.
+    QVERIFY(!f->load());
+    QVERIFY(!f->store->isLoaded());
+    QVERIFY2(f->store->loadErrorText().startsWith(kReadMessage), qPrintable(f->store->loadErrorText()));
+    QVERIFY2(f->store->loadErrorText().endsWith(reason), qPrintable(f->store->loadErrorText()));
+    QVERIFY(!f->load());
+    QVERIFY(!f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s)));
+    QVERIFY(unreadableCopies(f->dataDirectory()).isEmpty());
+    if (kind == u"huge")
+        QCOMPARE(QFileInfo(f->vaultPath()).size(), VaultStore::maxFileSize + 1);
+    QCOMPARE(QFileInfo(f->vaultPath()).isDir(), kind == u"folder");
+    // The event loop runs on.
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    QTRY_VERIFY(timerFired);
 }
 
 void TestVaultStore::countsFollowHealthAndOutliveTheRun()
