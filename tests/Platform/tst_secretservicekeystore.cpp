@@ -1,7 +1,7 @@
 #include "Clock.h"
 #include "FileKeyStore.h"
 #include "SecretServiceKeyStore.h"
-#include "TestSessionBus.h"
+#include "TestKeyring.h"
 #include "UserDefaults.h"
 #include "VaultKeyCache.h"
 #include "VaultKeyStore.h"
@@ -69,17 +69,7 @@ public:
 void TestSecretServiceKeyStore::initTestCase()
 {
     QString why;
-    QVERIFY2(m_bus.start(&why), qPrintable(why));
-    QVERIFY2(m_bus.startKeyring(&why), qPrintable(why));
-    SecretServiceKeyStore store;
-    QString last;
-    // The keyring needs a moment to claim its name on the bus.
-    const bool ready = QTest::qWaitFor([&] {
-        const Result<std::optional<QByteArray>> r = store.readVaultKey();
-        last = r ? QString() : r.errorMessage();
-        return r.ok();
-    }, 20000);
-    QVERIFY2(ready, qPrintable(QStringLiteral("the keyring never answered: ") + last));
+    QVERIFY2(startKeyringOnPrivateBus(m_bus, &why), qPrintable(why));
 }
 
 void TestSecretServiceKeyStore::noItemIsADefiniteAnswer()

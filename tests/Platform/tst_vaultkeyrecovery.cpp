@@ -1,5 +1,4 @@
-#include "TestSessionBus.h"
-#include "SecretServiceKeyStore.h"
+#include "TestKeyring.h"
 #include "VaultStore.h"
 
 #include <QCoreApplication>
@@ -81,17 +80,7 @@ int startOnce(int argc, char *argv[])
 void TestVaultKeyRecovery::initTestCase()
 {
     QString why;
-    QVERIFY2(m_bus.start(&why), qPrintable(why));
-    QVERIFY2(m_bus.startKeyring(&why), qPrintable(why));
-    SecretServiceKeyStore store;
-    QString last;
-    // The keyring needs a moment to claim its name on the bus.
-    const bool ready = QTest::qWaitFor([&] {
-        const Result<std::optional<QByteArray>> r = store.readVaultKey();
-        last = r ? QString() : r.errorMessage();
-        return r.ok();
-    }, 20000);
-    QVERIFY2(ready, qPrintable(u"the keyring never answered: "_s + last));
+    QVERIFY2(startKeyringOnPrivateBus(m_bus, &why), qPrintable(why));
 }
 
 TestVaultKeyRecovery::Start TestVaultKeyRecovery::start(bool bus, const QStringList &adds)
