@@ -1,17 +1,20 @@
-// The Rovudova application: one instance per user, kept running without a window.
+// The Rovudova application: one instance per user, with its main window.
 
 #include "AgentBridge.h"
 #include "AppIdentity.h"
 #include "AppLanguage.h"
 #include "AppLock.h"
-#include "Async.h"
+#include "AppServices.h"
+#include "AppWindowHost.h"
 #include "Logging.h"
 #include "MCPServer.h"
+#include "MainWindow.h"
 #include "Paths.h"
 #include "ProcessHardening.h"
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
+#include "Toaster.h"
 #include "UserDefaults.h"
 #include "VaultStore.h"
 
@@ -45,8 +48,13 @@ int main(int argc, char *argv[])
     AgentBridge &bridge = AgentBridge::shared();
     // Takes the bridge's MCP connections from its start on.
     MCPServer::shared();
-    lock.followApplicationState(app);
-    lock.bindVaultStore(store);
+
+    // The main window's root view runs the start-up when it is first shown.
+    AppServices services{defaults, lock, store, Toaster::shared(), app.arguments().mid(1),
+                         [&lock, &store, &bridge] { return Startup::run(lock, store, bridge); }};
+    AppWindowHost windows(app, services);
+    // Without the tray, nothing would be left to reopen the window: closing it quits.
+    QObject::connect(&windows.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit);
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [](int signalNumber) {
@@ -55,6 +63,7 @@ int main(int argc, char *argv[])
     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &bridge, &AgentBridge::stop);
 
-    Async::start(Startup::run(lock, store, bridge));
+    if (!windows.mainWindow().open())
+        return 1;
     return app.exec();
 }

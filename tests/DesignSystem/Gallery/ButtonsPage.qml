@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Rovudova.Design
 
-// Pills of the four kinds, compact and regular, normal, hovered, pressed and disabled; round
+// Pills of the four kinds, compact (with a symbol) and regular, normal, hovered, pressed and disabled; round
 // icon buttons in every card style, normal, hovered and in the done state.
 PageFrame {
     id: page
@@ -45,12 +45,17 @@ PageFrame {
                 Layout.preferredWidth: 200
 
                 CYPillButton {
+                    id: symbolPill
                     text: "Mở khoá"
                     kind: cell.modelData.kind
                     compact: true
                     hover: cell.hovered
                     down: cell.modelData.state === "pressed"
                     enabled: cell.modelData.state !== "disabled"
+                    contentItem: CYPillLabel {
+                        button: symbolPill
+                        symbol: "lock.open.fill"
+                    }
                 }
 
                 CYPillButton {

@@ -1,0 +1,74 @@
+#include "AppRootModel.h"
+
+#include "AppLanguage.h"
+#include "AppLock.h"
+#include "AppServices.h"
+#include "Async.h"
+#include "UserDefaults.h"
+#include "VaultStore.h"
+
+#include <QPointer>
+
+namespace {
+
+QCoro::Task<> runLaunch(AppServices &services, QPointer<AppRootModel> model, std::function<void()> done)
+{
+    if (!services.lock.isLocked())
+        co_await services.store.load();
+    if (services.startup)
+        co_await services.startup();
+    // The view may have gone while the task waited (the window closed).
+    if (model)
+        done();
+}
+
+} // namespace
+
+AppRootModel::AppRootModel(QObject *parent)
+    : AppRootModel(AppServices::current(), parent)
+{
+}
+
+AppRootModel::AppRootModel(AppServices &services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_locked(services.lock.isLocked())
+    , m_languageKey(services.defaults.stringOrDefault(QLatin1String(AppLanguages::settingsKey)))
+{
+    connect(&services.lock, &AppLock::isLockedChanged, this, [this](bool locked) {
+        if (locked == m_locked)
+            return;
+        m_locked = locked;
+        Q_EMIT lockedChanged();
+    });
+    connect(&services.defaults, &UserDefaults::valueChanged, this, &AppRootModel::settingChanged);
+}
+
+void AppRootModel::settingChanged(const QString &key)
+{
+    if (key != QLatin1String(AppLanguages::settingsKey))
+        return;
+    const QString stored = m_services.defaults.stringOrDefault(key);
+    if (stored == m_languageKey)
+        return;
+    // Whoever stored the choice may not have switched the texts yet: the new content must
+    // be built in the new language.
+    LanguageSwitcher &switcher = LanguageSwitcher::shared();
+    const QString code = AppLanguages::code(AppLanguages::fromRawValue(stored));
+    if (switcher.code() != code)
+        switcher.activate(code);
+    m_languageKey = stored;
+    Q_EMIT languageKeyChanged();
+}
+
+void AppRootModel::launch()
+{
+    if (m_launching || m_launched)
+        return;
+    m_launching = true;
+    Async::start(runLaunch(m_services, QPointer<AppRootModel>(this), [this] {
+        m_launching = false;
+        m_launched = true;
+        Q_EMIT launchedChanged();
+    }));
+}

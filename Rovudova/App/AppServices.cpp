@@ -1,0 +1,18 @@
+#include "AppServices.h"
+
+#include <QtGlobal>
+
+namespace {
+AppServices *installed = nullptr;
+}
+
+void AppServices::install(AppServices *services) { installed = services; }
+
+AppServices &AppServices::current()
+{
+    if (!installed)
+        qFatal("AppServices: a view was built before the program installed its services");
+    return *installed;
+}
+
+bool AppServices::isInstalled() { return installed != nullptr; }

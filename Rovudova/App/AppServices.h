@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <functional>
+
+class AppLock;
+class Toaster;
+class UserDefaults;
+class VaultStore;
+
+// What the main window's views read and change: the services of the program that shows the
+// window (the application, or the UI test host with its fakes) and its launch arguments.
+// That program installs them before it builds the first view; view models made by QML take
+// them from current(), view models in tests are handed their own.
+struct AppServices {
+    UserDefaults &defaults;
+    AppLock &lock;
+    VaultStore &store;
+    Toaster &toaster;
+    // The words after the program name ("-tab", "safety", "-noAutoUnlock", …).
+    QStringList arguments;
+    // The start-up of the application's services; it does its work once per process, however
+    // often a new window's root view awaits it.
+    std::function<QCoro::Task<>()> startup;
+
+    // Not owned; must outlive every view built after it.
+    static void install(AppServices *services);
+    // The installed services; installing them first is the program's job.
+    static AppServices &current();
+    static bool isInstalled();
+};

@@ -1,0 +1,29 @@
+#include "AppWindowHost.h"
+
+#include "AppLock.h"
+#include "AppServices.h"
+#include "DesignSystem.h"
+#include "MainWindow.h"
+#include "VaultStore.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+
+AppWindowHost::AppWindowHost(QGuiApplication &app, AppServices &services)
+    : m_engine(std::make_unique<QQmlEngine>())
+{
+    AppServices::install(&services);
+    // Once per process, not per window: the lock keeps following the application while the
+    // window is closed, and the vault follows the lock.
+    services.lock.followApplicationState(app);
+    services.lock.bindVaultStore(services.store);
+    DesignSystem::setUpEngine(*m_engine);
+    m_window = std::make_unique<MainWindow>(*m_engine);
+}
+
+AppWindowHost::~AppWindowHost()
+{
+    m_window.reset();
+    m_engine.reset();
+    AppServices::install(nullptr);
+}

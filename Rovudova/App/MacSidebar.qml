@@ -1,0 +1,189 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.App
+import Rovudova.Design
+
+// The window's left column: the product mark, one row per tab with its badge and its
+// Ctrl+digit shortcut, and the status card with the number of keys, the sync state and the
+// lock-now button. The selection pill slides to a row chosen here; a tab chosen elsewhere
+// (a request, a saved key) moves it at once.
+Item {
+    id: sidebar
+
+    required property RootViewModel rootModel
+    required property MacSidebarModel sidebarModel
+
+    // The tabs' rows, each carrying the sidebar for its delegate.
+    readonly property var rows: {
+        const list = []
+        for (const entry of sidebar.rootModel.tabs)
+            list.push(Object.assign({ host: sidebar }, entry))
+        return list
+    }
+
+    // Chooses a tab as the user did, with the pill's slide.
+    function choose(tab: string) {
+        pillSlide.enabled = true
+        sidebar.rootModel.select(tab)
+        pillSlide.enabled = false
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: CYColor.softFill
+        opacity: 0.55
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.bottomMargin: 14
+        spacing: 6
+
+        // The desktop draws the title bar; the space stays so the column keeps its look.
+        Item {
+            Layout.preferredHeight: 44
+        }
+
+        RowLayout {
+            Layout.leftMargin: 14
+            Layout.rightMargin: 14
+            Layout.bottomMargin: 14
+            spacing: 10
+
+            Rectangle {
+                implicitWidth: 42
+                implicitHeight: 42
+                radius: 11
+                color: CYColor.mint
+                border.width: 1.5
+                border.color: CYColor.ink
+
+                BeChot {
+                    anchors.centerIn: parent
+                    anchors.verticalCenterOffset: 1
+                    mood: BeChot.Happy
+                    size: 36
+                    implicitWidth: size
+                    implicitHeight: size
+                }
+            }
+
+            CYText {
+                text: qsTr("rovudova.")
+                font: CYFont.display(18, Font.Bold)
+            }
+        }
+
+        Item {
+            objectName: "tabRows"
+            Layout.fillWidth: true
+            implicitHeight: rows.implicitHeight
+
+            Rectangle {
+                id: pill
+                objectName: "selectionPill"
+                readonly property Item target: rows.children[Math.max(0, sidebar.rootModel.tabPosition)] ?? null
+                width: parent.width
+                height: 40
+                y: target ? target.y : 0
+                radius: height / 2
+                color: CYColor.mint
+                border.width: 1.5
+                border.color: CYColor.ink
+
+                Behavior on y {
+                    id: pillSlide
+                    enabled: false
+                    NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
+                }
+            }
+
+            Column {
+                id: rows
+                width: parent.width
+                spacing: 6
+
+                Repeater {
+                    model: sidebar.rows
+
+                    SidebarRow {
+                        id: row
+                        required property var modelData
+                        width: parent ? parent.width : 0
+                        entry: row.modelData
+                        selected: row.modelData.value === row.modelData.host.rootModel.tab
+                        onChosen: row.modelData.host.choose(row.modelData.value)
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        Rectangle {
+            objectName: "statusCard"
+            Layout.fillWidth: true
+            implicitHeight: card.implicitHeight + 24
+            radius: 20
+            color: CYColor.surface
+
+            ColumnLayout {
+                id: card
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 10
+
+                RowLayout {
+                    spacing: 10
+
+                    BeChot {
+                        objectName: "syncMascot"
+                        mood: sidebar.sidebarModel.syncMood
+                        size: 38
+                        implicitWidth: size
+                        implicitHeight: size
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        CYText {
+                            objectName: "keyCount"
+                            text: sidebar.sidebarModel.keyCountText
+                            font: CYFont.appText(13, Font.Bold)
+                        }
+
+                        CYText {
+                            objectName: "syncText"
+                            Layout.fillWidth: true
+                            text: sidebar.sidebarModel.syncText
+                            font: CYFont.appCaption
+                            color: CYColor.inkSecondary
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+                }
+
+                CYPillButton {
+                    id: lockButton
+                    objectName: "lockNowButton"
+                    kind: CYPillButtonStyle.Outline
+                    compact: true
+                    text: qsTr("Khoá ngay")
+                    Accessible.name: text
+                    onClicked: sidebar.sidebarModel.lockNow()
+                    contentItem: CYPillLabel {
+                        button: lockButton
+                        symbol: "lock.fill"
+                    }
+                }
+            }
+        }
+    }
+}

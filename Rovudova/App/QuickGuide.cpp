@@ -1,0 +1,16 @@
+#include "QuickGuide.h"
+
+#include "UserDefaults.h"
+
+namespace QuickGuide {
+
+bool shouldShow(const QStringList &arguments, const UserDefaults &defaults)
+{
+    if (arguments.contains(QLatin1String("-guide")))
+        return true;
+    if (arguments.contains(QLatin1String("-quickSave")))
+        return false;
+    return !defaults.boolOrDefault(QLatin1String(seenKey), false);
+}
+
+} // namespace QuickGuide

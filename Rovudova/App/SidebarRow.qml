@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+
+// One tab of the sidebar: its symbol, its title and its badge, with its Ctrl+digit shortcut.
+// `entry` is the tab's row of RootViewModel.tabs.
+CYHoverRow {
+    id: row
+
+    required property var entry
+    property bool selected: false
+
+    signal chosen()
+
+    implicitHeight: 40
+    leftPadding: 12
+    rightPadding: 12
+    Accessible.role: Accessible.PageTab
+    Accessible.name: row.entry.title
+    Accessible.selected: row.selected
+    onClicked: row.chosen()
+
+    contentItem: RowLayout {
+        spacing: 12
+
+        CYIcon {
+            Layout.preferredWidth: 22
+            name: row.selected ? row.entry.selectedIcon : row.entry.icon
+            size: 15
+            color: row.selected ? CYColor.onMint : CYColor.ink
+        }
+
+        CYText {
+            Layout.fillWidth: true
+            text: row.entry.title
+            font: CYFont.appText(14, row.selected ? Font.Bold : Font.DemiBold)
+            color: row.selected ? CYColor.onMint : CYColor.ink
+            elide: Text.ElideRight
+        }
+
+        CYText {
+            objectName: "badge"
+            visible: row.entry.badgeText !== ""
+            Layout.minimumWidth: 22
+            Layout.preferredHeight: 20
+            leftPadding: 7
+            rightPadding: 7
+            text: row.entry.badgeText
+            font: CYFont.appText(11, Font.Bold)
+            color: "white" // fixed colour: the badge's figure
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+
+            Rectangle {
+                z: -1
+                anchors.fill: parent
+                radius: height / 2
+                color: CYColor.danger
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: row.entry.shortcut
+        onActivated: row.chosen()
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import Rovudova.Design
+
+// A pill's label with a symbol before its text, for a pill's contentItem:
+//   CYPillButton {
+//       id: lockButton
+//       text: qsTr("Khoá ngay")
+//       contentItem: CYPillLabel { button: lockButton; symbol: "lock.fill" }
+//   }
+// The same font, colour and press and hover scale as the pill's own label.
+Item {
+    id: label
+
+    required property CYPillButton button
+    property string symbol
+
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: label.button.compact ? 6 : 8
+        scale: label.button.shownScale
+
+        CYIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: label.symbol !== ""
+            name: label.symbol
+            size: label.button.compact ? 13 : 15
+            color: label.button.foreground
+        }
+
+        CYText {
+            anchors.verticalCenter: parent.verticalCenter
+            text: label.button.text
+            font: CYFont.appText(label.button.compact ? 14 : 15, Font.Bold)
+            color: label.button.foreground
+        }
+    }
+}

@@ -1,0 +1,78 @@
+#include "LockViewModel.h"
+
+#include "AppLock.h"
+#include "AppServices.h"
+#include "Async.h"
+
+#include <QPointer>
+
+namespace {
+
+QCoro::Task<> runAttempt(AppLock &lock, QPointer<LockViewModel> model, std::function<void()> done)
+{
+    co_await lock.unlock();
+    // The screen goes away when the lock opens: the model may be gone by now.
+    if (model)
+        done();
+}
+
+} // namespace
+
+LockViewModel::LockViewModel(QObject *parent)
+    : LockViewModel(AppServices::current(), parent)
+{
+}
+
+LockViewModel::LockViewModel(AppServices &services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_canAuthenticate(services.lock.canAuthenticate())
+{
+}
+
+QString LockViewModel::biometryName() const { return m_services.lock.biometryName(); }
+
+QString LockViewModel::biometrySymbol() const { return m_services.lock.biometrySymbol(); }
+
+void LockViewModel::unlock()
+{
+    if (!m_trying)
+        attempt();
+}
+
+void LockViewModel::appeared()
+{
+    refreshCanAuthenticate();
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    if (!m_services.lock.isLocked() || m_services.arguments.contains(QLatin1String("-noAutoUnlock")))
+        return;
+    unlock();
+}
+
+void LockViewModel::attempt()
+{
+    setTrying(true);
+    Async::start(runAttempt(m_services.lock, QPointer<LockViewModel>(this), [this] {
+        setTrying(false);
+        refreshCanAuthenticate();
+    }));
+}
+
+void LockViewModel::setTrying(bool trying)
+{
+    if (trying == m_trying)
+        return;
+    m_trying = trying;
+    Q_EMIT tryingChanged();
+}
+
+void LockViewModel::refreshCanAuthenticate()
+{
+    const bool can = m_services.lock.canAuthenticate();
+    if (can == m_canAuthenticate)
+        return;
+    m_canAuthenticate = can;
+    Q_EMIT canAuthenticateChanged();
+}

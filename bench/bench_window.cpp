@@ -1,0 +1,97 @@
+// The main window's two waits a user feels: from starting the program to the first frame of
+// the lock screen (goal: 400 ms), and a switch of the interface language, which rebuilds the
+// whole window and draws it again (goal: 100 ms). Both under the offscreen platform with the
+// software scene graph, as the tests draw.
+
+#include "AppLanguage.h"
+#include "AppLock.h"
+#include "AppServices.h"
+#include "AppWindowHost.h"
+#include "Appearance.h"
+#include "BenchChild.h"
+#include "Clock.h"
+#include "FakeAuthenticator.h"
+#include "FakeColorScheme.h"
+#include "FakeKeyStore.h"
+#include "MainWindow.h"
+#include "Toaster.h"
+#include "UserDefaults.h"
+#include "VaultStore.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A new process each time, locked, with nobody answering yes: it stays on the lock screen.
+void startToLockScreen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const std::string folder = bench::makeTempFolder("bench-window");
+        bench::Child child;
+        const auto start = SteadyClock::now();
+        child.start({UIHOST_PATH, "--data-dir", folder + "/data", "--config-dir", folder + "/config", "--approve",
+                     "deny"},
+                    {"QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software"});
+        if (child.readLine() != "ready")
+            std::abort();
+        state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - start).count());
+        child.stop();
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+}
+BENCHMARK(startToLockScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The unlocked window on the vault tab; each switch goes to the other language and draws.
+void languageSwitch(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath(QStringLiteral("settings.json")));
+    FakeColorScheme desktop(ColorScheme::Light);
+    Appearance appearance(defaults, desktop);
+    Appearance::setShared(&appearance);
+    FakeKeyStore keys;
+    keys.stored = QByteArray(32, '\x5a');
+    VaultStore store(dir.filePath(QStringLiteral("data")), keys, defaults, Clock::system());
+    FakeAuthenticator authenticator;
+    AppLock lock(defaults, Clock::system(), authenticator);
+    lock.setLocked(false);
+    Toaster toaster;
+    AppServices services{defaults, lock, store, toaster, {}, []() -> QCoro::Task<> { co_return; }};
+    AppWindowHost host(*qApp, services);
+    QSignalSpy frame(&host.mainWindow(), &MainWindow::firstFrame);
+    host.mainWindow().open();
+    if (!frame.wait(10000))
+        std::abort();
+    QQuickWindow *window = host.mainWindow().window();
+    bool english = false;
+    for (auto _ : state) {
+        english = !english;
+        LanguageSwitcher::shared().apply(english ? AppLanguage::En : AppLanguage::Vi, defaults);
+        benchmark::DoNotOptimize(window->grabWindow());
+    }
+    Appearance::setShared(nullptr);
+}
+BENCHMARK(languageSwitch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QUICK_BACKEND", "software");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,208 @@
+#include "AppFixture.h"
+
+#include "AppLanguage.h"
+#include "DesignSystem.h"
+#include "MainWindow.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The main window as the application builds it, under the offscreen platform: what it shows
+// locked and unlocked, its rebuilds, its keys and its life.
+class TestAppWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<AppFixture>();
+        f->services.startup = [this]() -> QCoro::Task<> {
+            ++startups;
+            co_return;
+        };
+        startups = 0;
+        engine = std::make_unique<QQmlEngine>();
+        DesignSystem::setUpEngine(*engine);
+        window = std::make_unique<MainWindow>(*engine);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        engine.reset();
+        f.reset();
+        LanguageSwitcher::shared().activate(u"vi"_s);
+    }
+
+    void locksAndUnlocks()
+    {
+        f->authenticator.setAnswer(false);
+        open();
+        QCOMPARE(screen(), u"lock"_s);
+        QCOMPARE(f->authenticator.reasons().size(), 1); // the automatic attempt
+        QVERIFY(!rootView());
+
+        f->lock.setLocked(false);
+        QTRY_VERIFY(rootView());
+        QCOMPARE(screen(), u"root"_s);
+        QTRY_VERIFY(f->store().isLoaded());
+        QTRY_VERIFY(!findItem(u"lockLayer"_s)->property("item").value<QObject *>());
+
+        // A new root view after every unlock: back on the launch tab.
+        QMetaObject::invokeMethod(rootModel(), "select", Q_ARG(QString, u"teams"_s));
+        QCOMPARE(tab(), u"teams"_s);
+        f->lock.setLocked(true);
+        QCOMPARE(screen(), u"lock"_s);
+        QVERIFY(!f->store().isLoaded());
+        QTRY_VERIFY(!rootView());
+        f->lock.setLocked(false);
+        QTRY_VERIFY(rootView());
+        QCOMPARE(tab(), u"vault"_s);
+    }
+
+    // "Khoá ngay" with locking switched off keeps the window on its tab and still drops the
+    // decrypted vault.
+    void lockNowWithoutRequiredUnlock()
+    {
+        f->defaults().setValue(u"requireUnlock"_s, false);
+        f->unlock();
+        open();
+        QMetaObject::invokeMethod(rootModel(), "select", Q_ARG(QString, u"agent"_s));
+        QObject *before = rootView();
+        click(findItem(u"lockNowButton"_s));
+        QVERIFY(!f->store().isLoaded());
+        QCOMPARE(screen(), u"root"_s);
+        QCOMPARE(rootView(), before);
+        QCOMPARE(tab(), u"agent"_s);
+    }
+
+    // Ctrl+1 … Ctrl+5 choose the tabs in the sidebar's order and the pill follows.
+    void digitsChooseTabs()
+    {
+        f->unlock();
+        open();
+        const QStringList order{u"vault"_s, u"teams"_s, u"safety"_s, u"agent"_s, u"settings"_s};
+        QQuickItem *pill = findItem(u"selectionPill"_s);
+        for (const int i : {2, 4, 0, 3, 1}) {
+            QTest::keyClick(window->window(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+            QCOMPARE(tab(), order.at(i));
+            const qreal rowY = i * (40 + 6);
+            QTRY_COMPARE(pill->y(), rowY);
+        }
+    }
+
+    // A language switch rebuilds the content at once: every text in the new language, a new
+    // root view on its launch tab.
+    void languageSwitchRebuilds()
+    {
+        f->unlock();
+        open();
+        QMetaObject::invokeMethod(rootModel(), "select", Q_ARG(QString, u"settings"_s));
+        QObject *before = rootView();
+        const QStringList vietnamese{u"Kho khoá"_s, u"Nhóm"_s, u"An toàn"_s, u"Cài đặt"_s, u"Khoá ngay"_s,
+                                     u"Chỉ trên máy này"_s, u"0 khoá"_s};
+        const QStringList english{u"Vault"_s, u"Teams"_s, u"Safety"_s, u"Settings"_s, u"Lock now"_s,
+                                  u"Only on this computer"_s, u"0 keys"_s};
+        QStringList shown = texts();
+        for (const QString &text : vietnamese)
+            QVERIFY2(shown.contains(text), qPrintable(text));
+
+        LanguageSwitcher::shared().apply(AppLanguage::En, f->defaults());
+        QVERIFY(rootView());
+        QVERIFY(rootView() != before);
+        QCOMPARE(tab(), u"vault"_s);
+        shown = texts();
+        for (const QString &text : english)
+            QVERIFY2(shown.contains(text), qPrintable(text + u" in: "_s + shown.join(u", "_s)));
+        for (const QString &text : vietnamese)
+            QVERIFY2(!shown.contains(text), qPrintable(text));
+        QCOMPARE(window->window()->title(), u"Rovudova"_s);
+    }
+
+    // Closing destroys the window with its content; opening again builds a new one whose
+    // root view runs its launch task again.
+    void closeAndReopen()
+    {
+        f->unlock();
+        open();
+        QCOMPARE(startups, 1);
+        QSignalSpy closed(window.get(), &MainWindow::closed);
+        QPointer<QQuickWindow> first = window->window();
+        first->close();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!window->isOpen());
+        QTRY_VERIFY(first.isNull());
+        open();
+        QVERIFY(window->window() != nullptr);
+        QTRY_COMPARE(startups, 2);
+        QCOMPARE(screen(), u"root"_s);
+    }
+
+private:
+    void open()
+    {
+        QSignalSpy frame(window.get(), &MainWindow::firstFrame);
+        QVERIFY(window->open());
+        QVERIFY(frame.count() == 1 || frame.wait());
+        QVERIFY(QTest::qWaitForWindowActive(window->window()));
+        QCOMPARE(window->window()->objectName(), u"main"_s);
+        QCOMPARE(window->window()->minimumSize(), QSize(1040, 640));
+    }
+
+    QString screen() const { return window->root()->property("screen").toString(); }
+    QObject *rootView() const { return window->root()->property("rootView").value<QObject *>(); }
+    QObject *rootModel() const { return rootView()->property("model").value<QObject *>(); }
+    QString tab() const { return rootView()->property("tab").toString(); }
+
+    // Every item of the window's visual tree, the menu bar's included.
+    QList<QQuickItem *> items() const
+    {
+        QList<QQuickItem *> all{window->window()->contentItem()};
+        for (qsizetype i = 0; i < all.size(); ++i)
+            all.append(all.at(i)->childItems());
+        return all;
+    }
+
+    QQuickItem *findItem(const QString &name) const
+    {
+        for (QQuickItem *item : items()) {
+            if (item->objectName() == name)
+                return item;
+        }
+        qWarning() << "no item" << name;
+        return nullptr;
+    }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window->window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // The texts of every visible text item of the window, the menu bar's titles included.
+    QStringList texts() const
+    {
+        QStringList found;
+        for (QQuickItem *item : items()) {
+            if (!item->isVisible() || !item->inherits("QQuickText"))
+                continue;
+            found.append(item->property("text").toString());
+        }
+        return found;
+    }
+
+    std::unique_ptr<AppFixture> f;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<MainWindow> window;
+    int startups = 0;
+};
+
+QTEST_MAIN(TestAppWindow)
+
+#include "tst_appwindow.moc"

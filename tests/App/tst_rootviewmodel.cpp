@@ -1,0 +1,286 @@
+#include "AppFixture.h"
+
+#include "AppLanguage.h"
+#include "AppRootModel.h"
+#include "MacSidebarModel.h"
+#include "QuickGuide.h"
+#include "RootViewModel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+
+// The view models of the window's root and sidebar, driven without QML.
+class TestRootViewModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { LanguageSwitcher::shared().activate(u"vi"_s); }
+
+    void launchTab_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("tab");
+        QTest::newRow("none") << QStringList() << u"vault"_s;
+        QTest::newRow("safety") << QStringList{u"-tab"_s, u"safety"_s} << u"safety"_s;
+        QTest::newRow("settings among others") << QStringList{u"-noSync"_s, u"-tab"_s, u"settings"_s, u"-guide"_s}
+                                               << u"settings"_s;
+        QTest::newRow("capital letter") << QStringList{u"-tab"_s, u"Safety"_s} << u"vault"_s;
+        QTest::newRow("no such tab") << QStringList{u"-tab"_s, u"keys"_s} << u"vault"_s;
+        QTest::newRow("last argument") << QStringList{u"-guide"_s, u"-tab"_s} << u"vault"_s;
+        QTest::newRow("first -tab wins") << QStringList{u"-tab"_s, u"agent"_s, u"-tab"_s, u"teams"_s} << u"agent"_s;
+    }
+
+    void launchTab()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, tab);
+        AppFixture f(arguments);
+        RootViewModel model(f.services);
+        QCOMPARE(model.tab(), tab);
+    }
+
+    // The sidebar's shortcuts choose the tab at their position; the rows carry them.
+    void positionsSelectTabs()
+    {
+        AppFixture f;
+        RootViewModel model(f.services);
+        const QStringList order{u"vault"_s, u"teams"_s, u"safety"_s, u"agent"_s, u"settings"_s};
+        const QVariantList rows = model.tabs();
+        QCOMPARE(rows.size(), order.size());
+        QSignalSpy changed(&model, &RootViewModel::tabChanged);
+        for (int i = order.size() - 1; i >= 0; --i) {
+            QCOMPARE(rows.at(i).toMap().value(u"value"_s).toString(), order.at(i));
+            QCOMPARE(rows.at(i).toMap().value(u"shortcut"_s).toString(), u"Ctrl+%1"_s.arg(i + 1));
+            model.selectPosition(i);
+            QCOMPARE(model.tab(), order.at(i));
+            QCOMPARE(model.tabPosition(), i);
+        }
+        QCOMPARE(changed.count(), order.size());
+        model.selectPosition(0);
+        model.selectPosition(5);
+        model.select(u"Safety"_s);
+        QCOMPARE(model.tab(), u"vault"_s);
+        QCOMPARE(changed.count(), order.size());
+    }
+
+    void badgeText_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << QString();
+        QTest::newRow("1") << 1 << u"1"_s;
+        QTest::newRow("5") << 5 << u"5"_s;
+        QTest::newRow("99") << 99 << u"99"_s;
+        QTest::newRow("100") << 100 << u"99+"_s;
+        QTest::newRow("250") << 250 << u"99+"_s;
+    }
+
+    void badgeText()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(RootViewModel::badgeText(count), text);
+    }
+
+    // The safety tab counts keys that need attention and waiting suggestions, live; no other
+    // tab ever shows a badge.
+    void safetyBadgeFollowsTheStore()
+    {
+        AppFixture f;
+        f.unlock();
+        RootViewModel model(f.services);
+        QCOMPARE(model.badge(u"safety"_s), 0);
+
+        Secret exposed;
+        exposed.id = QUuid::createUuid();
+        exposed.name = u"Stripe"_s;
+        exposed.value = u"value-exposed-000000000001"_s;
+        Exposure seen;
+        seen.id = QUuid::createUuid();
+        seen.source = u"claude"_s;
+        seen.fingerprint = exposed.fingerprint();
+        exposed.exposures = {seen};
+        QSignalSpy rows(&model, &RootViewModel::tabsChanged);
+        QVERIFY(f.store().add(exposed));
+        Detection offered;
+        offered.value = u"value-offered-000000000002"_s;
+        offered.kind = SecretKind::apiKey;
+        offered.confidence = 0.9;
+        f.store().suggest(offered, SecretSuggestion::Clipboard{});
+
+        QCOMPARE(model.badge(u"safety"_s), 2);
+        QCOMPARE(rows.count(), 2);
+        for (const QVariant &row : model.tabs()) {
+            const QVariantMap entry = row.toMap();
+            const bool safety = entry.value(u"value"_s) == u"safety"_s;
+            QCOMPARE(entry.value(u"badge"_s).toInt(), safety ? 2 : 0);
+            QCOMPARE(entry.value(u"badgeText"_s).toString(), safety ? u"2"_s : QString());
+        }
+    }
+
+    void syncRow_data()
+    {
+        QTest::addColumn<CloudSyncStatus>("status");
+        QTest::addColumn<QString>("vi");
+        QTest::addColumn<QString>("en");
+        QTest::addColumn<BeChot::Mood>("mood");
+        using K = CloudSyncStatus::Kind;
+        QTest::newRow("off") << CloudSyncStatus::off() << u"Chỉ trên máy này"_s << u"Only on this computer"_s
+                             << BeChot::Mood::Sleepy;
+        for (const K kind : {K::Starting, K::Idle, K::Syncing}) {
+            const CloudSyncStatus status{kind, 0, {}};
+            QTest::addRow("%s", qPrintable(status.description()))
+                << status << u"Đồng bộ đám mây"_s << u"Cloud sync"_s << BeChot::Mood::Happy;
+        }
+        QTest::newRow("noAccount") << CloudSyncStatus{K::NoAccount, 0, {}} << u"Chưa đăng nhập đám mây"_s
+                                   << u"Not signed in to the cloud"_s << BeChot::Mood::Worried;
+        QTest::newRow("waitingForKey(0)") << CloudSyncStatus::waitingForKey(0) << u"Chờ khoá đám mây"_s
+                                          << u"Waiting for the cloud key"_s << BeChot::Mood::Worried;
+        QTest::newRow("waitingForKey(7)") << CloudSyncStatus::waitingForKey(7) << u"Chờ khoá đám mây"_s
+                                          << u"Waiting for the cloud key"_s << BeChot::Mood::Worried;
+        // The error's own text never shows in the sidebar.
+        QTest::newRow("error") << CloudSyncStatus::error(u"The network is down"_s) << u"Lỗi đồng bộ"_s
+                               << u"Sync error"_s << BeChot::Mood::Worried;
+    }
+
+    void syncRow()
+    {
+        QFETCH(CloudSyncStatus, status);
+        QFETCH(QString, vi);
+        QFETCH(QString, en);
+        QFETCH(BeChot::Mood, mood);
+        AppFixture f;
+        MacSidebarModel model(f.services);
+        QSignalSpy changed(&model, &MacSidebarModel::syncStatusChanged);
+        model.setSyncStatus(status);
+        QCOMPARE(changed.count(), status == CloudSyncStatus::off() ? 0 : 1);
+        model.setSyncStatus(status);
+        QCOMPARE(changed.count(), status == CloudSyncStatus::off() ? 0 : 1);
+        QCOMPARE(model.syncText(), vi);
+        QCOMPARE(model.syncMood(), mood);
+        LanguageSwitcher::shared().activate(u"en"_s);
+        QCOMPARE(model.syncText(), en);
+    }
+
+    void keyCountFollowsTheStore()
+    {
+        AppFixture f;
+        f.unlock();
+        MacSidebarModel model(f.services);
+        QCOMPARE(model.keyCountText(), u"0 khoá"_s);
+        Secret secret;
+        secret.id = QUuid::createUuid();
+        secret.name = u"GitHub"_s;
+        secret.value = u"value-github-0000000000001"_s;
+        QVERIFY(f.store().add(secret));
+        QCOMPARE(model.keyCount(), 1);
+        QCOMPARE(model.keyCountText(), u"1 khoá"_s);
+        // Locking drops the decrypted vault: nothing is counted while locked.
+        f.lock.setLocked(true);
+        QCOMPARE(model.keyCount(), 0);
+    }
+
+    // "Khoá ngay": the lock closes only when locking is switched on; the decrypted vault is
+    // dropped either way.
+    void lockNow_data()
+    {
+        QTest::addColumn<bool>("requireUnlock");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+
+    void lockNow()
+    {
+        QFETCH(bool, requireUnlock);
+        AppFixture f;
+        f.defaults().setValue(u"requireUnlock"_s, requireUnlock);
+        f.unlock();
+        QVERIFY(f.store().isLoaded());
+        AppRootModel root(f.services);
+        MacSidebarModel sidebar(f.services);
+        sidebar.lockNow();
+        QCOMPARE(f.lock.isLocked(), requireUnlock);
+        QCOMPARE(root.isLocked(), requireUnlock);
+        QVERIFY(!f.store().isLoaded());
+    }
+
+    // Each root view's launch task loads the vault when the lock is open, then awaits the
+    // start-up; while locked it only awaits the start-up.
+    void launchTask_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("unlocked") << false;
+        QTest::newRow("locked") << true;
+    }
+
+    void launchTask()
+    {
+        QFETCH(bool, locked);
+        AppFixture f;
+        f.lock.setLocked(locked);
+        int startups = 0;
+        f.services.startup = [&startups]() -> QCoro::Task<> {
+            ++startups;
+            co_return;
+        };
+        AppRootModel root(f.services);
+        QSignalSpy launched(&root, &AppRootModel::launchedChanged);
+        root.launch();
+        QVERIFY(launched.count() == 1 || launched.wait());
+        QCOMPARE(startups, 1);
+        QCOMPARE(f.store().isLoaded(), !locked);
+        root.launch();
+        QCOMPARE(startups, 1);
+    }
+
+    // A stored language switches the texts before the content is rebuilt, whoever stored it.
+    void languageKeyFollowsTheSetting()
+    {
+        AppFixture f;
+        AppRootModel root(f.services);
+        QSignalSpy rebuilt(&root, &AppRootModel::languageKeyChanged);
+        QCOMPARE(root.languageKey(), QString());
+        f.defaults().setValue(u"app.language"_s, u"en"_s);
+        QCOMPARE(rebuilt.count(), 1);
+        QCOMPARE(root.languageKey(), u"en"_s);
+        QCOMPARE(LanguageSwitcher::shared().code(), u"en"_s);
+        LanguageSwitcher::shared().apply(AppLanguage::Vi, f.defaults());
+        QCOMPARE(rebuilt.count(), 2);
+        QCOMPARE(root.languageKey(), u"vi"_s);
+        f.defaults().setValue(u"theme"_s, u"dark"_s);
+        QCOMPARE(rebuilt.count(), 2);
+    }
+
+    void quickGuideShouldShow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QVariant>("seen");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("first start") << QStringList() << QVariant() << true;
+        QTest::newRow("not seen") << QStringList() << QVariant(false) << true;
+        QTest::newRow("seen") << QStringList() << QVariant(true) << false;
+        QTest::newRow("seen, stored as text") << QStringList() << QVariant(u"true"_s) << true;
+        QTest::newRow("-guide although seen") << QStringList{u"-guide"_s} << QVariant(true) << true;
+        QTest::newRow("-quickSave") << QStringList{u"-quickSave"_s} << QVariant() << false;
+        QTest::newRow("-guide before -quickSave") << QStringList{u"-quickSave"_s, u"-guide"_s} << QVariant(true) << true;
+        QTest::newRow("-guides is another word") << QStringList{u"-guides"_s} << QVariant(true) << false;
+    }
+
+    void quickGuideShouldShow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QVariant, seen);
+        QFETCH(bool, shows);
+        AppFixture f;
+        if (seen.isValid())
+            f.defaults().setValue(QString::fromLatin1(QuickGuide::seenKey), seen);
+        QCOMPARE(QuickGuide::shouldShow(arguments, f.defaults()), shows);
+    }
+};
+
+QTEST_MAIN(TestRootViewModel)
+
+#include "tst_rootviewmodel.moc"

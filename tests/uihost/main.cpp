@@ -1,0 +1,245 @@
+// rovudova-uihost: the application's window with test doubles, driven line by line.
+//
+//   rovudova-uihost --data-dir DIR --config-dir DIR --approve allow|deny [--seed FILE]
+//                   [-- application arguments]
+//
+// Runs the application's window on the vault in DIR (its key in DIR/vault.key) with the
+// settings in DIR of --config-dir (settings.json, which a test may write beforehand); every
+// question to the user is answered as --approve says. --seed writes FILE, a vault document in
+// the vault file's JSON form, as the vault before the start. The arguments after "--" are the
+// application's launch arguments ("-tab", "safety", "-noAutoUnlock", …).
+//
+// Prints "ready" on a line at the window's first frame, then answers each command line read
+// on standard input with one JSON line:
+//   state       {"window", "locked", "screen", "tab", "sheet", "router", "toast",
+//                "suggestionPanel"}; a text that may be a secret appears as its fingerprint
+//   shot FILE   writes the window as PNG: {"ok": true} or {"error": "…"}
+//   quit        {"ok": true}, then ends
+// Ends with the end of standard input too. Built for tests only, never installed.
+
+#include "AppLanguage.h"
+#include "AppLock.h"
+#include "AppServices.h"
+#include "AppWindowHost.h"
+#include "Appearance.h"
+#include "AtomicFile.h"
+#include "BootClockTimer.h"
+#include "Clock.h"
+#include "FakeAuthenticator.h"
+#include "FakeColorScheme.h"
+#include "FakeSystemSounds.h"
+#include "FileKeyStore.h"
+#include "MainWindow.h"
+#include "SuggestionPanel.h"
+#include "Toaster.h"
+#include "UserDefaults.h"
+#include "VaultFile.h"
+#include "VaultKeyCache.h"
+#include "VaultSealing.h"
+#include "VaultStore.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickWindow>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void fail(const QString &message)
+{
+    std::fprintf(stderr, "rovudova-uihost: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+void answer(const QJsonObject &object)
+{
+    std::fputs(QJsonDocument(object).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Seals the document in FILE with the vault's key (made when there is none) as the vault file.
+void writeSeed(const QString &seedPath, KeyStore &keys, const QString &vaultPath)
+{
+    QFile file(seedPath);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read the seed file %1").arg(seedPath));
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!json.isObject())
+        fail(QStringLiteral("the seed file is no JSON object: %1").arg(error.errorString()));
+    const Result<VaultFile> document = VaultFile::fromJson(json.object());
+    if (!document)
+        fail(QStringLiteral("the seed file is no vault document: %1").arg(document.errorMessage()));
+    const Result<VaultKey> key = loadOrCreateVaultKey(keys);
+    if (!key)
+        fail(QStringLiteral("no vault key: %1").arg(key.errorMessage()));
+    const Result<QByteArray> sealed = sealVaultFile(document.value(), key.value());
+    if (!sealed)
+        fail(QStringLiteral("cannot seal the seed: %1").arg(sealed.errorMessage()));
+    if (!QDir().mkpath(QFileInfo(vaultPath).absolutePath()))
+        fail(QStringLiteral("cannot make the folder of %1").arg(vaultPath));
+    const Result<void> written = AtomicFile::write(vaultPath, sealed.value());
+    if (!written)
+        fail(QStringLiteral("cannot write %1: %2").arg(vaultPath, written.errorMessage()));
+}
+
+QJsonValue orNull(const QString &text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
+
+class Host {
+public:
+    Host(MainWindow &window, AppLock &lock, Toaster &toaster, SuggestionPanel &panel)
+        : m_window(window)
+        , m_lock(lock)
+        , m_toaster(toaster)
+        , m_panel(panel)
+    {
+    }
+
+    void command(const QString &line)
+    {
+        const QString verb = line.section(QLatin1Char(' '), 0, 0);
+        const QString argument = line.section(QLatin1Char(' '), 1).trimmed();
+        if (verb == QLatin1String("state"))
+            answer(state());
+        else if (verb == QLatin1String("shot"))
+            answer(shot(argument));
+        else if (verb == QLatin1String("quit")) {
+            answer({{QStringLiteral("ok"), true}});
+            QCoreApplication::quit();
+        } else
+            answer({{QStringLiteral("error"), QStringLiteral("unknown command: %1").arg(verb)}});
+    }
+
+private:
+    QJsonObject state() const
+    {
+        QQuickWindow *window = m_window.window();
+        QObject *root = m_window.root();
+        QObject *rootView = root ? root->property("rootView").value<QObject *>() : nullptr;
+        QJsonObject toast;
+        if (m_toaster.isShowing()) {
+            toast = {{QStringLiteral("text"), m_toaster.current().text},
+                     {QStringLiteral("icon"), m_toaster.current().icon}};
+        }
+        return {
+            {QStringLiteral("window"), window && window->isVisible()},
+            {QStringLiteral("locked"), m_lock.isLocked()},
+            {QStringLiteral("screen"), root ? orNull(root->property("screen").toString()) : QJsonValue()},
+            {QStringLiteral("tab"), rootView ? orNull(rootView->property("tab").toString()) : QJsonValue()},
+            {QStringLiteral("sheet"), rootView ? orNull(rootView->property("sheet").toString()) : QJsonValue()},
+            {QStringLiteral("router"), QJsonObject()},
+            {QStringLiteral("toast"), toast.isEmpty() ? QJsonValue() : QJsonValue(toast)},
+            {QStringLiteral("suggestionPanel"),
+             QJsonObject{{QStringLiteral("visible"), m_panel.isVisible()},
+                         {QStringLiteral("card"), m_panel.card() ? QJsonValue(QStringLiteral("suggestion")) : QJsonValue()}}},
+        };
+    }
+
+    QJsonObject shot(const QString &path) const
+    {
+        QQuickWindow *window = m_window.window();
+        if (!window)
+            return {{QStringLiteral("error"), QStringLiteral("no window")}};
+        if (path.isEmpty())
+            return {{QStringLiteral("error"), QStringLiteral("usage: shot FILE")}};
+        const QImage image = window->grabWindow();
+        if (image.isNull() || !image.save(path, "PNG"))
+            return {{QStringLiteral("error"), QStringLiteral("cannot write %1").arg(path)}};
+        return {{QStringLiteral("ok"), true}};
+    }
+
+    MainWindow &m_window;
+    AppLock &m_lock;
+    Toaster &m_toaster;
+    SuggestionPanel &m_panel;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("data-dir"), QStringLiteral("vault folder"), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("config-dir"), QStringLiteral("settings folder"), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("approve"), QStringLiteral("allow or deny"), QStringLiteral("ANSWER")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("vault document to start with"), QStringLiteral("FILE")});
+    parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("the application's arguments, after --"));
+    parser.process(app);
+    const QString dataDir = parser.value(QStringLiteral("data-dir"));
+    const QString configDir = parser.value(QStringLiteral("config-dir"));
+    const QString approve = parser.value(QStringLiteral("approve"));
+    if (dataDir.isEmpty() || configDir.isEmpty()
+        || (approve != QLatin1String("allow") && approve != QLatin1String("deny")))
+        fail(QStringLiteral("usage: rovudova-uihost --data-dir DIR --config-dir DIR --approve allow|deny "
+                            "[--seed FILE] [-- arguments]"));
+    if (!QDir().mkpath(dataDir) || !QDir().mkpath(configDir))
+        fail(QStringLiteral("cannot make %1 or %2").arg(dataDir, configDir));
+
+    UserDefaults defaults(configDir + QStringLiteral("/settings.json"));
+    UserDefaults::setShared(&defaults);
+    // The theme setting decides; a test's desktop has no preference of its own.
+    FakeColorScheme desktop;
+    Appearance appearance(defaults, desktop);
+    Appearance::setShared(&appearance);
+    LanguageSwitcher::shared().activate(AppLanguages::code(AppLanguages::current(defaults)));
+
+    FileKeyStore keys(dataDir + QStringLiteral("/vault.key"));
+    VaultStore store(dataDir, keys, defaults, Clock::system());
+    if (parser.isSet(QStringLiteral("seed")))
+        writeSeed(parser.value(QStringLiteral("seed")), keys, store.vaultFilePath());
+    FakeAuthenticator authenticator;
+    authenticator.setAnswer(approve == QLatin1String("allow"));
+    AppLock lock(defaults, Clock::system(), authenticator);
+    Toaster toaster;
+    // Nobody listens at a test host: the suggestion panel stays silent.
+    FakeSystemSounds sounds;
+    SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
+
+    // The agent side has a host of its own (rovudova-testhost): no start-up services here.
+    AppServices services{defaults, lock, store, toaster, parser.positionalArguments(),
+                         []() -> QCoro::Task<> { co_return; }};
+    AppWindowHost windows(app, services);
+    Host host(windows.mainWindow(), lock, toaster, panel);
+    QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [] {
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+    });
+    QObject::connect(&windows.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit);
+
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input, &pending, &host] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (n <= 0) {
+            input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, n);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            if (!line.isEmpty())
+                host.command(line);
+        }
+    });
+
+    if (!windows.mainWindow().open())
+        fail(QStringLiteral("the window cannot be built"));
+    return app.exec();
+}
