@@ -5,20 +5,25 @@
 
 #include "AppLanguage.h"
 #include "AppLock.h"
+#include "AppRouter.h"
 #include "AppServices.h"
 #include "AppWindowHost.h"
 #include "Appearance.h"
 #include "BenchChild.h"
+#include "Clipboard.h"
 #include "Clock.h"
 #include "FakeAuthenticator.h"
 #include "FakeColorScheme.h"
 #include "FakeKeyStore.h"
+#include "FakeMainWindowHost.h"
+#include "FakeOneShotTimer.h"
 #include "MainWindow.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
 #include "VaultStore.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoroTask>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -66,7 +71,12 @@ void languageSwitch(benchmark::State &state)
     AppLock lock(defaults, Clock::system(), authenticator);
     lock.setLocked(false);
     Toaster toaster;
-    AppServices services{defaults, lock, store, toaster, {}, []() -> QCoro::Task<> { co_return; }};
+    Clipboard clipboard(*QGuiApplication::clipboard(), defaults, Clock::system(), std::make_unique<FakeOneShotTimer>());
+    FakeMainWindowHost windows;
+    AppRouter router(AppRouter::Services{toaster, clipboard, lock, store, windows,
+                                         [] { return std::make_unique<FakeOneShotTimer>(); }, {}});
+    AppRouter::setShared(&router);
+    AppServices services{defaults, lock, store, toaster, router, {}, []() -> QCoro::Task<> { co_return; }};
     AppWindowHost host(*qApp, services);
     QSignalSpy frame(&host.mainWindow(), &MainWindow::firstFrame);
     host.mainWindow().open();
@@ -80,6 +90,7 @@ void languageSwitch(benchmark::State &state)
         benchmark::DoNotOptimize(window->grabWindow());
     }
     Appearance::setShared(nullptr);
+    AppRouter::setShared(nullptr);
 }
 BENCHMARK(languageSwitch)->Unit(benchmark::kMillisecond);
 

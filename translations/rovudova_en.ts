@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="vi">
 <context>
+    <name>AppMenuBar</name>
+    <message>
+        <source>Tệp</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Thêm key mới</source>
+        <translation>New key</translation>
+    </message>
+    <message>
+        <source>Tạo mật khẩu mạnh</source>
+        <translation>Generate a strong password</translation>
+    </message>
+    <message>
+        <source>Lưu nhanh từ clipboard</source>
+        <translation>Quick save from the clipboard</translation>
+    </message>
+    <message>
+        <source>Kho khoá</source>
+        <translation>Vault</translation>
+    </message>
+    <message>
+        <source>Khoá ngay</source>
+        <translation>Lock now</translation>
+    </message>
+    <message>
+        <source>Quét lịch sử AI agent</source>
+        <translation>Scan AI agent history</translation>
+    </message>
+    <message>
+        <source>Trợ giúp</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Hướng dẫn nhanh Rovudova</source>
+        <translation>Rovudova quick guide</translation>
+    </message>
+</context>
+<context>
     <name>CYCloseButton</name>
     <message>
         <source>Đóng</source>
@@ -31,6 +70,47 @@
     <message>
         <source>1 năm</source>
         <translation>1 year</translation>
+    </message>
+</context>
+<context>
+    <name>LockView</name>
+    <message>
+        <source>rovudova.</source>
+        <translation>rovudova.</translation>
+    </message>
+    <message>
+        <source>Kho khoá đang ngủ. Mở bằng %@ để dùng key của bạn.</source>
+        <translation>The vault is asleep. Open it with your %@ to use your keys.</translation>
+    </message>
+    <message>
+        <source>Mở khoá</source>
+        <translation>Unlock</translation>
+    </message>
+    <message>
+        <source>Máy chưa đặt mật khẩu — hãy bật để bảo vệ kho</source>
+        <translation>This computer has no password — set one to protect the vault</translation>
+    </message>
+    <message>
+        <source>Mã hoá AES-256 trên máy · đám mây riêng của bạn · không máy chủ nào khác</source>
+        <translation>AES-256 encrypted on this computer · your own cloud · no other server</translation>
+    </message>
+</context>
+<context>
+    <name>MacSidebar</name>
+    <message>
+        <source>rovudova.</source>
+        <translation>rovudova.</translation>
+    </message>
+    <message>
+        <source>Khoá ngay</source>
+        <translation>Lock now</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Rovudova</source>
+        <translation>Rovudova</translation>
     </message>
 </context>
 <context>
@@ -443,22 +523,6 @@
         <translation>Joined the team %@</translation>
     </message>
     <message>
-        <source>Kho khoá</source>
-        <translation>Vault</translation>
-    </message>
-    <message>
-        <source>Nhóm</source>
-        <translation>Teams</translation>
-    </message>
-    <message>
-        <source>Agent</source>
-        <translation>Agent</translation>
-    </message>
-    <message>
-        <source>Cài đặt</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
         <source>Chỉ giá trị</source>
         <translation>Value only</translation>
     </message>
@@ -481,6 +545,63 @@
     <message>
         <source>Kho trên máy đã có nhưng chưa tìm thấy khoá của nó (kho khoá của máy chưa sẵn sàng?). Kho chưa được mở và không bị ghi đè; lần mở sau sẽ thử lại.</source>
         <translation>The vault on this computer exists, but its key was not found (is the system keyring not ready?). The vault was not opened and nothing was overwritten; the next start will try again.</translation>
+    </message>
+    <message>
+        <source>%lld khoá</source>
+        <translation>%lld keys</translation>
+    </message>
+    <message>
+        <source>Chỉ trên máy này</source>
+        <translation>Only on this computer</translation>
+    </message>
+    <message>
+        <source>Đồng bộ đám mây</source>
+        <translation>Cloud sync</translation>
+    </message>
+    <message>
+        <source>Chưa đăng nhập đám mây</source>
+        <translation>Not signed in to the cloud</translation>
+    </message>
+    <message>
+        <source>Chờ khoá đám mây</source>
+        <translation>Waiting for the cloud key</translation>
+    </message>
+    <message>
+        <source>Lỗi đồng bộ</source>
+        <translation>Sync error</translation>
+    </message>
+    <message>
+        <source>%lld</source>
+        <translation>%lld</translation>
+    </message>
+    <message>
+        <source>99+</source>
+        <translation>99+</translation>
+    </message>
+    <message>
+        <source>Kho khoá</source>
+        <comment>sidebar tab</comment>
+        <translation>Vault</translation>
+    </message>
+    <message>
+        <source>Nhóm</source>
+        <comment>sidebar tab</comment>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>An toàn</source>
+        <comment>sidebar tab</comment>
+        <translation>Safety</translation>
+    </message>
+    <message>
+        <source>Agent</source>
+        <comment>sidebar tab</comment>
+        <translation>Agent</translation>
+    </message>
+    <message>
+        <source>Cài đặt</source>
+        <comment>sidebar tab</comment>
+        <translation>Settings</translation>
     </message>
 </context>
 </TS>

@@ -1,8 +1,9 @@
 #include "AppCommands.h"
 
-#include "AppLock.h"
+#include "AppRouter.h"
 #include "AppServices.h"
-#include "VaultStore.h"
+
+#include "Clipboard.h"
 
 AppCommands::AppCommands(QObject *parent)
     : AppCommands(AppServices::current(), parent)
@@ -15,10 +16,7 @@ AppCommands::AppCommands(AppServices &services, QObject *parent)
 {
 }
 
-void AppCommands::lockNow() { lockVault(m_services); }
-
-void AppCommands::lockVault(AppServices &services)
+void AppCommands::quickSaveFromClipboard()
 {
-    services.lock.lockNow();
-    services.store.unload();
+    m_services.router.setQuickSave(QuickSaveRequest::withText(Clipboard::shared().text()));
 }

@@ -5,7 +5,7 @@
 
 struct AppServices;
 
-// The actions of the window's menus.
+// The actions of the window's menus that are not the router's own.
 class AppCommands : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -16,13 +16,12 @@ public:
     AppCommands(AppServices &services, QObject *parent = nullptr);
 
     bool canScan() const { return false; }
-
-    // "Khoá ngay": locks when locking is switched on; the decrypted vault goes in every case.
-    Q_INVOKABLE void lockNow();
+    // Comes with the leak scanner.
     Q_INVOKABLE void scanHistory() {}
 
-    // The lock-now action of the menu and the sidebar.
-    static void lockVault(AppServices &services);
+    // "Lưu nhanh từ clipboard": the editor with the clipboard's text (none when it holds no
+    // text). Unlike the hot key, it leaves the windows where they are.
+    Q_INVOKABLE void quickSaveFromClipboard();
 
 private:
     AppServices &m_services;

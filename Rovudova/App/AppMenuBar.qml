@@ -3,18 +3,36 @@ import QtQuick.Controls.Basic
 import Rovudova.App
 import Rovudova.Design
 
-// The application's commands, with the Linux chords: Ctrl+Shift+L locks (Ctrl+Alt+L and
-// Super+L lock the whole screen on common desktops).
+// The application's commands, with the Linux chords: Ctrl+N, Ctrl+Alt+P, Ctrl+Shift+V, and
+// Ctrl+Shift+L to lock (Ctrl+Alt+L and Super+L lock the whole screen on common desktops).
 MenuBar {
     id: bar
-
-    // The root view on screen, or null while the lock screen shows.
-    property Item rootView
 
     font: CYFont.appText(13)
 
     AppCommands {
         id: commands
+    }
+
+    Menu {
+        title: qsTr("Tệp")
+        font: bar.font
+
+        Action {
+            text: qsTr("Thêm key mới")
+            shortcut: "Ctrl+N"
+            onTriggered: AppRouter.requestQuickSave(null)
+        }
+        Action {
+            text: qsTr("Tạo mật khẩu mạnh")
+            shortcut: "Ctrl+Alt+P"
+            onTriggered: AppRouter.generatePasswordCommand()
+        }
+        Action {
+            text: qsTr("Lưu nhanh từ clipboard")
+            shortcut: "Ctrl+Shift+V"
+            onTriggered: commands.quickSaveFromClipboard()
+        }
     }
 
     Menu {
@@ -24,14 +42,23 @@ MenuBar {
         Action {
             text: qsTr("Khoá ngay")
             shortcut: "Ctrl+Shift+L"
-            onTriggered: commands.lockNow()
+            onTriggered: AppRouter.lockNow()
         }
         Action {
             text: qsTr("Quét lịch sử AI agent")
             shortcut: "Ctrl+Shift+R"
-            // Comes with the leak scanner.
             enabled: commands.canScan
             onTriggered: commands.scanHistory()
+        }
+    }
+
+    Menu {
+        title: qsTr("Trợ giúp")
+        font: bar.font
+
+        Action {
+            text: qsTr("Hướng dẫn nhanh Rovudova")
+            onTriggered: AppRouter.showGuide = true
         }
     }
 }

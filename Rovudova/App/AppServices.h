@@ -6,6 +6,7 @@
 #include <functional>
 
 class AppLock;
+class AppRouter;
 class Toaster;
 class UserDefaults;
 class VaultStore;
@@ -19,6 +20,7 @@ struct AppServices {
     AppLock &lock;
     VaultStore &store;
     Toaster &toaster;
+    AppRouter &router;
     // The words after the program name ("-tab", "safety", "-noAutoUnlock", …).
     QStringList arguments;
     // The start-up of the application's services; it does its work once per process, however

@@ -1,6 +1,7 @@
 #include "AppWindowHost.h"
 
 #include "AppLock.h"
+#include "AppRouter.h"
 #include "AppServices.h"
 #include "DesignSystem.h"
 #include "MainWindow.h"
@@ -10,7 +11,8 @@
 #include <QQmlEngine>
 
 AppWindowHost::AppWindowHost(QGuiApplication &app, AppServices &services)
-    : m_engine(std::make_unique<QQmlEngine>())
+    : m_services(services)
+    , m_engine(std::make_unique<QQmlEngine>())
 {
     AppServices::install(&services);
     // Once per process, not per window: the lock keeps following the application while the
@@ -19,10 +21,13 @@ AppWindowHost::AppWindowHost(QGuiApplication &app, AppServices &services)
     services.lock.bindVaultStore(services.store);
     DesignSystem::setUpEngine(*m_engine);
     m_window = std::make_unique<MainWindow>(*m_engine);
+    // When the window was closed, the router's requests for it build a new one.
+    services.router.setMainWindowOpener([window = m_window.get()] { window->open(); });
 }
 
 AppWindowHost::~AppWindowHost()
 {
+    m_services.router.setMainWindowOpener({});
     m_window.reset();
     m_engine.reset();
     AppServices::install(nullptr);

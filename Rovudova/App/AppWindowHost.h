@@ -21,6 +21,7 @@ public:
     MainWindow &mainWindow() { return *m_window; }
 
 private:
+    AppServices &m_services;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<MainWindow> m_window;
 };

@@ -34,17 +34,18 @@ std::optional<CYTab> fromRawValue(const QString &raw)
 
 QString title(CYTab tab)
 {
+    // "An toàn" elsewhere names a key's health ("Safe"); as a tab it is the safety screen.
     switch (tab) {
     case CYTab::vault:
-        return Tr::tr("Kho khoá");
+        return Tr::tr("Kho khoá", "sidebar tab");
     case CYTab::teams:
-        return Tr::tr("Nhóm");
+        return Tr::tr("Nhóm", "sidebar tab");
     case CYTab::safety:
-        return Tr::tr("An toàn");
+        return Tr::tr("An toàn", "sidebar tab");
     case CYTab::agent:
-        return Tr::tr("Agent");
+        return Tr::tr("Agent", "sidebar tab");
     case CYTab::settings:
-        return Tr::tr("Cài đặt");
+        return Tr::tr("Cài đặt", "sidebar tab");
     }
     return {};
 }

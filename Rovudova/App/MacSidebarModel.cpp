@@ -1,6 +1,6 @@
 #include "MacSidebarModel.h"
 
-#include "AppCommands.h"
+#include "AppRouter.h"
 #include "AppServices.h"
 #include "Localization.h"
 #include "VaultStore.h"
@@ -75,4 +75,4 @@ BeChot::Mood MacSidebarModel::syncMood(const CloudSyncStatus &status)
     return BeChot::Mood::Worried;
 }
 
-void MacSidebarModel::lockNow() { AppCommands::lockVault(m_services); }
+void MacSidebarModel::lockNow() { m_services.router.lockNow(); }

@@ -32,12 +32,12 @@ ApplicationWindow {
     palette.dark: CYColor.line
     palette.midlight: CYColor.softFill
 
-    menuBar: AppMenuBar {
-        rootView: appRoot.rootView
-    }
+    menuBar: AppMenuBar {}
 
     AppRootView {
         id: appRoot
         anchors.fill: parent
     }
+
+    ToastHost {}
 }

@@ -11,7 +11,7 @@ Item {
     readonly property alias model: rootModel
     readonly property string tab: rootModel.tab
     // The sheet on screen: "" (none), "quickSave" or "guide".
-    readonly property string sheet: ""
+    readonly property string sheet: rootModel.sheet
 
     RootViewModel {
         id: rootModel
@@ -20,6 +20,8 @@ Item {
     MacSidebarModel {
         id: sidebarModel
     }
+
+    Component.onCompleted: rootModel.appear()
 
     RowLayout {
         anchors.fill: parent
@@ -51,6 +53,63 @@ Item {
                 anchors.topMargin: 20
                 CYLayout.systemBars: true
                 source: ScreenCatalog.url(rootModel.tabScreen)
+            }
+        }
+    }
+
+    // The quick-save editor while the router holds a request. Its screen is handed the
+    // request and ends with finished(savedSecret), "" when nothing was saved.
+    CYSheetHost {
+        id: editorSheet
+        objectName: "quickSaveSheet"
+        width: 560
+        height: 680
+        presented: rootModel.sheet === "quickSave"
+
+        Loader {
+            id: editor
+            // A new request replaces the editor with a fresh one.
+            readonly property string requestId: AppRouter.quickSave ? AppRouter.quickSave.id : ""
+            active: editorSheet.presented
+            source: ScreenCatalog.url("SecretEditorView")
+            onRequestIdChanged: if (active) reload()
+            onLoaded: editor.item["request"] = AppRouter.quickSave
+
+            function reload() {
+                editor.active = false
+                editor.active = Qt.binding(() => editorSheet.presented)
+            }
+
+            Connections {
+                target: editor.item
+                ignoreUnknownSignals: true
+                function onFinished(savedSecret: string) {
+                    rootModel.finishQuickSave(savedSecret)
+                }
+            }
+        }
+    }
+
+    // The quick guide while the router asks for it; only its own close action ends it.
+    CYSheetHost {
+        id: guideSheet
+        objectName: "guideSheet"
+        width: 560
+        height: 520
+        dismissable: false
+        presented: rootModel.sheet === "guide"
+
+        Loader {
+            id: guide
+            active: guideSheet.presented
+            source: ScreenCatalog.url("QuickGuideView")
+
+            Connections {
+                target: guide.item
+                ignoreUnknownSignals: true
+                function onClosed() {
+                    rootModel.finishGuide()
+                }
             }
         }
     }

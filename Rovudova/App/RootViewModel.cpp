@@ -1,48 +1,36 @@
 #include "RootViewModel.h"
 
+#include "AppRouter.h"
 #include "AppServices.h"
 #include "Localization.h"
+#include "QuickGuide.h"
+#include "ScreenCatalog.h"
 #include "VaultStore.h"
+
+#include <QTimer>
+
+// Fake key for the demonstration (never a real one): "export", the variable, and a value of
+// the OpenAI project-key shape, 72 bytes in all.
+const QString RootViewModel::demonstrationLine =
+    QStringLiteral("export OPENAI_API_KEY=\"sk-proj-Tn4Wb8Rq2Hs6Jd1Mx7Cv3Ly9Pg5Ke0Uf2Ya8Zr6B\"");
 
 namespace {
 
-struct TabRow {
-    const char *value;
-    struct {
-        const char *source;
-        const char *comment;
-    } title;
-    const char *icon;
-    const char *selectedIcon;
-    const char *screen;
-};
-
-// The order of the rows and of their Ctrl+digit shortcuts.
-const TabRow tabRows[] = {
-    {"vault", QT_TRANSLATE_NOOP3("Rovudova", "Kho khoá", "sidebar tab"), "key", "key.fill", "VaultView"},
-    {"teams", QT_TRANSLATE_NOOP3("Rovudova", "Nhóm", "sidebar tab"), "person.2", "person.2.fill", "TeamsView"},
-    {"safety", QT_TRANSLATE_NOOP3("Rovudova", "An toàn", "sidebar tab"), "checkmark.shield", "checkmark.shield.fill", "SafetyView"},
-    {"agent", QT_TRANSLATE_NOOP3("Rovudova", "Agent", "sidebar tab"), "sparkles", "sparkles", "AgentView"},
-    {"settings", QT_TRANSLATE_NOOP3("Rovudova", "Cài đặt", "sidebar tab"), "gearshape", "gearshape.fill", "SettingsView"},
-};
-
-int positionOf(const QString &tab)
+QString screenOf(CYTab tab)
 {
-    for (int i = 0; i < int(std::size(tabRows)); ++i) {
-        if (tab == QLatin1String(tabRows[i].value))
-            return i;
+    switch (tab) {
+    case CYTab::vault:
+        return QStringLiteral("VaultView");
+    case CYTab::teams:
+        return QStringLiteral("TeamsView");
+    case CYTab::safety:
+        return QStringLiteral("SafetyView");
+    case CYTab::agent:
+        return QStringLiteral("AgentView");
+    case CYTab::settings:
+        return QStringLiteral("SettingsView");
     }
-    return -1;
-}
-
-// The tab named after "-tab" on the command line; the vault tab otherwise.
-QString launchTab(const QStringList &arguments)
-{
-    const qsizetype flag = arguments.indexOf(QLatin1String("-tab"));
-    if (flag < 0 || flag + 1 >= arguments.size())
-        return QStringLiteral("vault");
-    const QString named = arguments.at(flag + 1);
-    return positionOf(named) >= 0 ? named : QStringLiteral("vault");
+    return QString();
 }
 
 } // namespace
@@ -55,35 +43,37 @@ RootViewModel::RootViewModel(QObject *parent)
 RootViewModel::RootViewModel(AppServices &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
-    , m_tab(launchTab(services.arguments))
+    , m_tab(CYTabs::launchTab(services.arguments))
 {
     VaultStore &store = services.store;
     connect(&store, &VaultStore::itemsChanged, this, &RootViewModel::updateBadges);
     connect(&store, &VaultStore::suggestionsChanged, this, &RootViewModel::updateBadges);
     connect(&store, &VaultStore::loadedChanged, this, &RootViewModel::updateBadges);
+    AppRouter &router = services.router;
+    connect(&router, &AppRouter::openTabChanged, this, &RootViewModel::applyOpenTab);
+    connect(&router, &AppRouter::quickSaveChanged, this, &RootViewModel::sheetChanged);
+    connect(&router, &AppRouter::showGuideChanged, this, &RootViewModel::sheetChanged);
     updateBadges();
 }
 
-int RootViewModel::tabPosition() const { return positionOf(m_tab); }
+QString RootViewModel::tabName() const { return CYTabs::rawValue(m_tab); }
 
-QString RootViewModel::tabScreen() const
-{
-    const int position = tabPosition();
-    return position < 0 ? QString() : QString::fromLatin1(tabRows[position].screen);
-}
+int RootViewModel::tabPosition() const { return int(CYTabs::all().indexOf(m_tab)); }
+
+QString RootViewModel::tabScreen() const { return screenOf(m_tab); }
 
 QVariantList RootViewModel::tabs() const
 {
     QVariantList rows;
-    for (int i = 0; i < int(std::size(tabRows)); ++i) {
-        const TabRow &row = tabRows[i];
-        const QString value = QString::fromLatin1(row.value);
-        const int count = badge(value);
+    const QList<CYTab> all = CYTabs::all();
+    for (int i = 0; i < all.size(); ++i) {
+        const CYTab tab = all.at(i);
+        const int count = badge(tab);
         rows.append(QVariantMap{
-            {QStringLiteral("value"), value},
-            {QStringLiteral("title"), Tr::tr(row.title.source, row.title.comment)},
-            {QStringLiteral("icon"), QString::fromLatin1(row.icon)},
-            {QStringLiteral("selectedIcon"), QString::fromLatin1(row.selectedIcon)},
+            {QStringLiteral("value"), CYTabs::rawValue(tab)},
+            {QStringLiteral("title"), CYTabs::title(tab)},
+            {QStringLiteral("icon"), CYTabs::icon(tab, false)},
+            {QStringLiteral("selectedIcon"), CYTabs::icon(tab, true)},
             {QStringLiteral("shortcut"), QStringLiteral("Ctrl+%1").arg(i + 1)},
             {QStringLiteral("position"), i},
             {QStringLiteral("badge"), count},
@@ -93,10 +83,17 @@ QVariantList RootViewModel::tabs() const
     return rows;
 }
 
-int RootViewModel::badge(const QString &tab) const
+QString RootViewModel::sheet() const
 {
-    return tab == QLatin1String("safety") ? m_safetyBadge : 0;
+    const AppRouter &router = m_services.router;
+    if (router.quickSave() && ScreenCatalog::contains(QStringLiteral("SecretEditorView")))
+        return QStringLiteral("quickSave");
+    if (router.showGuide() && ScreenCatalog::contains(QStringLiteral("QuickGuideView")))
+        return QStringLiteral("guide");
+    return QString();
 }
+
+int RootViewModel::badge(CYTab tab) const { return tab == CYTab::safety ? m_safetyBadge : 0; }
 
 QString RootViewModel::badgeText(int count)
 {
@@ -109,17 +106,56 @@ QString RootViewModel::badgeText(int count)
 
 void RootViewModel::select(const QString &tab)
 {
-    if (positionOf(tab) >= 0)
-        setTab(tab);
+    if (const std::optional<CYTab> chosen = CYTabs::fromRawValue(tab))
+        setTab(*chosen);
 }
 
 void RootViewModel::selectPosition(int position)
 {
-    if (position >= 0 && position < int(std::size(tabRows)))
-        setTab(QString::fromLatin1(tabRows[position].value));
+    const QList<CYTab> all = CYTabs::all();
+    if (position >= 0 && position < all.size())
+        setTab(all.at(position));
 }
 
-void RootViewModel::setTab(const QString &tab)
+void RootViewModel::appear()
+{
+    // A request made while the lock screen showed is carried out now; left pending, it would
+    // swallow every later request for the same tab.
+    applyOpenTab();
+    AppRouter &router = m_services.router;
+    if (QuickGuide::shouldShow(m_services.arguments, m_services.defaults)) {
+        // Outlives this view on purpose: the guide is asked for even when the view has gone.
+        QTimer::singleShot(guideDelayMs, &router, [&router] { router.setShowGuide(true); });
+    }
+    if (m_services.arguments.contains(QLatin1String("-quickSave")))
+        router.setQuickSave(QuickSaveRequest::withText(demonstrationLine));
+}
+
+void RootViewModel::finishQuickSave(const QString &savedSecret)
+{
+    AppRouter &router = m_services.router;
+    router.setQuickSave(std::nullopt);
+    const QUuid saved = QUuid::fromString(savedSecret);
+    if (saved.isNull())
+        return;
+    router.setSelectedSecret(saved);
+    setTab(CYTab::vault);
+}
+
+void RootViewModel::finishGuide() { m_services.router.setShowGuide(false); }
+
+void RootViewModel::applyOpenTab()
+{
+    AppRouter &router = m_services.router;
+    const std::optional<CYTab> requested = router.openTab();
+    if (!requested)
+        return;
+    setTab(*requested);
+    // Cleared, so the next request for the same tab is a change again.
+    router.setOpenTab(std::nullopt);
+}
+
+void RootViewModel::setTab(CYTab tab)
 {
     if (tab == m_tab)
         return;

@@ -4,6 +4,7 @@
 #include "AppIdentity.h"
 #include "AppLanguage.h"
 #include "AppLock.h"
+#include "AppRouter.h"
 #include "AppServices.h"
 #include "AppWindowHost.h"
 #include "Logging.h"
@@ -50,7 +51,7 @@ int main(int argc, char *argv[])
     MCPServer::shared();
 
     // The main window's root view runs the start-up when it is first shown.
-    AppServices services{defaults, lock, store, Toaster::shared(), app.arguments().mid(1),
+    AppServices services{defaults, lock, store, Toaster::shared(), AppRouter::shared(), app.arguments().mid(1),
                          [&lock, &store, &bridge] { return Startup::run(lock, store, bridge); }};
     AppWindowHost windows(app, services);
     // Without the tray, nothing would be left to reopen the window: closing it quits.

@@ -1,19 +1,26 @@
 #pragma once
 
 #include "AppLock.h"
+#include "AppRouter.h"
 #include "AppServices.h"
 #include "Appearance.h"
+#include "Clipboard.h"
 #include "FakeAuthenticator.h"
 #include "FakeColorScheme.h"
+#include "FakeMainWindowHost.h"
+#include "FakeOneShotTimer.h"
 #include "Toaster.h"
 #include "VaultStoreFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStringList>
 
 // The window's services over test doubles: a vault store on a temporary folder, an
-// application lock whose authenticator the test answers, and the settings both read. The
-// services are installed (for view models made by QML) and the appearance follows a light
-// desktop, so the window's views can be built as the application builds them.
+// application lock whose authenticator the test answers, the settings both read, and a
+// router over a main window the test has or not. The services and the router are installed
+// (for view models and singletons made by QML) and the appearance follows a light desktop,
+// so the window's views can be built as the application builds them.
 struct AppFixture {
     VaultStoreFixture vault;
     FakeAuthenticator authenticator;
@@ -21,11 +28,18 @@ struct AppFixture {
     Appearance appearance{*vault.defaults, desktop};
     AppLock lock{*vault.defaults, vault.clock, authenticator};
     Toaster toaster;
-    AppServices services{*vault.defaults, lock, *vault.store, toaster, {}, {}};
+    Clipboard clipboard{*QGuiApplication::clipboard(), *vault.defaults, vault.clock,
+                        std::make_unique<FakeOneShotTimer>()};
+    FakeMainWindowHost windows;
+    AppRouter router;
+    AppServices services;
 
     explicit AppFixture(QStringList arguments = {})
+        : router(AppRouter::Services{toaster, clipboard, lock, *vault.store, windows,
+                                     [] { return std::make_unique<FakeOneShotTimer>(); }, arguments})
+        , services{*vault.defaults, lock, *vault.store, toaster, router, arguments, {}}
     {
-        services.arguments = std::move(arguments);
+        AppRouter::setShared(&router);
         AppServices::install(&services);
         Appearance::setShared(&appearance);
         lock.bindVaultStore(*vault.store);
@@ -34,6 +48,7 @@ struct AppFixture {
     {
         Appearance::setShared(nullptr);
         AppServices::install(nullptr);
+        AppRouter::setShared(nullptr);
     }
 
     UserDefaults &defaults() { return *vault.defaults; }

@@ -1,6 +1,8 @@
 #include "AppFixture.h"
 
 #include "AppLanguage.h"
+#include "AppRouter.h"
+#include "Fingerprint.h"
 #include "AppRootModel.h"
 #include "MacSidebarModel.h"
 #include "QuickGuide.h"
@@ -39,7 +41,7 @@ private Q_SLOTS:
         QFETCH(QString, tab);
         AppFixture f(arguments);
         RootViewModel model(f.services);
-        QCOMPARE(model.tab(), tab);
+        QCOMPARE(model.tabName(), tab);
     }
 
     // The sidebar's shortcuts choose the tab at their position; the rows carry them.
@@ -55,14 +57,14 @@ private Q_SLOTS:
             QCOMPARE(rows.at(i).toMap().value(u"value"_s).toString(), order.at(i));
             QCOMPARE(rows.at(i).toMap().value(u"shortcut"_s).toString(), u"Ctrl+%1"_s.arg(i + 1));
             model.selectPosition(i);
-            QCOMPARE(model.tab(), order.at(i));
+            QCOMPARE(model.tabName(), order.at(i));
             QCOMPARE(model.tabPosition(), i);
         }
         QCOMPARE(changed.count(), order.size());
         model.selectPosition(0);
         model.selectPosition(5);
         model.select(u"Safety"_s);
-        QCOMPARE(model.tab(), u"vault"_s);
+        QCOMPARE(model.tabName(), u"vault"_s);
         QCOMPARE(changed.count(), order.size());
     }
 
@@ -92,7 +94,7 @@ private Q_SLOTS:
         AppFixture f;
         f.unlock();
         RootViewModel model(f.services);
-        QCOMPARE(model.badge(u"safety"_s), 0);
+        QCOMPARE(model.badge(CYTab::safety), 0);
 
         Secret exposed;
         exposed.id = QUuid::createUuid();
@@ -111,7 +113,7 @@ private Q_SLOTS:
         offered.confidence = 0.9;
         f.store().suggest(offered, SecretSuggestion::Clipboard{});
 
-        QCOMPARE(model.badge(u"safety"_s), 2);
+        QCOMPARE(model.badge(CYTab::safety), 2);
         QCOMPARE(rows.count(), 2);
         for (const QVariant &row : model.tabs()) {
             const QVariantMap entry = row.toMap();
@@ -119,6 +121,118 @@ private Q_SLOTS:
             QCOMPARE(entry.value(u"badge"_s).toInt(), safety ? 2 : 0);
             QCOMPARE(entry.value(u"badgeText"_s).toString(), safety ? u"2"_s : QString());
         }
+    }
+
+    // A request is carried out and cleared, so the same request again is a change again.
+    void equalTabRequestsBothApply()
+    {
+        AppFixture f;
+        RootViewModel model(f.services);
+        model.appear();
+        for (int round = 0; round < 2; ++round) {
+            f.router.setOpenTab(CYTab::safety);
+            QCOMPARE(model.tab(), CYTab::safety);
+            QCOMPARE(f.router.openTab(), std::nullopt);
+            model.select(u"vault"_s);
+        }
+        // The tab already shown: applied and cleared all the same.
+        f.router.setOpenTab(CYTab::vault);
+        QCOMPARE(f.router.openTab(), std::nullopt);
+        QCOMPARE(model.tab(), CYTab::vault);
+    }
+
+    // A request made while the lock screen showed (no root view) is carried out when the
+    // root view appears, and cleared, so later requests for that tab still work.
+    void tabRequestDuringLockAppliesOnAppear()
+    {
+        AppFixture f;
+        f.router.setOpenTab(CYTab::safety);
+        RootViewModel model(f.services);
+        QCOMPARE(model.tab(), CYTab::vault);
+        model.appear();
+        QCOMPARE(model.tab(), CYTab::safety);
+        QCOMPARE(f.router.openTab(), std::nullopt);
+        model.select(u"agent"_s);
+        f.router.setOpenTab(CYTab::safety);
+        QCOMPARE(model.tab(), CYTab::safety);
+    }
+
+    void finishQuickSave_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("a key saved") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void finishQuickSave()
+    {
+        QFETCH(bool, saved);
+        AppFixture f;
+        RootViewModel model(f.services);
+        model.select(u"teams"_s);
+        const QUuid earlier = QUuid::createUuid();
+        f.router.setSelectedSecret(earlier);
+        f.router.setQuickSave(QuickSaveRequest::withText(u"sk-test"_s));
+        // No editor screen exists yet: nothing is presented, the request stays in the router.
+        QCOMPARE(model.sheet(), QString());
+        QVERIFY(f.router.quickSave());
+        const QUuid key = QUuid::createUuid();
+        model.finishQuickSave(saved ? key.toString(QUuid::WithoutBraces) : QString());
+        QCOMPARE(f.router.quickSave(), std::nullopt);
+        QCOMPARE(model.tab(), saved ? CYTab::vault : CYTab::teams);
+        QCOMPARE(f.router.selectedSecret(), saved ? key : earlier);
+    }
+
+    // "-quickSave" asks for the editor with the demonstration line at once, and keeps the
+    // guide from opening by itself.
+    void quickSaveArgument()
+    {
+        AppFixture f({u"-quickSave"_s});
+        RootViewModel model(f.services);
+        model.appear();
+        const std::optional<QuickSaveRequest> request = f.router.quickSave();
+        QVERIFY(request);
+        QVERIFY(request->text);
+        QCOMPARE(request->text->toUtf8().size(), 72);
+        QCOMPARE(shortFingerprint(*request->text), u"abf838dc73c642d0"_s);
+        QVERIFY(!request->suggestion);
+        QTest::qWait(RootViewModel::guideDelayMs + 200);
+        QCOMPARE(f.router.showGuide(), false);
+    }
+
+    // The guide is asked for a moment after the root view appears while it is due ("-guide"
+    // even when seen), also when the view has gone meanwhile; only its close action ends it.
+    void guideRequest_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("seen");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("first start") << QStringList() << false << true;
+        QTest::newRow("seen") << QStringList() << true << false;
+        QTest::newRow("-guide although seen") << QStringList{u"-guide"_s} << true << true;
+    }
+
+    void guideRequest()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, seen);
+        QFETCH(bool, asked);
+        AppFixture f(arguments);
+        f.defaults().setValue(QString::fromLatin1(QuickGuide::seenKey), seen);
+        auto model = std::make_unique<RootViewModel>(f.services);
+        QSignalSpy requested(&f.router, &AppRouter::showGuideChanged);
+        model->appear();
+        QCOMPARE(f.router.showGuide(), false);
+        model.reset();
+        QTest::qWait(RootViewModel::guideDelayMs + 200);
+        QCOMPARE(f.router.showGuide(), asked);
+        if (!asked)
+            return;
+        RootViewModel next(f.services);
+        next.finishQuickSave(QString());
+        QCOMPARE(f.router.showGuide(), true);
+        next.finishGuide();
+        QCOMPARE(f.router.showGuide(), false);
     }
 
     void syncRow_data()

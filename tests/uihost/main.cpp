@@ -19,16 +19,20 @@
 
 #include "AppLanguage.h"
 #include "AppLock.h"
+#include "AppRouter.h"
 #include "AppServices.h"
 #include "AppWindowHost.h"
 #include "Appearance.h"
 #include "AtomicFile.h"
 #include "BootClockTimer.h"
+#include "Clipboard.h"
 #include "Clock.h"
 #include "FakeAuthenticator.h"
 #include "FakeColorScheme.h"
 #include "FakeSystemSounds.h"
 #include "FileKeyStore.h"
+#include "Fingerprint.h"
+#include "GuiMainWindowHost.h"
 #include "MainWindow.h"
 #include "SuggestionPanel.h"
 #include "Toaster.h"
@@ -96,9 +100,10 @@ QJsonValue orNull(const QString &text) { return text.isEmpty() ? QJsonValue() : 
 
 class Host {
 public:
-    Host(MainWindow &window, AppLock &lock, Toaster &toaster, SuggestionPanel &panel)
+    Host(MainWindow &window, AppLock &lock, AppRouter &router, Toaster &toaster, SuggestionPanel &panel)
         : m_window(window)
         , m_lock(lock)
+        , m_router(router)
         , m_toaster(toaster)
         , m_panel(panel)
     {
@@ -136,11 +141,35 @@ private:
             {QStringLiteral("screen"), root ? orNull(root->property("screen").toString()) : QJsonValue()},
             {QStringLiteral("tab"), rootView ? orNull(rootView->property("tab").toString()) : QJsonValue()},
             {QStringLiteral("sheet"), rootView ? orNull(rootView->property("sheet").toString()) : QJsonValue()},
-            {QStringLiteral("router"), QJsonObject()},
+            {QStringLiteral("router"), router()},
             {QStringLiteral("toast"), toast.isEmpty() ? QJsonValue() : QJsonValue(toast)},
             {QStringLiteral("suggestionPanel"),
              QJsonObject{{QStringLiteral("visible"), m_panel.isVisible()},
                          {QStringLiteral("card"), m_panel.card() ? QJsonValue(QStringLiteral("suggestion")) : QJsonValue()}}},
+        };
+    }
+
+    // The router's fields; the quick-save text, which may be a key, only as its fingerprint.
+    QJsonObject router() const
+    {
+        QJsonValue quickSave;
+        if (const std::optional<QuickSaveRequest> &request = m_router.quickSave()) {
+            quickSave = QJsonObject{
+                {QStringLiteral("id"), request->idText()},
+                {QStringLiteral("textFingerprint"), request->text ? QJsonValue(shortFingerprint(*request->text)) : QJsonValue()},
+                {QStringLiteral("hasSuggestion"), request->hasSuggestion()},
+            };
+        }
+        const std::optional<CYTab> openTab = m_router.openTab();
+        const std::optional<QUuid> selected = m_router.selectedSecret();
+        const std::optional<QString> team = m_router.openTeam();
+        return {
+            {QStringLiteral("openTab"), openTab ? QJsonValue(CYTabs::rawValue(*openTab)) : QJsonValue()},
+            {QStringLiteral("quickSave"), quickSave},
+            {QStringLiteral("selectedSecret"),
+             selected ? QJsonValue(selected->toString(QUuid::WithoutBraces)) : QJsonValue()},
+            {QStringLiteral("showGuide"), m_router.showGuide()},
+            {QStringLiteral("openTeam"), team ? QJsonValue(*team) : QJsonValue()},
         };
     }
 
@@ -159,6 +188,7 @@ private:
 
     MainWindow &m_window;
     AppLock &m_lock;
+    AppRouter &m_router;
     Toaster &m_toaster;
     SuggestionPanel &m_panel;
 };
@@ -201,16 +231,21 @@ int main(int argc, char *argv[])
     FakeAuthenticator authenticator;
     authenticator.setAnswer(approve == QLatin1String("allow"));
     AppLock lock(defaults, Clock::system(), authenticator);
-    Toaster toaster;
+    // The shared toaster and clipboard: the window's QML shows and uses those.
+    Toaster &toaster = Toaster::shared();
+    const QStringList arguments = parser.positionalArguments();
+    AppRouter router(AppRouter::Services{toaster, Clipboard::shared(), lock, store, GuiMainWindowHost::shared(),
+                                         [] { return std::make_unique<BootClockTimer>(); }, arguments});
+    AppRouter::setShared(&router);
     // Nobody listens at a test host: the suggestion panel stays silent.
     FakeSystemSounds sounds;
     SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
 
     // The agent side has a host of its own (rovudova-testhost): no start-up services here.
-    AppServices services{defaults, lock, store, toaster, parser.positionalArguments(),
+    AppServices services{defaults, lock, store, toaster, router, arguments,
                          []() -> QCoro::Task<> { co_return; }};
     AppWindowHost windows(app, services);
-    Host host(windows.mainWindow(), lock, toaster, panel);
+    Host host(windows.mainWindow(), lock, router, toaster, panel);
     QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [] {
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
