@@ -83,7 +83,8 @@ void writeSeed(const QString &seedPath, KeyStore &keys, const QString &vaultPath
     const Result<VaultFile> document = VaultFile::fromJson(json.object());
     if (!document)
         fail(QStringLiteral("the seed file is no vault document: %1").arg(document.errorMessage()));
-    const Result<VaultKey> key = loadOrCreateVaultKey(keys);
+    // As the store does: a new key only while no vault exists that an older key sealed.
+    const Result<VaultKey> key = loadOrCreateVaultKey(keys, [&vaultPath] { return !QFile::exists(vaultPath); });
     if (!key)
         fail(QStringLiteral("no vault key: %1").arg(key.errorMessage()));
     const Result<QByteArray> sealed = sealVaultFile(document.value(), key.value());
