@@ -271,10 +271,6 @@
         <translation>Cannot open %@ — the folder was moved or deleted. Connect it again.</translation>
     </message>
     <message>
-        <source>Không tạo được thư mục %@</source>
-        <translation>Cannot create the folder %@</translation>
-    </message>
-    <message>
         <source>Không đọc được khoá trong kho khoá của máy</source>
         <translation>Could not read the key from this computer&apos;s key store</translation>
     </message>
@@ -602,6 +598,34 @@
         <source>Cài đặt</source>
         <comment>sidebar tab</comment>
         <translation>Settings</translation>
+    </message>
+    <message>
+        <source>%@: không có quyền truy cập (permission denied) nên được giữ nguyên.</source>
+        <translation>%@: permission denied, so it was left unchanged.</translation>
+    </message>
+    <message>
+        <source>%@ là liên kết trỏ tới tệp không còn tồn tại (dangling link) nên được giữ nguyên.</source>
+        <translation>%@ is a dangling link (it points to a file that does not exist), so it was left unchanged.</translation>
+    </message>
+    <message>
+        <source>%@ liên tục bị chương trình khác thay đổi nên được giữ nguyên. Hãy thử lại sau.</source>
+        <translation>%@ kept being changed by another program, so it was left unchanged. Try again later.</translation>
+    </message>
+    <message>
+        <source>%@ không phải là tệp thông thường nên được giữ nguyên.</source>
+        <translation>%@ is not a regular file, so it was left unchanged.</translation>
+    </message>
+    <message>
+        <source>TOML không hợp lệ ở dòng %@: %@</source>
+        <translation>Invalid TOML at line %@: %@</translation>
+    </message>
+    <message>
+        <source>Không sửa được mục rovudova tại chỗ một cách an toàn nên tệp được giữ nguyên.</source>
+        <translation>The rovudova entry cannot be edited safely in place, so the file was left unchanged.</translation>
+    </message>
+    <message>
+        <source>Không tạo được thư mục %@</source>
+        <translation>Cannot create the folder %@</translation>
     </message>
 </context>
 </TS>

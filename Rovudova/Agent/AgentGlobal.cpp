@@ -1,5 +1,6 @@
 #include "AgentGlobal.h"
 
+#include "AgentFileEdit.h"
 #include "AgentInstructions.h"
 #include "AgentProjects.h"
 #include "Clock.h"
@@ -151,52 +152,35 @@ void AgentGlobal::connectAll(const QString &home, const QStringList &names)
             continue;
         const QString path = join(folder, target.file);
         const QString display = QStringLiteral("~/") + target.folder + QLatin1Char('/') + target.file;
-        const auto old = AtomicFile::readText(path);
-        if (!old) {
-            setLastError(AgentFileTexts::unreadable(display));
+        const auto outcome = AgentFileEdit::edit(
+            path, [&](const QString &text) { return Result<QString>(AgentInstructions::upsertInstructionBlock(text, block)); },
+            editOptions());
+        if (!outcome) {
+            setLastError(AgentFileTexts::problem(display, outcome.error()));
             continue;
         }
-        const QString next = AgentInstructions::upsertInstructionBlock(*old, block);
-        if (next != *old) {
-            if (auto result = AtomicFile::writeText(path, next, m_fileOptions); !result) {
-                setLastError(result.errorMessage());
-                continue;
-            }
-            changed = true;
-        }
+        changed = changed || *outcome != AgentFileEdit::Outcome::Unchanged;
         newWritten.insert(target.id, display);
     }
 
     for (const MCPTarget &target : MCPTarget::all()) {
         if (!isDirectory(folderPath(target, home)))
             continue;
-        const QString path = filePath(target, home);
         const QString display = displayPath(target, home);
-        auto fail = [&](const QString &description) { setLastError(target.name + QStringLiteral(": ") + description); };
-        const auto old = AtomicFile::readText(path);
-        if (!old) {
-            fail(AgentFileTexts::unreadable(display));
+        AgentFileEdit::Options options = editOptions();
+        options.makeFolder = true;
+        const auto outcome = AgentFileEdit::edit(
+            filePath(target, home),
+            [&](const QString &text) {
+                return target.format == MCPTarget::Format::Toml ? MCPTarget::upsertTOML(text, m_mcpCommand)
+                                                                : MCPTarget::upsertJSON(text, m_mcpCommand, target.typeField);
+            },
+            options);
+        if (!outcome) {
+            setLastError(target.name + QStringLiteral(": ") + AgentFileTexts::problem(display, outcome.error()));
             continue;
         }
-        const auto next = target.format == MCPTarget::Format::Toml
-            ? Result<QString>(MCPTarget::upsertTOML(*old, m_mcpCommand))
-            : MCPTarget::upsertJSON(*old, m_mcpCommand, target.typeField);
-        if (!next) {
-            fail(next.errorMessage());
-            continue;
-        }
-        if (*next != *old) {
-            const QString parent = QFileInfo(path).absolutePath();
-            if (!QDir().mkpath(parent)) {
-                fail(Tr::text("Không tạo được thư mục %@", QDir::toNativeSeparators(parent)));
-                continue;
-            }
-            if (auto result = AtomicFile::writeText(path, *next, m_fileOptions); !result) {
-                fail(result.errorMessage());
-                continue;
-            }
-            changed = true;
-        }
+        changed = changed || *outcome != AgentFileEdit::Outcome::Unchanged;
         newWritten.insert(target.id, display);
     }
 
@@ -212,43 +196,62 @@ void AgentGlobal::connectAll(const QString &home, const QStringList &names)
 
 void AgentGlobal::disconnectAll()
 {
-    // Every file error is ignored here: the user asked to be disconnected, and is.
+    // A file we cannot undo keeps our entry and stays listed, so that the next disconnect
+    // tries it again; the connection is off all the same.
+    QMap<QString, QString> kept;
+    QString problem;
     const auto home = homeBookmarkURL();
     if (home && canEnter(*home)) {
+        AgentFileEdit::Options instructionOptions = editOptions();
+        instructionOptions.deleteWhenEmpty = true;
         for (const InstructionTarget &target : instructionTargets()) {
             if (!m_written.contains(target.id))
                 continue;
             const QString path = join(join(*home, target.folder), target.file);
-            const auto text = AtomicFile::readText(path, false);
-            if (!text)
-                continue;
-            const QString rest = AgentInstructions::removeInstructionBlock(*text);
-            if (rest.isEmpty())
-                QFile::remove(path);
-            else if (auto result = AtomicFile::writeText(path, rest, m_fileOptions); !result)
-                qCWarning(lcAgent) << "cannot take the block out of" << path << result.errorMessage();
+            const auto outcome = AgentFileEdit::edit(
+                path, [](const QString &text) { return Result<QString>(AgentInstructions::removeInstructionBlock(text)); },
+                instructionOptions);
+            if (!outcome) {
+                qCWarning(lcAgent) << "cannot take the block out of" << path << outcome.errorMessage();
+                kept.insert(target.id, m_written.value(target.id));
+                problem = AgentFileTexts::problem(m_written.value(target.id), outcome.error());
+            }
         }
         for (const MCPTarget &target : MCPTarget::all()) {
             if (!m_written.contains(target.id))
                 continue;
             const QString path = filePath(target, *home);
-            const auto text = AtomicFile::readText(path, false);
-            if (!text)
-                continue;
-            const QString rest = target.format == MCPTarget::Format::Toml
-                ? MCPTarget::removeTOML(*text)
-                : MCPTarget::removeJSON(*text).valueOr(*text);
-            if (rest == *text)
-                continue;
-            if (auto result = AtomicFile::writeText(path, rest, m_fileOptions); !result)
-                qCWarning(lcAgent) << "cannot take the MCP entry out of" << path << result.errorMessage();
+            // Configuration files are never deleted, not even when our entry was all they held.
+            const auto outcome = AgentFileEdit::edit(
+                path,
+                [&](const QString &text) {
+                    return target.format == MCPTarget::Format::Toml ? MCPTarget::removeTOML(text) : MCPTarget::removeJSON(text);
+                },
+                editOptions());
+            if (!outcome) {
+                qCWarning(lcAgent) << "cannot take the MCP entry out of" << path << outcome.errorMessage();
+                kept.insert(target.id, m_written.value(target.id));
+                problem = target.name + QStringLiteral(": ") + AgentFileTexts::problem(m_written.value(target.id), outcome.error());
+            }
         }
     }
+    if (!problem.isEmpty())
+        setLastError(problem);
     setOn(false);
-    setWritten({});
+    setWritten(kept);
     setUpdatedAt(std::nullopt);
     m_defaults.setValue(onKey, false);
-    m_defaults.remove(statusKey);
+    if (kept.isEmpty())
+        m_defaults.remove(statusKey);
+    else
+        m_defaults.setValue(statusKey, writtenMap());
+}
+
+AgentFileEdit::Options AgentGlobal::editOptions() const
+{
+    AgentFileEdit::Options options;
+    options.file = m_fileOptions;
+    return options;
 }
 
 QStringList AgentGlobal::connectedAppNames() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AgentFileEdit.h"
 #include "AtomicFile.h"
 #include "MCPTarget.h"
 
@@ -75,7 +76,9 @@ public:
     // Writes the block and the MCP entries into the installed agents' files under `home`.
     void connectAll(const QString &home, const QStringList &names);
     // Takes everything out again (never deletes a configuration file) and turns the
-    // connection off, also without a stored home folder.
+    // connection off, also without a stored home folder. A file it cannot undo (unreadable,
+    // not parsed, not ours to write, changed under us) keeps our entry, stays in `written`
+    // and is reported in lastError, so that a later disconnect tries it again.
     Q_INVOKABLE void disconnectAll();
     // The applications `written` covers, each once, for messages.
     Q_INVOKABLE QStringList connectedAppNames() const;
@@ -114,6 +117,7 @@ private:
     void setLastError(const QString &error);
     void setPresent(std::optional<QSet<QString>> present);
     QString base(const MCPTarget &target, const QString &home) const;
+    AgentFileEdit::Options editOptions() const;
 
     QString m_realHome;
     QString m_configHome;

@@ -1,6 +1,6 @@
 #include "AgentInstructions.h"
 
-#include "Text.h"
+#include "AgentText.h"
 
 #include <optional>
 
@@ -75,14 +75,16 @@ QString instructionBlock(const QStringList &names)
 
 QString upsertInstructionBlock(const QString &text, const QString &block)
 {
+    // In a file with CRLF line ends the block's lines get them too.
+    const QString eol = AgentText::lineEnd(text);
+    const QString ours = AgentText::withLineEnds(block, eol);
     if (const auto span = findBlock(text)) {
         QString result = text;
-        return result.replace(span->start, span->end - span->start, block);
+        return result.replace(span->start, span->end - span->start, ours);
     }
     if (text.isEmpty())
         return block + QLatin1Char('\n');
-    const QString gap = text.endsWith(QLatin1Char('\n')) ? QStringLiteral("\n") : QStringLiteral("\n\n");
-    return text + gap + block + QLatin1Char('\n');
+    return AgentText::appendLines(text, ours + eol);
 }
 
 QString removeInstructionBlock(const QString &text)
@@ -90,15 +92,14 @@ QString removeInstructionBlock(const QString &text)
     const auto span = findBlock(text);
     if (!span)
         return text;
+    const qsizetype lineEnd = AgentText::leadingLineEnd(QStringView(text).mid(span->end));
+    const bool ownLines = (span->start == 0 || text.at(span->start - 1) == u'\n')
+        && (lineEnd > 0 || span->end == text.size());
+    if (ownLines)
+        return AgentText::cutLines(text, span->start, span->end + lineEnd);
+    // A block the user put inside a line of their own: only its characters go.
     QString result = text;
-    result.remove(span->start, span->end - span->start);
-    while (result.contains(QLatin1String("\n\n\n")))
-        result.replace(QLatin1String("\n\n\n"), QLatin1String("\n\n"));
-    if (Text::trimmed(result).isEmpty())
-        return {};
-    if (!result.endsWith(QLatin1Char('\n')))
-        result.append(QLatin1Char('\n'));
-    return result;
+    return result.remove(span->start, span->end - span->start);
 }
 
 } // namespace AgentInstructions

@@ -29,12 +29,15 @@ QString instructionBlock(const QStringList &names);
 
 // `text` with `block` in place of its block (the first end marker that follows a start
 // marker, back to the nearest start marker before it), else with `block` appended after one
-// empty line; the result ends with a line feed whenever the block was appended.
+// empty line (AgentText::appendLines: the result ends with a line feed when the text did,
+// or was empty). In a text with CRLF line ends the block's lines end so too.
 QString upsertInstructionBlock(const QString &text, const QString &block);
 
-// `text` without its block. Runs of three line feeds left behind shrink to two; a result
-// that holds only white space becomes empty (the caller deletes the file then); otherwise it
-// ends with a line feed. A text without a block comes back unchanged.
+// `text` without its block: the block's own lines, and the empty line an append put before
+// it, go; everything else stays byte for byte, so that removing undoes an upsert exactly. A
+// block inside a line of other text loses only its own characters. An empty result means
+// the file held nothing but our block (the caller deletes the file then, unless it is a
+// link). A text without a block comes back unchanged.
 QString removeInstructionBlock(const QString &text);
 
 } // namespace AgentInstructions

@@ -1,5 +1,6 @@
 #include "AgentProjects.h"
 
+#include "AgentFileEdit.h"
 #include "AgentInstructions.h"
 #include "Clock.h"
 #include "FolderBookmark.h"
@@ -22,6 +23,27 @@ QString folderGone(const QString &folder)
 QString AgentFileTexts::unreadable(const QString &displayPath)
 {
     return Tr::text("%@ không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên.", displayPath);
+}
+
+QString AgentFileTexts::problem(const QString &displayPath, const Error &error)
+{
+    if (error.domain == AtomicFile::errorDomain) {
+        switch (error.code) {
+        case AtomicFile::notText:
+            return unreadable(displayPath);
+        case AtomicFile::permissionDenied:
+            return Tr::text("%@: không có quyền truy cập (permission denied) nên được giữ nguyên.", displayPath);
+        case AtomicFile::danglingLink:
+            return Tr::text("%@ là liên kết trỏ tới tệp không còn tồn tại (dangling link) nên được giữ nguyên.", displayPath);
+        case AtomicFile::changedSinceRead:
+            return Tr::text("%@ liên tục bị chương trình khác thay đổi nên được giữ nguyên. Hãy thử lại sau.", displayPath);
+        case AtomicFile::notRegularFile:
+            return Tr::text("%@ không phải là tệp thông thường nên được giữ nguyên.", displayPath);
+        default:
+            break;
+        }
+    }
+    return error.message;
 }
 
 const QStringList &AgentProjects::instructionFiles()
@@ -61,34 +83,41 @@ QString AgentProjects::folderDialogMessage()
 QString AgentProjects::folderDialogAcceptLabel() { return Tr::tr("Kết nối"); }
 
 Result<QStringList> AgentProjects::upsertBlock(const QString &folder, const QStringList &names, bool onlyIfChanged,
-                                               QStringList *unreadable, const AtomicFile::Options &options)
+                                               QList<Skipped> *skipped, const AtomicFile::Options &options)
 {
     const QString block = AgentInstructions::instructionBlock(names);
     const QDir dir(folder);
     QStringList taken;
     for (const QString &name : instructionFiles()) {
-        // exists() follows links: a dangling link counts as no file.
-        if (QFileInfo::exists(dir.filePath(name)))
+        // Anything at the name counts, a dangling link too: it is reported, never replaced.
+        const QFileInfo info(dir.filePath(name));
+        if (info.exists() || info.isSymLink())
             taken.append(name);
     }
     if (taken.isEmpty())
         taken = instructionFiles();
 
+    AgentFileEdit::Options edit;
+    edit.file = options;
+    // These files belong to the project and its other users: not secret files.
+    edit.file.newFileFollowsUmask = true;
+    edit.writeUnchanged = !onlyIfChanged;
     QStringList written;
     for (const QString &name : taken) {
         const QString path = dir.filePath(name);
-        const auto old = AtomicFile::readText(path);
-        if (!old) {
-            qCWarning(lcAgent) << "leaving an instruction file that is not UTF-8 text alone:" << path;
-            if (unreadable)
-                unreadable->append(path);
+        const auto outcome = AgentFileEdit::edit(
+            path, [&](const QString &text) { return Result<QString>(AgentInstructions::upsertInstructionBlock(text, block)); },
+            edit);
+        if (!outcome) {
+            if (outcome.error().domain != AtomicFile::errorDomain || outcome.error().code == 0)
+                return outcome.error();
+            qCWarning(lcAgent) << "leaving an instruction file alone:" << path << outcome.errorMessage();
+            if (skipped)
+                skipped->append({path, outcome.error()});
             continue;
         }
-        const QString next = AgentInstructions::upsertInstructionBlock(*old, block);
-        if (onlyIfChanged && next == *old)
+        if (*outcome == AgentFileEdit::Outcome::Unchanged)
             continue;
-        if (auto result = AtomicFile::writeText(path, next, options); !result)
-            return result.error();
         written.append(name);
     }
     return written;
@@ -104,9 +133,9 @@ std::optional<AgentProject> AgentProjects::addProject(const QString &folder, con
         setLastError(folderGone(folder));
         return std::nullopt;
     }
-    QStringList unreadable;
-    const auto files = upsertBlock(folder, names, false, &unreadable, m_fileOptions);
-    reportUnreadable(unreadable);
+    QList<Skipped> skipped;
+    const auto files = upsertBlock(folder, names, false, &skipped, m_fileOptions);
+    reportSkipped(skipped);
     if (!files) {
         setLastError(files.errorMessage());
         return std::nullopt;
@@ -132,9 +161,9 @@ bool AgentProjects::rewrite(const AgentProject &project, const QStringList &name
         setLastError(folderGone(project.path));
         return false;
     }
-    QStringList unreadable;
-    const auto written = upsertBlock(resolved->path, names, true, &unreadable, m_fileOptions);
-    reportUnreadable(unreadable);
+    QList<Skipped> skipped;
+    const auto written = upsertBlock(resolved->path, names, true, &skipped, m_fileOptions);
+    reportSkipped(skipped);
     if (!written) {
         setLastError(written.errorMessage());
         return false;
@@ -183,8 +212,8 @@ void AgentProjects::setLastError(const QString &error)
     Q_EMIT lastErrorChanged();
 }
 
-void AgentProjects::reportUnreadable(const QStringList &unreadable)
+void AgentProjects::reportSkipped(const QList<Skipped> &skipped)
 {
-    if (!unreadable.isEmpty())
-        setLastError(AgentFileTexts::unreadable(QDir::toNativeSeparators(unreadable.constLast())));
+    if (!skipped.isEmpty())
+        setLastError(AgentFileTexts::problem(QDir::toNativeSeparators(skipped.constLast().path), skipped.constLast().error));
 }

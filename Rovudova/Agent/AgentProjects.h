@@ -40,9 +40,15 @@ public:
     // that exist, or into both (created) when neither does. With onlyIfChanged a file whose
     // text would stay the same is neither written nor listed. Answers the names of the files
     // written; fails with the first failing write (earlier files stay written). A file that
-    // exists but can't be read as UTF-8 is left untouched and its path added to `unreadable`.
+    // is left as it was for a cause of its own (not UTF-8, not ours to write, a dangling link,
+    // changed by another program all along) is skipped and added to `skipped` with that
+    // cause. Created files get the mode the user's umask gives; existing ones keep theirs.
+    struct Skipped {
+        QString path;
+        Error error;
+    };
     static Result<QStringList> upsertBlock(const QString &folder, const QStringList &names, bool onlyIfChanged,
-                                           QStringList *unreadable = nullptr, const AtomicFile::Options &options = {});
+                                           QList<Skipped> *skipped = nullptr, const AtomicFile::Options &options = {});
 
     // Connects the folder the user chose: writes the block into it (every file taken, changed
     // or not) and remembers it, replacing a project with the same path in place. None when
@@ -69,7 +75,7 @@ Q_SIGNALS:
 private:
     void setItems(QList<AgentProject> items);
     void setLastError(const QString &error);
-    void reportUnreadable(const QStringList &unreadable);
+    void reportSkipped(const QList<Skipped> &skipped);
 
     UserDefaults &m_defaults;
     const Clock &m_clock;
@@ -82,4 +88,7 @@ namespace AgentFileTexts {
 // The lastError text for an instruction or configuration file that exists but can't be read
 // as UTF-8: it is never overwritten.
 QString unreadable(const QString &displayPath);
+// The lastError text for a file left as it was, naming the cause (permission denied, a
+// dangling link, changed by another program, not text); any other error is its own text.
+QString problem(const QString &displayPath, const Error &error);
 } // namespace AgentFileTexts

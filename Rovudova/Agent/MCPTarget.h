@@ -45,12 +45,14 @@ struct MCPTarget {
     // error (an empty text cannot be parsed); a text without the entry comes back unchanged.
     static Result<QString> removeJSON(const QString &text);
 
-    // Replaces the table [mcp_servers.rovudova] by a fresh one at the end of the text.
-    static QString upsertTOML(const QString &text, const QString &command);
-    // Takes the table [mcp_servers.rovudova] out: from its header to the next line that
-    // starts with "[", for every copy of it. The header is recognised however TOML lets it
-    // be written (blanks, quoted keys, a comment after it, a CRLF line end).
-    static QString removeTOML(const QString &text);
+    // Puts the entry mcp_servers.rovudova into a TOML configuration, or takes it out with
+    // its sub-tables, touching the text only where the entry is (TomlEdit): connecting and
+    // then disconnecting gives the text back byte for byte. Fails, and the caller leaves the
+    // file alone, when the text is not TOML (domain "toml", code 1) or the entry cannot be
+    // edited in place safely (code 2). A text without the entry comes back unchanged from
+    // the removal; upserting into the upsert's own result changes nothing.
+    static Result<QString> upsertTOML(const QString &text, const QString &command);
+    static Result<QString> removeTOML(const QString &text);
 
     // The three lines of Rovudova's table, each ended by a line feed.
     static QString tomlTable(const QString &command);

@@ -21,12 +21,73 @@ namespace {
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-QString describe(const QString &what, const QString &path, int error)
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+int codeOf(int error)
 {
-    return QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path), errnoText(error));
+    return error == EACCES || error == EPERM || error == EROFS ? int(permissionDenied) : 0;
 }
 
+Error describe(const QString &what, const QString &path, int error)
+{
+    return Error{QStringLiteral("%1 %2: %3").arg(what, native(path), errnoText(error)), QString(errorDomain), codeOf(error)};
+}
+
+Error problem(ErrorCode code, const QString &text) { return Error{text, QString(errorDomain), int(code)}; }
+
 ssize_t plainWrite(int fd, const char *data, size_t size) { return ::write(fd, data, size); }
+
+qint64 modifiedNs(const struct stat &st) { return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
+
+// The file a path names: itself, or what its link points to. None for a dangling link.
+std::optional<QString> resolve(const QString &path)
+{
+    const QFileInfo link(path);
+    if (!link.isSymLink())
+        return link.absoluteFilePath();
+    if (!link.exists())
+        return std::nullopt;
+    return link.canonicalFilePath();
+}
+
+Error danglingLinkError(const QString &path)
+{
+    return problem(danglingLink, QStringLiteral("%1 is a dangling link").arg(native(path)));
+}
+
+Result<QByteArray> readAll(int fd)
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Error{errnoText(errno), QString(errorDomain), 0};
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
+    }
+}
+
+// Whether the file at `target` is still the one `expected` describes, bytes included: two
+// saves within one tick of the file system's clock can leave size and time alike.
+bool unchanged(const QByteArray &target, const Snapshot &expected)
+{
+    struct stat now {};
+    if (::stat(target.constData(), &now) != 0)
+        return !expected.exists && errno == ENOENT;
+    if (!expected.exists || now.st_dev != expected.device || now.st_ino != expected.inode || now.st_size != expected.size
+        || modifiedNs(now) != expected.modifiedNs)
+        return false;
+    const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto bytes = readAll(fd);
+    ::close(fd);
+    return bytes && *bytes == expected.bytes;
+}
 
 } // namespace
 
@@ -39,32 +100,57 @@ bool isValidUtf8(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
+mode_t umaskFileMode()
+{
+    // Reading the mask through umask() would change it for a moment for every thread.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(0666 & ~mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 Result<void> write(const QString &path, const QByteArray &data, const Options &options)
 {
     // A symlink (a dotfile kept in a repository, say) stays a symlink: the file it points to
     // is what gets replaced.
-    const QFileInfo link(path);
-    const QFileInfo info(link.isSymLink() && link.exists() ? link.canonicalFilePath() : path);
+    const auto resolved = resolve(path);
+    if (!resolved)
+        return danglingLinkError(path);
+    const QFileInfo info(*resolved);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     const QByteArray folder = QFile::encodeName(info.absolutePath());
 
-    mode_t mode = options.newFileMode;
+    mode_t mode = options.newFileFollowsUmask ? umaskFileMode() : options.newFileMode;
     struct stat existing {};
     if (::stat(target.constData(), &existing) == 0) {
         if (!S_ISREG(existing.st_mode))
-            return Result<void>::failure(QStringLiteral("%1 is not a regular file").arg(path));
+            return problem(notRegularFile, QStringLiteral("%1 is not a regular file").arg(path));
         mode = existing.st_mode & 07777;
+        if (options.respectReadOnly && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+            return describe(QStringLiteral("Cannot write"), path, errno);
     }
+    if (options.expected && !unchanged(target, *options.expected))
+        return problem(changedSinceRead, QStringLiteral("%1 was changed by another program").arg(native(path)));
 
     QByteArray temp = folder + "/." + QFile::encodeName(info.fileName()) + ".tmp-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return Result<void>::failure(describe(QStringLiteral("Cannot create a temporary file beside"), path, errno));
+        return describe(QStringLiteral("Cannot create a temporary file beside"), path, errno);
 
     auto fail = [&](const QString &what, int error) {
         ::close(fd);
         ::unlink(temp.constData());
-        return Result<void>::failure(describe(what, path, error));
+        return Result<void>(describe(what, path, error));
     };
 
     if (::fchmod(fd, mode) != 0)
@@ -87,12 +173,18 @@ Result<void> write(const QString &path, const QByteArray &data, const Options &o
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temp.constData());
-        return Result<void>::failure(describe(QStringLiteral("Cannot close"), path, error));
+        return describe(QStringLiteral("Cannot close"), path, error);
+    }
+    // Checked again as late as can be: writing a large file takes long enough for another
+    // program to save it meanwhile.
+    if (options.expected && !unchanged(target, *options.expected)) {
+        ::unlink(temp.constData());
+        return problem(changedSinceRead, QStringLiteral("%1 was changed by another program").arg(native(path)));
     }
     if (::rename(temp.constData(), target.constData()) != 0) {
         const int error = errno;
         ::unlink(temp.constData());
-        return Result<void>::failure(describe(QStringLiteral("Cannot replace"), path, error));
+        return describe(QStringLiteral("Cannot replace"), path, error);
     }
     // Make the rename itself durable.
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -100,6 +192,23 @@ Result<void> write(const QString &path, const QByteArray &data, const Options &o
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    return Result<void>::success();
+}
+
+Result<void> remove(const QString &path, const Options &options)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return describe(QStringLiteral("Cannot delete"), path, errno);
+    if (!S_ISREG(st.st_mode))
+        return problem(notRegularFile, QStringLiteral("%1 is not a regular file").arg(native(path)));
+    if (options.respectReadOnly && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
+        return describe(QStringLiteral("Cannot delete"), path, errno);
+    if (options.expected && !unchanged(name, *options.expected))
+        return problem(changedSinceRead, QStringLiteral("%1 was changed by another program").arg(native(path)));
+    if (::unlink(name.constData()) != 0)
+        return describe(QStringLiteral("Cannot delete"), path, errno);
     return Result<void>::success();
 }
 
@@ -121,15 +230,15 @@ Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
     // the entry may have been replaced in between.
     struct stat status {};
     if (::stat(name.constData(), &status) != 0)
-        return Result<QByteArray>::failure(describe(QStringLiteral("Cannot read"), path, errno));
+        return Result<QByteArray>(describe(QStringLiteral("Cannot read"), path, errno));
     if (const std::optional<QString> refused = check(status))
         return Result<QByteArray>::failure(*refused);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return Result<QByteArray>::failure(describe(QStringLiteral("Cannot open"), path, errno));
+        return Result<QByteArray>(describe(QStringLiteral("Cannot open"), path, errno));
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     if (::fstat(fd, &status) != 0)
-        return Result<QByteArray>::failure(describe(QStringLiteral("Cannot read"), path, errno));
+        return Result<QByteArray>(describe(QStringLiteral("Cannot read"), path, errno));
     if (const std::optional<QString> refused = check(status))
         return Result<QByteArray>::failure(*refused);
 
@@ -141,7 +250,7 @@ Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Result<QByteArray>::failure(describe(QStringLiteral("Cannot read"), path, errno));
+            return Result<QByteArray>(describe(QStringLiteral("Cannot read"), path, errno));
         if (n == 0)
             return data;
         // The file may grow while it is read.
@@ -151,32 +260,69 @@ Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
     }
 }
 
+Result<Snapshot> read(const QString &path, bool allowMissing)
+{
+    const auto resolved = resolve(path);
+    if (!resolved)
+        return danglingLinkError(path);
+    Snapshot snapshot;
+    snapshot.path = *resolved;
+    const QByteArray name = QFile::encodeName(*resolved);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            if (allowMissing)
+                return snapshot;
+            return problem(missing, QStringLiteral("%1 does not exist").arg(native(path)));
+        }
+        return describe(QStringLiteral("Cannot read"), path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return problem(notRegularFile, QStringLiteral("%1 is not a regular file").arg(native(path)));
+    }
+    auto bytes = readAll(fd);
+    // The state after reading: a file still being written by someone then differs from it
+    // when we come to replace it.
+    const bool stated = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!bytes || !stated)
+        return Error{QStringLiteral("Cannot read %1: %2").arg(native(path), bytes.errorMessage()), QString(errorDomain), 0};
+    snapshot.exists = true;
+    snapshot.device = st.st_dev;
+    snapshot.inode = st.st_ino;
+    snapshot.size = st.st_size;
+    snapshot.modifiedNs = modifiedNs(st);
+    snapshot.bytes = std::move(bytes).value();
+    return snapshot;
+}
+
+Result<QString> decode(const Snapshot &snapshot)
+{
+    if (!isValidUtf8(snapshot.bytes))
+        return problem(notText, QStringLiteral("%1 is not UTF-8 text").arg(native(snapshot.path)));
+    // A byte order mark stays in the text (U+FEFF), so that writing the text back keeps it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return QString(decoder.decode(snapshot.bytes));
+}
+
 Result<QString> readText(const QString &path, bool allowMissing)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        if (allowMissing)
-            return QString();
-        return Result<QString>::failure(QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(path)));
-    }
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<QString>::failure(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (!isValidUtf8(bytes))
-        return Result<QString>::failure(QStringLiteral("%1 is not UTF-8 text").arg(QDir::toNativeSeparators(path)));
-    return QString::fromUtf8(bytes);
+    const auto snapshot = read(path, allowMissing);
+    if (!snapshot)
+        return snapshot.error();
+    return decode(*snapshot);
 }
 
 Result<void> writeText(const QString &path, const QString &text, const Options &options)
 {
-    QFile existing(path);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            return Result<void>::failure(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), existing.errorString()));
-        if (!isValidUtf8(existing.readAll())) {
-            qCWarning(lcFiles) << "not overwriting a file that is not UTF-8:" << path;
-            return Result<void>::failure(QStringLiteral("%1 is not UTF-8 text; it was left unchanged").arg(QDir::toNativeSeparators(path)));
-        }
+    const auto existing = options.expected ? Result<Snapshot>(*options.expected) : read(path);
+    if (!existing)
+        return existing.error();
+    if (existing->exists && !isValidUtf8(existing->bytes)) {
+        qCWarning(lcFiles) << "not overwriting a file that is not UTF-8:" << path;
+        return problem(notText, QStringLiteral("%1 is not UTF-8 text; it was left unchanged").arg(native(path)));
     }
     return write(path, text.toUtf8(), options);
 }

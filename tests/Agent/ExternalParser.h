@@ -10,7 +10,8 @@
 
 // Parses configuration text with parsers that are not ours: Python's tomllib and json (the
 // Debian python3 package). What a file holds after we wrote it must be what the agents'
-// own parsers read. The result comes back as JSON (TOML dates as text).
+// own parsers read. The result comes back as JSON (TOML dates as text). A byte order mark
+// at the start is read past, as editors on Windows write one and readers skip it.
 namespace ExternalParser {
 
 struct Parsed {
@@ -29,7 +30,7 @@ inline Parsed parse(const QString &kind, const QString &text)
 {
     static const QString script = QStringLiteral(
         "import sys, json, tomllib\n"
-        "text = sys.stdin.buffer.read().decode('utf-8')\n"
+        "text = sys.stdin.buffer.read().decode('utf-8-sig')\n"
         "try:\n"
         "    value = tomllib.loads(text) if sys.argv[1] == 'toml' else json.loads(text)\n"
         "except Exception as e:\n"

@@ -392,6 +392,12 @@ void TestAgentGlobal::unusableFilesAreReportedAndLeftAlone_data()
     QTest::newRow("TOML not UTF-8") << QStringLiteral(".codex") << QStringLiteral(".codex/config.toml")
                                     << QByteArrayLiteral("# caf\xe9\nmodel = \"o3\"\n")
                                     << QStringLiteral("Codex: ~/.codex/config.toml không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên.");
+    QTest::newRow("TOML that does not parse") << QStringLiteral(".codex") << QStringLiteral(".codex/config.toml")
+                                              << QByteArrayLiteral("model = \"o3\"\n[mcp_servers.rovudova]\ncommand = \"a\"\n[mcp_servers.rovudova]\n")
+                                              << QStringLiteral("Codex: TOML không hợp lệ ở dòng 4: Error while parsing table header: cannot redefine existing table 'mcp_servers.rovudova'");
+    QTest::newRow("TOML whose servers cannot be edited in place") << QStringLiteral(".codex") << QStringLiteral(".codex/config.toml")
+                                              << QByteArrayLiteral("mcp_servers = \"none\"\n")
+                                              << QStringLiteral("Codex: Không sửa được mục rovudova tại chỗ một cách an toàn nên tệp được giữ nguyên.");
     QTest::newRow("instructions not UTF-8") << QStringLiteral(".gemini") << QStringLiteral(".gemini/GEMINI.md")
                                             << QByteArrayLiteral("\xff\xfe#\x00 \x00")
                                             << QStringLiteral("~/.gemini/GEMINI.md không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên.");
@@ -422,8 +428,8 @@ void TestAgentGlobal::disconnectDeletesOrKeepsInstructionFiles_data()
     QTest::addColumn<bool>("emptiedByTheUser");
     QTest::newRow("only our block: deleted") << QByteArray() << QByteArrayLiteral("<missing>") << false;
     QTest::newRow("emptied by the user: deleted") << QByteArray() << QByteArrayLiteral("<missing>") << true;
-    QTest::newRow("user text without a final line feed")
-        << QByteArrayLiteral("# Mine") << QByteArrayLiteral("# Mine\n\n") << false;
+    QTest::newRow("user text without a final line feed: given back as it was")
+        << QByteArrayLiteral("# Mine") << QByteArrayLiteral("# Mine") << false;
     QTest::newRow("block taken out by the user, text kept as it is")
         << QByteArrayLiteral("# Mine, no final line feed") << QByteArrayLiteral("# Mine, no final line feed") << true;
 }

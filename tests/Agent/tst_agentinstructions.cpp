@@ -126,12 +126,17 @@ void TestAgentInstructions::upsert_data()
     QTest::addColumn<QString>("expected");
     const QString b = newBlock;
     QTest::newRow("empty text") << QString() << b + QStringLiteral("\n");
-    QTest::newRow("no final line feed") << QStringLiteral("# Notes") << QStringLiteral("# Notes\n\n") + b + QStringLiteral("\n");
+    // The file keeps its own choice about a final line feed, so that removing can tell the
+    // two cases apart and give each back as it was.
+    QTest::newRow("no final line feed: none after the block either") << QStringLiteral("# Notes") << QStringLiteral("# Notes\n\n") + b;
     QTest::newRow("final line feed") << QStringLiteral("# Notes\n") << QStringLiteral("# Notes\n\n") + b + QStringLiteral("\n");
     QTest::newRow("two final line feeds") << QStringLiteral("# Notes\n\n") << QStringLiteral("# Notes\n\n\n") + b + QStringLiteral("\n");
-    QTest::newRow("block in the middle, text around kept byte for byte")
+    QTest::newRow("block in the middle of a CRLF text: its lines end in CRLF, the text around kept byte for byte")
         << QStringLiteral("intro  \r\n") + oldBlock + QStringLiteral("tail without line feed")
-        << QStringLiteral("intro  \r\n") + b + QStringLiteral("tail without line feed");
+        << QStringLiteral("intro  \r\n") + QString(b).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))
+            + QStringLiteral("tail without line feed");
+    QTest::newRow("CRLF text: CRLF around the appended block") << QStringLiteral("# Notes\r\n")
+        << QStringLiteral("# Notes\r\n\r\n") + QString(b).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     QTest::newRow("several blocks: only the first is replaced")
         << QStringLiteral("a\n") + oldBlock + QStringLiteral("\nb\n") + oldBlock + QStringLiteral("\n")
         << QStringLiteral("a\n") + b + QStringLiteral("\nb\n") + oldBlock + QStringLiteral("\n");
@@ -139,7 +144,7 @@ void TestAgentInstructions::upsert_data()
         << QStringLiteral("<!-- rovudova:end -->\nx\n<!-- rovudova:start -->\n")
         << QStringLiteral("<!-- rovudova:end -->\nx\n<!-- rovudova:start -->\n\n") + b + QStringLiteral("\n");
     QTest::newRow("start marker alone: appended") << QStringLiteral("<!-- rovudova:start -->")
-                                                  << QStringLiteral("<!-- rovudova:start -->\n\n") + b + QStringLiteral("\n");
+                                                  << QStringLiteral("<!-- rovudova:start -->\n\n") + b;
     QTest::newRow("stray start marker before the block stays")
         << QStringLiteral("<!-- rovudova:start -->\n<!-- rovudova:start -->\nx\n<!-- rovudova:end -->\n")
         << QStringLiteral("<!-- rovudova:start -->\n") + b + QStringLiteral("\n");
@@ -159,6 +164,9 @@ void TestAgentInstructions::upsert()
     const QString once = upsertInstructionBlock(text, newBlock);
     QCOMPARE(once, expected);
     QCOMPARE(upsertInstructionBlock(once, newBlock), once);
+    // Taking out a block we appended gives the text back as it was.
+    if (!text.contains(startMarker) || !text.contains(endMarker))
+        QCOMPARE(removeInstructionBlock(once), text);
 }
 
 void TestAgentInstructions::remove_data()
@@ -170,20 +178,28 @@ void TestAgentInstructions::remove_data()
     QTest::newRow("no block: unchanged, no line feed added") << QStringLiteral("just notes") << QStringLiteral("just notes");
     QTest::newRow("only the block and a line feed") << b + QStringLiteral("\n") << QString();
     QTest::newRow("only the block") << b << QString();
-    QTest::newRow("white space around the block") << QStringLiteral(" \n\t\n") + b + QStringLiteral("\n \n") << QString();
-    QTest::newRow("one line, two line feeds, the block") << QStringLiteral("# Notes\n\n") + b + QStringLiteral("\n")
-                                                         << QStringLiteral("# Notes\n\n");
+    QTest::newRow("white space around the block is the user's") << QStringLiteral(" \n\t\n") + b + QStringLiteral("\n \n")
+                                                                << QStringLiteral(" \n\t\n \n");
+    QTest::newRow("one line, two line feeds, the block: the appended form goes whole")
+        << QStringLiteral("# Notes\n\n") + b + QStringLiteral("\n") << QStringLiteral("# Notes\n");
+    QTest::newRow("appended to a text without a final line feed")
+        << QStringLiteral("# Notes\n\n") + b << QStringLiteral("# Notes");
+    QTest::newRow("CRLF text") << QStringLiteral("a\r\n\r\n") + QString(b).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))
+            + QStringLiteral("\r\n")
+                               << QStringLiteral("a\r\n");
+    QTest::newRow("block inside a line: only its characters go") << QStringLiteral("x ") + b + QStringLiteral(" y\n")
+                                                                 << QStringLiteral("x  y\n");
     QTest::newRow("block in the middle: no triple line feeds")
         << QStringLiteral("a\n\n") + b + QStringLiteral("\n\nb\n") << QStringLiteral("a\n\nb\n");
-    QTest::newRow("long runs of line feeds shrink to two")
-        << QStringLiteral("a\n\n\n\n\n") + b + QStringLiteral("\n\n\n\nb") << QStringLiteral("a\n\nb\n");
-    QTest::newRow("a final line feed is added") << QStringLiteral("a\n") + b << QStringLiteral("a\n");
+    QTest::newRow("blank lines are the user's: only the one an append puts before the block goes")
+        << QStringLiteral("a\n\n\n\n\n") + b + QStringLiteral("\n\n\n\nb") << QStringLiteral("a\n\n\n\n\n\n\nb");
+    QTest::newRow("block last, without a line feed") << QStringLiteral("a\n") + b << QStringLiteral("a\n");
     QTest::newRow("several blocks: only the first goes")
         << QStringLiteral("a\n") + b + QStringLiteral("\nb\n") + b + QStringLiteral("\n")
-        << QStringLiteral("a\n\nb\n") + b + QStringLiteral("\n");
+        << QStringLiteral("a\nb\n") + b + QStringLiteral("\n");
     QTest::newRow("stray end marker before the block stays")
         << QStringLiteral("<!-- rovudova:end -->\nnotes\n\n") + b + QStringLiteral("\n")
-        << QStringLiteral("<!-- rovudova:end -->\nnotes\n\n");
+        << QStringLiteral("<!-- rovudova:end -->\nnotes\n");
     QTest::newRow("end marker before start marker: unchanged")
         << QStringLiteral("<!-- rovudova:end -->\n<!-- rovudova:start -->\n")
         << QStringLiteral("<!-- rovudova:end -->\n<!-- rovudova:start -->\n");

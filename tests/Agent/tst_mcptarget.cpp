@@ -33,6 +33,8 @@ private Q_SLOTS:
     void removeJSONFailures();
     void tomlRemoveAndUpsert_data();
     void tomlRemoveAndUpsert();
+    void tomlFailures_data();
+    void tomlFailures();
     void tomlCommandEscaping_data();
     void tomlCommandEscaping();
 };
@@ -192,43 +194,82 @@ void TestMCPTarget::tomlRemoveAndUpsert_data()
     QTest::addColumn<QString>("upserted");
 
     const QString table = MCPTarget::tomlTable(command);
+    const QString inlineEntry = QStringLiteral("{ command = \"/opt/rovudova/bin/cy-mcp\", args = [] }");
     const QString ours = QStringLiteral("[mcp_servers.rovudova]\ncommand = \"/old/cy-mcp\"\nargs = []\n");
     QTest::newRow("empty") << QString() << QString() << table;
-    QTest::newRow("blank") << QStringLiteral("\n \n") << QStringLiteral("\n \n") << table;
-    QTest::newRow("one line without a line feed") << QStringLiteral("model = \"o3\"") << QStringLiteral("model = \"o3\"")
-                                                  << QStringLiteral("model = \"o3\"\n\n") + table;
+    QTest::newRow("blank") << QStringLiteral("\n \n") << QStringLiteral("\n \n") << QStringLiteral("\n \n\n") + table;
+    QTest::newRow("one line without a line feed: none after our table either")
+        << QStringLiteral("model = \"o3\"") << QStringLiteral("model = \"o3\"") << QStringLiteral("model = \"o3\"\n\n") + table.chopped(1);
     QTest::newRow("one line with a line feed") << QStringLiteral("model = \"o3\"\n") << QStringLiteral("model = \"o3\"\n")
                                                << QStringLiteral("model = \"o3\"\n\n") + table;
-    QTest::newRow("our table last: the line feed before it goes too")
-        << QStringLiteral("model = \"o3\"\n") + ours << QStringLiteral("model = \"o3\"")
-        << QStringLiteral("model = \"o3\"\n\n") + table;
-    QTest::newRow("up to the next header; a comment between goes with our table")
-        << QStringLiteral("# Codex\nmodel = \"o3\"\n\n") + ours + QStringLiteral("# the next one is mine\n[mcp_servers.context7]\ncommand = \"npx\"\n")
-        << QStringLiteral("# Codex\nmodel = \"o3\"\n\n[mcp_servers.context7]\ncommand = \"npx\"\n")
-        << QStringLiteral("# Codex\nmodel = \"o3\"\n\n[mcp_servers.context7]\ncommand = \"npx\"\n\n") + table;
+    QTest::newRow("our table last, replaced where it is")
+        << QStringLiteral("model = \"o3\"\n") + ours << QStringLiteral("model = \"o3\"\n") << QStringLiteral("model = \"o3\"\n") + table;
+    QTest::newRow("comments after our table are the user's")
+        << QStringLiteral("# Codex\nmodel = \"o3\"\n\n") + ours + QStringLiteral("# the next one is mine\n# [mcp_servers.off]\n[mcp_servers.context7]\ncommand = \"npx\"\n")
+        << QStringLiteral("# Codex\nmodel = \"o3\"\n\n# the next one is mine\n# [mcp_servers.off]\n[mcp_servers.context7]\ncommand = \"npx\"\n")
+        << QStringLiteral("# Codex\nmodel = \"o3\"\n\n") + table + QStringLiteral("# the next one is mine\n# [mcp_servers.off]\n[mcp_servers.context7]\ncommand = \"npx\"\n");
     QTest::newRow("header with blanks around it")
         << QStringLiteral("a = 1\n\n \t[mcp_servers.rovudova]  \ncommand = \"x\"\n\n[b]\n")
-        << QStringLiteral("a = 1\n\n[b]\n") << QStringLiteral("a = 1\n\n[b]\n\n") + table;
+        << QStringLiteral("a = 1\n\n[b]\n") << QStringLiteral("a = 1\n\n") + table + QStringLiteral("\n[b]\n");
     QTest::newRow("header followed by a comment")
         << QStringLiteral("a = 1\n\n[mcp_servers.rovudova] # added by hand\ncommand = \"x\"\nargs = []\n\n[b]\nc = 2\n")
-        << QStringLiteral("a = 1\n\n[b]\nc = 2\n") << QStringLiteral("a = 1\n\n[b]\nc = 2\n\n") + table;
-    QTest::newRow("CRLF lines")
+        << QStringLiteral("a = 1\n\n[b]\nc = 2\n") << QStringLiteral("a = 1\n\n") + table + QStringLiteral("\n[b]\nc = 2\n");
+    QTest::newRow("CRLF lines: ours get CRLF too")
         << QStringLiteral("a = 1\r\n\r\n[mcp_servers.rovudova]\r\ncommand = \"x\"\r\nargs = []\r\n\r\n[b]\r\nc = 2\r\n")
-        << QStringLiteral("a = 1\r\n\r\n[b]\r\nc = 2\r\n") << QStringLiteral("a = 1\r\n\r\n[b]\r\nc = 2\r\n\n") + table;
+        << QStringLiteral("a = 1\r\n\r\n[b]\r\nc = 2\r\n")
+        << QStringLiteral("a = 1\r\n\r\n") + QString(table).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) + QStringLiteral("\r\n[b]\r\nc = 2\r\n");
     QTest::newRow("quoted and spaced keys name the same table")
         << QStringLiteral("[ mcp_servers . \"rovudova\" ]\ncommand = \"x\"\n[mcp_servers.'other']\ncommand = \"y\"\n")
-        << QStringLiteral("[mcp_servers.'other']\ncommand = \"y\"\n")
-        << QStringLiteral("[mcp_servers.'other']\ncommand = \"y\"\n\n") + table;
+        << QStringLiteral("[mcp_servers.'other']\ncommand = \"y\"\n") << table + QStringLiteral("[mcp_servers.'other']\ncommand = \"y\"\n");
     QTest::newRow("escaped key") << QStringLiteral("[\"mcp_servers\".\"rovud\\u006Fva\"]\ncommand = \"x\"\n") << QString() << table;
-    const QString notOurs = QStringLiteral("# [mcp_servers.rovudova]\n[mcp_servers.rovudova-dev]\ncommand = \"x\"\n"
-                                           "[mcp_servers.rovudova.env]\nA = \"1\"\n[mcp_servers]\n");
+    const QString notOurs = QStringLiteral("# [mcp_servers.rovudova]\n[mcp_servers.rovudova-dev]\ncommand = \"x\"\n[mcp_servers]\n");
     QTest::newRow("other tables that look alike are not ours") << notOurs << notOurs << notOurs + QStringLiteral("\n") + table;
-    QTest::newRow("two copies (one with a comment) both go")
-        << QStringLiteral("[mcp_servers.rovudova] # mine\ncommand = \"a\"\n\n[x]\n\n[mcp_servers.rovudova]\ncommand = \"b\"\n")
-        << QStringLiteral("[x]\n") << QStringLiteral("[x]\n\n") + table;
-    QTest::newRow("triple line feeds left behind shrink")
+    QTest::newRow("our sub-tables go with our table")
+        << QStringLiteral("[mcp_servers.rovudova]\ncommand = \"x\"\n\n[mcp_servers.rovudova.env]\nA = \"1\"\n\n[b]\n")
+        << QStringLiteral("\n[b]\n") << table + QStringLiteral("\n[b]\n");
+    QTest::newRow("blank lines elsewhere are the user's")
         << QStringLiteral("a = 1\n\n\n\n") + ours + QStringLiteral("\n\n\n[b]\n")
-        << QStringLiteral("a = 1\n\n[b]\n") << QStringLiteral("a = 1\n\n[b]\n\n") + table;
+        << QStringLiteral("a = 1\n\n\n\n\n\n[b]\n") << QStringLiteral("a = 1\n\n\n\n") + table + QStringLiteral("\n\n\n[b]\n");
+    QTest::newRow("multi-line values and arrays of tables around ours")
+        << QStringLiteral("[[profiles]]\nname = \"a\"\n\n[mcp_servers.rovudova]\ncommand = \"x\"\nargs = [\n  \"a\", # one\n]\n"
+                          "note = \"\"\"\n[not a header]\n\n\"\"\"\n\n[[profiles]]\nname = '''\n\n[x]'''\n")
+        << QStringLiteral("[[profiles]]\nname = \"a\"\n\n[[profiles]]\nname = '''\n\n[x]'''\n")
+        << QStringLiteral("[[profiles]]\nname = \"a\"\n\n") + table + QStringLiteral("\n[[profiles]]\nname = '''\n\n[x]'''\n");
+
+    // Every legal form of the entry is found and edited where it stands.
+    QTest::newRow("inline table under [mcp_servers]")
+        << QStringLiteral("[mcp_servers]\nother = { command = \"o\" }\nrovudova = { command = \"/old\", args = [\"-v\"] } # mine\n\n[b]\n")
+        << QStringLiteral("[mcp_servers]\nother = { command = \"o\" }\n\n[b]\n")
+        << QStringLiteral("[mcp_servers]\nother = { command = \"o\" }\nrovudova = ") + inlineEntry + QStringLiteral("\n\n[b]\n");
+    QTest::newRow("dotted keys at the top")
+        << QStringLiteral("mcp_servers.rovudova.command = \"/old\"\nmcp_servers.rovudova.args = []\nmodel = \"o3\"\n")
+        << QStringLiteral("model = \"o3\"\n")
+        << QStringLiteral("mcp_servers.rovudova = ") + inlineEntry + QStringLiteral("\nmodel = \"o3\"\n");
+    QTest::newRow("dotted keys under [mcp_servers], indented")
+        << QStringLiteral("[mcp_servers]\n  rovudova.command = \"/old\"\n  rovudova.env.A = \"1\"\n")
+        << QStringLiteral("[mcp_servers]\n") << QStringLiteral("[mcp_servers]\n  rovudova = ") + inlineEntry + QStringLiteral("\n");
+    QTest::newRow("inside mcp_servers = {…}, ours last")
+        << QStringLiteral("mcp_servers = { other = { command = \"o\" }, rovudova = { command = \"/old\", args = [] } }\n")
+        << QStringLiteral("mcp_servers = { other = { command = \"o\" } }\n")
+        << QStringLiteral("mcp_servers = { other = { command = \"o\" }, rovudova = ") + inlineEntry + QStringLiteral(" }\n");
+    QTest::newRow("inside mcp_servers = {…}, ours first, in dotted parts")
+        << QStringLiteral("mcp_servers = { rovudova.command = \"/old\", rovudova.args = [], other = {} }\n")
+        << QStringLiteral("mcp_servers = { other = {} }\n")
+        << QStringLiteral("mcp_servers = { rovudova = ") + inlineEntry + QStringLiteral(", other = {} }\n");
+    QTest::newRow("already ours in another form: nothing to change")
+        << QStringLiteral("mcp_servers = { rovudova = ") + inlineEntry + QStringLiteral(" }\n") << QStringLiteral("mcp_servers = {  }\n")
+        << QStringLiteral("mcp_servers = { rovudova = ") + inlineEntry + QStringLiteral(" }\n");
+    // Where the file keeps its servers, ours goes too.
+    QTest::newRow("into mcp_servers = {…}")
+        << QStringLiteral("mcp_servers = { other = { command = \"o\" } }\nmodel = \"o3\"\n")
+        << QStringLiteral("mcp_servers = { other = { command = \"o\" } }\nmodel = \"o3\"\n")
+        << QStringLiteral("mcp_servers = { other = { command = \"o\" }, rovudova = ") + inlineEntry + QStringLiteral(" }\nmodel = \"o3\"\n");
+    QTest::newRow("into an empty mcp_servers = {}")
+        << QStringLiteral("mcp_servers = {}\n") << QStringLiteral("mcp_servers = {}\n")
+        << QStringLiteral("mcp_servers = {rovudova = ") + inlineEntry + QStringLiteral("}\n");
+    QTest::newRow("beside dotted mcp_servers keys")
+        << QStringLiteral("mcp_servers.other.command = \"o\"\n\n[b]\n") << QStringLiteral("mcp_servers.other.command = \"o\"\n\n[b]\n")
+        << QStringLiteral("mcp_servers.other.command = \"o\"\nmcp_servers.rovudova = ") + inlineEntry + QStringLiteral("\n\n[b]\n");
 }
 
 void TestMCPTarget::tomlRemoveAndUpsert()
@@ -236,16 +277,57 @@ void TestMCPTarget::tomlRemoveAndUpsert()
     QFETCH(QString, text);
     QFETCH(QString, removed);
     QFETCH(QString, upserted);
-    QCOMPARE(MCPTarget::removeTOML(text), removed);
-    const QString once = MCPTarget::upsertTOML(text, command);
-    QCOMPARE(once, upserted);
-    QCOMPARE(MCPTarget::upsertTOML(once, command), once);
+    const auto removal = MCPTarget::removeTOML(text);
+    QVERIFY2(removal.ok(), qPrintable(removal.errorMessage()));
+    QCOMPARE(*removal, removed);
+    const auto once = MCPTarget::upsertTOML(text, command);
+    QVERIFY2(once.ok(), qPrintable(once.errorMessage()));
+    QCOMPARE(*once, upserted);
+    QCOMPARE(MCPTarget::upsertTOML(*once, command).value(), *once);
+    // Connecting and then disconnecting gives a text without our entry back byte for byte.
+    if (removed == text)
+        QCOMPARE(MCPTarget::removeTOML(*once).value(), text);
 
-    const auto parsed = ExternalParser::toml(once);
-    QVERIFY2(parsed.value, qPrintable(parsed.error));
-    const QJsonObject entry = parsed.value->object()[QStringLiteral("value")][QStringLiteral("mcp_servers")][QStringLiteral("rovudova")].toObject();
-    QCOMPARE(entry.value(QStringLiteral("command")).toString(), command);
-    QCOMPARE(entry.value(QStringLiteral("args")).toArray(), QJsonArray());
+    for (const QString &result : {*once, removed}) {
+        const auto parsed = ExternalParser::toml(result);
+        QVERIFY2(parsed.value, qPrintable(parsed.error + QStringLiteral("\n") + result));
+        const QJsonValue servers = parsed.value->object()[QStringLiteral("value")][QStringLiteral("mcp_servers")];
+        if (result == removed) {
+            QVERIFY(!servers.toObject().contains(QStringLiteral("rovudova")));
+            continue;
+        }
+        const QJsonObject entry = servers[QStringLiteral("rovudova")].toObject();
+        QCOMPARE(entry.value(QStringLiteral("command")).toString(), command);
+        QCOMPARE(entry.value(QStringLiteral("args")).toArray(), QJsonArray());
+        QCOMPARE(entry.size(), 2);
+    }
+}
+
+void TestMCPTarget::tomlFailures_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("removalFails");
+    QTest::addColumn<int>("code");
+    QTest::newRow("not TOML") << QStringLiteral("model = \n") << true << 1;
+    QTest::newRow("our table twice (the agent refuses such a file too)")
+        << QStringLiteral("[mcp_servers.rovudova] # mine\ncommand = \"a\"\n\n[x]\n\n[mcp_servers.rovudova]\ncommand = \"b\"\n") << true << 1;
+    QTest::newRow("mcp_servers is not a table") << QStringLiteral("mcp_servers = 3\n") << false << 2;
+    QTest::newRow("mcp_servers is an array of tables") << QStringLiteral("[[mcp_servers]]\nname = \"x\"\n") << false << 2;
+    QTest::newRow("our name holds no table") << QStringLiteral("[mcp_servers]\nrovudova = \"x\"\n") << false << 2;
+}
+
+void TestMCPTarget::tomlFailures()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, removalFails);
+    QFETCH(int, code);
+    const auto upsert = MCPTarget::upsertTOML(text, command);
+    QVERIFY(!upsert.ok());
+    QCOMPARE(upsert.error().domain, QStringLiteral("toml"));
+    QCOMPARE(upsert.error().code, code);
+    if (code == 1)
+        QVERIFY2(upsert.errorMessage().startsWith(QStringLiteral("TOML không hợp lệ ở dòng ")), qPrintable(upsert.errorMessage()));
+    QCOMPARE(MCPTarget::removeTOML(text).ok(), !removalFails);
 }
 
 void TestMCPTarget::tomlCommandEscaping_data()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,9 @@ private Q_SLOTS:
     void readText();
     void refusesNonRegularTarget();
     void writesThroughSymlink();
+    void danglingLinkIsNeitherReadNorReplaced();
+    void replacesOnlyTheFileRead();
+    void byteOrderMarkIsKept();
 
 private:
     QString path(const QString &name = QStringLiteral("file.txt")) const { return m_dir->filePath(name); }
@@ -152,6 +156,58 @@ void TestAtomicFile::writesThroughSymlink()
     QVERIFY(AtomicFile::writeText(path(QStringLiteral("link.md")), QStringLiteral("new")).ok());
     QVERIFY(QFileInfo(path(QStringLiteral("link.md"))).isSymLink());
     QCOMPARE(contents(path(QStringLiteral("real.md"))), QByteArray("new"));
+}
+
+void TestAtomicFile::danglingLinkIsNeitherReadNorReplaced()
+{
+    QVERIFY(QFile::link(path(QStringLiteral("nowhere.md")), path(QStringLiteral("link.md"))));
+    const auto read = AtomicFile::read(path(QStringLiteral("link.md")));
+    QVERIFY(!read.ok());
+    QCOMPARE(read.error().code, int(AtomicFile::danglingLink));
+    const auto written = AtomicFile::writeText(path(QStringLiteral("link.md")), QStringLiteral("new"));
+    QVERIFY(!written.ok());
+    QCOMPARE(written.error().code, int(AtomicFile::danglingLink));
+    QVERIFY(QFileInfo(path(QStringLiteral("link.md"))).isSymLink());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("nowhere.md"))));
+}
+
+void TestAtomicFile::replacesOnlyTheFileRead()
+{
+    QVERIFY(AtomicFile::write(path(), "mine").ok());
+    const auto snapshot = AtomicFile::read(path());
+    QVERIFY(snapshot.ok());
+    // Another program saves: same size, and quite possibly the same time stamp.
+    QFile other(path());
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("them");
+    other.close();
+    AtomicFile::Options options;
+    options.expected = *snapshot;
+    const auto refused = AtomicFile::write(path(), "ours", options);
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.error().code, int(AtomicFile::changedSinceRead));
+    QCOMPARE(contents(path()), QByteArray("them"));
+    QCOMPARE(leftovers(), QStringList{QStringLiteral("file.txt")});
+
+    options.expected = *AtomicFile::read(path());
+    QVERIFY(AtomicFile::write(path(), "ours", options).ok());
+    QCOMPARE(contents(path()), QByteArray("ours"));
+    // A file that did not exist when read must still not exist.
+    AtomicFile::Options none;
+    none.expected = *AtomicFile::read(path(QStringLiteral("new.txt")));
+    QVERIFY(AtomicFile::write(path(QStringLiteral("other.txt")), "x").ok());
+    QVERIFY(AtomicFile::write(path(QStringLiteral("new.txt")), "x", none).ok());
+    QCOMPARE(AtomicFile::write(path(QStringLiteral("new.txt")), "y", none).error().code, int(AtomicFile::changedSinceRead));
+}
+
+void TestAtomicFile::byteOrderMarkIsKept()
+{
+    QVERIFY(AtomicFile::write(path(), "\xef\xbb\xbf" "a = 1\r\n").ok());
+    const auto text = AtomicFile::readText(path());
+    QVERIFY(text.ok());
+    QCOMPARE(*text, QStringLiteral("\uFEFFa = 1\r\n"));
+    QVERIFY(AtomicFile::writeText(path(), *text).ok());
+    QCOMPARE(contents(path()), QByteArray("\xef\xbb\xbf" "a = 1\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)

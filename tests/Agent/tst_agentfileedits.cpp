@@ -1,0 +1,513 @@
+// The user's files come back as they were: connecting and disconnecting on realistic files,
+// another program saving a file while we write it, read-only files, links, and the modes of
+// the files we create.
+#include "AgentGlobal.h"
+#include "AgentInstructions.h"
+#include "AgentProjects.h"
+#include "Clock.h"
+#include "FolderBookmark.h"
+#include "UserDefaults.h"
+
+#include "ExternalParser.h"
+#include "FileTree.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString command = QStringLiteral("/usr/libexec/rovudova/cy-mcp");
+const QStringList names{QStringLiteral("OPENAI_API_KEY"), QStringLiteral("GITHUB_TOKEN")};
+const QString fixtures = QStringLiteral(ROVUDOVA_TEST_DATA "/agent/roundtrip");
+
+using FileTree::readFile;
+using FileTree::writeFile;
+
+enum class Kind { Instructions, Toml, Json };
+
+QJsonObject parsed(Kind kind, const QByteArray &bytes)
+{
+    const auto result = kind == Kind::Toml ? ExternalParser::toml(QString::fromUtf8(bytes)) : ExternalParser::json(QString::fromUtf8(bytes));
+    if (!result.value) {
+        qWarning().noquote() << "does not parse:" << result.error;
+        return {};
+    }
+    return result.value->object()[QStringLiteral("value")].toObject();
+}
+
+// The parsed document without our server (and without a servers table our removal emptied).
+QJsonObject withoutOurs(Kind kind, QJsonObject document)
+{
+    const QString key = kind == Kind::Toml ? QStringLiteral("mcp_servers") : QStringLiteral("mcpServers");
+    if (!document.contains(key))
+        return document;
+    QJsonObject servers = document.value(key).toObject();
+    servers.remove(QStringLiteral("rovudova"));
+    if (servers.isEmpty() && kind == Kind::Toml)
+        document.remove(key);
+    else
+        document.insert(key, servers);
+    return document;
+}
+
+QByteArray largeToml()
+{
+    QByteArray text = "# many projects, trusted one by one\nmodel = \"o3\"\n\n";
+    for (int i = 0; i < 3000; ++i) {
+        text += "[projects.\"/home/lan/src/dự-án-" + QByteArray::number(i) + "\"]\ntrust_level = \"trusted\"\n";
+        if (i == 1500)
+            text += "\n[mcp_servers.github]\ncommand = \"gh-mcp\"\nargs = [\"--read-only\"]\n\n";
+    }
+    return text;
+}
+
+QByteArray largeJson()
+{
+    // The writer's own layout, so that a disconnect gives back these very bytes.
+    QJsonObject projects;
+    for (int i = 0; i < 4000; ++i) {
+        projects.insert(QStringLiteral("/home/lan/src/dự-án-%1").arg(i),
+                        QJsonObject{{QStringLiteral("allowedTools"), QJsonArray{QStringLiteral("Bash(git status)")}},
+                                    {QStringLiteral("lastCost"), 0.25 + i},
+                                    {QStringLiteral("history"), QJsonArray{QJsonObject{{QStringLiteral("display"), QStringLiteral("sửa lỗi %1 🐛").arg(i)}}}}});
+    }
+    const QJsonObject root{{QStringLiteral("projects"), projects},
+                           {QStringLiteral("mcpServers"), QJsonObject{{QStringLiteral("github"), QJsonObject{{QStringLiteral("command"), QStringLiteral("npx")}}}}},
+                           {QStringLiteral("numStartups"), 148}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QByteArray otherSave(Kind kind, int n)
+{
+    switch (kind) {
+    case Kind::Instructions:
+        return "# Notes\nsave " + QByteArray::number(n) + "\n";
+    case Kind::Toml:
+        return "save = " + QByteArray::number(n) + "\n\n[mcp_servers.other]\ncommand = \"x\"\n";
+    case Kind::Json:
+        return "{\"mcpServers\": {\"other\": {\"command\": \"x\"}}, \"save\": " + QByteArray::number(n) + "}\n";
+    }
+    return {};
+}
+
+// The file a descriptor of ours writes: our temporary file beside the real one.
+QString pathOf(int fd)
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestAgentFileEdits : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void roundTrip_data();
+    void roundTrip();
+    void changedWhileWeWrite_data();
+    void changedWhileWeWrite();
+    void disconnectReportsWhatItCannotUndo();
+    void linksAreFollowedNeverReplaced();
+    void readOnlyFilesAreLeftAlone();
+    void createdProjectFilesFollowTheUmask_data();
+    void createdProjectFilesFollowTheUmask();
+
+private:
+    std::unique_ptr<AgentGlobal> make()
+    {
+        m_defaults->setValue(QString(AgentGlobal::homeBookmarkKey), m_home.toUtf8());
+        return std::make_unique<AgentGlobal>(m_home, m_home + QStringLiteral("/.config"), command, *m_defaults, m_clock);
+    }
+    QString home(const QString &relative) const { return m_home + QLatin1Char('/') + relative; }
+    // Runs this test function again as a user that is not root, when we are root (Done, its
+    // failures reported here); No when this process is not root and runs the test itself.
+    enum class Delegation { No, Done, Impossible };
+    Delegation delegateToAnotherUser(const char *function);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_home;
+    std::unique_ptr<UserDefaults> m_defaults;
+    ManualClock m_clock;
+};
+
+void TestAgentFileEdits::initTestCase()
+{
+    QVERIFY2(ExternalParser::toml(QStringLiteral("a = 1\n")).value, "python3 with tomllib is needed to check TOML");
+}
+
+void TestAgentFileEdits::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_home = m_dir->filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(m_home));
+    m_defaults = std::make_unique<UserDefaults>(m_dir->filePath(QStringLiteral("settings.json")));
+    m_clock.setNow(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+}
+
+void TestAgentFileEdits::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("file"); // relative to home
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("exact"); // JSON comes back in the writer's layout, as it must
+
+    auto fixture = [](const char *name) { return readFile(fixtures + QLatin1Char('/') + QLatin1String(name)); };
+    const QString toml = QStringLiteral(".codex/config.toml");
+    QTest::newRow("TOML: comments, sub-tables, multi-line strings, arrays of tables, Unicode")
+        << fixture("config.toml") << toml << "mcp-codex" << Kind::Toml << true;
+    QTest::newRow("TOML: byte order mark and CRLF") << fixture("config-crlf-bom.toml") << toml << "mcp-codex" << Kind::Toml << true;
+    QTest::newRow("TOML: servers in an inline table") << fixture("config-inline.toml") << toml << "mcp-codex" << Kind::Toml << true;
+    QTest::newRow("TOML: dotted server keys, no final line feed")
+        << fixture("config-dotted-no-final-newline.toml") << toml << "mcp-codex" << Kind::Toml << true;
+    QTest::newRow("TOML: large") << largeToml() << toml << "mcp-codex" << Kind::Toml << true;
+    QTest::newRow("CLAUDE.md: fenced code with blank lines, trailing blanks, blank lines at the end")
+        << fixture("CLAUDE.md") << QStringLiteral(".claude/CLAUDE.md") << "claude" << Kind::Instructions << true;
+    QTest::newRow("AGENTS.md: byte order mark, CRLF, no final line feed")
+        << fixture("AGENTS-crlf-bom.md") << QStringLiteral(".codex/AGENTS.md") << "codex" << Kind::Instructions << true;
+    QTest::newRow("GEMINI.md: a comment of the user's, blank lines at the end")
+        << fixture("GEMINI.md") << QStringLiteral(".gemini/GEMINI.md") << "gemini" << Kind::Instructions << true;
+    QTest::newRow("JSON in the writer's layout, Unicode, null")
+        << fixture(".claude.json") << QStringLiteral(".claude.json") << "mcp-claude-code" << Kind::Json << true;
+    QTest::newRow("JSON: large") << largeJson() << QStringLiteral(".claude.json") << "mcp-claude-code" << Kind::Json << true;
+    QTest::newRow("JSON in another layout: same values")
+        << fixture("settings-two-spaces.json") << QStringLiteral(".gemini/settings.json") << "mcp-gemini" << Kind::Json << false;
+}
+
+void TestAgentFileEdits::roundTrip()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, file);
+    QFETCH(QString, id);
+    QFETCH(Kind, kind);
+    QFETCH(bool, exact);
+    const QString path = home(file);
+    QVERIFY(QDir().mkpath(home(file.startsWith(QStringLiteral(".claude.json")) ? QStringLiteral(".claude") : QFileInfo(file).path())));
+    QVERIFY(writeFile(path, contents));
+    auto global = make();
+
+    QVERIFY(global->chooseHome(names));
+    QVERIFY2(global->lastError().isEmpty(), qPrintable(global->lastError()));
+    QVERIFY(global->written().contains(id));
+    const QByteArray connected = readFile(path);
+    if (kind == Kind::Instructions) {
+        QVERIFY(connected.contains(AgentInstructions::startMarker.data()));
+        QVERIFY(connected.startsWith(contents.left(contents.indexOf('\n'))));
+    } else {
+        // What the agent's own parser reads: our server, and everything else as it was.
+        const QJsonObject after = parsed(kind, connected);
+        const QString key = kind == Kind::Toml ? QStringLiteral("mcp_servers") : QStringLiteral("mcpServers");
+        QCOMPARE(after[key][QStringLiteral("rovudova")][QStringLiteral("command")].toString(), command);
+        QCOMPARE(withoutOurs(kind, after), withoutOurs(kind, parsed(kind, contents)));
+    }
+    // A second connect writes nothing.
+    const auto inodes = FileTree::inodes(m_home);
+    global->connectAll(m_home, names);
+    QCOMPARE(FileTree::inodes(m_home), inodes);
+
+    global->disconnectAll();
+    QVERIFY2(global->lastError().isEmpty(), qPrintable(global->lastError()));
+    QVERIFY(global->written().isEmpty());
+    if (exact)
+        QCOMPARE(readFile(path), contents);
+    else
+        QCOMPARE(parsed(kind, readFile(path)), parsed(kind, contents));
+}
+
+void TestAgentFileEdits::changedWhileWeWrite_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("saves");    // how many of our writes another program's save interrupts
+    QTest::addColumn<bool>("inPlace"); // it rewrites the file itself instead of replacing it
+    QTest::addColumn<bool>("halfWay"); // and we catch it half way through
+
+    QTest::newRow("JSON, saved once by renaming") << ".cursor/mcp.json" << ".cursor" << "mcp-cursor" << Kind::Json << 1 << false << false;
+    QTest::newRow("JSON, rewritten in place once") << ".cursor/mcp.json" << ".cursor" << "mcp-cursor" << Kind::Json << 1 << true << false;
+    QTest::newRow("TOML, saved twice") << ".codex/config.toml" << ".codex" << "mcp-codex" << Kind::Toml << 2 << false << false;
+    QTest::newRow("instructions, rewritten in place once") << ".gemini/GEMINI.md" << ".gemini" << "gemini" << Kind::Instructions << 1 << true << false;
+    QTest::newRow("JSON, saved on every try: given up and reported")
+        << ".cursor/mcp.json" << ".cursor" << "mcp-cursor" << Kind::Json << 1000 << false << false;
+    QTest::newRow("JSON caught half way through a rewrite in place: reported")
+        << ".cursor/mcp.json" << ".cursor" << "mcp-cursor" << Kind::Json << 1 << true << true;
+}
+
+void TestAgentFileEdits::changedWhileWeWrite()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
+    QFETCH(QString, id);
+    QFETCH(Kind, kind);
+    QFETCH(int, saves);
+    QFETCH(bool, inPlace);
+    QFETCH(bool, halfWay);
+    const QString path = home(file);
+    QVERIFY(QDir().mkpath(home(folder)));
+    QVERIFY(writeFile(path, otherSave(kind, 0)));
+    auto global = make();
+
+    // The other program saves while our write of this file is under way, that is after we
+    // read it and before we put ours in its place.
+    const QString ourTemporary = QStringLiteral(".") + QFileInfo(path).fileName() + QStringLiteral(".tmp-");
+    int saved = 0;
+    QByteArray lastSave = otherSave(kind, 0);
+    global->setFileOptions({.writeChunk = [&](int fd, const char *data, size_t size) -> ssize_t {
+        if (saved < saves && QFileInfo(pathOf(fd)).fileName().startsWith(ourTemporary)) {
+            ++saved;
+            lastSave = otherSave(kind, saved);
+            if (halfWay)
+                lastSave.truncate(lastSave.size() / 2);
+            if (inPlace) {
+                const int other = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC);
+                [[maybe_unused]] auto n = ::write(other, lastSave.constData(), size_t(lastSave.size()));
+                ::close(other);
+            } else {
+                const QString temporary = path + QStringLiteral(".other");
+                writeFile(temporary, lastSave);
+                ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
+            }
+        }
+        return ::write(fd, data, size);
+    }});
+    QVERIFY(global->chooseHome(names));
+
+    const QByteArray after = readFile(path);
+    if (saves > 10 || halfWay) {
+        // Never theirs undone, never a file cut short by us: the file is what they left.
+        QCOMPARE(after, lastSave);
+        QVERIFY(!global->written().contains(id));
+        const QString expected = halfWay ? QStringLiteral("Cursor: JSON không hợp lệ") : QStringLiteral("Cursor: ~/.cursor/mcp.json liên tục bị chương trình khác thay đổi");
+        QVERIFY2(global->lastError().startsWith(expected), qPrintable(global->lastError()));
+        return;
+    }
+    QCOMPARE(saved, saves);
+    QVERIFY2(global->lastError().isEmpty(), qPrintable(global->lastError()));
+    QVERIFY(global->written().contains(id));
+    // Their save survives, with ours added to it.
+    if (kind == Kind::Instructions) {
+        QVERIFY(after.startsWith(lastSave));
+        QVERIFY(after.contains(AgentInstructions::startMarker.data()));
+    } else {
+        const QJsonObject document = parsed(kind, after);
+        QCOMPARE(document[QStringLiteral("save")].toInt(), saves);
+        const QString key = kind == Kind::Toml ? QStringLiteral("mcp_servers") : QStringLiteral("mcpServers");
+        QCOMPARE(document[key][QStringLiteral("rovudova")][QStringLiteral("command")].toString(), command);
+        QVERIFY(document[key].toObject().contains(QStringLiteral("other")));
+    }
+    QVERIFY(!QDir(home(folder)).entryList(QDir::Hidden | QDir::Files).join(QLatin1Char(' ')).contains(QStringLiteral(".tmp-")));
+}
+
+void TestAgentFileEdits::disconnectReportsWhatItCannotUndo()
+{
+    QVERIFY(QDir().mkpath(home(QStringLiteral(".codex"))));
+    auto global = make();
+    QVERIFY(global->chooseHome(names));
+    QVERIFY(global->written().contains(QStringLiteral("mcp-codex")));
+
+    // The user breaks the file by hand while our table is in it.
+    const QString config = home(QStringLiteral(".codex/config.toml"));
+    const QByteArray broken = readFile(config) + "model = \n";
+    QVERIFY(writeFile(config, broken));
+    global->disconnectAll();
+    QVERIFY(!global->isOn());
+    QCOMPARE(readFile(config), broken);
+    QVERIFY2(global->lastError().startsWith(QStringLiteral("Codex: TOML không hợp lệ ở dòng ")), qPrintable(global->lastError()));
+    QCOMPARE(global->written(), (QMap<QString, QString>{{QStringLiteral("mcp-codex"), QStringLiteral("~/.codex/config.toml")}}));
+    QCOMPARE(m_defaults->value(QString(AgentGlobal::statusKey)).toMap().keys(), QStringList{QStringLiteral("mcp-codex")});
+    // The instruction file, which could be undone, is gone (it held only our block).
+    QVERIFY(!QFileInfo::exists(home(QStringLiteral(".codex/AGENTS.md"))));
+
+    // Mended by the user, the next disconnect takes the table out; a later run still knows.
+    QVERIFY(writeFile(config, broken.chopped(QByteArray("model = \n").size())));
+    auto later = make();
+    QCOMPARE(later->written().keys(), QStringList{QStringLiteral("mcp-codex")});
+    later->disconnectAll();
+    QVERIFY(later->written().isEmpty());
+    QVERIFY(!m_defaults->contains(QString(AgentGlobal::statusKey)));
+    QVERIFY(!readFile(config).contains("rovudova"));
+}
+
+void TestAgentFileEdits::linksAreFollowedNeverReplaced()
+{
+    // Dotfiles kept in a repository, linked into place.
+    for (const char *folder : {".claude", ".codex", ".gemini", "dotfiles"})
+        QVERIFY(QDir().mkpath(home(QLatin1String(folder))));
+    QVERIFY(writeFile(home(QStringLiteral("dotfiles/claude.md")), QByteArray()));
+    const QByteArray toml = "model = \"o3\"\n";
+    QVERIFY(writeFile(home(QStringLiteral("dotfiles/codex.toml")), toml));
+    QVERIFY(QFile::link(QStringLiteral("../dotfiles/claude.md"), home(QStringLiteral(".claude/CLAUDE.md"))));
+    QVERIFY(QFile::link(QStringLiteral("../dotfiles/codex.toml"), home(QStringLiteral(".codex/config.toml"))));
+    QVERIFY(QFile::link(QStringLiteral("../dotfiles/gone.md"), home(QStringLiteral(".gemini/GEMINI.md"))));
+    auto isLink = [&](const char *file) { return QFileInfo(home(QLatin1String(file))).isSymLink(); };
+
+    auto global = make();
+    QVERIFY(global->chooseHome(names));
+    QVERIFY(isLink(".claude/CLAUDE.md"));
+    QVERIFY(isLink(".codex/config.toml"));
+    QVERIFY(readFile(home(QStringLiteral("dotfiles/claude.md"))).startsWith(AgentInstructions::startMarker.data()));
+    QVERIFY(readFile(home(QStringLiteral("dotfiles/codex.toml"))).contains("[mcp_servers.rovudova]"));
+    // A link to nothing is reported by its name and stays as it is.
+    QVERIFY(!global->written().contains(QStringLiteral("gemini")));
+    QVERIFY2(global->lastError().contains(QStringLiteral("dangling link")), qPrintable(global->lastError()));
+    QVERIFY(global->lastError().contains(QStringLiteral("~/.gemini/GEMINI.md")));
+    QCOMPARE(QFile::symLinkTarget(home(QStringLiteral(".gemini/GEMINI.md"))), home(QStringLiteral("dotfiles/gone.md")));
+    QVERIFY(!QFileInfo::exists(home(QStringLiteral("dotfiles/gone.md"))));
+
+    global->disconnectAll();
+    // The block alone filled the linked file: the link stays and its file is emptied.
+    QVERIFY(isLink(".claude/CLAUDE.md"));
+    QCOMPARE(readFile(home(QStringLiteral("dotfiles/claude.md"))), QByteArray());
+    QVERIFY(isLink(".codex/config.toml"));
+    QCOMPARE(readFile(home(QStringLiteral("dotfiles/codex.toml"))), toml);
+
+    // A project's instruction file that links nowhere is reported, not replaced.
+    const QString project = home(QStringLiteral("project"));
+    QVERIFY(QDir().mkpath(project));
+    QVERIFY(QFile::link(QStringLiteral("nowhere.md"), project + QStringLiteral("/CLAUDE.md")));
+    QList<AgentProjects::Skipped> skipped;
+    const auto written = AgentProjects::upsertBlock(project, names, false, &skipped);
+    QVERIFY2(written.ok(), qPrintable(written.errorMessage()));
+    QCOMPARE(*written, QStringList());
+    QCOMPARE(skipped.size(), 1);
+    QVERIFY(QFileInfo(project + QStringLiteral("/CLAUDE.md")).isSymLink());
+    QVERIFY(AgentFileTexts::problem(QStringLiteral("CLAUDE.md"), skipped.first().error).contains(QStringLiteral("dangling link")));
+}
+
+TestAgentFileEdits::Delegation TestAgentFileEdits::delegateToAnotherUser(const char *function)
+{
+    if (::geteuid() != 0)
+        return Delegation::No;
+    // Root may write every file: only another user sees a read-only file refused. Any id
+    // no account uses serves; it gets a folder of its own outside our private one.
+    uid_t uid = 0;
+    for (uid_t candidate = 61000; candidate < 62000 && uid == 0; ++candidate) {
+        if (!::getpwuid(candidate) && !::getgrgid(candidate))
+            uid = candidate;
+    }
+    QByteArray folder = "/tmp/rovudova-user-XXXXXX";
+    if (uid == 0 || !::mkdtemp(folder.data()))
+        return Delegation::Impossible;
+    const QString root = QFile::decodeName(folder);
+    auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    for (const char *sub : {"home", "config", "tmp"}) {
+        const QByteArray path = folder + '/' + sub;
+        ::mkdir(path.constData(), 0700);
+        [[maybe_unused]] const int owned = ::chown(path.constData(), uid, uid);
+    }
+    [[maybe_unused]] const int owned = ::chown(folder.constData(), uid, uid);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setChildProcessModifier([uid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+            ::_exit(127);
+    });
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(function)});
+    if (!child.waitForFinished(120000)) {
+        qWarning("the run as another user did not finish");
+        child.kill();
+        child.waitForFinished();
+    }
+    const QByteArray output = child.readAll();
+    // The other user may not reach this program (a private build folder): nothing to learn.
+    if (child.error() == QProcess::FailedToStart || (child.exitCode() == 127 && output.isEmpty()))
+        return Delegation::Impossible;
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        QTest::qFail(("as user " + QByteArray::number(uid) + ":\n" + output).constData(), __FILE__, __LINE__);
+    return Delegation::Done;
+}
+
+void TestAgentFileEdits::readOnlyFilesAreLeftAlone()
+{
+    switch (delegateToAnotherUser("readOnlyFilesAreLeftAlone")) {
+    case Delegation::Impossible:
+        QSKIP("cannot run this test as a user other than root here");
+    case Delegation::Done:
+        return;
+    case Delegation::No:
+        break;
+    }
+    QVERIFY(QDir().mkpath(home(QStringLiteral(".codex"))));
+    const QString agents = home(QStringLiteral(".codex/AGENTS.md"));
+    const QString config = home(QStringLiteral(".codex/config.toml"));
+    QVERIFY(writeFile(agents, "# Mine, read-only\n"));
+    QVERIFY(QFile::setPermissions(agents, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const auto inode = FileTree::inodes(m_home).value(QStringLiteral(".codex/AGENTS.md"));
+
+    auto global = make();
+    QVERIFY(global->chooseHome(names));
+    QCOMPARE(readFile(agents), QByteArray("# Mine, read-only\n"));
+    QCOMPARE(FileTree::inodes(m_home).value(QStringLiteral(".codex/AGENTS.md")), inode);
+    QVERIFY(!global->written().contains(QStringLiteral("codex")));
+    QVERIFY(global->written().contains(QStringLiteral("mcp-codex")));
+    QVERIFY2(global->lastError().contains(QStringLiteral("permission denied")), qPrintable(global->lastError()));
+    QVERIFY(global->lastError().contains(QStringLiteral("~/.codex/AGENTS.md")));
+
+    // Made read-only after we wrote it: disconnect leaves it, says so, and keeps it listed.
+    const QByteArray connected = readFile(config);
+    QVERIFY(connected.contains("[mcp_servers.rovudova]"));
+    QVERIFY(QFile::setPermissions(config, QFileDevice::ReadOwner));
+    global->disconnectAll();
+    QCOMPARE(readFile(config), connected);
+    QVERIFY2(global->lastError().startsWith(QStringLiteral("Codex: ")), qPrintable(global->lastError()));
+    QVERIFY(global->lastError().contains(QStringLiteral("permission denied")));
+    QCOMPARE(global->written().keys(), QStringList{QStringLiteral("mcp-codex")});
+}
+
+void TestAgentFileEdits::createdProjectFilesFollowTheUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("created");
+    QTest::newRow("umask 022") << 022 << 0644;
+    QTest::newRow("umask 077") << 077 << 0600;
+    QTest::newRow("umask 002") << 002 << 0664;
+}
+
+void TestAgentFileEdits::createdProjectFilesFollowTheUmask()
+{
+    QFETCH(int, mask);
+    QFETCH(int, created);
+    const mode_t old = ::umask(mode_t(mask));
+    auto restore = qScopeGuard([old] { ::umask(old); });
+    const QString project = home(QStringLiteral("project"));
+    QVERIFY(QDir().mkpath(project));
+    auto modeOf = [&](const char *name) {
+        struct stat st {};
+        ::stat(QFile::encodeName(project + QLatin1Char('/') + QLatin1String(name)).constData(), &st);
+        return int(st.st_mode & 07777);
+    };
+    QVERIFY(AgentProjects::upsertBlock(project, names, false).ok());
+    QCOMPARE(modeOf("CLAUDE.md"), created);
+    QCOMPARE(modeOf("AGENTS.md"), created);
+    // An existing file keeps its own mode.
+    QVERIFY(QFile::setPermissions(project + QStringLiteral("/AGENTS.md"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    QVERIFY(AgentProjects::upsertBlock(project, {QStringLiteral("OTHER")}, true).ok());
+    QCOMPARE(modeOf("AGENTS.md"), 0640);
+    QCOMPARE(modeOf("CLAUDE.md"), created);
+}
+
+QTEST_GUILESS_MAIN(TestAgentFileEdits)
+#include "tst_agentfileedits.moc"
