@@ -2,7 +2,7 @@
 #include "Clipboard.h"
 #include "Clock.h"
 #include "FakeOneShotTimer.h"
-#include "TestXServer.h"
+#include "../XvfbServer.h"
 #include "UserDefaults.h"
 
 #include <QClipboard>
@@ -247,13 +247,12 @@ void TestClipboard::clearsAtCanBeSetAndTheClearCancelled()
 
 int main(int argc, char *argv[])
 {
-    TestXServer server;
-    const QString failure = server.start();
-    if (!failure.isEmpty()) {
-        std::fprintf(stderr, "tst_clipboard: no X server: %s\n", qPrintable(failure));
+    XvfbServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "tst_clipboard: no X server: %s\n", qPrintable(server.error()));
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    server.useInThisProcess();
     QGuiApplication app(argc, argv);
     TestClipboard test;
     return QTest::qExec(&test, argc, argv);

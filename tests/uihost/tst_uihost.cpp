@@ -1,4 +1,4 @@
-#include "XvfbServer.h"
+#include "../XvfbServer.h"
 
 #include "Exposure.h"
 #include "Secret.h"

@@ -8,9 +8,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A private X server for tests: Xvfb on a display it picks itself (-displayfd), reachable
-// only through its local socket and with a cookie of its own. environment() is what a client
-// process needs to draw on it.
+// A private X server for tests: Xvfb on a display it picks itself (-displayfd), so tests
+// running side by side never collide, reachable only through its local socket and with a
+// cookie of its own, so no other user's program can connect. environment() is what a client
+// process needs to draw on it; useInThisProcess() points this process at it (call it before
+// the QGuiApplication exists). The server ends with the object.
 //
 //   XvfbServer x;
 //   QVERIFY2(x.start(), qPrintable(x.error()));
@@ -56,6 +58,13 @@ public:
 
     QString display() const { return m_display; }
     QString error() const { return m_error; }
+
+    void useInThisProcess() const
+    {
+        const QProcessEnvironment environment = this->environment();
+        for (const QString &name : {QStringLiteral("DISPLAY"), QStringLiteral("XAUTHORITY"), QStringLiteral("QT_QPA_PLATFORM")})
+            qputenv(name.toLocal8Bit().constData(), environment.value(name).toLocal8Bit());
+    }
 
     // The system environment with this display, its cookie and the X platform.
     QProcessEnvironment environment() const
