@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,19 +56,29 @@ Error danglingLinkError(const QString &path)
     return problem(danglingLink, QStringLiteral("%1 is a dangling link").arg(native(path)));
 }
 
-Result<QByteArray> readAll(int fd)
-{
+// What is left of `fd`, or the errno of the read that failed: EFBIG when the bytes would pass
+// `maxBytes` (a file may grow while it is read).
+struct ReadOutcome {
     QByteArray bytes;
+    int error = 0;
+};
+
+ReadOutcome readToEnd(int fd, qint64 maxBytes = std::numeric_limits<qint64>::max(), qsizetype expectedSize = 0)
+{
+    ReadOutcome outcome;
+    outcome.bytes.reserve(expectedSize);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return Error{errnoText(errno), QString(errorDomain), 0};
+        if (n < 0 || (n > 0 && outcome.bytes.size() + n > maxBytes)) {
+            outcome.error = n < 0 ? errno : EFBIG;
+            return outcome;
+        }
         if (n == 0)
-            return bytes;
-        bytes.append(buffer, n);
+            return outcome;
+        outcome.bytes.append(buffer, n);
     }
 }
 
@@ -84,9 +95,9 @@ bool unchanged(const QByteArray &target, const Snapshot &expected)
     const int fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const auto bytes = readAll(fd);
+    const ReadOutcome read = readToEnd(fd);
     ::close(fd);
-    return bytes && *bytes == expected.bytes;
+    return read.error == 0 && read.bytes == expected.bytes;
 }
 
 } // namespace
@@ -242,22 +253,12 @@ Result<QByteArray> readRegularFile(const QString &path, qint64 maxBytes)
     if (const std::optional<QString> refused = check(status))
         return Result<QByteArray>::failure(*refused);
 
-    QByteArray data;
-    data.reserve(qsizetype(status.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Result<QByteArray>(describe(QStringLiteral("Cannot read"), path, errno));
-        if (n == 0)
-            return data;
-        // The file may grow while it is read.
-        if (data.size() + n > maxBytes)
-            return Result<QByteArray>::failure(QStringLiteral("%1 is larger than %2 bytes").arg(shown).arg(maxBytes));
-        data.append(buffer, n);
-    }
+    ReadOutcome read = readToEnd(fd, maxBytes, qsizetype(status.st_size));
+    if (read.error == EFBIG)
+        return Result<QByteArray>::failure(QStringLiteral("%1 is larger than %2 bytes").arg(shown).arg(maxBytes));
+    if (read.error != 0)
+        return Result<QByteArray>(describe(QStringLiteral("Cannot read"), path, read.error));
+    return std::move(read.bytes);
 }
 
 Result<Snapshot> read(const QString &path, bool allowMissing)
@@ -282,19 +283,20 @@ Result<Snapshot> read(const QString &path, bool allowMissing)
         ::close(fd);
         return problem(notRegularFile, QStringLiteral("%1 is not a regular file").arg(native(path)));
     }
-    auto bytes = readAll(fd);
+    ReadOutcome read = readToEnd(fd);
     // The state after reading: a file still being written by someone then differs from it
     // when we come to replace it.
     const bool stated = ::fstat(fd, &st) == 0;
     ::close(fd);
-    if (!bytes || !stated)
-        return Error{QStringLiteral("Cannot read %1: %2").arg(native(path), bytes.errorMessage()), QString(errorDomain), 0};
+    if (read.error != 0 || !stated)
+        return Error{QStringLiteral("Cannot read %1: %2").arg(native(path), read.error != 0 ? errnoText(read.error) : QString()),
+                     QString(errorDomain), 0};
     snapshot.exists = true;
     snapshot.device = st.st_dev;
     snapshot.inode = st.st_ino;
     snapshot.size = st.st_size;
     snapshot.modifiedNs = modifiedNs(st);
-    snapshot.bytes = std::move(bytes).value();
+    snapshot.bytes = std::move(read.bytes);
     return snapshot;
 }
 
