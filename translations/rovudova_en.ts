@@ -73,6 +73,13 @@
     </message>
 </context>
 <context>
+    <name>ChooseFolderDialog</name>
+    <message>
+        <source>Huỷ</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>LockView</name>
     <message>
         <source>rovudova.</source>

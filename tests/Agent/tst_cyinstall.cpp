@@ -161,8 +161,8 @@ private Q_SLOTS:
     void qmlDialogLoadsAndCancels()
     {
         QmlSaveDialog dialog;
-        SaveDialogAnswer answer;
-        QSignalSpy finished(&answer, &SaveDialogAnswer::finished);
+        DialogAnswer answer;
+        QSignalSpy finished(&answer, &DialogAnswer::finished);
         std::unique_ptr<QQuickWindow> window(dialog.createWindow(
             SaveDialogRequest{QStringLiteral("Cài lệnh cy"), QStringLiteral("Bấm Lưu"), QStringLiteral("Cài cy"),
                               QDir::tempPath(), QStringLiteral("cy")},
