@@ -3,6 +3,7 @@
 #include "Localization.h"
 #include "PasswordPrompt.h"
 #include "SecretText.h"
+#include "WipedStack.h"
 
 #include <QMetaObject>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 Q_LOGGING_CATEGORY(lcAuth, "com.zureriziv.rovudova.auth")
@@ -188,21 +190,9 @@ int converse(int count, const pam_message **messages, pam_response **responses, 
     return PAM_SUCCESS;
 }
 
-// PAM modules run on the worker's stack and leave there what they handled: the answer, lines
-// of their own files. A finished thread's stack is kept for the next thread, so the part the
-// transaction used is overwritten before the worker reports. Called from the frame that made
-// the PAM calls, its own frame covers theirs.
-[[gnu::noinline]] void wipeStackBelow()
+bool transact(PamChannel *channel, const QByteArray &service, const QByteArray &user, int maxAttempts)
 {
-    char area[256 * 1024];
-    explicit_bzero(area, sizeof area);
-    // Keeps the compiler from dropping or shrinking the area.
-    asm volatile("" : : "r"(area) : "memory");
-}
-
-void runTransaction(std::shared_ptr<PamChannel> channel, QByteArray service, QByteArray user, int maxAttempts)
-{
-    const pam_conv conversation{&converse, channel.get()};
+    const pam_conv conversation{&converse, channel};
     pam_handle_t *handle = nullptr;
     int status = pam_start(service.constData(), user.constData(), &conversation, &handle);
     bool approved = false;
@@ -232,8 +222,7 @@ void runTransaction(std::shared_ptr<PamChannel> channel, QByteArray service, QBy
         }
         pam_end(handle, status);
     }
-    wipeStackBelow();
-    channel->finish(approved);
+    return approved;
 }
 
 } // namespace
@@ -259,7 +248,22 @@ PamConversation::~PamConversation()
 
 void PamConversation::start(const QByteArray &service, const QByteArray &user, int maxAttempts)
 {
-    std::thread(runTransaction, m_channel, service, user, maxAttempts).detach();
+    // PAM modules leave what they handled, the answer and lines of their own files, on the
+    // stack and in the thread-local storage of the thread they run on. The transaction runs
+    // on a thread whose memory is wiped when it ends, and the answer is only reported after
+    // that: whoever learns the result finds no copy left behind. This outer thread merely
+    // waits; it never sees the password.
+    try {
+        std::thread([channel = m_channel, service, user, maxAttempts] {
+            bool approved = false;
+            if (!WipedStack::run([&] { approved = transact(channel.get(), service, user, maxAttempts); }))
+                qCWarning(lcAuth) << "No thread for the PAM transaction";
+            channel->finish(approved);
+        }).detach();
+    } catch (const std::system_error &error) {
+        qCWarning(lcAuth) << "No thread for the PAM transaction:" << error.what();
+        m_channel->finish(false);
+    }
 }
 
 void PamConversation::ask(const QString &question, bool echo)

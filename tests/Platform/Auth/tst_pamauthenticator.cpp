@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -404,22 +403,47 @@ struct MaskedPassword {
     qsizetype size() const { return masked.size(); }
 };
 
+// A copy found in memory: where, and the bytes around it (never the password itself), which
+// tell whose copy it is.
+struct Copy {
+    QString where;
+    QByteArray before;
+    QByteArray after;
+    QString toString() const
+    {
+        auto printable = [](QByteArray bytes) {
+            for (char &c : bytes)
+                c = (c >= 0x20 && c < 0x7F) ? c : '.';
+            return QString::fromLatin1(bytes);
+        };
+        return QStringLiteral("%1 between \"%2\" and \"%3\"").arg(where, printable(before), printable(after));
+    }
+};
+
 // Where `needle` (in `scratch`, from offset 0, `length` bytes) lies in this process's readable
 // memory, with the mapping it lies in; the scratch area itself is left out. Pages are read
 // through /proc/self/mem into the scratch area after the needle.
-QStringList occurrences(const Scratch &scratch, size_t length)
+QList<Copy> occurrences(const Scratch &scratch, size_t length)
 {
-    QStringList found;
+    QList<Copy> found;
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
-        return {QStringLiteral("/proc/self/maps unreadable")};
+        return {{QStringLiteral("/proc/self/maps unreadable"), {}, {}}};
     const QList<QByteArray> lines = maps.readAll().split('\n');
     const int mem = ::open("/proc/self/mem", O_RDONLY);
     if (mem < 0)
-        return {QStringLiteral("/proc/self/mem unreadable")};
+        return {{QStringLiteral("/proc/self/mem unreadable"), {}, {}}};
     const char *needle = scratch.data();
     char *window = scratch.data() + length;
     const size_t windowSize = scratch.size() - length;
+    auto around = [mem](quintptr from, quintptr lowest, quintptr highest) {
+        constexpr quintptr span = 16;
+        const quintptr begin = std::max(from, lowest), end = std::min(from + span, highest);
+        QByteArray bytes(qsizetype(end > begin ? end - begin : 0), Qt::Uninitialized);
+        const ssize_t got = bytes.isEmpty() ? 0 : pread(mem, bytes.data(), size_t(bytes.size()), off_t(begin));
+        bytes.truncate(std::max<qsizetype>(0, got));
+        return bytes;
+    };
     for (const QByteArray &line : lines) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 5 || !fields.at(1).startsWith('r'))
@@ -437,16 +461,9 @@ QStringList occurrences(const Scratch &scratch, size_t length)
             for (const char *p = window; (p = static_cast<const char *>(memmem(p, size_t(got) - size_t(p - window), needle, length)));
                  ++p)
             {
-                // What stands before it (never the password itself) tells whose copy it is.
-                const qsizetype before = std::min<qsizetype>(12, p - window);
-                QByteArray context(p - before, before);
-                for (char &c : context)
-                    c = (c >= 0x20 && c < 0x7F) ? c : '.';
-                found.append(QStringLiteral("%1 %4 at 0x%2 after \"%3\"")
-                                 .arg(QString::fromUtf8(name + ' ' + fields.at(0)))
-                                 .arg(at + quintptr(p - window), 0, 16)
-                                 .arg(QString::fromLatin1(context))
-                                 .arg(QString::number(end - at - quintptr(p - window))));
+                const quintptr address = at + quintptr(p - window);
+                found.append({QStringLiteral("%1 at 0x%2").arg(QString::fromUtf8(name + ' ' + fields.at(0))).arg(address, 0, 16),
+                              around(address < 16 ? 0 : address - 16, start, address), around(address + length, start, end)});
             }
             if (size_t(got) < want || at + size_t(got) >= end)
                 break;
@@ -519,22 +536,22 @@ void TestPamAuthenticator::windowLeavesNoCopyOfThePassword()
                 scratch.data()[i] = secret.at(i);
             }
         }
-        QStringList copies = occurrences(scratch, length);
-        if (!utf16) {
-            // The PAM stack runs on the worker thread, in anonymous memory of its own (its heap
-            // arena, its stack with the thread-local storage on top), and the test's module
-            // keeps what it read there: pam_matrix reads its plain-text password file with
-            // stdio and leaves the freed buffer ("<user>:<password>:rovudova") in the arena,
-            // and a copy stays in the thread-local storage. They are the module's, not the
-            // prompt's: listed in the log, not counted. The main heap, the main stack and
-            // every mapped file must hold none.
-            const QStringList worker = copies.filter(QRegularExpression(QStringLiteral("^\\[anonymous\\] ")));
-            if (!worker.isEmpty())
-                qInfo() << "copies left by the PAM stack on its worker thread:" << worker;
-            for (const QString &copy : worker)
-                copies.removeOne(copy);
-        }
-        QVERIFY2(copies.isEmpty(), qPrintable((utf16 ? QStringLiteral("UTF-16: ") : QStringLiteral("UTF-8: ")) + copies.join(u", ")));
+        QList<Copy> copies = occurrences(scratch, length);
+        // The test's own PAM module reads its plain-text password database with stdio, on the
+        // transaction's thread: the buffer it frees holds the database's line, "<user>:<password>:
+        // rovudova", in that thread's malloc arena. That copy is the fixture's (a real stack
+        // reads hashes); no code of ours forms that line, so exactly it is left out.
+        const QByteArray lineHead = user.toUtf8() + ':';
+        const auto fixture = std::remove_if(copies.begin(), copies.end(), [&](const Copy &copy) {
+            return !utf16 && copy.before.endsWith(lineHead) && copy.after.startsWith(":rovudova\n");
+        });
+        for (auto it = fixture; it != copies.end(); ++it)
+            qInfo() << "pam_matrix's reading of its database:" << it->toString();
+        copies.erase(fixture, copies.end());
+        QStringList where;
+        for (const Copy &copy : copies)
+            where.append(copy.toString());
+        QVERIFY2(copies.isEmpty(), qPrintable((utf16 ? QStringLiteral("UTF-16: ") : QStringLiteral("UTF-8: ")) + where.join(u", ")));
     }
 }
 
