@@ -59,8 +59,11 @@ Detection Detection::detect(const QString &text)
 
     std::optional<QString> splitName;
     if (!isPEM && !value.contains(u'\n') && !value.contains(u"://")) {
-        auto match = assignmentPattern().wholeMatch(value);
-        if (!match)
+        // Each needs its sign somewhere; a long text without one is not walked through.
+        std::optional<IcuRegex::Match> match;
+        if (value.contains(u'='))
+            match = assignmentPattern().wholeMatch(value);
+        if (!match && value.contains(u':'))
             match = colonPattern().wholeMatch(value);
         if (match) {
             splitName = Text::upper(match->captured(1));

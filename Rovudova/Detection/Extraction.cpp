@@ -36,7 +36,7 @@ struct CommandRow {
     bool (*follows)(const QString &text, qsizetype end);
 };
 
-// A superset of ICU's \s, which is what the patterns allow between their parts.
+// ICU's \s is the White_Space property, which is what Text::isWhitespace reads.
 bool isSpace(const QString &text, qsizetype i)
 {
     return i < text.size() && Text::isWhitespace(char32_t(text.at(i).unicode()));
@@ -51,20 +51,128 @@ qsizetype skipSpaces(const QString &text, qsizetype i)
 
 bool isOneOf(const QString &text, qsizetype i, const char *chars)
 {
-    return i < text.size() && text.at(i).unicode() < 0x80 && std::strchr(chars, char(text.at(i).unicode())) != nullptr;
+    const char16_t c = i < text.size() ? text.at(i).unicode() : 0;
+    return c != 0 && c < 0x80 && std::strchr(chars, char(c)) != nullptr;
 }
 
-bool spaceFollows(const QString &text, qsizetype end) { return isSpace(text, end); }
-bool colonFollows(const QString &text, qsizetype end) { return isOneOf(text, skipSpaces(text, end), ":"); }
-
-// Given the end of the whole A-Z, 0-9, "_" run that holds the name: "=" can only come after it.
-bool assignmentFollows(const QString &text, qsizetype runEnd) { return isOneOf(text, skipSpaces(text, runEnd), "="); }
-
-bool fieldSeparatorFollows(const QString &text, qsizetype end)
+qsizetype skipOneOf(const QString &text, qsizetype i, const char *chars)
 {
-    if (isOneOf(text, end, "\"'"))
-        ++end;
-    return isOneOf(text, skipSpaces(text, end), ":=");
+    return isOneOf(text, i, chars) ? i + 1 : i;
+}
+
+// A character of a value class written [^\s…]: anything but white space and `excluded`.
+bool isValue(const QString &text, qsizetype i, const char *excluded)
+{
+    return i < text.size() && !isSpace(text, i) && !isOneOf(text, i, excluded);
+}
+
+qsizetype skipValue(const QString &text, qsizetype i, const char *excluded)
+{
+    while (isValue(text, i, excluded))
+        ++i;
+    return i;
+}
+
+// Whether `count` value characters stand from i. UTF-16 units are counted where ICU counts
+// code points, which can only let more through. Reads no further than `count`: a value that
+// goes on is the match's, and the search resumes after it.
+bool valueFollows(const QString &text, qsizetype i, qsizetype count, const char *excluded)
+{
+    for (qsizetype k = 0; k < count; ++k)
+        if (!isValue(text, i + k, excluded))
+            return false;
+    return true;
+}
+
+// The checks below follow each command pattern from its literal to the shortest value it
+// takes, step by step as ICU would, without going back: at every step the pattern's next
+// class excludes what the step before takes, so giving characters back never helps. Where
+// one passes, ICU's attempt succeeds (but for a word boundary or a case folding it checks
+// at once); where one fails, no attempt is made. An attempt that fails costs ICU a walk over
+// the run it stands on and back, so hostile text full of near misses would cost many.
+
+// [A-Za-z0-9._~+/=-] under (?i): the long s and the Kelvin sign fold into it.
+bool isTokenCharacter(const QString &text, qsizetype i)
+{
+    if (i >= text.size())
+        return false;
+    const char16_t c = text.at(i).unicode();
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || isOneOf(text, i, "._~+/=-")
+        || c == 0x017F || c == 0x212A;
+}
+
+// (bearer|basic|token)\s+([A-Za-z0-9._~+/=-]{16,})
+bool tokenFollows(const QString &text, qsizetype end)
+{
+    if (!isSpace(text, end))
+        return false;
+    const qsizetype value = skipSpaces(text, end);
+    for (qsizetype k = 0; k < 16; ++k)
+        if (!isTokenCharacter(text, value + k))
+            return false;
+    return true;
+}
+
+// (x-api-key|…)\s*:\s*["']?([^\s"']{12,})
+bool headerValueFollows(const QString &text, qsizetype end)
+{
+    const qsizetype colon = skipSpaces(text, end);
+    if (!isOneOf(text, colon, ":"))
+        return false;
+    return valueFollows(text, skipOneOf(text, skipSpaces(text, colon + 1), "\"'"), 12, "\"'");
+}
+
+// Given the end of the whole A-Z, 0-9, "_" run that holds the name:
+// [A-Z][A-Z0-9_]*(?:KEY|…)\s*=\s*["']?([^\s"'`;&|]{8,}). The run must end in one of the
+// words with a character before it, since "=" can only come after the whole run.
+bool assignmentFollows(const QString &text, qsizetype runEnd)
+{
+    static const char *const words[] = {"KEY", "TOKEN", "SECRET", "PASSWORD", "PASSWD", "PWD", "PAT", "CREDENTIAL", "CREDENTIALS"};
+    const QStringView run = QStringView(text).left(runEnd);
+    const bool named = std::any_of(std::begin(words), std::end(words), [&](const char *word) {
+        const auto length = qsizetype(std::strlen(word));
+        if (run.size() <= length || !run.endsWith(QLatin1String(word, length)))
+            return false;
+        const char16_t before = run.at(run.size() - length - 1).unicode();
+        return (before >= u'A' && before <= u'Z') || (before >= u'0' && before <= u'9') || before == u'_';
+    });
+    if (!named)
+        return false;
+    const qsizetype equals = skipSpaces(text, runEnd);
+    if (!isOneOf(text, equals, "="))
+        return false;
+    return valueFollows(text, skipOneOf(text, skipSpaces(text, equals + 1), "\"'"), 8, "\"'`;&|");
+}
+
+// (api[_-]?key|…)["']?\s*[:=]\s*["']?([^\s"'&,;}<>]{8,})
+bool fieldValueFollows(const QString &text, qsizetype end)
+{
+    const qsizetype separator = skipSpaces(text, skipOneOf(text, end, "\"'"));
+    if (!isOneOf(text, separator, ":="))
+        return false;
+    return valueFollows(text, skipOneOf(text, skipSpaces(text, separator + 1), "\"'"), 8, "\"'&,;}<>");
+}
+
+// (?<!\S)-u\s+["']?[^:\s"']+:([^\s"'@]{6,}), given the end of "-u"
+bool userPasswordFollows(const QString &text, qsizetype end)
+{
+    const qsizetype start = end - 2;
+    if ((start > 0 && !isSpace(text, start - 1)) || !isSpace(text, end))
+        return false;
+    const qsizetype user = skipOneOf(text, skipSpaces(text, end), "\"'");
+    const qsizetype colon = skipValue(text, user, ":\"'");
+    return colon > user && isOneOf(text, colon, ":") && valueFollows(text, colon + 1, 6, "\"'@");
+}
+
+// …://[^:/\s@]+:([^@/\s]{6,})@, given the end of "://"; neither run can hold another "://",
+// so no character is read twice.
+bool urlPasswordFollows(const QString &text, qsizetype end)
+{
+    const qsizetype colon = skipValue(text, end, ":/@");
+    if (colon == end || !isOneOf(text, colon, ":"))
+        return false;
+    const qsizetype at = skipValue(text, colon + 1, "@/");
+    return at - (colon + 1) >= 6 && isOneOf(text, at, "@");
 }
 
 const QList<CommandRow> &commandRows()
@@ -77,13 +185,13 @@ const QList<CommandRow> &commandRows()
         };
         // Authorization: Bearer …, Basic …, token …
         add("(?i)\\b(bearer|basic|token)\\s+([A-Za-z0-9._~+/=-]{16,})", Detection::CommandTag::header,
-            literals({"bearer", "basic", "token"}), true, MatchLead::AtLiteral, spaceFollows);
+            literals({"bearer", "basic", "token"}), true, MatchLead::AtLiteral, tokenFollows);
         // X-API-Key: … and the other key headers
         add("(?i)\\b(x-api-key|api-key|x-auth-token|x-access-token|private-token|x-shopify-access-token)"
             "\\s*:\\s*[\"']?([^\\s\"']{12,})",
             Detection::CommandTag::header,
             literals({"x-api-key", "api-key", "x-auth-token", "x-access-token", "private-token", "x-shopify-access-token"}), true,
-            MatchLead::AtLiteral, colonFollows);
+            MatchLead::AtLiteral, headerValueFollows);
         // SOME_API_KEY=… in a shell line or a dotenv file
         add("\\b([A-Z][A-Z0-9_]*(?:KEY|TOKEN|SECRET|PASSWORD|PASSWD|PWD|PAT|CREDENTIAL|CREDENTIALS))"
             "\\s*=\\s*[\"']?([^\\s\"'`;&|]{8,})",
@@ -96,13 +204,13 @@ const QList<CommandRow> &commandRows()
             literals({"apikey", "api_key", "api-key", "accesstoken", "access_token", "access-token", "authtoken", "auth_token",
                       "auth-token", "secretkey", "secret_key", "secret-key", "clientsecret", "client_secret", "client-secret",
                       "token", "secret", "password", "passwd"}),
-            true, MatchLead::OptionalQuote, fieldSeparatorFollows);
+            true, MatchLead::OptionalQuote, fieldValueFollows);
         // curl -u user:password
         add("(?<!\\S)-u\\s+[\"']?[^:\\s\"']+:([^\\s\"'@]{6,})", Detection::CommandTag::basic, literals({"-u"}), false,
-            MatchLead::AtLiteral, spaceFollows);
+            MatchLead::AtLiteral, userPasswordFollows);
         // scheme://user:password@host
         add("[a-z][a-z0-9+.-]*://[^:/\\s@]+:([^@/\\s]{6,})@", Detection::CommandTag::url, literals({"://"}), false,
-            MatchLead::UrlScheme, nullptr);
+            MatchLead::UrlScheme, urlPasswordFollows);
         return out;
     }();
     return rows;
@@ -114,13 +222,36 @@ const std::shared_ptr<const IcuRegex> &urlHostRegex()
     return regex;
 }
 
+bool isHostCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+}
+
+// https?://([A-Za-z0-9.-]+) where it begins at `start`. Every "https://x" in a text is a
+// match, so hostile text would make ICU start one at every few characters.
+std::optional<IcuRegex::Match> urlHostAt(const QString &text, qsizetype start)
+{
+    const QStringView rest = QStringView(text).mid(start);
+    // Without a host after "https://" there is no match either: "http" would need "://".
+    const qsizetype host = start + (rest.startsWith(u"https://") ? 8 : rest.startsWith(u"http://") ? 7 : 0);
+    if (host == start)
+        return std::nullopt;
+    qsizetype end = host;
+    while (end < text.size() && isHostCharacter(text.at(end)))
+        ++end;
+    if (end == host)
+        return std::nullopt;
+    return IcuRegex::Match{start, end, {text.mid(start, end - start), text.mid(host, end - host)}, {start, host}};
+}
+
 const QList<KeyPattern> &urlHostPatterns()
 {
     static const QList<KeyPattern> patterns = {{urlHostRegex(), literals({"http"}), false, MatchLead::AtLiteral,
                                                  [](const QString &text, qsizetype end) {
                                                      return QStringView(text).mid(end).startsWith(u"://")
                                                          || QStringView(text).mid(end).startsWith(u"s://");
-                                                 }}};
+                                                 },
+                                                 urlHostAt}};
     return patterns;
 }
 
@@ -165,12 +296,15 @@ const KeyPatternSet &urlHostSet()
 
 std::optional<QString> firstProviderHost(const KeySearch &search, qsizetype pattern)
 {
-    for (const IcuRegex::Match &match : search.matches(pattern)) {
+    // A text can hold an address every few characters: they are looked at one by one.
+    std::optional<QString> found;
+    search.forEachMatch(pattern, [&found](IcuRegex::Match &&match) {
         const QString host = match.captured(1);
         if (ServiceProvider::forHost(host))
-            return host;
-    }
-    return std::nullopt;
+            found = host;
+        return !found;
+    });
+    return found;
 }
 
 // Quotes and separators that cling to a value copied out of code, and a trailing backslash

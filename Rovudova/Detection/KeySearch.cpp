@@ -132,6 +132,7 @@ KeyPatternSet::KeyPatternSet(QList<KeyPattern> patterns)
         const KeyPattern &pattern = m_patterns.at(p);
         for (const QString &text : pattern.literals) {
             Q_ASSERT(text.size() >= 2);
+            Q_ASSERT(!pattern.matchAt || pattern.lead == MatchLead::AtLiteral);
             Q_ASSERT(pattern.lead != MatchLead::UpperName
                      || (!pattern.caseInsensitive && std::all_of(text.cbegin(), text.cend(), isUpperNameUnit)));
             const Literal literal{pattern.caseInsensitive ? text.toLower() : text, p, pattern.caseInsensitive};
@@ -236,14 +237,37 @@ KeySearch::KeySearch(const KeyPatternSet &patterns, const QString &text, bool pr
 QList<IcuRegex::Match> KeySearch::matches(qsizetype index) const
 {
     QList<IcuRegex::Match> out;
+    forEachMatch(index, [&out](IcuRegex::Match &&match) {
+        out.append(std::move(match));
+        return true;
+    });
+    return out;
+}
+
+void KeySearch::forEachMatch(qsizetype index, const std::function<bool(IcuRegex::Match &&)> &visit) const
+{
     const KeyPattern &pattern = m_patterns.at(index);
+    if (m_prefiltered && pattern.matchAt) {
+        qsizetype end = 0;
+        for (const qsizetype p : m_positions.at(index)) {
+            if (p < end)
+                continue;
+            if (std::optional<IcuRegex::Match> match = pattern.matchAt(m_text, p)) {
+                end = std::max(match->end, p + 1);
+                if (!visit(std::move(*match)))
+                    return;
+            }
+        }
+        return;
+    }
     const auto matcher = pattern.regex->matcher(m_view);
     if (!matcher)
-        return out;
+        return;
     if (!m_prefiltered) {
         while (matcher->find())
-            out.append(IcuRegex::currentMatch(*matcher, m_text));
-        return out;
+            if (!visit(IcuRegex::currentMatch(*matcher, m_text)))
+                return;
+        return;
     }
     // The same walk as find(): the leftmost start that matches, then on from the match's end.
     qsizetype end = 0, tried = -1;
@@ -254,11 +278,12 @@ QList<IcuRegex::Match> KeySearch::matches(qsizetype index) const
             tried = start;
             UErrorCode status = U_ZERO_ERROR;
             if (matcher->lookingAt(int64_t(start), status) && U_SUCCESS(status)) {
-                out.append(IcuRegex::currentMatch(*matcher, m_text));
-                end = std::max(out.constLast().end, start + 1);
+                IcuRegex::Match match = IcuRegex::currentMatch(*matcher, m_text);
+                end = std::max(match.end, start + 1);
+                if (!visit(std::move(match)))
+                    return;
                 break;
             }
         }
     }
-    return out;
 }

@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // Finds the matches of several expressions in one text, for each expression the very matches
 // that a plain ICU find loop gives, in text order. Keys are rare in long texts, so instead of
@@ -32,6 +34,10 @@ struct KeyPattern {
     // offset after it; for UpperName, the offset after the whole run); none: anything. A
     // cheap necessary condition, never a sufficient one.
     bool (*follows)(const QString &text, qsizetype end) = nullptr;
+    // When set, the match that begins at `start`, exactly as the expression's lookingAt
+    // gives it, written out by hand for a pattern that hostile text can make match at every
+    // few characters; the expression stays the reference (an unfiltered search runs it).
+    std::optional<IcuRegex::Match> (*matchAt)(const QString &text, qsizetype start) = nullptr;
 };
 
 // A fixed list of patterns with the literal index built over all of them; built once, then
@@ -74,6 +80,8 @@ public:
 
     // The matches of pattern i, in text order; none when its expression does not compile.
     QList<IcuRegex::Match> matches(qsizetype pattern) const;
+    // The same matches, one at a time, until `visit` answers false.
+    void forEachMatch(qsizetype pattern, const std::function<bool(IcuRegex::Match &&)> &visit) const;
 
 private:
     const KeyPatternSet &m_patterns;

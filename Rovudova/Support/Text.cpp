@@ -161,16 +161,30 @@ QString suffix(const QString &text, qsizetype n) { return text.mid(offsetOfLast(
 QString dropPrefix(const QString &text, qsizetype n) { return text.mid(offsetAfter(text, n)); }
 QString dropSuffix(const QString &text, qsizetype n) { return text.left(offsetOfLast(text, n)); }
 
-bool isLetter(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC); }
-bool isUppercase(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_UPPERCASE); }
-bool isLowercase(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_LOWERCASE); }
+// In ASCII each property is the plain range below (tst_text checks them against ICU): the
+// heuristics ask these per character of texts that can be megabytes long.
+bool isLetter(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC);
+}
+bool isUppercase(char32_t c) { return c < 0x80 ? c >= u'A' && c <= u'Z' : u_hasBinaryProperty(UChar32(c), UCHAR_UPPERCASE); }
+bool isLowercase(char32_t c) { return c < 0x80 ? c >= u'a' && c <= u'z' : u_hasBinaryProperty(UChar32(c), UCHAR_LOWERCASE); }
 bool isNumber(char32_t c)
 {
+    if (c < 0x80)
+        return c >= u'0' && c <= u'9';
     const int8_t type = u_charType(UChar32(c));
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
-bool isDigit(char32_t c) { return u_charType(UChar32(c)) == U_DECIMAL_DIGIT_NUMBER; }
-bool isWhitespace(char32_t c) { return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE); }
+bool isDigit(char32_t c) { return c < 0x80 ? c >= u'0' && c <= u'9' : u_charType(UChar32(c)) == U_DECIMAL_DIGIT_NUMBER; }
+bool isWhitespace(char32_t c)
+{
+    if (c < 0x80)
+        return c == u' ' || (c >= 0x09 && c <= 0x0D);
+    return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE);
+}
 
 char32_t firstCodePoint(QStringView character)
 {
@@ -203,8 +217,21 @@ QString trimmed(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+namespace {
+
+// ASCII text changes case within ASCII, character by character, in every locale but
+// Turkish and Azeri (dotted and dotless i); the root locale is not one of them.
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
 QString upper(const QString &text)
 {
+    if (isAscii(text))
+        return text.toUpper();
     icu::UnicodeString u = toIcu(text);
     u.toUpper(icu::Locale::getRoot());
     return fromIcu(u);
@@ -212,6 +239,8 @@ QString upper(const QString &text)
 
 QString lower(const QString &text)
 {
+    if (isAscii(text))
+        return text.toLower();
     icu::UnicodeString u = toIcu(text);
     u.toLower(icu::Locale::getRoot());
     return fromIcu(u);

@@ -405,7 +405,22 @@ void TestExtraction::prefilterFindsWhatIcuFinds()
         "\u017Fecret", "x-api-key", "Private-Token", "SECRET", "FOO_", "_KEY", "MY_PAT", "CREDENTIALS", "KEY", "KEYKEY", "TOKEN", "PWD", "_", "9", "git+ssh", "postgres",
         "https", "http", "github.com", "sk-", "sk-ant-", "ghp_", "gh", "AKIA", "AIza", "xoxb-", "shpat_", "hf_", "npm_",
         "glpat-", "SG.", "re_", "whsec_", "0123456789", filler(12), filler(40), hexFiller(32), "Việt", "👍🏽", "e\u0301",
+        // Values just short of and just long enough for each pattern's minimum, the characters
+        // that end one, and white space beyond ASCII: what the checks before ICU read.
+        "abcde", "abcdef", "abcdefg", "abcdefgh", filler(11), filler(15), filler(16), "http://", "https://", "s://", "u:",
+        "`", ";", "&", "|", "<", "}", "\u000B", "\u0085", "\u00A0", "\u2028", "\u017F", "\u212A", "\U0001F600",
     };
+    // Each command pattern with a value one character short of its minimum, and just long enough.
+    const QList<std::tuple<QString, int, QString>> edges = {
+        {"Authorization: Bearer ", 16, "\n"}, {"token\u00A0\t", 16, " x"}, {"x-api-key: ", 12, "'"}, {"Private-Token :\"", 12, "\""},
+        {"export MY_KEY=", 8, ";"}, {"MY_KEY = '", 8, "'"}, {"KEY=", 8, ""}, {"A_CREDENTIALS=", 8, ""}, {"_PAT=", 8, ""},
+        {"api_key: ", 8, ","}, {"\"secret\"='", 8, "'"}, {"curl -u user:", 6, " x"}, {" -u 'a:", 6, "'"}, {"x-u a:", 6, ""},
+        {"git+ssh://u:", 6, "@host"}, {"https://u:", 6, "/@x"}, {"https://", 1, "/"}, {"http://", 0, "/"},
+    };
+    for (const auto &[head, minimum, tail] : edges) {
+        for (const int length : {minimum - 1, minimum})
+            texts.append(head + filler(std::max(length, 0)) + tail);
+    }
     QRandomGenerator random(20240501);
     for (int t = 0; t < 400; ++t) {
         QString text;

@@ -8,6 +8,9 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+
 class TestText : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -17,6 +20,7 @@ private Q_SLOTS:
     void trimmedByProperty();
     void properties_data();
     void properties();
+    void asciiPropertiesAreIcus();
     void caseMapping_data();
     void caseMapping();
     void canonicalEquivalence_data();
@@ -126,6 +130,26 @@ void TestText::properties()
     QCOMPARE(Text::isLowercase(character), lower);
     QCOMPARE(Text::isNumber(character), number);
     QCOMPARE(Text::isWhitespace(character), space);
+}
+
+void TestText::asciiPropertiesAreIcus()
+{
+    // ASCII is answered without ICU; the answers must be ICU's, and so must case mapping.
+    QString all;
+    for (char32_t c = 0; c < 0x80; ++c) {
+        const auto u = UChar32(c);
+        const int8_t type = u_charType(u);
+        QCOMPARE(Text::isLetter(c), bool(u_hasBinaryProperty(u, UCHAR_ALPHABETIC)));
+        QCOMPARE(Text::isUppercase(c), bool(u_hasBinaryProperty(u, UCHAR_UPPERCASE)));
+        QCOMPARE(Text::isLowercase(c), bool(u_hasBinaryProperty(u, UCHAR_LOWERCASE)));
+        QCOMPARE(Text::isNumber(c), type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER);
+        QCOMPARE(Text::isDigit(c), type == U_DECIMAL_DIGIT_NUMBER);
+        QCOMPARE(Text::isWhitespace(c), bool(u_hasBinaryProperty(u, UCHAR_WHITE_SPACE)));
+        all.append(QChar(char16_t(c)));
+    }
+    icu::UnicodeString upper = Text::toIcu(all), lower = Text::toIcu(all);
+    QCOMPARE(Text::upper(all), Text::fromIcu(upper.toUpper(icu::Locale::getRoot())));
+    QCOMPARE(Text::lower(all), Text::fromIcu(lower.toLower(icu::Locale::getRoot())));
 }
 
 void TestText::caseMapping_data()
