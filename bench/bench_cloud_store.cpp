@@ -8,7 +8,9 @@
 
 // The embedded cloud store through the public interface, as a first sync of a large vault
 // uses it: 10,000 records of 1 KiB saved in batches of 400 (goal: at most 1 s), then all of
-// them read back through the zone's change feed, 200 a page (goal: at most 0.3 s).
+// them read back through the zone's change feed, 200 a page (goal: at most 0.3 s). Every
+// payload is an encrypted value, sealed on save and opened on read. A member reads a team
+// zone of 10,000 such records through the shared database's feed (goal: at most 0.5 s).
 namespace {
 
 using namespace ck;
@@ -19,7 +21,7 @@ constexpr int kRecords = 10000;
 constexpr int kBatch = 400;
 const ZoneID kVault{QStringLiteral("Vault")};
 
-QList<QList<RecordPtr>> makeBatches()
+QList<QList<RecordPtr>> makeBatches(const ZoneID &zone = kVault)
 {
     QList<QList<RecordPtr>> batches;
     const QByteArray payload(1024, 'x');
@@ -27,7 +29,7 @@ QList<QList<RecordPtr>> makeBatches()
         if (i % kBatch == 0)
             batches.append(QList<RecordPtr>());
         auto record = std::make_shared<Record>(QStringLiteral("Secret"),
-                                               RecordID{QStringLiteral("R%1").arg(i, 5, 10, QLatin1Char('0')), kVault});
+                                               RecordID{QStringLiteral("R%1").arg(i, 5, 10, QLatin1Char('0')), zone});
         record->setEncryptedValue(QStringLiteral("payload"), payload);
         record->setValue(QStringLiteral("keyID"), QStringLiteral("abcdef012345"));
         batches.last().append(record);
@@ -41,6 +43,22 @@ void saveAll(Database &db, const QList<QList<RecordPtr>> &batches)
         const ModifyRecordsResult result = wait(db.modifyRecords(batch, {}, SavePolicy::ChangedKeys, false));
         if (result.saveResults.size() != batch.size())
             std::abort();
+    }
+}
+
+// Every page of a zone's feed; gives the number of records whose payload came through.
+int readWholeZone(Database &db, const ZoneID &zone)
+{
+    QString token;
+    int read = 0;
+    for (;;) {
+        const RecordZoneChanges page = wait(db.recordZoneChanges(zone, token));
+        for (const RecordPtr &record : page.modifications)
+            if (record->encryptedValue(QStringLiteral("payload")))
+                ++read;
+        token = page.changeToken;
+        if (!page.moreComing)
+            return read;
     }
 }
 
@@ -69,21 +87,37 @@ void readTenThousandThroughTheFeed(benchmark::State &state)
     Database &db = device.privateCloudDatabase();
     wait(db.modifyRecordZones({RecordZone{kVault}}, {}));
     saveAll(db, makeBatches());
-    for (auto _ : state) {
-        QString token;
-        int read = 0;
-        for (;;) {
-            const RecordZoneChanges page = wait(db.recordZoneChanges(kVault, token));
-            read += int(page.modifications.size());
-            token = page.changeToken;
-            if (!page.moreComing)
-                break;
-        }
-        if (read != kRecords)
+    for (auto _ : state)
+        if (readWholeZone(db, kVault) != kRecords)
             std::abort();
-    }
 }
 BENCHMARK(readTenThousandThroughTheFeed)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void memberReadsTenThousandSharedRecords(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    CloudSim sim(dir.path());
+    Container &owner = sim.device(QStringLiteral("anna"), QStringLiteral("laptop"));
+    Container &member = sim.device(QStringLiteral("bob"), QStringLiteral("laptop"));
+    const ZoneID team{QStringLiteral("team-bench")};
+    wait(owner.privateCloudDatabase().modifyRecordZones({RecordZone{team}}, {}));
+    auto share = std::make_shared<Share>(team);
+    const ParticipantPtr bob = wait(owner.shareParticipantForEmailAddress(QStringLiteral("bob@sim.invalid")));
+    bob->setRole(ParticipantRole::PrivateUser);
+    bob->setPermission(ParticipantPermission::ReadWrite);
+    share->addParticipant(bob);
+    const ModifyRecordsResult shared =
+        wait(owner.privateCloudDatabase().modifyRecords({share}, {}, SavePolicy::IfServerRecordUnchanged, true));
+    const auto saved = std::dynamic_pointer_cast<Share>(std::get<RecordPtr>(shared.saveResults.value(share->recordID())));
+    wait(member.accept(wait(member.shareMetadata(*saved->url()))));
+    saveAll(owner.privateCloudDatabase(), makeBatches(team));
+
+    const ZoneID asMember{team.zoneName, sim.userRecordName(QStringLiteral("anna"))};
+    for (auto _ : state)
+        if (readWholeZone(member.sharedCloudDatabase(), asMember) != kRecords)
+            std::abort();
+}
+BENCHMARK(memberReadsTenThousandSharedRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -27,6 +27,42 @@ void CloudAdmin::deleteZone(const QString &userName, const QString &zoneName) { 
 
 StoreDump CloudAdmin::dump() { return m_backend->dump(); }
 
+namespace {
+
+QString roleName(ParticipantRole role)
+{
+    switch (role) {
+    case ParticipantRole::Owner: return QStringLiteral("owner");
+    case ParticipantRole::PrivateUser: return QStringLiteral("privateUser");
+    case ParticipantRole::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString permissionName(ParticipantPermission permission)
+{
+    switch (permission) {
+    case ParticipantPermission::None: return QStringLiteral("none");
+    case ParticipantPermission::ReadOnly: return QStringLiteral("readOnly");
+    case ParticipantPermission::ReadWrite: return QStringLiteral("readWrite");
+    case ParticipantPermission::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QString statusName(ParticipantAcceptanceStatus status)
+{
+    switch (status) {
+    case ParticipantAcceptanceStatus::Pending: return QStringLiteral("pending");
+    case ParticipantAcceptanceStatus::Accepted: return QStringLiteral("accepted");
+    case ParticipantAcceptanceStatus::Removed: return QStringLiteral("removed");
+    case ParticipantAcceptanceStatus::Unknown: break;
+    }
+    return QStringLiteral("unknown");
+}
+
+} // namespace
+
 QString CloudAdmin::formatDump(const StoreDump &d)
 {
     QString out;
@@ -45,6 +81,12 @@ QString CloudAdmin::formatDump(const StoreDump &d)
                  .arg(dev.deviceID, dev.label, dev.userName.isEmpty() ? QStringLiteral("-") : dev.userName));
     for (const StoreDump::Zone &z : d.zones) {
         line(QStringLiteral("zone %1/%2 seq=%3%4").arg(z.owner, z.zoneName).arg(z.seq).arg(z.deleted ? QStringLiteral(" deleted") : QString()));
+        if (z.shared)
+            line(z.shareTitle ? QStringLiteral("  share title=\"%1\"").arg(*z.shareTitle) : QStringLiteral("  share"));
+        for (const StoreDump::Participant &p : z.participants)
+            line(QStringLiteral("  participant %1 given=\"%2\" family=\"%3\" role=%4 permission=%5 status=%6")
+                     .arg(p.userName, p.givenName, p.familyName, roleName(p.role), permissionName(p.permission),
+                          statusName(p.status)));
         for (const StoreDump::RecordEntry &r : z.records)
             line(QStringLiteral("  record %1 type=%2 tag=%3%4")
                      .arg(r.recordName, r.recordType, r.changeTag, r.deleted ? QStringLiteral(" deleted") : QString()));

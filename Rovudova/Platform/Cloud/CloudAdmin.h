@@ -25,7 +25,8 @@ public:
     void deleteZone(const QString &userName, const QString &zoneName);
     StoreDump dump();
 
-    // Users, devices, zones, record names, types and tags, one per line; never a field value.
+    // Users, devices, zones, shares (title and participants), record names, types and tags,
+    // one per line; never a field value.
     static QString formatDump(const StoreDump &dump);
 
 private:

@@ -20,7 +20,21 @@ struct StoreDump {
     struct User { QString name, givenName, familyName, email, phone; };
     struct Device { QString deviceID, label, userName; };
     struct RecordEntry { QString recordName, recordType, changeTag; bool deleted = false; };
-    struct Zone { QString owner, zoneName; bool deleted = false; qint64 seq = 0; QList<RecordEntry> records; };
+    struct Participant {
+        QString userName, givenName, familyName;
+        ParticipantRole role;
+        ParticipantPermission permission;
+        ParticipantAcceptanceStatus status; // Removed for a participation that ended
+    };
+    struct Zone {
+        QString owner, zoneName;
+        bool deleted = false;
+        qint64 seq = 0;
+        QList<RecordEntry> records;
+        bool shared = false; // a live share
+        std::optional<QString> shareTitle;
+        QList<Participant> participants; // every participation, ended ones too
+    };
     QList<User> users;
     QList<Device> devices;
     QList<Zone> zones;
@@ -43,15 +57,31 @@ public:
     // The real name of the device's user.
     virtual QString userRecordName(const QString &device) = 0;
 
-    virtual RecordPtr fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id) = 0;
+    // `key` receives the caller's key to the record's zone, read in the same transaction.
+    virtual RecordPtr fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id, ZoneKeyWrap *key) = 0;
+    // Encrypted values arrive sealed; a share carries the key wraps of the participants it adds.
     virtual ModifyRecordsResult modifyRecords(const QString &device, DatabaseScope scope,
                                               const QList<RecordPtr> &saving, const QList<RecordID> &deleting,
                                               SavePolicy policy, bool atomically) = 0;
+    // `ownerWraps`: the new zone key wrapped to the caller, written when the save creates the
+    // zone; creating one without it fails with NotAuthenticated.
     virtual ModifyZonesResult modifyZones(const QString &device, DatabaseScope scope, const QList<ZoneID> &saving,
-                                          const QList<ZoneID> &deleting) = 0;
+                                          const QList<ZoneID> &deleting, const QHash<ZoneID, QByteArray> &ownerWraps) = 0;
+    // The caller's keys to the zones it can see in that database; the others are left out.
+    virtual QHash<ZoneID, ZoneKeyWrap> zoneKeys(const QString &device, DatabaseScope scope, const QList<ZoneID> &zones) = 0;
     virtual DatabaseChanges databaseChanges(const QString &device, DatabaseScope scope, const QString &token) = 0;
     virtual RecordZoneChanges recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
                                                 const QString &token) = 0;
+
+    // A user with a published account key whose e-mail (or else phone) matches; UnknownItem otherwise.
+    virtual ParticipantPtr lookUpParticipant(const QString &device, const QString &email, const QString &phone) = 0;
+    // The share of a link's token as the caller sees it.
+    virtual ShareMetadata shareMetadata(const QString &device, const QString &token) = 0;
+    virtual SharePtr acceptShare(const QString &device, const QString &token) = 0;
+    // Publishes the caller's account public key unless one is published; gives the published one.
+    virtual QByteArray publishAccountKey(const QString &device, const QByteArray &publicKey) = 0;
+    // The caller's published account public key; empty when none.
+    virtual QByteArray accountPublicKey(const QString &device) = 0;
 
     // Starts watching for commits by other devices that this device's account can see;
     // `changed` runs on the calling thread, at most once per commit noticed. Stops on close().
@@ -67,6 +97,10 @@ public:
 
     // Called after each statement inside a transaction with its number (1 = the counter row);
     // a hook that throws aborts the call as the store failing there would. For tests.
+    // The host of the links that shares carry. Set before the first call.
+    virtual void setShareHost(QString host) { m_shareHost = std::move(host); }
+    QString shareHost() const { return m_shareHost; }
+
     void setStatementHook(std::function<void(int)> hook) { m_statementHook = std::move(hook); }
 
 protected:
@@ -79,6 +113,7 @@ protected:
     }
 
 private:
+    QString m_shareHost = QString::fromLatin1(kShareHost);
     std::function<void(int)> m_statementHook;
     int m_statementCount = 0;
 };

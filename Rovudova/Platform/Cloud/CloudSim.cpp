@@ -2,6 +2,7 @@
 
 #include "SqliteBackend.h"
 
+#include <QCryptographicHash>
 #include <QUuid>
 
 namespace ck::testing {
@@ -46,7 +47,15 @@ Container &CloudSim::device(const QString &user, const QString &label)
     m_containers.push_back(std::make_unique<Container>(std::move(backend), std::move(config)));
     Container *container = m_containers.back().get();
     m_devices.insert(key, container);
+    container->setAccountSecret(accountSecret(user));
+    // Answered after the key was published: others can look the user up from now on.
+    wait(container->accountKeyState());
     return *container;
+}
+
+QByteArray CloudSim::accountSecret(const QString &user)
+{
+    return QCryptographicHash::hash("sim account secret|" + user.toUtf8(), QCryptographicHash::Sha256);
 }
 
 void CloudSim::signOut(Container &device) { m_admin->signOut(device.config().deviceID); }

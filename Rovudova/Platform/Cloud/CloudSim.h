@@ -31,9 +31,11 @@ public:
     explicit CloudSim(BackendFactory factory);
     ~CloudSim();
 
-    // The device `label` of `user`, signed in, with its own connection; users and devices are
-    // made on first mention. The sim owns it.
+    // The device `label` of `user`, signed in, with its own connection and the user's account
+    // secret (its key published); users and devices are made on first mention. The sim owns it.
     Container &device(const QString &user, const QString &label);
+    // The fixed account secret of a user of the sim.
+    static QByteArray accountSecret(const QString &user);
     // The user's record name (made on first mention).
     QString userRecordName(const QString &user);
     void signOut(Container &device);

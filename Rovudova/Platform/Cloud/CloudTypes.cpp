@@ -114,6 +114,96 @@ void Record::setFieldsFromServer(Fields plain, Fields encrypted)
 
 RecordPtr Record::clone() const { return std::make_shared<Record>(*this); }
 
+Participant::Participant(UserIdentity identity, ParticipantRole role, ParticipantPermission permission,
+                         ParticipantAcceptanceStatus status)
+    : m_identity(std::move(identity)), m_role(role), m_permission(permission), m_status(status)
+{
+}
+
+Share::Share(ZoneID zone)
+    : Record(QString::fromLatin1(kShareRecordType), RecordID{QString::fromLatin1(kZoneWideShareRecordName), std::move(zone)})
+{
+}
+
+// Participants are reference objects: a copy gets its own, so edits to one share never reach another.
+Share::Share(const Share &other)
+    : Record(other), m_fetched(other.m_fetched), m_keyWraps(other.m_keyWraps), m_url(other.m_url),
+      m_publicPermission(other.m_publicPermission)
+{
+    for (const ParticipantPtr &p : other.m_participants)
+        m_participants.append(std::make_shared<Participant>(*p));
+}
+
+RecordPtr Share::clone() const { return std::make_shared<Share>(*this); }
+
+namespace {
+std::optional<QString> textField(const Record &record, const char *key)
+{
+    const std::optional<FieldValue> value = record.value(QString::fromLatin1(key));
+    if (const QString *text = value ? std::get_if<QString>(&*value) : nullptr)
+        return *text;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<QString> Share::title() const { return textField(*this, kShareTitleKey); }
+void Share::setTitle(QString title) { setValue(QString::fromLatin1(kShareTitleKey), std::move(title)); }
+std::optional<QString> Share::shareType() const { return textField(*this, kShareTypeKey); }
+void Share::setShareType(QString type) { setValue(QString::fromLatin1(kShareTypeKey), std::move(type)); }
+
+std::optional<QByteArray> Share::thumbnailImageData() const
+{
+    const std::optional<FieldValue> value = this->value(QString::fromLatin1(kShareThumbnailKey));
+    if (const QByteArray *data = value ? std::get_if<QByteArray>(&*value) : nullptr)
+        return *data;
+    return std::nullopt;
+}
+
+void Share::setThumbnailImageData(QByteArray data) { setValue(QString::fromLatin1(kShareThumbnailKey), std::move(data)); }
+
+ParticipantPtr Share::currentUserParticipant() const
+{
+    for (const ParticipantPtr &p : m_participants)
+        if (p->userName() == QLatin1String(kCurrentUserDefaultName))
+            return p;
+    return nullptr;
+}
+
+void Share::addParticipant(ParticipantPtr participant)
+{
+    if (!participant)
+        return;
+    // One entry per person: adding someone listed again replaces the entry (and its permission).
+    for (qsizetype i = 0; i < m_participants.size(); ++i) {
+        if (m_participants[i] == participant)
+            return;
+        if (!participant->userName().isEmpty() && m_participants[i]->userName() == participant->userName()) {
+            m_participants[i] = std::move(participant);
+            return;
+        }
+    }
+    m_participants.append(std::move(participant));
+}
+
+void Share::removeParticipant(const ParticipantPtr &participant)
+{
+    if (!participant)
+        return;
+    m_participants.removeIf([&](const ParticipantPtr &p) {
+        return p == participant || (!participant->userName().isEmpty() && p->userName() == participant->userName());
+    });
+}
+
+void Share::setFromServer(QList<ParticipantPtr> participants, std::optional<QUrl> url)
+{
+    m_participants = std::move(participants);
+    m_url = std::move(url);
+    m_keyWraps.clear();
+    m_fetched.clear();
+    for (const ParticipantPtr &p : m_participants)
+        m_fetched.insert(p->userName(), Fetched{p->permission()});
+}
+
 namespace {
 
 QJsonObject encodeRecordID(const RecordID &id)

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 
 #include <exception>
 #include <memory>
@@ -22,6 +23,8 @@ namespace ck {
 inline constexpr char kCurrentUserDefaultName[] = "__defaultOwner__";
 inline constexpr char kZoneWideShareRecordName[] = "cloudkit.zoneshare";
 inline constexpr char kShareRecordType[] = "cloudkit.share";
+// The host of share links: a reserved name that never resolves.
+inline constexpr char kShareHost[] = "cloud.rovudova.invalid";
 // The zone that user record IDs live in.
 inline constexpr char kDefaultZoneName[] = "_defaultZone";
 
@@ -75,6 +78,8 @@ private:
 };
 
 enum class AccountStatus { Available = 1, NoAccount = 3 };
+// Whether this device can open zone keys: its account secret's key against the published one.
+enum class AccountKeyState { NonePublished, Matches, Mismatch, NoSecret };
 enum class SavePolicy { IfServerRecordUnchanged = 0, ChangedKeys = 1 };
 
 struct ZoneID {
@@ -141,6 +146,11 @@ public:
     const QSet<QString> &changedEncryptedKeys() const { return m_changedEncrypted; }
     void setSystemFields(std::optional<QString> changeTag, std::optional<RecordID> modifiedBy);
     void setFieldsFromServer(Fields plain, Fields encrypted);
+    // Sealed for the store, or opened for the caller: the same keys, so changes stay as marked.
+    void replaceEncryptedFields(Fields encrypted) { m_encrypted = std::move(encrypted); }
+    // Some encrypted values came from the store but could not be opened, so they are missing here.
+    bool hasUnopenedValues() const { return m_hasUnopened; }
+    void setHasUnopenedValues(bool unopened) { m_hasUnopened = unopened; }
     // A copy that the store may read on its own thread while the caller keeps the original.
     virtual RecordPtr clone() const;
 
@@ -153,6 +163,114 @@ private:
     Fields m_encrypted;
     QSet<QString> m_changedPlain;
     QSet<QString> m_changedEncrypted;
+    bool m_hasUnopened = false;
+};
+
+// Raw values as the cloud service's own.
+enum class ParticipantRole { Unknown = 0, Owner = 1, PrivateUser = 3 };
+enum class ParticipantPermission { Unknown = 0, None = 1, ReadOnly = 2, ReadWrite = 3 };
+enum class ParticipantAcceptanceStatus { Unknown = 0, Pending = 1, Accepted = 2, Removed = 3 };
+
+struct UserIdentity {
+    std::optional<RecordID> userRecordID;
+    QString givenName;
+    QString familyName;
+    // What the person was looked up by.
+    std::optional<QString> emailAddress;
+    std::optional<QString> phoneNumber;
+};
+
+class Participant;
+using ParticipantPtr = std::shared_ptr<Participant>;
+
+// A person in a share. It belongs to the share that lists it: editing it edits that share.
+class Participant {
+public:
+    Participant(UserIdentity identity, ParticipantRole role, ParticipantPermission permission,
+                ParticipantAcceptanceStatus status);
+
+    ParticipantRole role() const { return m_role; }
+    void setRole(ParticipantRole role) { m_role = role; }
+    ParticipantPermission permission() const { return m_permission; }
+    void setPermission(ParticipantPermission permission) { m_permission = permission; }
+    ParticipantAcceptanceStatus acceptanceStatus() const { return m_status; }
+    UserIdentity userIdentity() const { return m_identity; }
+
+    // For the layer itself: the user as the caller names them (the placeholder for the caller),
+    // and the account public key that a lookup found, for wrapping the zone key to them.
+    QString userName() const { return m_identity.userRecordID ? m_identity.userRecordID->recordName : QString(); }
+    QByteArray accountPublicKey() const { return m_publicKey; }
+    void setAccountPublicKey(QByteArray key) { m_publicKey = std::move(key); }
+
+private:
+    UserIdentity m_identity;
+    ParticipantRole m_role;
+    ParticipantPermission m_permission;
+    ParticipantAcceptanceStatus m_status;
+    QByteArray m_publicKey;
+};
+
+class Share;
+using SharePtr = std::shared_ptr<Share>;
+
+inline constexpr char kShareTitleKey[] = "cloudkit.title";
+inline constexpr char kShareTypeKey[] = "cloudkit.type";
+inline constexpr char kShareThumbnailKey[] = "cloudkit.thumbnailImageData";
+
+// The zone-wide share of a zone. Its title, type and thumbnail are fields of the record; its
+// participants as fetched are remembered, so that a ChangedKeys save applies exactly the
+// participants added and removed and the permissions changed since.
+class Share final : public Record {
+public:
+    explicit Share(ZoneID zone);
+    Share(const Share &other);
+    Share &operator=(const Share &) = delete;
+
+    std::optional<QString> title() const;
+    void setTitle(QString title);
+    std::optional<QString> shareType() const;
+    void setShareType(QString type);
+    std::optional<QByteArray> thumbnailImageData() const;
+    void setThumbnailImageData(QByteArray data);
+    ParticipantPermission publicPermission() const { return m_publicPermission; }
+    void setPublicPermission(ParticipantPermission permission) { m_publicPermission = permission; }
+
+    // The owner first, then the others in order of addition; removed ones are left out.
+    QList<ParticipantPtr> participants() const { return m_participants; }
+    // The caller's own participant; null when the caller is not listed.
+    ParticipantPtr currentUserParticipant() const;
+    // Set by the first save.
+    std::optional<QUrl> url() const { return m_url; }
+    void addParticipant(ParticipantPtr participant);
+    void removeParticipant(const ParticipantPtr &participant);
+
+    RecordPtr clone() const override;
+
+    // For the layer itself.
+    struct Fetched {
+        ParticipantPermission permission;
+    };
+    // The participants as the server gave them, by user name; empty for a share never saved.
+    const QHash<QString, Fetched> &fetchedParticipants() const { return m_fetched; }
+    void setFromServer(QList<ParticipantPtr> participants, std::optional<QUrl> url);
+    // Zone key wraps for the participants added since the fetch, by user name.
+    const QHash<QString, QByteArray> &keyWraps() const { return m_keyWraps; }
+    void setKeyWrap(const QString &userName, QByteArray wrap) { m_keyWraps.insert(userName, std::move(wrap)); }
+
+private:
+    QList<ParticipantPtr> m_participants;
+    QHash<QString, Fetched> m_fetched;
+    QHash<QString, QByteArray> m_keyWraps;
+    std::optional<QUrl> m_url;
+    ParticipantPermission m_publicPermission = ParticipantPermission::None;
+};
+
+// What a share link tells the person who opens it.
+struct ShareMetadata {
+    SharePtr share;
+    ParticipantRole participantRole = ParticipantRole::Unknown;
+    ParticipantAcceptanceStatus participantStatus = ParticipantAcceptanceStatus::Unknown;
+    ParticipantPermission participantPermission = ParticipantPermission::Unknown;
 };
 
 struct ModifyRecordsResult {
@@ -173,12 +291,21 @@ struct DatabaseChanges {
     bool moreComing = false;
 };
 
+// The caller's key to a zone as the store keeps it: the zone key wrapped to the caller's
+// account key (empty: none), and the owner's real name that the sealing binds values to.
+struct ZoneKeyWrap {
+    QString ownerName;
+    QString readerName; // the caller's real name, which the wrap is bound to
+    QByteArray wrap;
+};
+
 // One page of a zone's record changes since a token.
 struct RecordZoneChanges {
     QList<RecordPtr> modifications;
     QList<std::pair<RecordID, QString>> deletions; // ID and record type
     QString changeToken;
     bool moreComing = false;
+    ZoneKeyWrap key; // for the layer itself: read with the page
 };
 
 // Which of the account's two databases a call is made in.

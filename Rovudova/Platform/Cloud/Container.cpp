@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "CloudBackend.h"
+#include "KeyRing.h"
 #include "Logging.h"
 #include "Paths.h"
 #include "SqliteBackend.h"
@@ -78,9 +79,11 @@ Container *s_shared = nullptr;
 }
 
 Container::Container(std::shared_ptr<CloudBackend> backend, ContainerConfig config, QObject *parent)
-    : QObject(parent), m_config(std::move(config)), m_backend(std::move(backend)),
+    : QObject(parent), m_config(std::move(config)), m_backend(std::move(backend)), m_keys(std::make_shared<KeyRing>()),
       m_private(this, DatabaseScope::Private), m_shared(this, DatabaseScope::Shared)
 {
+    if (m_backend)
+        m_backend->setShareHost(m_config.shareHost);
     m_thread = new QThread(this);
     m_thread->setObjectName(QStringLiteral("cloud-store"));
     m_worker = new Worker;
@@ -199,11 +202,95 @@ QCoro::Task<RecordID> Container::userRecordID()
     });
 }
 
+namespace {
+
+// The token of a share link; InvalidArguments for anything that is not one.
+QString shareToken(const QUrl &url, const QString &shareHost)
+{
+    const QString host = url.host().toLower();
+    const QString path = url.path(QUrl::FullyEncoded);
+    const QString prefix = QStringLiteral("/share/");
+    const QString token = path.mid(prefix.size());
+    if (!url.isValid() || (host != shareHost && host != QStringLiteral("www.") + shareHost) || !path.startsWith(prefix)
+        || token.isEmpty() || token.contains(QLatin1Char('/')))
+        throw CloudError(ErrorCode::InvalidArguments, QStringLiteral("not a share link"));
+    return token;
+}
+
+bool isNewParticipant(const Share &share, const ParticipantPtr &p)
+{
+    return p->role() != ParticipantRole::Owner && p->userName() != QLatin1String(kCurrentUserDefaultName)
+        && !share.fetchedParticipants().contains(p->userName());
+}
+
+// Seals a record's encrypted values and wraps the zone key for the participants a share adds;
+// none when it may go to the store, else the error it fails with.
+std::optional<CloudError> prepareForStore(Record &record, SavePolicy policy, const QHash<ZoneID, ZoneKeyWrap> &zoneKeys,
+                                          KeyRing &keys)
+{
+    // Written whole, a record read without its key would erase the values it could not open.
+    if (record.hasUnopenedValues() && policy == SavePolicy::IfServerRecordUnchanged)
+        return CloudError(ErrorCode::NotAuthenticated, QStringLiteral("the record lacks values it could not open"));
+    const ZoneID zone = record.recordID().zoneID;
+    auto *share = dynamic_cast<Share *>(&record);
+    const bool addsParticipants =
+        share && std::any_of(share->participants().cbegin(), share->participants().cend(),
+                             [&](const ParticipantPtr &p) { return isNewParticipant(*share, p); });
+    if (record.encryptedFields().isEmpty() && !addsParticipants)
+        return std::nullopt;
+    const auto key = zoneKeys.constFind(zone);
+    if (key == zoneKeys.cend())
+        return CloudError(ErrorCode::ZoneNotFound);
+    if (!keys.seal(record, *key))
+        return CloudError(ErrorCode::NotAuthenticated, QStringLiteral("the zone key cannot be opened"));
+    if (!addsParticipants)
+        return std::nullopt;
+    const std::optional<QByteArray> zoneKey = keys.zoneKey(*key, zone.zoneName);
+    if (!zoneKey)
+        return CloudError(ErrorCode::NotAuthenticated, QStringLiteral("the zone key cannot be opened"));
+    for (const ParticipantPtr &p : share->participants()) {
+        if (!isNewParticipant(*share, p))
+            continue;
+        if (p->accountPublicKey().isEmpty())
+            return CloudError(ErrorCode::InvalidArguments, QStringLiteral("a participant comes from a lookup"));
+        share->setKeyWrap(p->userName(),
+                          KeyRing::wrapFor(*zoneKey, p->userName(), p->accountPublicKey(), key->ownerName, zone.zoneName));
+    }
+    return std::nullopt;
+}
+
+// Opens what the store sent back: saved records and the server copies of conflicts.
+void openResults(ModifyRecordsResult &result, QHash<ZoneID, ZoneKeyWrap> &zoneKeys, KeyRing &keys,
+                 CloudBackend &backend, const QString &device, DatabaseScope scope)
+{
+    QList<RecordPtr> sealed;
+    for (const auto &outcome : std::as_const(result.saveResults)) {
+        RecordPtr record = std::holds_alternative<RecordPtr>(outcome) ? std::get<RecordPtr>(outcome)
+                                                                      : std::get<CloudError>(outcome).serverRecord();
+        if (record && !record->encryptedFields().isEmpty())
+            sealed.append(std::move(record));
+    }
+    QList<ZoneID> missing;
+    for (const RecordPtr &record : sealed)
+        if (!zoneKeys.contains(record->recordID().zoneID) && !missing.contains(record->recordID().zoneID))
+            missing.append(record->recordID().zoneID);
+    if (!missing.isEmpty())
+        zoneKeys.insert(backend.zoneKeys(device, scope, missing));
+    for (const RecordPtr &record : sealed)
+        keys.open(*record, zoneKeys.value(record->recordID().zoneID));
+}
+
+} // namespace
+
 QCoro::Task<RecordPtr> Database::record(RecordID id)
 {
     const DatabaseScope scope = m_scope;
-    return m_container->call<RecordPtr>([scope, id](CloudBackend &backend, const QString &device) {
-        return backend.fetchRecord(device, scope, id);
+    return m_container->call<RecordPtr>([scope, id, keys = m_container->m_keys](CloudBackend &backend,
+                                                                                const QString &device) {
+        ZoneKeyWrap key;
+        RecordPtr record = backend.fetchRecord(device, scope, id, &key);
+        keys->open(*record, key);
+        return record;
     });
 }
 
@@ -218,9 +305,37 @@ QCoro::Task<ModifyRecordsResult> Database::modifyRecords(QList<RecordPtr> saving
             copies.append(record->clone());
     const DatabaseScope scope = m_scope;
     return m_container->call<ModifyRecordsResult>(
-        [scope, copies = std::move(copies), deleting = std::move(deleting), policy, atomically](CloudBackend &backend,
-                                                                                                const QString &device) {
-            return backend.modifyRecords(device, scope, copies, deleting, policy, atomically);
+        [scope, copies = std::move(copies), deleting = std::move(deleting), policy, atomically,
+         keys = m_container->m_keys](CloudBackend &backend, const QString &device) {
+            // Values are sealed here: the store never sees one in clear.
+            QList<ZoneID> zones;
+            for (const RecordPtr &record : copies)
+                if (!zones.contains(record->recordID().zoneID)
+                    && (!record->encryptedFields().isEmpty() || dynamic_cast<const Share *>(record.get())))
+                    zones.append(record->recordID().zoneID);
+            QHash<ZoneID, ZoneKeyWrap> zoneKeys;
+            if (!zones.isEmpty())
+                zoneKeys = backend.zoneKeys(device, scope, zones);
+            ModifyRecordsResult refused;
+            QList<RecordPtr> passing;
+            for (const RecordPtr &record : copies) {
+                if (std::optional<CloudError> error = prepareForStore(*record, policy, zoneKeys, *keys))
+                    refused.saveResults.insert(record->recordID(), std::move(*error));
+                else
+                    passing.append(record);
+            }
+            if (atomically && !refused.saveResults.isEmpty()) {
+                // All or nothing, and one item cannot go: nothing reaches the store.
+                for (const RecordPtr &record : passing)
+                    refused.saveResults.insert(record->recordID(), CloudError(ErrorCode::BatchRequestFailed));
+                for (const RecordID &id : deleting)
+                    refused.deleteResults.insert(id, CloudError(ErrorCode::BatchRequestFailed));
+                return refused;
+            }
+            ModifyRecordsResult result = backend.modifyRecords(device, scope, passing, deleting, policy, atomically);
+            result.saveResults.insert(refused.saveResults);
+            openResults(result, zoneKeys, *keys, backend, device, scope);
+            return result;
         });
 }
 
@@ -230,10 +345,27 @@ QCoro::Task<ModifyZonesResult> Database::modifyRecordZones(QList<RecordZone> sav
     for (const RecordZone &zone : saving)
         zones.append(zone.zoneID);
     const DatabaseScope scope = m_scope;
-    return m_container->call<ModifyZonesResult>(
-        [scope, zones = std::move(zones), deleting = std::move(deleting)](CloudBackend &backend, const QString &device) {
-            return backend.modifyZones(device, scope, zones, deleting);
-        });
+    return m_container->call<ModifyZonesResult>([scope, zones = std::move(zones), deleting = std::move(deleting),
+                                                 keys = m_container->m_keys](CloudBackend &backend,
+                                                                             const QString &device) {
+        // A zone this call creates gets a new key, wrapped to the account key everyone else
+        // wraps to: the published one. A device whose key is another one makes no zone.
+        QHash<ZoneID, QByteArray> wraps;
+        const std::optional<crypto::AccountKey> account = keys->accountKey();
+        if (scope == DatabaseScope::Private && !zones.isEmpty() && account) {
+            QByteArray published = backend.accountPublicKey(device);
+            if (published.isEmpty())
+                published = backend.publishAccountKey(device, account->publicKey);
+            if (published == account->publicKey) {
+                const QString me = backend.userRecordName(device);
+                for (const ZoneID &zone : zones)
+                    wraps.insert(zone, keys->newZoneWrap(me, zone.zoneName));
+            } else {
+                qCWarning(lcSync) << "account key mismatch: no new zone can be made on this device";
+            }
+        }
+        return backend.modifyZones(device, scope, zones, deleting, wraps);
+    });
 }
 
 QCoro::Task<DatabaseChanges> Database::databaseChanges(QString token)
@@ -248,9 +380,81 @@ QCoro::Task<RecordZoneChanges> Database::recordZoneChanges(ZoneID zone, QString 
 {
     const DatabaseScope scope = m_scope;
     return m_container->call<RecordZoneChanges>(
-        [scope, zone = std::move(zone), token = std::move(token)](CloudBackend &backend, const QString &device) {
-            return backend.recordZoneChanges(device, scope, zone, token);
+        [scope, zone = std::move(zone), token = std::move(token), keys = m_container->m_keys](CloudBackend &backend,
+                                                                                              const QString &device) {
+            RecordZoneChanges page = backend.recordZoneChanges(device, scope, zone, token);
+            for (const RecordPtr &record : page.modifications)
+                keys->open(*record, page.key);
+            page.key = {};
+            return page;
         });
+}
+
+QCoro::Task<ParticipantPtr> Container::shareParticipantForEmailAddress(QString email)
+{
+    return call<ParticipantPtr>([email = std::move(email)](CloudBackend &backend, const QString &device) {
+        return backend.lookUpParticipant(device, email, QString());
+    });
+}
+
+QCoro::Task<ParticipantPtr> Container::shareParticipantForPhoneNumber(QString phone)
+{
+    return call<ParticipantPtr>([phone = std::move(phone)](CloudBackend &backend, const QString &device) {
+        return backend.lookUpParticipant(device, QString(), phone);
+    });
+}
+
+QCoro::Task<ShareMetadata> Container::shareMetadata(QUrl url)
+{
+    return call<ShareMetadata>([url = std::move(url), host = m_config.shareHost](CloudBackend &backend,
+                                                                                 const QString &device) {
+        return backend.shareMetadata(device, shareToken(url, host));
+    });
+}
+
+QCoro::Task<SharePtr> Container::accept(ShareMetadata metadata)
+{
+    const std::optional<QUrl> url = metadata.share ? metadata.share->url() : std::nullopt;
+    return call<SharePtr>([url, host = m_config.shareHost](CloudBackend &backend, const QString &device) {
+        if (!url)
+            throw CloudError(ErrorCode::InvalidArguments, QStringLiteral("the metadata holds no share link"));
+        return backend.acceptShare(device, shareToken(*url, host));
+    });
+}
+
+void Container::setAccountSecret(QByteArray secret)
+{
+    m_keys->setSecret(secret);
+    const std::optional<crypto::AccountKey> account = m_keys->accountKey();
+    if (!account || !m_backend || !m_worker)
+        return;
+    // Queued like every call, so the calls made after this one see the key published.
+    QMetaObject::invokeMethod(
+        m_worker,
+        [backend = m_backend, device = m_config.deviceID, publicKey = account->publicKey, gone = m_gone] {
+            if (*gone)
+                return;
+            try {
+                if (backend->publishAccountKey(device, publicKey) != publicKey)
+                    qCWarning(lcSync) << "account key mismatch: the account published another key";
+            } catch (const CloudError &error) {
+                qCInfo(lcSync) << "the account key is not published yet:" << error.what();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<AccountKeyState> Container::accountKeyState()
+{
+    return call<AccountKeyState>([keys = m_keys](CloudBackend &backend, const QString &device) {
+        const std::optional<crypto::AccountKey> account = keys->accountKey();
+        if (!account)
+            return AccountKeyState::NoSecret;
+        const QByteArray published = backend.accountPublicKey(device);
+        if (published.isEmpty())
+            return AccountKeyState::NonePublished;
+        return published == account->publicKey ? AccountKeyState::Matches : AccountKeyState::Mismatch;
+    });
 }
 
 } // namespace ck

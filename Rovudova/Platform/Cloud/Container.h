@@ -18,9 +18,9 @@ namespace ck {
 
 class CloudBackend;
 class Container;
+class KeyRing;
 
 inline constexpr char kContainerIdentifier[] = "iCloud.com.zureriziv.rovudova";
-inline constexpr char kShareHost[] = "cloud.rovudova.invalid";
 
 // How the process's container is made.
 struct ContainerConfig {
@@ -90,6 +90,22 @@ public:
     Database &privateCloudDatabase() { return m_private; }
     Database &sharedCloudDatabase() { return m_shared; }
 
+    // A user with a published account key and this e-mail or phone number, as a participant to
+    // add to a share (status Unknown); UnknownItem when there is none.
+    QCoro::Task<ParticipantPtr> shareParticipantForEmailAddress(QString email);
+    QCoro::Task<ParticipantPtr> shareParticipantForPhoneNumber(QString phone);
+    // What a share link is to the caller: InvalidArguments for a link that is not a share link,
+    // UnknownItem for a share that is gone or a participant removed from it,
+    // ParticipantMayNeedVerification for someone not invited.
+    QCoro::Task<ShareMetadata> shareMetadata(QUrl url);
+    // Makes the caller an accepted participant (again: no change); the zone enters its shared database.
+    QCoro::Task<SharePtr> accept(ShareMetadata metadata);
+
+    // The secret the account key is derived from: 32 bytes; empty = none. Publishes the account
+    // key when the user has none published yet.
+    void setAccountSecret(QByteArray secret);
+    QCoro::Task<AccountKeyState> accountKeyState();
+
 Q_SIGNALS:
     // Another device or user changed something this account sees, or the device's binding changed.
     void remoteNotification();
@@ -104,6 +120,7 @@ private:
 
     ContainerConfig m_config;
     std::shared_ptr<CloudBackend> m_backend;
+    std::shared_ptr<KeyRing> m_keys;
     QThread *m_thread = nullptr;
     QPointer<Worker> m_worker;
     std::shared_ptr<std::atomic<bool>> m_gone = std::make_shared<std::atomic<bool>>(false);

@@ -73,6 +73,7 @@ void CloudFaults::checkStatement(int statement)
 FaultyBackend::FaultyBackend(std::shared_ptr<CloudBackend> inner, std::shared_ptr<CloudFaults> faults)
     : m_inner(std::move(inner)), m_faults(std::move(faults))
 {
+    CloudBackend::setShareHost(m_inner->shareHost());
     m_inner->setStatementHook([faults = m_faults](int statement) { faults->checkStatement(statement); });
 }
 
@@ -86,6 +87,12 @@ void FaultyBackend::beforeCall()
 
 void FaultyBackend::close() { m_inner->close(); }
 
+void FaultyBackend::setShareHost(QString host)
+{
+    m_inner->setShareHost(host);
+    CloudBackend::setShareHost(std::move(host));
+}
+
 AccountStatus FaultyBackend::accountStatus(const QString &device)
 {
     beforeCall();
@@ -98,12 +105,12 @@ QString FaultyBackend::userRecordName(const QString &device)
     return m_inner->userRecordName(device);
 }
 
-RecordPtr FaultyBackend::fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id)
+RecordPtr FaultyBackend::fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id, ZoneKeyWrap *key)
 {
     beforeCall();
     if (const auto code = m_faults->recordError(id.recordName))
         throw CloudError(*code, QStringLiteral("injected"));
-    return m_inner->fetchRecord(device, scope, id);
+    return m_inner->fetchRecord(device, scope, id, key);
 }
 
 ModifyRecordsResult FaultyBackend::modifyRecords(const QString &device, DatabaseScope scope,
@@ -144,10 +151,46 @@ ModifyRecordsResult FaultyBackend::modifyRecords(const QString &device, Database
 }
 
 ModifyZonesResult FaultyBackend::modifyZones(const QString &device, DatabaseScope scope, const QList<ZoneID> &saving,
-                                             const QList<ZoneID> &deleting)
+                                             const QList<ZoneID> &deleting, const QHash<ZoneID, QByteArray> &ownerWraps)
 {
     beforeCall();
-    return m_inner->modifyZones(device, scope, saving, deleting);
+    return m_inner->modifyZones(device, scope, saving, deleting, ownerWraps);
+}
+
+QHash<ZoneID, ZoneKeyWrap> FaultyBackend::zoneKeys(const QString &device, DatabaseScope scope, const QList<ZoneID> &zones)
+{
+    beforeCall();
+    return m_inner->zoneKeys(device, scope, zones);
+}
+
+ParticipantPtr FaultyBackend::lookUpParticipant(const QString &device, const QString &email, const QString &phone)
+{
+    beforeCall();
+    return m_inner->lookUpParticipant(device, email, phone);
+}
+
+ShareMetadata FaultyBackend::shareMetadata(const QString &device, const QString &token)
+{
+    beforeCall();
+    return m_inner->shareMetadata(device, token);
+}
+
+SharePtr FaultyBackend::acceptShare(const QString &device, const QString &token)
+{
+    beforeCall();
+    return m_inner->acceptShare(device, token);
+}
+
+QByteArray FaultyBackend::publishAccountKey(const QString &device, const QByteArray &publicKey)
+{
+    beforeCall();
+    return m_inner->publishAccountKey(device, publicKey);
+}
+
+QByteArray FaultyBackend::accountPublicKey(const QString &device)
+{
+    beforeCall();
+    return m_inner->accountPublicKey(device);
 }
 
 DatabaseChanges FaultyBackend::databaseChanges(const QString &device, DatabaseScope scope, const QString &token)

@@ -48,13 +48,20 @@ public:
     CloudFaults &faults() { return *m_faults; }
 
     void close() override;
+    void setShareHost(QString host) override;
     AccountStatus accountStatus(const QString &device) override;
     QString userRecordName(const QString &device) override;
-    RecordPtr fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id) override;
+    RecordPtr fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id, ZoneKeyWrap *key) override;
     ModifyRecordsResult modifyRecords(const QString &device, DatabaseScope scope, const QList<RecordPtr> &saving,
                                       const QList<RecordID> &deleting, SavePolicy policy, bool atomically) override;
     ModifyZonesResult modifyZones(const QString &device, DatabaseScope scope, const QList<ZoneID> &saving,
-                                  const QList<ZoneID> &deleting) override;
+                                  const QList<ZoneID> &deleting, const QHash<ZoneID, QByteArray> &ownerWraps) override;
+    QHash<ZoneID, ZoneKeyWrap> zoneKeys(const QString &device, DatabaseScope scope, const QList<ZoneID> &zones) override;
+    ParticipantPtr lookUpParticipant(const QString &device, const QString &email, const QString &phone) override;
+    ShareMetadata shareMetadata(const QString &device, const QString &token) override;
+    SharePtr acceptShare(const QString &device, const QString &token) override;
+    QByteArray publishAccountKey(const QString &device, const QByteArray &publicKey) override;
+    QByteArray accountPublicKey(const QString &device) override;
     DatabaseChanges databaseChanges(const QString &device, DatabaseScope scope, const QString &token) override;
     RecordZoneChanges recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
                                         const QString &token) override;

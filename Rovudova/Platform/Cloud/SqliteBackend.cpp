@@ -186,6 +186,34 @@ FeedPosition endOfPage(const FeedPosition &from, QList<QVariantList> &found, int
     return next;
 }
 
+bool isShareRecord(const RecordID &id, const QString &type)
+{
+    return id.recordName == QLatin1String(kZoneWideShareRecordName) && type == QLatin1String(kShareRecordType);
+}
+
+// 128 random bits in lower-case base32, for share links.
+QString randomToken()
+{
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz234567";
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw CloudError(ErrorCode::InternalError, QStringLiteral("no random bytes"));
+    QString out;
+    int buffer = 0;
+    int bits = 0;
+    for (const unsigned char byte : bytes) {
+        buffer = ((buffer << 8) | byte) & 0x1fff; // never more than 12 bits are waiting
+        bits += 8;
+        while (bits >= 5) {
+            out.append(QLatin1Char(kAlphabet[(buffer >> (bits - 5)) & 31]));
+            bits -= 5;
+        }
+    }
+    if (bits > 0)
+        out.append(QLatin1Char(kAlphabet[(buffer << (5 - bits)) & 31]));
+    return out;
+}
+
 CloudError badToken() { return CloudError(ErrorCode::InvalidArguments, QStringLiteral("unreadable change token")); }
 
 } // namespace
@@ -199,6 +227,45 @@ struct SqliteBackend::StoredRecord {
     Fields encrypted;
     QString modifiedBy;
 };
+
+struct SqliteBackend::ZoneAccess {
+    qint64 zoneRow = 0;
+    QString owner; // the real name
+    bool isOwner = false;
+    bool canWrite = false;
+};
+
+struct SqliteBackend::SharedZone {
+    qint64 zoneRow = 0;
+    QString owner;
+    QString zoneName;
+    StoredRecord share;
+};
+
+SqliteBackend::StoredRecord SqliteBackend::storedFromRow(const QVariantList &r)
+{
+    StoredRecord s;
+    s.row = r.at(0).toLongLong();
+    s.type = r.at(1).toString();
+    s.deleted = r.at(2).toInt() != 0;
+    s.seq = r.at(3).toLongLong();
+    s.plain = decodeFields(r.at(4));
+    s.encrypted = decodeFields(r.at(5));
+    s.modifiedBy = r.at(6).toString();
+    return s;
+}
+
+void SqliteBackend::mergeChangedKeys(const Record &record, const StoredRecord &stored, Fields &plain, Fields &encrypted)
+{
+    plain = stored.plain;
+    encrypted = stored.encrypted;
+    for (const QString &key : record.changedPlainKeys())
+        if (const std::optional<FieldValue> value = record.value(key))
+            plain.insert(key, *value);
+    for (const QString &key : record.changedEncryptedKeys())
+        if (const std::optional<FieldValue> value = record.encryptedValue(key))
+            encrypted.insert(key, *value);
+}
 
 CloudBackend::~CloudBackend() = default;
 
@@ -451,14 +518,36 @@ std::optional<qint64> SqliteBackend::liveZoneRow(const QString &owner, const QSt
     return r ? std::optional<qint64>(r->at(0).toLongLong()) : std::nullopt;
 }
 
-std::optional<QString> SqliteBackend::storeOwner(const ZoneID &zone, const QString &user, DatabaseScope scope) const
+std::optional<SqliteBackend::ZoneAccess> SqliteBackend::visibleZone(const ZoneID &zone, const QString &user,
+                                                                     DatabaseScope scope)
 {
-    // No zone is shared with anyone yet, so the shared database shows none.
-    if (scope == DatabaseScope::Shared)
+    const bool mine = zone.ownerName == QLatin1String(kCurrentUserDefaultName) || zone.ownerName == user;
+    if (scope == DatabaseScope::Private) {
+        const std::optional<qint64> zoneRow = mine ? liveZoneRow(user, zone.zoneName) : std::nullopt;
+        if (!zoneRow)
+            return std::nullopt;
+        return ZoneAccess{*zoneRow, user, true, true};
+    }
+    // The shared database holds other owners' zones that the caller accepted and was not removed from.
+    if (mine)
         return std::nullopt;
-    if (zone.ownerName == QLatin1String(kCurrentUserDefaultName) || zone.ownerName == user)
-        return user;
-    return std::nullopt;
+    const auto r = row(QStringLiteral("SELECT z.zone_row, p.permission FROM zones z JOIN participants p"
+                                      " ON p.zone_row = z.zone_row AND p.user_name = ? WHERE z.owner = ? AND z.zone_name = ?"
+                                      " AND z.deleted = 0 AND p.acceptance = ? AND p.removed = 0"),
+                       {user, zone.ownerName, zone.zoneName, int(ParticipantAcceptanceStatus::Accepted)});
+    if (!r)
+        return std::nullopt;
+    return ZoneAccess{r->at(0).toLongLong(), zone.ownerName, false,
+                      r->at(1).toInt() == int(ParticipantPermission::ReadWrite)};
+}
+
+ZoneKeyWrap SqliteBackend::keyWrap(const ZoneAccess &access, const QString &user)
+{
+    ZoneKeyWrap key{access.owner, user, {}};
+    if (const auto r = row(QStringLiteral("SELECT wrapped_key FROM zone_keys WHERE zone_row = ? AND user_name = ?"),
+                           {access.zoneRow, user}))
+        key.wrap = r->at(0).toByteArray();
+    return key;
 }
 
 QString SqliteBackend::callerOwnerName(const QString &owner, const QString &user) const
@@ -473,23 +562,256 @@ std::optional<SqliteBackend::StoredRecord> SqliteBackend::storedRecord(qint64 zo
                        {zoneRow, recordName});
     if (!r)
         return std::nullopt;
-    StoredRecord s;
-    s.row = r->at(0).toLongLong();
-    s.type = r->at(1).toString();
-    s.deleted = r->at(2).toInt() != 0;
-    s.seq = r->at(3).toLongLong();
-    s.plain = decodeFields(r->at(4));
-    s.encrypted = decodeFields(r->at(5));
-    s.modifiedBy = r->at(6).toString();
-    return s;
+    return storedFromRow(*r);
 }
 
-RecordPtr SqliteBackend::recordFrom(const StoredRecord &stored, const RecordID &id, const QString &user) const
+RecordPtr SqliteBackend::recordFrom(const StoredRecord &stored, const RecordID &id, const QString &user, qint64 zoneRow)
 {
+    if (isShareRecord(id, stored.type))
+        return shareFrom(stored, id, user, zoneRow);
     auto record = std::make_shared<Record>(stored.type, id);
     record->setFieldsFromServer(stored.plain, stored.encrypted);
     record->setSystemFields(QString::number(stored.seq), userRecordIDFor(callerOwnerName(stored.modifiedBy, user)));
     return record;
+}
+
+SharePtr SqliteBackend::shareFrom(const StoredRecord &stored, const RecordID &id, const QString &user, qint64 zoneRow)
+{
+    auto share = std::make_shared<Share>(id.zoneID);
+    share->setFieldsFromServer(stored.plain, stored.encrypted);
+    share->setSystemFields(QString::number(stored.seq), userRecordIDFor(callerOwnerName(stored.modifiedBy, user)));
+    QList<ParticipantPtr> participants;
+    // The owner first, then the others in order of addition (a re-added one counts as new).
+    for (const QVariantList &r :
+         rows(QStringLiteral("SELECT p.user_name, p.role, p.permission, p.acceptance, p.lookup_email, p.lookup_phone,"
+                             " u.given_name, u.family_name FROM participants p JOIN users u ON u.user_name = p.user_name"
+                             " WHERE p.zone_row = ? AND p.removed = 0 ORDER BY p.role <> ?, p.rowid"),
+              {zoneRow, int(ParticipantRole::Owner)})) {
+        UserIdentity identity;
+        identity.userRecordID = userRecordIDFor(callerOwnerName(r[0].toString(), user));
+        identity.givenName = r[6].toString();
+        identity.familyName = r[7].toString();
+        if (!r[4].isNull())
+            identity.emailAddress = r[4].toString();
+        if (!r[5].isNull())
+            identity.phoneNumber = r[5].toString();
+        participants.append(std::make_shared<Participant>(std::move(identity), ParticipantRole(r[1].toInt()),
+                                                          ParticipantPermission(r[2].toInt()),
+                                                          ParticipantAcceptanceStatus(r[3].toInt())));
+    }
+    std::optional<QUrl> url;
+    if (const auto r = row(QStringLiteral("SELECT url_token FROM shares WHERE zone_row = ?"), {zoneRow}))
+        url = QUrl(QStringLiteral("https://%1/share/%2").arg(shareHost(), r->at(0).toString()));
+    share->setFromServer(std::move(participants), std::move(url));
+    return share;
+}
+
+void SqliteBackend::writeRecordRow(const std::optional<StoredRecord> &stored, qint64 zoneRow, const Record &record,
+                                   const Fields &plainFields, const Fields &encryptedFields, const QString &user,
+                                   const QString &device, qint64 seq)
+{
+    const QString plainText = encodeFields(plainFields);
+    const QString encryptedText = encodeFields(encryptedFields);
+    if (stored) {
+        run(QStringLiteral("UPDATE records SET record_type = ?, deleted = 0, plain_fields = ?, encrypted_fields = ?,"
+                           " modified_by = ?, device_id = ?, seq = ? WHERE record_row = ?"),
+            {record.recordType(), plainText, encryptedText, user, device, seq, stored->row});
+    } else {
+        run(QStringLiteral("INSERT INTO records (zone_row, record_name, record_type, plain_fields, encrypted_fields,"
+                           " modified_by, device_id, seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {zoneRow, record.recordID().recordName, record.recordType(), plainText, encryptedText, user, device, seq});
+    }
+}
+
+void SqliteBackend::touchShare(qint64 zoneRow, qint64 seq, const QString &device)
+{
+    run(QStringLiteral("UPDATE records SET seq = ?, device_id = ? WHERE zone_row = ? AND record_name = ? AND deleted = 0"),
+        {seq, device, zoneRow, QString::fromLatin1(kZoneWideShareRecordName)});
+}
+
+void SqliteBackend::endParticipation(qint64 zoneRow, const QString &userName, qint64 seq, const QString &device)
+{
+    run(QStringLiteral("UPDATE participants SET removed = 1, seq = ?, device_id = ? WHERE zone_row = ? AND user_name = ?"
+                       " AND removed = 0"),
+        {seq, device, zoneRow, userName});
+    run(QStringLiteral("DELETE FROM zone_keys WHERE zone_row = ? AND user_name = ?"), {zoneRow, userName});
+}
+
+std::variant<RecordPtr, CloudError> SqliteBackend::saveShare(const ZoneAccess &access, const RecordPtr &record,
+                                                             SavePolicy policy, const QString &user,
+                                                             const QString &device, qint64 seq)
+{
+    const RecordID id = record->recordID();
+    const auto *share = dynamic_cast<const Share *>(record.get());
+    if (!share || !isShareRecord(id, record->recordType()))
+        return CloudError(ErrorCode::InvalidArguments, QStringLiteral("only the zone-wide share is a share"));
+    if (!access.isOwner)
+        return CloudError(ErrorCode::PermissionFailure, QStringLiteral("only the owner saves the share"));
+    if (share->publicPermission() != ParticipantPermission::None)
+        return CloudError(ErrorCode::InvalidArguments, QStringLiteral("a share cannot be opened to the public"));
+
+    const std::optional<StoredRecord> stored = storedRecord(access.zoneRow, id.recordName);
+    const bool live = stored && !stored->deleted;
+    const std::optional<QString> tag = record->recordChangeTag();
+    if (policy == SavePolicy::IfServerRecordUnchanged) {
+        if (live && (!tag || *tag != QString::number(stored->seq)))
+            return CloudError(ErrorCode::ServerRecordChanged, {}, recordFrom(*stored, id, user, access.zoneRow));
+        if (tag && !live)
+            return CloudError(ErrorCode::UnknownItem);
+    }
+    const bool wholeWrite = !live || policy == SavePolicy::IfServerRecordUnchanged;
+    Fields plainFields = record->plainFields();
+    Fields encryptedFields = record->encryptedFields();
+    if (!wholeWrite)
+        mergeChangedKeys(*record, *stored, plainFields, encryptedFields);
+
+    // Every edit is checked before anything is written, so a refused save leaves no trace in a
+    // batch whose other items go through.
+    struct ServerRow {
+        int permission;
+        bool removed;
+    };
+    QHash<QString, ServerRow> server;
+    for (const QVariantList &r : rows(QStringLiteral("SELECT user_name, permission, removed FROM participants"
+                                                     " WHERE zone_row = ? AND user_name <> ?"),
+                                      {access.zoneRow, user}))
+        server.insert(r[0].toString(), ServerRow{r[1].toInt(), r[2].toInt() != 0});
+    const auto storeName = [&](const QString &name) {
+        return name == QLatin1String(kCurrentUserDefaultName) ? user : name;
+    };
+    const auto isLive = [&](const QString &name) { return server.contains(name) && !server.value(name).removed; };
+
+    QList<std::pair<QString, ParticipantPtr>> listed; // by store name, in the share's order
+    bool ownerListed = false;
+    for (const ParticipantPtr &p : share->participants()) {
+        const QString name = storeName(p->userName());
+        if (name.isEmpty())
+            return CloudError(ErrorCode::InvalidArguments, QStringLiteral("a participant without a user identity"));
+        if (name == user) {
+            if (p->role() != ParticipantRole::Owner)
+                return CloudError(ErrorCode::InvalidArguments, QStringLiteral("the owner cannot be added as a participant"));
+            ownerListed = true;
+            continue;
+        }
+        listed.append({name, p});
+    }
+    const auto isListed = [&](const QString &name) {
+        return std::any_of(listed.cbegin(), listed.cend(), [&](const auto &entry) { return entry.first == name; });
+    };
+
+    QList<std::pair<QString, ParticipantPtr>> added;   // added, or taking a new permission
+    QList<std::pair<QString, ParticipantPtr>> changed; // a permission changed since the fetch
+    QStringList removed;
+    if (wholeWrite) {
+        added = listed;
+        if (live)
+            for (auto it = server.cbegin(); it != server.cend(); ++it)
+                if (!it->removed && !isListed(it.key()))
+                    removed.append(it.key());
+    } else {
+        const QHash<QString, Share::Fetched> &fetched = share->fetchedParticipants();
+        for (const auto &[name, p] : listed) {
+            const auto before = fetched.constFind(p->userName());
+            if (before == fetched.cend())
+                added.append({name, p});
+            else if (before->permission != p->permission())
+                changed.append({name, p});
+        }
+        for (auto it = fetched.cbegin(); it != fetched.cend(); ++it) {
+            const QString name = storeName(it.key());
+            if (name == user) {
+                if (!ownerListed)
+                    return CloudError(ErrorCode::InvalidArguments, QStringLiteral("the owner cannot leave the share"));
+                continue;
+            }
+            if (!isListed(name))
+                removed.append(name);
+        }
+    }
+    removed.sort();
+    const auto validPermission = [](ParticipantPermission permission) {
+        return permission == ParticipantPermission::ReadOnly || permission == ParticipantPermission::ReadWrite;
+    };
+    for (const auto &[name, p] : added) {
+        if (p->role() != ParticipantRole::PrivateUser || !validPermission(p->permission()))
+            return CloudError(ErrorCode::InvalidArguments, QStringLiteral("a participant needs a role and a permission"));
+        if (!row(QStringLiteral("SELECT 1 FROM users WHERE user_name = ?"), {name}))
+            return CloudError(ErrorCode::UnknownItem, QStringLiteral("no such user"));
+        if (!isLive(name) && share->keyWraps().value(p->userName()).isEmpty())
+            return CloudError(ErrorCode::NotAuthenticated, QStringLiteral("no zone key for a new participant"));
+    }
+    for (const auto &[name, p] : changed)
+        if (!validPermission(p->permission()))
+            return CloudError(ErrorCode::InvalidArguments, QStringLiteral("a participant needs a permission"));
+
+    writeRecordRow(stored, access.zoneRow, *record, plainFields, encryptedFields, user, device, seq);
+    if (!live) {
+        QString token;
+        do {
+            token = randomToken();
+        } while (row(QStringLiteral("SELECT 1 FROM shares WHERE url_token = ?"), {token}));
+        run(QStringLiteral("INSERT OR REPLACE INTO shares (zone_row, url_token) VALUES (?, ?)"), {access.zoneRow, token});
+        run(QStringLiteral("INSERT OR REPLACE INTO participants (zone_row, user_name, role, permission, acceptance,"
+                           " removed, seq, device_id) VALUES (?, ?, ?, ?, ?, 0, ?, ?)"),
+            {access.zoneRow, user, int(ParticipantRole::Owner), int(ParticipantPermission::ReadWrite),
+             int(ParticipantAcceptanceStatus::Accepted), seq, device});
+    }
+    const auto lookup = [](const std::optional<QString> &value) { return value ? QVariant(*value) : QVariant(); };
+    for (const auto &[name, p] : added) {
+        if (isLive(name)) {
+            // Re-inviting never takes access away: the acceptance stays, the permission is the new one.
+            if (server.value(name).permission != int(p->permission()))
+                run(QStringLiteral("UPDATE participants SET permission = ?, seq = ?, device_id = ? WHERE zone_row = ?"
+                                   " AND user_name = ?"),
+                    {int(p->permission()), seq, device, access.zoneRow, name});
+            continue;
+        }
+        const UserIdentity identity = p->userIdentity();
+        run(QStringLiteral("INSERT OR REPLACE INTO participants (zone_row, user_name, role, permission, acceptance,"
+                           " lookup_email, lookup_phone, removed, seq, device_id) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+            {access.zoneRow, name, int(ParticipantRole::PrivateUser), int(p->permission()),
+             int(ParticipantAcceptanceStatus::Pending), lookup(identity.emailAddress), lookup(identity.phoneNumber), seq,
+             device});
+        run(QStringLiteral("INSERT OR REPLACE INTO zone_keys (zone_row, user_name, wrapped_key) VALUES (?, ?, ?)"),
+            {access.zoneRow, name, share->keyWraps().value(p->userName())});
+    }
+    for (const auto &[name, p] : changed)
+        run(QStringLiteral("UPDATE participants SET permission = ?, seq = ?, device_id = ? WHERE zone_row = ?"
+                           " AND user_name = ? AND removed = 0"),
+            {int(p->permission()), seq, device, access.zoneRow, name});
+    for (const QString &name : removed)
+        endParticipation(access.zoneRow, name, seq, device);
+
+    const std::optional<StoredRecord> saved = storedRecord(access.zoneRow, id.recordName);
+    return RecordPtr(shareFrom(*saved, id, user, access.zoneRow));
+}
+
+void SqliteBackend::deleteShare(const ZoneAccess &access, const QString &user, const QString &device, qint64 seq)
+{
+    if (changes(QStringLiteral("UPDATE records SET deleted = 1, plain_fields = NULL, encrypted_fields = NULL,"
+                               " modified_by = ?, device_id = ?, seq = ? WHERE zone_row = ? AND record_name = ?"
+                               " AND deleted = 0"),
+                {user, device, seq, access.zoneRow, QString::fromLatin1(kZoneWideShareRecordName)})
+        == 0)
+        return;
+    // Sharing stops: the link dies and every participant but the owner leaves with their key.
+    run(QStringLiteral("DELETE FROM shares WHERE zone_row = ?"), {access.zoneRow});
+    run(QStringLiteral("UPDATE participants SET removed = 1, seq = ?, device_id = ? WHERE zone_row = ? AND user_name <> ?"
+                       " AND removed = 0"),
+        {seq, device, access.zoneRow, user});
+    run(QStringLiteral("DELETE FROM zone_keys WHERE zone_row = ? AND user_name <> ?"), {access.zoneRow, user});
+}
+
+SqliteBackend::SharedZone SqliteBackend::sharedZoneForToken(const QString &token)
+{
+    const auto r = row(QStringLiteral("SELECT z.zone_row, z.owner, z.zone_name FROM shares s JOIN zones z"
+                                      " ON z.zone_row = s.zone_row WHERE s.url_token = ? AND z.deleted = 0"),
+                       {token});
+    const std::optional<StoredRecord> share =
+        r ? storedRecord(r->at(0).toLongLong(), QString::fromLatin1(kZoneWideShareRecordName)) : std::nullopt;
+    if (!share || share->deleted)
+        throw CloudError(ErrorCode::UnknownItem, QStringLiteral("no share has this link"));
+    return SharedZone{r->at(0).toLongLong(), r->at(1).toString(), r->at(2).toString(), *share};
 }
 
 void SqliteBackend::deleteZoneRow(qint64 zoneRow, qint64 seq, const QString &device)
@@ -518,18 +840,19 @@ QString SqliteBackend::userRecordName(const QString &device)
     return readTransaction([&] { return requireUser(device); });
 }
 
-RecordPtr SqliteBackend::fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id)
+RecordPtr SqliteBackend::fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id, ZoneKeyWrap *key)
 {
     return readTransaction([&]() -> RecordPtr {
         const QString user = requireUser(device);
-        const std::optional<QString> owner = storeOwner(id.zoneID, user, scope);
-        const std::optional<qint64> zoneRow = owner ? liveZoneRow(*owner, id.zoneID.zoneName) : std::nullopt;
-        if (!zoneRow)
+        const std::optional<ZoneAccess> access = visibleZone(id.zoneID, user, scope);
+        if (!access)
             throw CloudError(ErrorCode::ZoneNotFound);
-        const std::optional<StoredRecord> stored = storedRecord(*zoneRow, id.recordName);
+        const std::optional<StoredRecord> stored = storedRecord(access->zoneRow, id.recordName);
         if (!stored || stored->deleted)
             throw CloudError(ErrorCode::UnknownItem);
-        return recordFrom(*stored, id, user);
+        if (key)
+            *key = keyWrap(*access, user);
+        return recordFrom(*stored, id, user, access->zoneRow);
     });
 }
 
@@ -541,13 +864,11 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
         const QString user = requireUser(device);
         ModifyRecordsResult result;
         bool anyFailed = false;
-        QHash<ZoneID, std::optional<qint64>> zones;
-        const auto zoneRowFor = [&](const ZoneID &zone) {
+        QHash<ZoneID, std::optional<ZoneAccess>> zones;
+        const auto accessFor = [&](const ZoneID &zone) {
             auto it = zones.find(zone);
-            if (it == zones.end()) {
-                const std::optional<QString> owner = storeOwner(zone, user, scope);
-                it = zones.insert(zone, owner ? liveZoneRow(*owner, zone.zoneName) : std::nullopt);
-            }
+            if (it == zones.end())
+                it = zones.insert(zone, visibleZone(zone, user, scope));
             return it.value();
         };
         const auto fail = [&](const RecordID &id, CloudError error) {
@@ -557,8 +878,8 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
 
         for (const RecordPtr &record : saving) {
             const RecordID id = record->recordID();
-            const std::optional<qint64> zoneRow = zoneRowFor(id.zoneID);
-            if (!zoneRow) {
+            const std::optional<ZoneAccess> access = accessFor(id.zoneID);
+            if (!access) {
                 fail(id, CloudError(ErrorCode::ZoneNotFound));
                 continue;
             }
@@ -566,7 +887,20 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
                 fail(id, CloudError(ErrorCode::InvalidArguments, QStringLiteral("a record needs a name and a type")));
                 continue;
             }
-            const std::optional<StoredRecord> stored = storedRecord(*zoneRow, id.recordName);
+            if (id.recordName == QLatin1String(kZoneWideShareRecordName)
+                || record->recordType() == QLatin1String(kShareRecordType)) {
+                std::variant<RecordPtr, CloudError> outcome = saveShare(*access, record, policy, user, device, seq);
+                if (std::holds_alternative<CloudError>(outcome))
+                    fail(id, std::get<CloudError>(std::move(outcome)));
+                else
+                    result.saveResults.insert(id, std::move(outcome));
+                continue;
+            }
+            if (!access->canWrite) {
+                fail(id, CloudError(ErrorCode::PermissionFailure, QStringLiteral("read-only participant")));
+                continue;
+            }
+            const std::optional<StoredRecord> stored = storedRecord(access->zoneRow, id.recordName);
             const bool live = stored && !stored->deleted;
             if (live && stored->type != record->recordType()) {
                 fail(id, CloudError(ErrorCode::InvalidArguments, QStringLiteral("the record type is fixed at creation")));
@@ -577,7 +911,7 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
             const std::optional<QString> tag = record->recordChangeTag();
             if (policy == SavePolicy::IfServerRecordUnchanged) {
                 if (!tag && live) {
-                    fail(id, CloudError(ErrorCode::ServerRecordChanged, {}, recordFrom(*stored, id, user)));
+                    fail(id, CloudError(ErrorCode::ServerRecordChanged, {}, recordFrom(*stored, id, user, access->zoneRow)));
                     continue;
                 }
                 if (tag && !live) {
@@ -585,29 +919,14 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
                     continue;
                 }
                 if (tag && *tag != QString::number(stored->seq)) {
-                    fail(id, CloudError(ErrorCode::ServerRecordChanged, {}, recordFrom(*stored, id, user)));
+                    fail(id, CloudError(ErrorCode::ServerRecordChanged, {}, recordFrom(*stored, id, user, access->zoneRow)));
                     continue;
                 }
             } else if (live) {
                 // Only what was set since the record was fetched; the rest stays as stored.
-                plainFields = stored->plain;
-                encryptedFields = stored->encrypted;
-                for (const QString &key : record->changedPlainKeys())
-                    plainFields.insert(key, *record->value(key));
-                for (const QString &key : record->changedEncryptedKeys())
-                    encryptedFields.insert(key, *record->encryptedValue(key));
+                mergeChangedKeys(*record, *stored, plainFields, encryptedFields);
             }
-            const QString plainText = encodeFields(plainFields);
-            const QString encryptedText = encodeFields(encryptedFields);
-            if (stored) {
-                run(QStringLiteral("UPDATE records SET record_type = ?, deleted = 0, plain_fields = ?, encrypted_fields = ?,"
-                                   " modified_by = ?, device_id = ?, seq = ? WHERE record_row = ?"),
-                    {record->recordType(), plainText, encryptedText, user, device, seq, stored->row});
-            } else {
-                run(QStringLiteral("INSERT INTO records (zone_row, record_name, record_type, plain_fields, encrypted_fields,"
-                                   " modified_by, device_id, seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {*zoneRow, id.recordName, record->recordType(), plainText, encryptedText, user, device, seq});
-            }
+            writeRecordRow(stored, access->zoneRow, *record, plainFields, encryptedFields, user, device, seq);
             auto saved = std::make_shared<Record>(record->recordType(), id);
             saved->setFieldsFromServer(std::move(plainFields), std::move(encryptedFields));
             saved->setSystemFields(QString::number(seq), userRecordIDFor(QString::fromLatin1(kCurrentUserDefaultName)));
@@ -615,16 +934,32 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
         }
 
         for (const RecordID &id : deleting) {
-            const std::optional<qint64> zoneRow = zoneRowFor(id.zoneID);
-            if (!zoneRow) {
+            const std::optional<ZoneAccess> access = accessFor(id.zoneID);
+            const auto failDelete = [&](CloudError error) {
                 anyFailed = true;
-                result.deleteResults.insert(id, CloudError(ErrorCode::ZoneNotFound));
+                result.deleteResults.insert(id, std::move(error));
+            };
+            if (!access) {
+                failDelete(CloudError(ErrorCode::ZoneNotFound));
+                continue;
+            }
+            if (id.recordName == QLatin1String(kZoneWideShareRecordName)) {
+                if (!access->isOwner) {
+                    failDelete(CloudError(ErrorCode::PermissionFailure, QStringLiteral("only the owner deletes the share")));
+                    continue;
+                }
+                deleteShare(*access, user, device, seq);
+                result.deleteResults.insert(id, std::nullopt);
+                continue;
+            }
+            if (!access->canWrite) {
+                failDelete(CloudError(ErrorCode::PermissionFailure, QStringLiteral("read-only participant")));
                 continue;
             }
             run(QStringLiteral("UPDATE records SET deleted = 1, plain_fields = NULL, encrypted_fields = NULL,"
                                " modified_by = ?, device_id = ?, seq = ? WHERE zone_row = ? AND record_name = ?"
                                " AND deleted = 0"),
-                {user, device, seq, *zoneRow, id.recordName});
+                {user, device, seq, access->zoneRow, id.recordName});
             result.deleteResults.insert(id, std::nullopt);
         }
 
@@ -642,18 +977,14 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
 }
 
 ModifyZonesResult SqliteBackend::modifyZones(const QString &device, DatabaseScope scope, const QList<ZoneID> &saving,
-                                             const QList<ZoneID> &deleting)
+                                             const QList<ZoneID> &deleting, const QHash<ZoneID, QByteArray> &ownerWraps)
 {
     return writeTransaction([&](qint64 seq) {
         const QString user = requireUser(device);
         ModifyZonesResult result;
         for (const ZoneID &zone : saving) {
-            if (scope == DatabaseScope::Shared) {
-                result.saveResults.insert(zone, CloudError(ErrorCode::PermissionFailure));
-                continue;
-            }
-            const std::optional<QString> owner = storeOwner(zone, user, scope);
-            if (!owner) {
+            const bool mine = zone.ownerName == QLatin1String(kCurrentUserDefaultName) || zone.ownerName == user;
+            if (scope == DatabaseScope::Shared || !mine) {
                 result.saveResults.insert(zone, CloudError(ErrorCode::PermissionFailure));
                 continue;
             }
@@ -661,20 +992,159 @@ ModifyZonesResult SqliteBackend::modifyZones(const QString &device, DatabaseScop
                 result.saveResults.insert(zone, CloudError(ErrorCode::InvalidArguments));
                 continue;
             }
-            // A live zone of that name stays as it is (a second device queues "Vault" again).
-            if (!liveZoneRow(*owner, zone.zoneName))
+            // A live zone of that name stays as it is, key included (a second device queues "Vault" again).
+            if (!liveZoneRow(user, zone.zoneName)) {
+                const QByteArray wrap = ownerWraps.value(zone);
+                if (wrap.isEmpty()) {
+                    result.saveResults.insert(zone, CloudError(ErrorCode::NotAuthenticated,
+                                                               QStringLiteral("a new zone needs its key")));
+                    continue;
+                }
                 run(QStringLiteral("INSERT INTO zones (owner, zone_name, seq, device_id) VALUES (?, ?, ?, ?)"),
-                    {*owner, zone.zoneName, seq, device});
+                    {user, zone.zoneName, seq, device});
+                run(QStringLiteral("INSERT INTO zone_keys (zone_row, user_name, wrapped_key) VALUES (?, ?, ?)"),
+                    {*liveZoneRow(user, zone.zoneName), user, wrap});
+            }
             result.saveResults.insert(zone, std::nullopt);
         }
         for (const ZoneID &zone : deleting) {
-            // Leaving a shared zone ends a participation; none exists yet, so nothing is left to do.
-            const std::optional<QString> owner = storeOwner(zone, user, scope);
-            if (const std::optional<qint64> zoneRow = owner ? liveZoneRow(*owner, zone.zoneName) : std::nullopt)
-                deleteZoneRow(*zoneRow, seq, device);
+            // Both succeed when nothing is left to delete.
+            if (scope == DatabaseScope::Private) {
+                if (const std::optional<ZoneAccess> access = visibleZone(zone, user, scope))
+                    deleteZoneRow(access->zoneRow, seq, device);
+            } else if (const std::optional<ZoneAccess> access = visibleZone(zone, user, scope)) {
+                // Leaving: only the caller's participation ends, and the owner sees the share change.
+                endParticipation(access->zoneRow, user, seq, device);
+                touchShare(access->zoneRow, seq, device);
+            }
             result.deleteResults.insert(zone, std::nullopt);
         }
         return std::pair(std::move(result), true);
+    });
+}
+
+QHash<ZoneID, ZoneKeyWrap> SqliteBackend::zoneKeys(const QString &device, DatabaseScope scope, const QList<ZoneID> &zones)
+{
+    return readTransaction([&] {
+        const QString user = requireUser(device);
+        QHash<ZoneID, ZoneKeyWrap> keys;
+        for (const ZoneID &zone : zones)
+            if (const std::optional<ZoneAccess> access = visibleZone(zone, user, scope))
+                keys.insert(zone, keyWrap(*access, user));
+        return keys;
+    });
+}
+
+ParticipantPtr SqliteBackend::lookUpParticipant(const QString &device, const QString &email, const QString &phone)
+{
+    const QString byEmail = normalizedEmail(email);
+    const QString byPhone = byEmail.isEmpty() ? normalizedPhone(phone) : QString();
+    return readTransaction([&]() -> ParticipantPtr {
+        const QString user = requireUser(device);
+        // Only someone who can open a zone key can be given one.
+        std::optional<QVariantList> r;
+        if (!byEmail.isEmpty())
+            r = row(QStringLiteral("SELECT user_name, given_name, family_name, account_public_key FROM users"
+                                   " WHERE email = ? AND account_public_key IS NOT NULL"),
+                    {byEmail});
+        else if (!byPhone.isEmpty() && byPhone != QLatin1String("+"))
+            r = row(QStringLiteral("SELECT user_name, given_name, family_name, account_public_key FROM users"
+                                   " WHERE phone = ? AND account_public_key IS NOT NULL"),
+                    {byPhone});
+        if (!r)
+            throw CloudError(ErrorCode::UnknownItem, QStringLiteral("nobody with a published key has this contact"));
+        UserIdentity identity;
+        identity.userRecordID = userRecordIDFor(callerOwnerName(r->at(0).toString(), user));
+        identity.givenName = r->at(1).toString();
+        identity.familyName = r->at(2).toString();
+        if (!byEmail.isEmpty())
+            identity.emailAddress = byEmail;
+        else
+            identity.phoneNumber = byPhone;
+        auto participant = std::make_shared<Participant>(std::move(identity), ParticipantRole::Unknown,
+                                                         ParticipantPermission::Unknown,
+                                                         ParticipantAcceptanceStatus::Unknown);
+        participant->setAccountPublicKey(r->at(3).toByteArray());
+        return participant;
+    });
+}
+
+ShareMetadata SqliteBackend::shareMetadata(const QString &device, const QString &token)
+{
+    return readTransaction([&] {
+        const QString user = requireUser(device);
+        const SharedZone zone = sharedZoneForToken(token);
+        ShareMetadata metadata;
+        if (zone.owner == user) {
+            metadata.participantRole = ParticipantRole::Owner;
+            metadata.participantStatus = ParticipantAcceptanceStatus::Accepted;
+            metadata.participantPermission = ParticipantPermission::ReadWrite;
+        } else {
+            const auto p = row(QStringLiteral("SELECT role, permission, acceptance, removed FROM participants"
+                                              " WHERE zone_row = ? AND user_name = ?"),
+                               {zone.zoneRow, user});
+            if (!p)
+                throw CloudError(ErrorCode::ParticipantMayNeedVerification, QStringLiteral("not invited"));
+            if (p->at(3).toInt() != 0)
+                throw CloudError(ErrorCode::UnknownItem, QStringLiteral("no longer a participant"));
+            metadata.participantRole = ParticipantRole(p->at(0).toInt());
+            metadata.participantPermission = ParticipantPermission(p->at(1).toInt());
+            metadata.participantStatus = ParticipantAcceptanceStatus(p->at(2).toInt());
+        }
+        // The link names the owner by real name, also to the owner.
+        const RecordID id{QString::fromLatin1(kZoneWideShareRecordName), ZoneID{zone.zoneName, zone.owner}};
+        metadata.share = shareFrom(zone.share, id, user, zone.zoneRow);
+        return metadata;
+    });
+}
+
+SharePtr SqliteBackend::acceptShare(const QString &device, const QString &token)
+{
+    return writeTransaction([&](qint64 seq) {
+        const QString user = requireUser(device);
+        const SharedZone zone = sharedZoneForToken(token);
+        bool changed = false;
+        if (zone.owner != user) {
+            const auto p = row(QStringLiteral("SELECT acceptance, removed FROM participants WHERE zone_row = ? AND user_name = ?"),
+                               {zone.zoneRow, user});
+            if (!p)
+                throw CloudError(ErrorCode::ParticipantMayNeedVerification, QStringLiteral("not invited"));
+            if (p->at(1).toInt() != 0)
+                throw CloudError(ErrorCode::UnknownItem, QStringLiteral("no longer a participant"));
+            if (p->at(0).toInt() != int(ParticipantAcceptanceStatus::Accepted)) {
+                run(QStringLiteral("UPDATE participants SET acceptance = ?, seq = ?, device_id = ? WHERE zone_row = ?"
+                                   " AND user_name = ?"),
+                    {int(ParticipantAcceptanceStatus::Accepted), seq, device, zone.zoneRow, user});
+                touchShare(zone.zoneRow, seq, device);
+                changed = true;
+            }
+        }
+        const RecordID id{QString::fromLatin1(kZoneWideShareRecordName), ZoneID{zone.zoneName, zone.owner}};
+        const std::optional<StoredRecord> share = storedRecord(zone.zoneRow, id.recordName);
+        // Accepting again changes nothing, not even the counter.
+        return std::pair(shareFrom(*share, id, user, zone.zoneRow), changed);
+    });
+}
+
+QByteArray SqliteBackend::publishAccountKey(const QString &device, const QByteArray &publicKey)
+{
+    return writeTransaction([&](qint64) {
+        const QString user = requireUser(device);
+        const bool published = changes(QStringLiteral("UPDATE users SET account_public_key = ? WHERE user_name = ?"
+                                                      " AND account_public_key IS NULL"),
+                                       {publicKey, user})
+            > 0;
+        const auto r = row(QStringLiteral("SELECT account_public_key FROM users WHERE user_name = ?"), {user});
+        return std::pair(r ? r->at(0).toByteArray() : QByteArray(), published);
+    });
+}
+
+QByteArray SqliteBackend::accountPublicKey(const QString &device)
+{
+    return readTransaction([&] {
+        const QString user = requireUser(device);
+        const auto r = row(QStringLiteral("SELECT account_public_key FROM users WHERE user_name = ?"), {user});
+        return r ? r->at(0).toByteArray() : QByteArray();
     });
 }
 
@@ -694,31 +1164,42 @@ DatabaseChanges SqliteBackend::databaseChanges(const QString &device, DatabaseSc
     return readTransaction([&] {
         const QString user = requireUser(device);
         DatabaseChanges changes;
+        // Rows of (zone row, zone name, owner, gone, seq).
         QList<QVariantList> found;
         if (scope == DatabaseScope::Private) {
-            found = rows(from.liveOnly
-                             ? QStringLiteral("SELECT zone_row, zone_name, deleted, seq FROM zones WHERE owner = ?"
-                                              " AND (seq, zone_row) > (?, ?) AND deleted = 0 ORDER BY seq, zone_row LIMIT ?")
-                             : QStringLiteral("SELECT zone_row, zone_name, deleted, seq FROM zones WHERE owner = ?"
-                                              " AND (seq, zone_row) > (?, ?) ORDER BY seq, zone_row LIMIT ?"),
-                         {user, from.seq, from.row, kPageSize + 1});
+            found = rows(QStringLiteral("SELECT zone_row, zone_name, ?, deleted, seq FROM zones WHERE owner = ?"
+                                        " AND (seq, zone_row) > (?, ?) AND (? = 0 OR deleted = 0)"
+                                        " ORDER BY seq, zone_row LIMIT ?"),
+                         {QString::fromLatin1(kCurrentUserDefaultName), user, from.seq, from.row, from.liveOnly ? 1 : 0,
+                          kPageSize + 1});
+        } else {
+            // A participation the caller accepted: its own changes (removal, leaving, the zone's
+            // deletion) and, while it lasts, every change of the zone's content. Pending
+            // invitations are not part of the shared database.
+            found = rows(QStringLiteral(
+                             "SELECT zone_row, zone_name, owner, gone, s FROM ("
+                             " SELECT z.zone_row, z.zone_name, z.owner, (p.removed <> 0 OR z.deleted <> 0) AS gone,"
+                             "  CASE WHEN p.removed = 0 AND z.deleted = 0 THEN MAX(p.seq, COALESCE("
+                             "   (SELECT MAX(r.seq) FROM records r WHERE r.zone_row = z.zone_row), 0)) ELSE p.seq END AS s"
+                             " FROM participants p JOIN zones z ON z.zone_row = p.zone_row"
+                             " WHERE p.user_name = ? AND z.owner <> ? AND p.acceptance = ?)"
+                             " WHERE (s, zone_row) > (?, ?) AND (? = 0 OR gone = 0) ORDER BY s, zone_row LIMIT ?"),
+                         {user, user, int(ParticipantAcceptanceStatus::Accepted), from.seq, from.row,
+                          from.liveOnly ? 1 : 0, kPageSize + 1});
         }
-        const FeedPosition next = endOfPage(from, found, 3, 0, changes.moreComing, [this] { return currentSeq(); });
+        const FeedPosition next = endOfPage(from, found, 4, 0, changes.moreComing, [this] { return currentSeq(); });
         // A zone deleted and made again within one page shows once, as its latest row says.
-        QHash<QString, bool> latest;
-        QStringList order;
+        QHash<ZoneID, bool> latest;
+        QList<ZoneID> order;
         for (const QVariantList &r : found) {
-            const QString name = r.at(1).toString();
-            if (!latest.contains(name))
-                order.append(name);
-            else
-                order.move(order.indexOf(name), order.size() - 1);
-            latest.insert(name, r.at(2).toInt() != 0);
+            const ZoneID zone{r.at(1).toString(), r.at(2).toString()};
+            if (latest.contains(zone))
+                order.removeOne(zone);
+            order.append(zone);
+            latest.insert(zone, r.at(3).toInt() != 0);
         }
-        for (const QString &name : order) {
-            const ZoneID zone{name};
-            (latest.value(name) ? changes.deletions : changes.modifications).append(zone);
-        }
+        for (const ZoneID &zone : order)
+            (latest.value(zone) ? changes.deletions : changes.modifications).append(zone);
         changes.changeToken = encodeDatabaseToken(next);
         return changes;
     });
@@ -736,41 +1217,34 @@ RecordZoneChanges SqliteBackend::recordZoneChanges(const QString &device, Databa
     }
     return readTransaction([&] {
         const QString user = requireUser(device);
-        const std::optional<QString> owner = storeOwner(zone, user, scope);
-        const std::optional<qint64> zoneRow = owner ? liveZoneRow(*owner, zone.zoneName) : std::nullopt;
-        if (!zoneRow)
+        const std::optional<ZoneAccess> access = visibleZone(zone, user, scope);
+        if (!access)
             throw CloudError(ErrorCode::ZoneNotFound);
         FeedPosition from;
-        from.zoneRow = *zoneRow;
+        from.zoneRow = access->zoneRow;
         if (!given)
             from.liveOnly = true;
-        else if (given->zoneRow == *zoneRow)
+        else if (given->zoneRow == access->zoneRow)
             from = *given;
         // else: a token of an earlier zone of that name, so this zone is read from its start.
 
         QList<QVariantList> found = rows(
-            from.liveOnly ? QStringLiteral("SELECT record_row, record_name, record_type, deleted, seq, plain_fields,"
-                                           " encrypted_fields, modified_by FROM records WHERE zone_row = ?"
-                                           " AND (seq, record_row) > (?, ?) AND deleted = 0 ORDER BY seq, record_row LIMIT ?")
-                          : QStringLiteral("SELECT record_row, record_name, record_type, deleted, seq, plain_fields,"
-                                           " encrypted_fields, modified_by FROM records WHERE zone_row = ?"
-                                           " AND (seq, record_row) > (?, ?) ORDER BY seq, record_row LIMIT ?"),
-            {*zoneRow, from.seq, from.row, kPageSize + 1});
+            QStringLiteral("SELECT record_row, record_type, deleted, seq, plain_fields, encrypted_fields, modified_by,"
+                           " record_name FROM records WHERE zone_row = ? AND (seq, record_row) > (?, ?)"
+                           " AND (? = 0 OR deleted = 0) ORDER BY seq, record_row LIMIT ?"),
+            {access->zoneRow, from.seq, from.row, from.liveOnly ? 1 : 0, kPageSize + 1});
         RecordZoneChanges changes;
-        const FeedPosition next = endOfPage(from, found, 4, 0, changes.moreComing, [this] { return currentSeq(); });
+        const FeedPosition next = endOfPage(from, found, 3, 0, changes.moreComing, [this] { return currentSeq(); });
         for (const QVariantList &r : found) {
-            const RecordID id{r.at(1).toString(), zone};
-            if (r.at(3).toInt() != 0) {
-                changes.deletions.append({id, r.at(2).toString()});
-                continue;
-            }
-            auto record = std::make_shared<Record>(r.at(2).toString(), id);
-            record->setFieldsFromServer(decodeFields(r.at(5)), decodeFields(r.at(6)));
-            record->setSystemFields(QString::number(r.at(4).toLongLong()),
-                                    userRecordIDFor(callerOwnerName(r.at(7).toString(), user)));
-            changes.modifications.append(std::move(record));
+            const StoredRecord stored = storedFromRow(r);
+            const RecordID id{r.at(7).toString(), zone};
+            if (stored.deleted)
+                changes.deletions.append({id, stored.type});
+            else
+                changes.modifications.append(recordFrom(stored, id, user, access->zoneRow));
         }
         changes.changeToken = encodeZoneToken(next);
+        changes.key = keyWrap(*access, user);
         return changes;
     });
 }
@@ -819,6 +1293,11 @@ void SqliteBackend::poll()
                        .has_value()
                 || row(QStringLiteral("SELECT 1 FROM participants WHERE user_name = ? AND seq > ? AND device_id <> ? LIMIT 1"),
                        binds)
+                       .has_value()
+                || row(QStringLiteral("SELECT 1 FROM participants p JOIN records r ON r.zone_row = p.zone_row"
+                                      " WHERE p.user_name = ? AND p.acceptance = ? AND p.removed = 0 AND r.seq > ?"
+                                      " AND r.device_id <> ? LIMIT 1"),
+                       {user, int(ParticipantAcceptanceStatus::Accepted), *seen, m_watchedDevice})
                        .has_value();
         });
         if (notify && m_changed)
@@ -905,6 +1384,22 @@ StoreDump SqliteBackend::dump()
                                                              " WHERE zone_row = ? ORDER BY record_name"),
                                               {z[0]}))
                 zone.records.append({r[0].toString(), r[1].toString(), QString::number(r[2].toLongLong()), r[3].toInt() != 0});
+            if (const std::optional<StoredRecord> share = storedRecord(z[0].toLongLong(), QString::fromLatin1(kZoneWideShareRecordName));
+                share && !share->deleted) {
+                zone.shared = true;
+                const FieldValue title = share->plain.value(QString::fromLatin1(kShareTitleKey), QByteArray());
+                if (const auto *text = std::get_if<QString>(&title))
+                    zone.shareTitle = *text;
+            }
+            for (const QVariantList &r :
+                 rows(QStringLiteral("SELECT p.user_name, u.given_name, u.family_name, p.role, p.permission, p.acceptance,"
+                                     " p.removed FROM participants p JOIN users u ON u.user_name = p.user_name"
+                                     " WHERE p.zone_row = ? ORDER BY p.role <> ?, p.rowid"),
+                      {z[0], int(ParticipantRole::Owner)}))
+                zone.participants.append({r[0].toString(), r[1].toString(), r[2].toString(), ParticipantRole(r[3].toInt()),
+                                          ParticipantPermission(r[4].toInt()),
+                                          r[6].toInt() != 0 ? ParticipantAcceptanceStatus::Removed
+                                                            : ParticipantAcceptanceStatus(r[5].toInt())});
             d.zones.append(std::move(zone));
         }
         return d;

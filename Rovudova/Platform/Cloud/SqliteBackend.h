@@ -28,11 +28,17 @@ public:
 
     AccountStatus accountStatus(const QString &device) override;
     QString userRecordName(const QString &device) override;
-    RecordPtr fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id) override;
+    RecordPtr fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id, ZoneKeyWrap *key) override;
     ModifyRecordsResult modifyRecords(const QString &device, DatabaseScope scope, const QList<RecordPtr> &saving,
                                       const QList<RecordID> &deleting, SavePolicy policy, bool atomically) override;
     ModifyZonesResult modifyZones(const QString &device, DatabaseScope scope, const QList<ZoneID> &saving,
-                                  const QList<ZoneID> &deleting) override;
+                                  const QList<ZoneID> &deleting, const QHash<ZoneID, QByteArray> &ownerWraps) override;
+    QHash<ZoneID, ZoneKeyWrap> zoneKeys(const QString &device, DatabaseScope scope, const QList<ZoneID> &zones) override;
+    ParticipantPtr lookUpParticipant(const QString &device, const QString &email, const QString &phone) override;
+    ShareMetadata shareMetadata(const QString &device, const QString &token) override;
+    SharePtr acceptShare(const QString &device, const QString &token) override;
+    QByteArray publishAccountKey(const QString &device, const QByteArray &publicKey) override;
+    QByteArray accountPublicKey(const QString &device) override;
     DatabaseChanges databaseChanges(const QString &device, DatabaseScope scope, const QString &token) override;
     RecordZoneChanges recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
                                         const QString &token) override;
@@ -47,6 +53,8 @@ public:
 private:
     struct Row;
     struct StoredRecord;
+    struct ZoneAccess;
+    struct SharedZone;
 
     void ensureOpen();
     void openConnection();
@@ -71,11 +79,29 @@ private:
     QString boundUser(const QString &device);   // none: empty
     QString requireUser(const QString &device); // NotAuthenticated when unbound
     std::optional<qint64> liveZoneRow(const QString &owner, const QString &zoneName);
-    // The store's owner name of a zone named by the caller, or none when the caller cannot see it.
-    std::optional<QString> storeOwner(const ZoneID &zone, const QString &user, DatabaseScope scope) const;
+    // A zone named by the caller, when the caller can see it in that database.
+    std::optional<ZoneAccess> visibleZone(const ZoneID &zone, const QString &user, DatabaseScope scope);
+    ZoneKeyWrap keyWrap(const ZoneAccess &access, const QString &user);
     QString callerOwnerName(const QString &owner, const QString &user) const;
     std::optional<StoredRecord> storedRecord(qint64 zoneRow, const QString &recordName);
-    RecordPtr recordFrom(const StoredRecord &stored, const RecordID &id, const QString &user) const;
+    RecordPtr recordFrom(const StoredRecord &stored, const RecordID &id, const QString &user, qint64 zoneRow);
+    SharePtr shareFrom(const StoredRecord &stored, const RecordID &id, const QString &user, qint64 zoneRow);
+    std::variant<RecordPtr, CloudError> saveShare(const ZoneAccess &access, const RecordPtr &record, SavePolicy policy,
+                                                  const QString &user, const QString &device, qint64 seq);
+    void deleteShare(const ZoneAccess &access, const QString &user, const QString &device, qint64 seq);
+    // (record_row, record_type, deleted, seq, plain_fields, encrypted_fields, modified_by, ...)
+    static StoredRecord storedFromRow(const QVariantList &row);
+    // A ChangedKeys write: the stored fields with the keys set since the fetch laid over them.
+    static void mergeChangedKeys(const Record &record, const StoredRecord &stored, Fields &plain, Fields &encrypted);
+    // The share link's zone; UnknownItem when no live share has that token.
+    SharedZone sharedZoneForToken(const QString &token);
+    // Writes a record's row (a tombstone or absent row revives or is made), stamped with `seq`.
+    void writeRecordRow(const std::optional<StoredRecord> &stored, qint64 zoneRow, const Record &record,
+                        const Fields &plainFields, const Fields &encryptedFields, const QString &user,
+                        const QString &device, qint64 seq);
+    // Every change to a share gives its record a new tag, so every member fetches it again.
+    void touchShare(qint64 zoneRow, qint64 seq, const QString &device);
+    void endParticipation(qint64 zoneRow, const QString &userName, qint64 seq, const QString &device);
     void deleteZoneRow(qint64 zoneRow, qint64 seq, const QString &device);
     qint64 currentSeq();
     void poll();

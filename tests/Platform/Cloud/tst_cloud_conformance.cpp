@@ -109,6 +109,53 @@ FeedPages readZone(Database &db, const ZoneID &zone, QString &token)
 
 qint64 tagNumber(const RecordPtr &record) { return record->recordChangeTag().value_or(QString()).toLongLong(); }
 
+const ZoneID kTeam{QStringLiteral("team-1")};
+const QString kPayload = QStringLiteral("payload");
+
+SharePtr asShare(const RecordPtr &record) { return std::dynamic_pointer_cast<Share>(record); }
+
+// The share of a zone as `db` gives it.
+SharePtr fetchShare(Database &db, const ZoneID &zone)
+{
+    return asShare(wait(db.record(RecordID{QString::fromLatin1(kZoneWideShareRecordName), zone})));
+}
+
+// Saves a share and gives the saved one, or the error it failed with.
+std::variant<SharePtr, ErrorCode> saveShare(Database &db, const SharePtr &share, SavePolicy policy = SavePolicy::ChangedKeys)
+{
+    const ModifyRecordsResult result = wait(db.modifyRecords({share}, {}, policy, true));
+    if (const std::optional<ErrorCode> code = saveError(result, share->recordID()))
+        return *code;
+    return asShare(savedRecord(result, share->recordID()));
+}
+
+SharePtr saved(const std::variant<SharePtr, ErrorCode> &outcome)
+{
+    if (const auto *code = std::get_if<ErrorCode>(&outcome)) {
+        qWarning() << "share save failed with" << int(*code);
+        return nullptr;
+    }
+    return std::get<SharePtr>(outcome);
+}
+
+// Which participants a share lists, as "name:role:permission:status" with the sim's user names.
+QStringList roster(const SharePtr &share, const QHash<QString, QString> &names)
+{
+    QStringList out;
+    for (const ParticipantPtr &p : share->participants())
+        out.append(QStringLiteral("%1:%2:%3:%4")
+                       .arg(names.value(p->userName(), p->userName()))
+                       .arg(int(p->role()))
+                       .arg(int(p->permission()))
+                       .arg(int(p->acceptanceStatus())));
+    return out;
+}
+
+QString participantText(ParticipantRole role, ParticipantPermission permission, ParticipantAcceptanceStatus status)
+{
+    return QStringLiteral("%1:%2:%3").arg(int(role)).arg(int(permission)).arg(int(status));
+}
+
 // What the suite needs of a store beyond the public interface: new connections, a way for a
 // helper process to reach it, a store that cannot be opened, and one made by a newer version.
 // A new backend adds a kind here and a row to initTestCase_data().
@@ -120,6 +167,10 @@ public:
     virtual QString location() const = 0;
     virtual std::shared_ptr<CloudBackend> unreachable() = 0;
     virtual void makeSchemaNewer() = 0;
+    // A statement run straight on the store, as someone with the store's files would.
+    virtual void execute(const QString &sql) = 0;
+    // Every byte the store keeps on disk.
+    virtual QByteArray storedBytes() = 0;
 
     static std::unique_ptr<TestStore> make(const QString &kind, const QString &folder);
     static std::shared_ptr<CloudBackend> connectTo(const QString &kind, const QString &location);
@@ -143,17 +194,33 @@ public:
 
     void makeSchemaNewer() override
     {
-        const QString name = QStringLiteral("newer");
+        execute(QStringLiteral("UPDATE meta SET value = %1 WHERE key = 'schema'").arg(SqliteBackend::kSchemaVersion + 1));
+    }
+
+    void execute(const QString &sql) override
+    {
+        const QString name = QStringLiteral("raw");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(location());
             if (!db.open())
                 qFatal("cannot open the store");
             QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("UPDATE meta SET value = %1 WHERE key = 'schema'").arg(SqliteBackend::kSchemaVersion + 1)))
-                qFatal("cannot age the store");
+            if (!q.exec(sql))
+                qFatal("cannot run %s", qPrintable(sql));
         }
         QSqlDatabase::removeDatabase(name);
+    }
+
+    QByteArray storedBytes() override
+    {
+        QByteArray all;
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+            QFile file(location() + suffix);
+            if (file.open(QIODevice::ReadOnly))
+                all += file.readAll();
+        }
+        return all;
     }
 
 private:
@@ -566,7 +633,7 @@ private Q_SLOTS:
         QVERIFY(readZone(db, kVault, zoneToken).modified.isEmpty());
     }
 
-    void sharedDatabaseHoldsNothingYet()
+    void strangersZoneIsNotShared()
     {
         Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
@@ -795,6 +862,624 @@ private Q_SLOTS:
         phoneSpy.clear();
         m_sim->signOut(phone);
         QVERIFY(heard(phoneSpy));
+    }
+
+    // --- Shares, participants, links ---------------------------------------------------------
+
+    // The zone `kTeam` of anna, shared; the share as anna's laptop saved it.
+    SharePtr shareTeam(const QString &title = QStringLiteral("Nhóm một"))
+    {
+        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        saveZone(owner, kTeam);
+        auto share = std::make_shared<Share>(kTeam);
+        share->setTitle(title);
+        share->setShareType(QStringLiteral("com.zureriziv.rovudova.team"));
+        share->setPublicPermission(ParticipantPermission::None);
+        return saved(saveShare(owner.privateCloudDatabase(), share, SavePolicy::IfServerRecordUnchanged));
+    }
+
+    ZoneID annasTeam() const { return ZoneID{kTeam.zoneName, m_sim->userRecordName(QStringLiteral("anna"))}; }
+
+    ParticipantPtr lookUp(Container &device, const QString &user, ParticipantPermission permission)
+    {
+        const ParticipantPtr p = wait(device.shareParticipantForEmailAddress(user + QStringLiteral("@sim.invalid")));
+        p->setPermission(permission);
+        p->setRole(ParticipantRole::PrivateUser);
+        return p;
+    }
+
+    // The owner's laptop adds `user` to the team's share.
+    SharePtr invite(const QString &user, ParticipantPermission permission)
+    {
+        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        m_sim->device(user, QStringLiteral("laptop")); // the user exists and published a key
+        const SharePtr share = fetchShare(owner.privateCloudDatabase(), kTeam);
+        share->addParticipant(lookUp(owner, user, permission));
+        return saved(saveShare(owner.privateCloudDatabase(), share));
+    }
+
+    void join(const QString &user, const SharePtr &share)
+    {
+        QVERIFY(share && share->url());
+        Container &device = m_sim->device(user, QStringLiteral("laptop"));
+        const ShareMetadata metadata = wait(device.shareMetadata(*share->url()));
+        wait(device.accept(metadata));
+    }
+
+    void removeFromTeam(const QString &user)
+    {
+        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        const SharePtr share = fetchShare(owner.privateCloudDatabase(), kTeam);
+        for (const ParticipantPtr &p : share->participants())
+            if (p->userName() == m_sim->userRecordName(user))
+                share->removeParticipant(p);
+        QVERIFY(saved(saveShare(owner.privateCloudDatabase(), share)));
+    }
+
+    QHash<QString, QString> simNames()
+    {
+        QHash<QString, QString> names{{QString::fromLatin1(kCurrentUserDefaultName), QStringLiteral("me")}};
+        for (const char *user : {"anna", "bob", "carol", "dave", "erin", "frank"})
+            names.insert(m_sim->userRecordName(QString::fromLatin1(user)), QString::fromLatin1(user));
+        return names;
+    }
+
+    // Who may do what, per kind of caller. The owner works in its private database, everyone
+    // else in the shared one.
+    void permissionTable_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("code"); // 0: allowed
+
+        const int ok = 0;
+        const int denied = int(ErrorCode::PermissionFailure);
+        const int unseen = int(ErrorCode::ZoneNotFound);
+        const QList<std::pair<const char *, QList<int>>> table{
+            // read, write, save share, delete zone
+            {"owner", {ok, ok, ok, ok}},
+            {"read-write", {ok, ok, denied, ok}},
+            {"read-only", {ok, denied, denied, ok}},
+            {"pending", {unseen, unseen, unseen, ok}},
+            {"removed", {unseen, unseen, unseen, ok}},
+            {"stranger", {unseen, unseen, unseen, ok}},
+        };
+        const char *actions[] = {"read", "write", "save share", "delete zone"};
+        for (const auto &[caller, codes] : table)
+            for (int i = 0; i < 4; ++i)
+                QTest::addRow("%s/%s", caller, actions[i]) << QString::fromLatin1(caller) << QString::fromLatin1(actions[i])
+                                                           << codes[i];
+    }
+
+    void permissionTable()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, action);
+        QFETCH(int, code);
+
+        QVERIFY(shareTeam());
+        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        const RecordID ownersR = recordID(QStringLiteral("R"), kTeam);
+        QVERIFY(savedRecord(save(owner.privateCloudDatabase(), {secret(QStringLiteral("R"), QStringLiteral("v1"), kTeam)}),
+                            ownersR));
+        join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadWrite));
+        join(QStringLiteral("carol"), invite(QStringLiteral("carol"), ParticipantPermission::ReadOnly));
+        invite(QStringLiteral("dave"), ParticipantPermission::ReadWrite);
+        join(QStringLiteral("erin"), invite(QStringLiteral("erin"), ParticipantPermission::ReadWrite));
+        removeFromTeam(QStringLiteral("erin"));
+        m_sim->device(QStringLiteral("frank"), QStringLiteral("laptop"));
+
+        const QHash<QString, QString> users{{QStringLiteral("owner"), QStringLiteral("anna")},
+                                            {QStringLiteral("read-write"), QStringLiteral("bob")},
+                                            {QStringLiteral("read-only"), QStringLiteral("carol")},
+                                            {QStringLiteral("pending"), QStringLiteral("dave")},
+                                            {QStringLiteral("removed"), QStringLiteral("erin")},
+                                            {QStringLiteral("stranger"), QStringLiteral("frank")}};
+        const QString user = users.value(caller);
+        Container &device = m_sim->device(user, QStringLiteral("laptop"));
+        const bool isOwner = caller == QLatin1String("owner");
+        Database &db = isOwner ? device.privateCloudDatabase() : device.sharedCloudDatabase();
+        const ZoneID zone = isOwner ? kTeam : annasTeam();
+
+        std::optional<ErrorCode> outcome;
+        if (action == QLatin1String("read")) {
+            try {
+                const RecordPtr record = wait(db.record(recordID(QStringLiteral("R"), zone)));
+                QCOMPARE(text(record->encryptedValue(kPayload)), QStringLiteral("v1"));
+            } catch (const CloudError &error) {
+                outcome = error.code();
+            }
+        } else if (action == QLatin1String("write")) {
+            const RecordID id = recordID(QStringLiteral("W"), zone);
+            outcome = saveError(save(db, {secret(QStringLiteral("W"), QStringLiteral("w"), zone)}), id);
+            if (!outcome)
+                QCOMPARE(text(wait(owner.privateCloudDatabase().record(recordID(QStringLiteral("W"), kTeam)))
+                                  ->encryptedValue(kPayload)),
+                         QStringLiteral("w"));
+        } else if (action == QLatin1String("save share")) {
+            SharePtr share;
+            try {
+                share = fetchShare(db, zone);
+            } catch (const CloudError &) {
+                share = std::make_shared<Share>(zone);
+            }
+            share->setTitle(QStringLiteral("Đổi tên"));
+            const auto result = saveShare(db, share);
+            if (const auto *error = std::get_if<ErrorCode>(&result))
+                outcome = *error;
+            QCOMPARE(fetchShare(owner.privateCloudDatabase(), kTeam)->title(),
+                     std::optional<QString>(outcome ? QStringLiteral("Nhóm một") : QStringLiteral("Đổi tên")));
+        } else {
+            const ModifyZonesResult result = wait(db.modifyRecordZones({}, {zone}));
+            if (const auto error = result.deleteResults.value(zone))
+                outcome = error->code();
+            // What deleting did: the owner deleted the zone for everyone; a member left it; a
+            // pending invitation stays as it was.
+            if (isOwner) {
+                QCOMPARE(thrownCode(m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"))
+                                        .sharedCloudDatabase()
+                                        .record(recordID(QStringLiteral("R"), annasTeam()))),
+                         std::optional(ErrorCode::ZoneNotFound));
+            } else {
+                const QStringList after = roster(fetchShare(owner.privateCloudDatabase(), kTeam), simNames());
+                QCOMPARE(after.filter(QRegularExpression(QStringLiteral("^") + user + QStringLiteral(":"))).size(),
+                         caller == QLatin1String("pending") ? 1 : 0);
+            }
+        }
+        QCOMPARE(int(outcome.value_or(ErrorCode(0))), code);
+    }
+
+    void shareLinkAndMetadata()
+    {
+        const SharePtr share = shareTeam();
+        QVERIFY(share);
+        QVERIFY(share->url());
+        const QString link = share->url()->toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^https://cloud\\.rovudova\\.invalid/share/[a-z2-7]{26}$")).match(link).hasMatch(),
+                 qPrintable(link));
+        QCOMPARE(roster(share, simNames()), QStringList{QStringLiteral("me:1:3:2")});
+        QCOMPARE(share->currentUserParticipant(), share->participants().first());
+        const QString token = link.section(QLatin1Char('/'), -1);
+
+        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        const ShareMetadata own = wait(owner.shareMetadata(*share->url()));
+        QCOMPARE(participantText(own.participantRole, own.participantPermission, own.participantStatus),
+                 participantText(ParticipantRole::Owner, ParticipantPermission::ReadWrite, ParticipantAcceptanceStatus::Accepted));
+        QCOMPARE(own.share->recordID().zoneID, annasTeam()); // the owner by real name
+        QCOMPARE(own.share->title(), std::optional<QString>(QStringLiteral("Nhóm một")));
+
+        invite(QStringLiteral("bob"), ParticipantPermission::ReadOnly);
+        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        const ShareMetadata pending = wait(bob.shareMetadata(*share->url()));
+        QCOMPARE(participantText(pending.participantRole, pending.participantPermission, pending.participantStatus),
+                 participantText(ParticipantRole::PrivateUser, ParticipantPermission::ReadOnly,
+                                 ParticipantAcceptanceStatus::Pending));
+        QCOMPARE(pending.share->recordID().zoneID, annasTeam());
+        QVERIFY(pending.share->currentUserParticipant());
+
+        // The same link on the "www." host, and in another letter case of the host.
+        for (const QString &form : {QStringLiteral("https://www.cloud.rovudova.invalid/share/"),
+                                    QStringLiteral("https://CLOUD.Rovudova.invalid/share/")}) {
+            const ShareMetadata again = wait(bob.shareMetadata(QUrl(form + token)));
+            QCOMPARE(again.participantStatus, ParticipantAcceptanceStatus::Pending);
+        }
+        // Not a share link at all.
+        for (const QString &bad : {QStringLiteral("https://example.org/share/") + token,
+                                   QStringLiteral("https://sub.cloud.rovudova.invalid/share/") + token,
+                                   QStringLiteral("https://cloud.rovudova.invalid/Share/") + token,
+                                   QStringLiteral("https://cloud.rovudova.invalid/share/"),
+                                   QStringLiteral("https://cloud.rovudova.invalid/share/") + token + QStringLiteral("/x"),
+                                   QStringLiteral("https://cloud.rovudova.invalid/") + token})
+            QCOMPARE(thrownCode(bob.shareMetadata(QUrl(bad))), std::optional(ErrorCode::InvalidArguments));
+        QCOMPARE(thrownCode(bob.shareMetadata(QUrl(QStringLiteral("https://cloud.rovudova.invalid/share/aaaaaaaaaaaaaaaaaaaaaaaaaa")))),
+                 std::optional(ErrorCode::UnknownItem));
+        Container &frank = m_sim->device(QStringLiteral("frank"), QStringLiteral("laptop"));
+        QCOMPARE(thrownCode(frank.shareMetadata(*share->url())), std::optional(ErrorCode::ParticipantMayNeedVerification));
+        QCOMPARE(thrownCode(frank.accept(pending)), std::optional(ErrorCode::ParticipantMayNeedVerification));
+
+        // Accepting twice: the second time changes nothing.
+        const SharePtr accepted = wait(bob.accept(pending));
+        QCOMPARE(accepted->currentUserParticipant()->acceptanceStatus(), ParticipantAcceptanceStatus::Accepted);
+        const SharePtr again = wait(bob.accept(pending));
+        QCOMPARE(again->recordChangeTag(), accepted->recordChangeTag());
+        QCOMPARE(wait(bob.shareMetadata(*share->url())).participantStatus, ParticipantAcceptanceStatus::Accepted);
+        QCOMPARE(wait(bob.sharedCloudDatabase().databaseChanges(QString())).modifications, QList<ZoneID>{annasTeam()});
+
+        // Removed: the link no longer leads anywhere for bob.
+        removeFromTeam(QStringLiteral("bob"));
+        QCOMPARE(thrownCode(bob.shareMetadata(*share->url())), std::optional(ErrorCode::UnknownItem));
+        QCOMPARE(thrownCode(bob.accept(pending)), std::optional(ErrorCode::UnknownItem));
+
+        // The share deleted (sharing stopped), then the zone: gone for everyone.
+        invite(QStringLiteral("carol"), ParticipantPermission::ReadOnly);
+        const RecordID shareID{QString::fromLatin1(kZoneWideShareRecordName), kTeam};
+        QVERIFY(!wait(owner.privateCloudDatabase().modifyRecords({}, {shareID}, SavePolicy::IfServerRecordUnchanged, false))
+                     .deleteResults.value(shareID));
+        Container &carol = m_sim->device(QStringLiteral("carol"), QStringLiteral("laptop"));
+        QCOMPARE(thrownCode(carol.shareMetadata(*share->url())), std::optional(ErrorCode::UnknownItem));
+        QCOMPARE(thrownCode(owner.shareMetadata(*share->url())), std::optional(ErrorCode::UnknownItem));
+        const SharePtr second = shareTeam();
+        QVERIFY(second);
+        QVERIFY(second->url() != share->url());
+        wait(owner.privateCloudDatabase().modifyRecordZones({}, {kTeam}));
+        QCOMPARE(thrownCode(owner.shareMetadata(*second->url())), std::optional(ErrorCode::UnknownItem));
+    }
+
+    void secondNewShareAndBadShares()
+    {
+        QVERIFY(shareTeam());
+        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Database &db = owner.privateCloudDatabase();
+        // A second new share for the zone: the server's copy comes back with the conflict.
+        auto second = std::make_shared<Share>(kTeam);
+        const ModifyRecordsResult result = wait(db.modifyRecords({second}, {}, SavePolicy::IfServerRecordUnchanged, true));
+        QCOMPARE(saveError(result, second->recordID()), std::optional(ErrorCode::ServerRecordChanged));
+        const SharePtr server = asShare(std::get<CloudError>(result.saveResults.value(second->recordID())).serverRecord());
+        QVERIFY(server);
+        QCOMPARE(server->title(), std::optional<QString>(QStringLiteral("Nhóm một")));
+
+        const SharePtr share = fetchShare(db, kTeam);
+        share->setPublicPermission(ParticipantPermission::ReadOnly);
+        QCOMPARE(std::get<ErrorCode>(saveShare(db, share)), ErrorCode::InvalidArguments);
+        share->setPublicPermission(ParticipantPermission::None);
+        // The owner cannot be added as a participant, nor anyone without a role and permission.
+        const ParticipantPtr self = wait(owner.shareParticipantForEmailAddress(QStringLiteral("anna@sim.invalid")));
+        self->setRole(ParticipantRole::PrivateUser);
+        self->setPermission(ParticipantPermission::ReadOnly);
+        share->addParticipant(self);
+        QCOMPARE(std::get<ErrorCode>(saveShare(db, share)), ErrorCode::InvalidArguments);
+        m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        const SharePtr withBob = fetchShare(db, kTeam);
+        withBob->addParticipant(wait(owner.shareParticipantForEmailAddress(QStringLiteral("bob@sim.invalid"))));
+        QCOMPARE(std::get<ErrorCode>(saveShare(db, withBob)), ErrorCode::InvalidArguments);
+        // A plain record cannot take the share's name.
+        auto impostor = std::make_shared<Record>(QStringLiteral("Secret"), RecordID{QString::fromLatin1(kZoneWideShareRecordName), kTeam});
+        QCOMPARE(saveError(save(db, {impostor}), impostor->recordID()), std::optional(ErrorCode::InvalidArguments));
+        QCOMPARE(roster(fetchShare(db, kTeam), simNames()), QStringList{QStringLiteral("me:1:3:2")});
+    }
+
+    void participantLookup_data()
+    {
+        QTest::addColumn<bool>("byEmail");
+        QTest::addColumn<QString>("contact");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("e-mail") << true << "lan@example.org" << true;
+        QTest::newRow("e-mail, spaces and capitals") << true << "  Lan@Example.ORG \n" << true;
+        QTest::newRow("phone") << false << "+84901234567" << true;
+        QTest::newRow("phone, written loosely") << false << " +84 (90) 123-4567 " << true;
+        QTest::newRow("phone without its plus") << false << "84901234567" << false;
+        QTest::newRow("unknown e-mail") << true << "nobody@example.org" << false;
+        QTest::newRow("empty") << true << "" << false;
+        QTest::newRow("no published key") << true << "quiet@example.org" << false;
+    }
+
+    void participantLookup()
+    {
+        QFETCH(bool, byEmail);
+        QFETCH(QString, contact);
+        QFETCH(bool, found);
+        Container &anna = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        const QString lan = m_sim->admin().createUser(
+            UserInfo{QStringLiteral("Lan"), QStringLiteral("Trần"), QStringLiteral("lan@example.org"), QStringLiteral("+84901234567")});
+        m_sim->admin().createUser(UserInfo{QStringLiteral("Quiet"), {}, QStringLiteral("quiet@example.org"), {}});
+        ContainerConfig config;
+        config.deviceID = QStringLiteral("lans-device");
+        m_sim->admin().signIn(config.deviceID, lan);
+        Container lansDevice(m_store->connect(), config);
+        lansDevice.setAccountSecret(CloudSim::accountSecret(QStringLiteral("lan")));
+        QCOMPARE(wait(lansDevice.accountKeyState()), AccountKeyState::Matches);
+
+        try {
+            const ParticipantPtr p = wait(byEmail ? anna.shareParticipantForEmailAddress(contact)
+                                                  : anna.shareParticipantForPhoneNumber(contact));
+            QVERIFY(found);
+            const UserIdentity identity = p->userIdentity();
+            QCOMPARE(identity.userRecordID->recordName, lan);
+            QCOMPARE(identity.givenName, QStringLiteral("Lan"));
+            QCOMPARE(identity.familyName, QStringLiteral("Trần"));
+            // The contact it was found by, as written but for the spaces around it.
+            QCOMPARE(identity.emailAddress, byEmail ? std::optional<QString>(contact.trimmed()) : std::nullopt);
+            QCOMPARE(identity.phoneNumber, byEmail ? std::nullopt : std::optional<QString>(QStringLiteral("+84901234567")));
+            QCOMPARE(p->acceptanceStatus(), ParticipantAcceptanceStatus::Unknown);
+        } catch (const CloudError &error) {
+            QVERIFY2(!found, error.what());
+            QCOMPARE(error.code(), ErrorCode::UnknownItem);
+        }
+    }
+
+    void leavingEndsOnlyOwnParticipation()
+    {
+        const SharePtr share = shareTeam();
+        join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadWrite));
+        join(QStringLiteral("carol"), invite(QStringLiteral("carol"), ParticipantPermission::ReadOnly));
+        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Database &bobs = bob.sharedCloudDatabase();
+        const SharePtr before = fetchShare(owner.privateCloudDatabase(), kTeam);
+        QCOMPARE(before->participants().size(), 3);
+        const QString token = wait(bobs.databaseChanges(QString())).changeToken;
+        QString ownersZoneToken;
+        readZone(owner.privateCloudDatabase(), kTeam, ownersZoneToken);
+
+        QVERIFY(!wait(bobs.modifyRecordZones({}, {annasTeam()})).deleteResults.value(annasTeam()));
+        const SharePtr after = fetchShare(owner.privateCloudDatabase(), kTeam);
+        QCOMPARE(roster(after, simNames()), (QStringList{QStringLiteral("me:1:3:2"), QStringLiteral("carol:3:2:2")}));
+        QVERIFY(tagNumber(after) > tagNumber(before));
+        // The owner's feed delivers the changed share again; the leaver's reports the zone gone.
+        QCOMPARE(readZone(owner.privateCloudDatabase(), kTeam, ownersZoneToken).modified,
+                 QStringList{QString::fromLatin1(kZoneWideShareRecordName)});
+        const DatabaseChanges changes = wait(bobs.databaseChanges(token));
+        QCOMPARE(changes.deletions, QList<ZoneID>{annasTeam()});
+        QVERIFY(changes.modifications.isEmpty());
+        QCOMPARE(thrownCode(bobs.record(recordID(QStringLiteral("R"), annasTeam()))), std::optional(ErrorCode::ZoneNotFound));
+        // Carol is still in.
+        QVERIFY(fetchShare(m_sim->device(QStringLiteral("carol"), QStringLiteral("laptop")).sharedCloudDatabase(), annasTeam()));
+        // Invited again, bob starts over as pending.
+        invite(QStringLiteral("bob"), ParticipantPermission::ReadOnly);
+        QCOMPARE(wait(bob.shareMetadata(*share->url())).participantStatus, ParticipantAcceptanceStatus::Pending);
+    }
+
+    void sharedDatabaseFeed()
+    {
+        const SharePtr share = shareTeam();
+        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Container &bobsPhone = m_sim->device(QStringLiteral("bob"), QStringLiteral("phone"));
+        saveZone(m_sim->device(QStringLiteral("carol"), QStringLiteral("laptop")), kTeam); // another owner's zone of that name
+        Database &shared = bobsPhone.sharedCloudDatabase();
+        QString token = wait(shared.databaseChanges(QString())).changeToken;
+
+        // Invited only: nothing yet.
+        invite(QStringLiteral("bob"), ParticipantPermission::ReadWrite);
+        DatabaseChanges changes = wait(shared.databaseChanges(token));
+        QVERIFY(changes.modifications.isEmpty() && changes.deletions.isEmpty());
+        token = changes.changeToken;
+
+        join(QStringLiteral("bob"), share);
+        changes = wait(shared.databaseChanges(token));
+        QCOMPARE(changes.modifications, QList<ZoneID>{annasTeam()});
+        token = changes.changeToken;
+        QString zoneToken;
+        const FeedPages first = readZone(shared, annasTeam(), zoneToken);
+        QCOMPARE(first.modified, QStringList{QString::fromLatin1(kZoneWideShareRecordName)});
+
+        // The owner's edit reaches bob's devices (the phone is told), and comes through both feeds.
+        wait(bobsPhone.accountStatus());
+        QSignalSpy heard(&bobsPhone, &Container::remoteNotification);
+        QVERIFY(savedRecord(save(owner.privateCloudDatabase(), {secret(QStringLiteral("R"), QStringLiteral("x"), kTeam)}),
+                            recordID(QStringLiteral("R"), kTeam)));
+        QVERIFY(!heard.isEmpty() || heard.wait(5000));
+        changes = wait(shared.databaseChanges(token));
+        QCOMPARE(changes.modifications, QList<ZoneID>{annasTeam()});
+        token = changes.changeToken;
+        const FeedPages edit = readZone(shared, annasTeam(), zoneToken);
+        QCOMPARE(edit.modified, QStringList{QStringLiteral("R")});
+        const RecordPtr seen = wait(shared.record(recordID(QStringLiteral("R"), annasTeam())));
+        QCOMPARE(seen->lastModifiedUserRecordID()->recordName, m_sim->userRecordName(QStringLiteral("anna")));
+        // Bob's own write names him by the placeholder.
+        QVERIFY(savedRecord(save(bob.sharedCloudDatabase(), {secret(QStringLiteral("B"), QStringLiteral("y"), annasTeam())}),
+                            recordID(QStringLiteral("B"), annasTeam())));
+        QCOMPARE(wait(shared.record(recordID(QStringLiteral("B"), annasTeam())))->lastModifiedUserRecordID()->recordName,
+                 QString::fromLatin1(kCurrentUserDefaultName));
+        QCOMPARE(wait(owner.privateCloudDatabase().record(recordID(QStringLiteral("B"), kTeam)))->lastModifiedUserRecordID()->recordName,
+                 m_sim->userRecordName(QStringLiteral("bob")));
+        token = wait(shared.databaseChanges(token)).changeToken;
+
+        // A permission change is a change to the share, which every member fetches again.
+        const SharePtr current = fetchShare(owner.privateCloudDatabase(), kTeam);
+        for (const ParticipantPtr &p : current->participants())
+            if (p->role() != ParticipantRole::Owner)
+                p->setPermission(ParticipantPermission::ReadOnly);
+        QVERIFY(saved(saveShare(owner.privateCloudDatabase(), current)));
+        readZone(shared, annasTeam(), zoneToken);
+        QCOMPARE(fetchShare(shared, annasTeam())->currentUserParticipant()->permission(), ParticipantPermission::ReadOnly);
+        QCOMPARE(saveError(save(bob.sharedCloudDatabase(), {secret(QStringLiteral("C"), QStringLiteral("z"), annasTeam())}),
+                           recordID(QStringLiteral("C"), annasTeam())),
+                 std::optional(ErrorCode::PermissionFailure));
+
+        // The owner deletes the zone: a deletion in bob's feed.
+        token = wait(shared.databaseChanges(token)).changeToken;
+        wait(owner.privateCloudDatabase().modifyRecordZones({}, {kTeam}));
+        changes = wait(shared.databaseChanges(token));
+        QCOMPARE(changes.deletions, QList<ZoneID>{annasTeam()});
+        QVERIFY(wait(shared.databaseChanges(QString())).modifications.isEmpty());
+    }
+
+    void concurrentShareEditsAreBothKept()
+    {
+        QVERIFY(shareTeam());
+        invite(QStringLiteral("carol"), ParticipantPermission::ReadOnly);
+        join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadOnly));
+        m_sim->device(QStringLiteral("dave"), QStringLiteral("laptop"));
+        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &phone = m_sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
+        const SharePtr onLaptop = fetchShare(laptop.privateCloudDatabase(), kTeam);
+        const SharePtr onPhone = fetchShare(phone.privateCloudDatabase(), kTeam);
+
+        // The laptop's sweep withdraws carol's invitation; the phone invites dave meanwhile.
+        for (const ParticipantPtr &p : onLaptop->participants())
+            if (p->acceptanceStatus() == ParticipantAcceptanceStatus::Pending)
+                onLaptop->removeParticipant(p);
+        QVERIFY(saved(saveShare(laptop.privateCloudDatabase(), onLaptop)));
+        onPhone->addParticipant(lookUp(phone, QStringLiteral("dave"), ParticipantPermission::ReadWrite));
+        const SharePtr both = saved(saveShare(phone.privateCloudDatabase(), onPhone));
+        QVERIFY(both);
+        QCOMPARE(roster(both, simNames()),
+                 (QStringList{QStringLiteral("me:1:3:2"), QStringLiteral("bob:3:2:2"), QStringLiteral("dave:3:3:1")}));
+
+        // Re-inviting an accepted member as read-write keeps them accepted.
+        const SharePtr again = fetchShare(laptop.privateCloudDatabase(), kTeam);
+        again->addParticipant(lookUp(laptop, QStringLiteral("bob"), ParticipantPermission::ReadWrite));
+        const SharePtr upgraded = saved(saveShare(laptop.privateCloudDatabase(), again));
+        QVERIFY(upgraded);
+        QCOMPARE(roster(upgraded, simNames()),
+                 (QStringList{QStringLiteral("me:1:3:2"), QStringLiteral("bob:3:3:2"), QStringLiteral("dave:3:3:1")}));
+        QVERIFY(savedRecord(save(m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop")).sharedCloudDatabase(),
+                                 {secret(QStringLiteral("by-bob"), QStringLiteral("x"), annasTeam())}),
+                            recordID(QStringLiteral("by-bob"), annasTeam())));
+
+        // A save under the old tag does not pass; the whole list is written only over the current one.
+        onLaptop->setTitle(QStringLiteral("stale"));
+        QCOMPARE(std::get<ErrorCode>(saveShare(laptop.privateCloudDatabase(), onLaptop, SavePolicy::IfServerRecordUnchanged)),
+                 ErrorCode::ServerRecordChanged);
+    }
+
+    // --- Field encryption ----------------------------------------------------------------------
+
+    void encryptedValuesNeverReachTheStore()
+    {
+        const QByteArray marker("MARKER-7f3a9c");
+        QVERIFY(shareTeam());
+        join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadWrite));
+        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        saveZone(owner);
+        auto both = secret(QStringLiteral("P"), QString::fromLatin1(marker + "-text"));
+        both->setEncryptedValue(QStringLiteral("note"), QStringLiteral("%1-note").arg(QString::fromLatin1(marker)));
+        QVERIFY(savedRecord(save(owner.privateCloudDatabase(), {both}), both->recordID()));
+        QVERIFY(savedRecord(save(owner.privateCloudDatabase(), {secret(QStringLiteral("T"), QString::fromLatin1(marker + "-team"), kTeam)}),
+                            recordID(QStringLiteral("T"), kTeam)));
+        const RecordID bobs = recordID(QStringLiteral("B"), annasTeam());
+        QVERIFY(savedRecord(save(bob.sharedCloudDatabase(), {secret(QStringLiteral("B"), QString::fromLatin1(marker + "-bob"), annasTeam())}),
+                            bobs));
+
+        const QByteArray stored = m_store->storedBytes();
+        QVERIFY(!stored.isEmpty());
+        QVERIFY(!stored.contains(marker));
+        QVERIFY(!stored.contains(marker.toBase64().left(12)));
+        QVERIFY(stored.contains("abcdef012345")); // the plain field is there, so the search can find things
+
+        // Every reader of the zone reads them back.
+        const RecordPtr p = wait(m_sim->device(QStringLiteral("anna"), QStringLiteral("phone")).privateCloudDatabase().record(both->recordID()));
+        QCOMPARE(text(p->encryptedValue(kPayload)), QString::fromLatin1(marker + "-text"));
+        QCOMPARE(p->encryptedValue(QStringLiteral("note")), std::optional<FieldValue>(QString::fromLatin1(marker + "-note")));
+        QCOMPARE(text(wait(owner.privateCloudDatabase().record(recordID(QStringLiteral("B"), kTeam)))->encryptedValue(kPayload)),
+                 QString::fromLatin1(marker + "-bob"));
+        QCOMPARE(text(wait(bob.sharedCloudDatabase().record(recordID(QStringLiteral("T"), annasTeam())))->encryptedValue(kPayload)),
+                 QString::fromLatin1(marker + "-team"));
+    }
+
+    void accountKeyStates()
+    {
+        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        QCOMPARE(wait(laptop.accountKeyState()), AccountKeyState::Matches);
+
+        // A user whose first device set its secret before it was signed in: nothing published yet.
+        const QString lan = m_sim->admin().createUser(UserInfo{QStringLiteral("Lan"), {}, QStringLiteral("lan@example.org"), {}});
+        ContainerConfig config;
+        config.deviceID = QStringLiteral("lans-laptop");
+        Container lans(m_store->connect(), config);
+        QCOMPARE(wait(lans.accountKeyState()), AccountKeyState::NoSecret);
+        lans.setAccountSecret(CloudSim::accountSecret(QStringLiteral("lan")));
+        QCOMPARE(thrownCode(lans.accountKeyState()), std::optional(ErrorCode::NotAuthenticated));
+        m_sim->admin().signIn(config.deviceID, lan);
+        QCOMPARE(wait(lans.accountKeyState()), AccountKeyState::NonePublished);
+        QCOMPARE(thrownCode(laptop.shareParticipantForEmailAddress(QStringLiteral("lan@example.org"))),
+                 std::optional(ErrorCode::UnknownItem));
+        // Its first zone publishes the key, and the user can be found.
+        saveZone(lans);
+        QCOMPARE(wait(lans.accountKeyState()), AccountKeyState::Matches);
+        QVERIFY(wait(laptop.shareParticipantForEmailAddress(QStringLiteral("lan@example.org"))));
+
+        // Another secret on a second device: the published key stays, and this device's differs.
+        ContainerConfig other;
+        other.deviceID = QStringLiteral("lans-phone");
+        m_sim->admin().signIn(other.deviceID, lan);
+        Container phone(m_store->connect(), other);
+        phone.setAccountSecret(QByteArray(32, 'x'));
+        QCOMPARE(wait(phone.accountKeyState()), AccountKeyState::Mismatch);
+        QCOMPARE(wait(lans.accountKeyState()), AccountKeyState::Matches);
+        // A secret of the wrong size is no secret.
+        phone.setAccountSecret(QByteArray(16, 'x'));
+        QCOMPARE(wait(phone.accountKeyState()), AccountKeyState::NoSecret);
+    }
+
+    void zoneKeyNeedsTheAccountKey_data()
+    {
+        QTest::addColumn<bool>("noSecret");
+        QTest::newRow("no account secret") << true;
+        QTest::newRow("a wrong account secret") << false;
+    }
+
+    void zoneKeyNeedsTheAccountKey()
+    {
+        QFETCH(bool, noSecret);
+        QVERIFY(shareTeam());
+        join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadWrite));
+        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        const RecordID id = recordID(QStringLiteral("R"), kTeam);
+        QVERIFY(savedRecord(save(owner.privateCloudDatabase(), {secret(QStringLiteral("R"), QStringLiteral("v1"), kTeam)}), id));
+        const QByteArray wrong = noSecret ? QByteArray() : QByteArray(32, 'w');
+
+        // A member's device without the key reads the record without the value, and cannot write one.
+        Container &tablet = m_sim->device(QStringLiteral("bob"), QStringLiteral("tablet"));
+        tablet.setAccountSecret(wrong);
+        QCOMPARE(wait(tablet.accountKeyState()), noSecret ? AccountKeyState::NoSecret : AccountKeyState::Mismatch);
+        Database &shared = tablet.sharedCloudDatabase();
+        const RecordPtr read = wait(shared.record(recordID(QStringLiteral("R"), annasTeam())));
+        QVERIFY(!read->encryptedValue(kPayload));
+        QCOMPARE(text(read->value(QStringLiteral("keyID"))), QStringLiteral("abcdef012345"));
+        QString token;
+        const RecordZoneChanges page = wait(shared.recordZoneChanges(annasTeam(), token));
+        for (const RecordPtr &record : page.modifications)
+            QVERIFY(record->encryptedFields().isEmpty());
+        const RecordID mine = recordID(QStringLiteral("M"), annasTeam());
+        QCOMPARE(saveError(save(shared, {secret(QStringLiteral("M"), QStringLiteral("m"), annasTeam())}), mine),
+                 std::optional(ErrorCode::NotAuthenticated));
+        QVERIFY(CloudError(ErrorCode::NotAuthenticated).isTransient());
+        auto plainOnly = std::make_shared<Record>(QStringLiteral("Note"), recordID(QStringLiteral("N"), annasTeam()));
+        plainOnly->setValue(QStringLiteral("text"), QStringLiteral("plain"));
+        QVERIFY(savedRecord(save(shared, {plainOnly}), plainOnly->recordID()));
+        // The record read without its value is not written back whole (that would erase the
+        // value); its changed keys are.
+        read->setValue(QStringLiteral("keyID"), QStringLiteral("fedcba"));
+        QCOMPARE(saveError(save(shared, {read}), read->recordID()), std::optional(ErrorCode::NotAuthenticated));
+        QVERIFY(savedRecord(save(shared, {read}, SavePolicy::ChangedKeys), read->recordID()));
+
+        // The owner's device without the key: no participant added, no new zone; what exists stays.
+        Container &ownersTablet = m_sim->device(QStringLiteral("anna"), QStringLiteral("tablet"));
+        ownersTablet.setAccountSecret(wrong);
+        m_sim->device(QStringLiteral("carol"), QStringLiteral("laptop"));
+        const SharePtr share = fetchShare(ownersTablet.privateCloudDatabase(), kTeam);
+        share->addParticipant(lookUp(ownersTablet, QStringLiteral("carol"), ParticipantPermission::ReadOnly));
+        QCOMPARE(std::get<ErrorCode>(saveShare(ownersTablet.privateCloudDatabase(), share)), ErrorCode::NotAuthenticated);
+        const ZoneID fresh{QStringLiteral("team-2")};
+        const ModifyZonesResult zones = wait(ownersTablet.privateCloudDatabase().modifyRecordZones({RecordZone{fresh}, RecordZone{kTeam}}, {}));
+        QCOMPARE(zones.saveResults.value(fresh)->code(), ErrorCode::NotAuthenticated);
+        QVERIFY(!zones.saveResults.value(kTeam));
+
+        // With the right secret the same device reads and writes again.
+        tablet.setAccountSecret(CloudSim::accountSecret(QStringLiteral("bob")));
+        const RecordPtr again = wait(shared.record(recordID(QStringLiteral("R"), annasTeam())));
+        QCOMPARE(text(again->encryptedValue(kPayload)), QStringLiteral("v1"));
+        QCOMPARE(text(again->value(QStringLiteral("keyID"))), QStringLiteral("fedcba"));
+        QVERIFY(savedRecord(save(shared, {secret(QStringLiteral("M"), QStringLiteral("m"), annasTeam())}), mine));
+    }
+
+    void sealedValuesStayInTheirPlace()
+    {
+        QVERIFY(shareTeam());
+        join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadWrite));
+        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        save(owner.privateCloudDatabase(), {secret(QStringLiteral("A"), QStringLiteral("alpha"), kTeam),
+                                            secret(QStringLiteral("B"), QStringLiteral("beta"), kTeam)});
+
+        // A's sealed value copied into B: it opens only where it was sealed.
+        m_store->execute(QStringLiteral("UPDATE records SET encrypted_fields = (SELECT encrypted_fields FROM records"
+                                        " WHERE record_name = 'A') WHERE record_name = 'B'"));
+        Database &db = owner.privateCloudDatabase();
+        QCOMPARE(text(wait(db.record(recordID(QStringLiteral("A"), kTeam)))->encryptedValue(kPayload)), QStringLiteral("alpha"));
+        const RecordPtr b = wait(db.record(recordID(QStringLiteral("B"), kTeam)));
+        QVERIFY(!b->encryptedValue(kPayload));
+        QCOMPARE(text(b->value(QStringLiteral("keyID"))), QStringLiteral("abcdef012345"));
+
+        // The owner's wrap copied to bob's row: bob cannot open it.
+        m_store->execute(QStringLiteral("UPDATE zone_keys SET wrapped_key = (SELECT k.wrapped_key FROM zone_keys k"
+                                        " WHERE k.zone_row = zone_keys.zone_row AND k.user_name = '%1') WHERE user_name = '%2'")
+                             .arg(m_sim->userRecordName(QStringLiteral("anna")), m_sim->userRecordName(QStringLiteral("bob"))));
+        Container &bobsPhone = m_sim->device(QStringLiteral("bob"), QStringLiteral("phone"));
+        const RecordPtr a = wait(bobsPhone.sharedCloudDatabase().record(recordID(QStringLiteral("A"), annasTeam())));
+        QVERIFY(!a->encryptedValue(kPayload));
     }
 
     void twoProcessesSaveOneRecord()

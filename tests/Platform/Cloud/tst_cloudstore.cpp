@@ -155,6 +155,46 @@ private Q_SLOTS:
         QVERIFY(!run.out.contains(QString::fromLatin1(QByteArray("SEALED-MARKER-9124").toBase64())));
     }
 
+    void dumpShowsSharesAndParticipants()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cloud.sqlite"));
+        ck::testing::CloudSim sim([path] { return std::make_shared<SqliteBackend>(path); });
+        Container &anna = sim.device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &bob = sim.device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        sim.device(QStringLiteral("carol"), QStringLiteral("laptop"));
+        const ZoneID team{QStringLiteral("team-1")};
+        wait(anna.privateCloudDatabase().modifyRecordZones({RecordZone{team}}, {}));
+        auto share = std::make_shared<Share>(team);
+        share->setTitle(QStringLiteral("Nhóm \"một\""));
+        for (const auto &[user, permission] : {std::pair(QStringLiteral("bob"), ParticipantPermission::ReadWrite),
+                                               std::pair(QStringLiteral("carol"), ParticipantPermission::ReadOnly)}) {
+            const ParticipantPtr p = wait(anna.shareParticipantForEmailAddress(user + QStringLiteral("@sim.invalid")));
+            p->setRole(ParticipantRole::PrivateUser);
+            p->setPermission(permission);
+            share->addParticipant(p);
+        }
+        const ModifyRecordsResult result =
+            wait(anna.privateCloudDatabase().modifyRecords({share}, {}, SavePolicy::IfServerRecordUnchanged, true));
+        const auto saved = std::dynamic_pointer_cast<Share>(std::get<RecordPtr>(result.saveResults.value(share->recordID())));
+        QVERIFY(saved);
+        wait(bob.accept(wait(bob.shareMetadata(*saved->url()))));
+        const ZoneID annas{team.zoneName, sim.userRecordName(QStringLiteral("anna"))};
+        wait(bob.sharedCloudDatabase().modifyRecordZones({}, {annas})); // bob leaves again
+
+        const ToolRun run = runTool({QStringLiteral("--db"), path, QStringLiteral("dump")});
+        QCOMPARE(run.exitCode, 0);
+        const QString expected = QStringLiteral("zone %1/team-1 seq=\\d+\n"
+                                                "  share title=\"Nhóm \"một\"\"\n"
+                                                "  participant %1 given=\"anna\" family=\"\" role=owner permission=readWrite status=accepted\n"
+                                                "  participant %2 given=\"bob\" family=\"\" role=privateUser permission=readWrite status=removed\n"
+                                                "  participant %3 given=\"carol\" family=\"\" role=privateUser permission=readOnly status=pending\n"
+                                                "  record cloudkit.zoneshare type=cloudkit.share tag=\\d+\n")
+                                     .arg(sim.userRecordName(QStringLiteral("anna")), sim.userRecordName(QStringLiteral("bob")),
+                                          sim.userRecordName(QStringLiteral("carol")));
+        QVERIFY2(QRegularExpression(expected).match(run.out).hasMatch(), qPrintable(run.out));
+    }
+
     void toolManagesUsersAndDevices()
     {
         QTemporaryDir dir;
@@ -181,6 +221,7 @@ private Q_SLOTS:
         {
             Container container(std::make_shared<SqliteBackend>(path), config);
             QCOMPARE(wait(container.userRecordID()).recordName, user);
+            container.setAccountSecret(QByteArray(32, 'k')); // a new zone is made with its key
             wait(container.privateCloudDatabase().modifyRecordZones({RecordZone{ZoneID{QStringLiteral("Vault")}}}, {}));
         }
         const ToolRun dump = runTool(db + QStringList{QStringLiteral("dump")});
