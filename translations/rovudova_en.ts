@@ -634,5 +634,61 @@
         <source>Không tạo được thư mục %@</source>
         <translation>Cannot create the folder %@</translation>
     </message>
+    <message>
+        <source>Rovudova: có key bị lộ</source>
+        <translation>Rovudova: a key is exposed</translation>
+    </message>
+    <message>
+        <source>Rovudova: cần chú ý</source>
+        <translation>Rovudova: needs attention</translation>
+    </message>
+    <message>
+        <source>Rovudova: an toàn</source>
+        <translation>Rovudova: all safe</translation>
+    </message>
+    <message>
+        <source>Lưu nhanh từ clipboard  %@</source>
+        <translation>Quick save from the clipboard  %@</translation>
+    </message>
+    <message>
+        <source>Tạo mật khẩu mạnh</source>
+        <translation>Generate a strong password</translation>
+    </message>
+    <message>
+        <source>Mở Rovudova</source>
+        <translation>Open Rovudova</translation>
+    </message>
+    <message>
+        <source>⚠︎ %lld key bị lộ — cần rotate</source>
+        <translation>⚠︎ Exposed keys: %lld — rotate now</translation>
+    </message>
+    <message>
+        <source>💡 %lld key chưa lưu</source>
+        <translation>💡 Unsaved keys: %lld</translation>
+    </message>
+    <message>
+        <source>💾 Ổ đĩa sắp đầy — còn %@</source>
+        <translation>💾 Disk almost full — %@ left</translation>
+    </message>
+    <message>
+        <source>Đang quét…</source>
+        <translation>Scanning…</translation>
+    </message>
+    <message>
+        <source>Quét lịch sử AI agent</source>
+        <translation>Scan AI agent history</translation>
+    </message>
+    <message>
+        <source>Đang khoá</source>
+        <translation>Locked</translation>
+    </message>
+    <message>
+        <source>Khoá ngay</source>
+        <translation>Lock now</translation>
+    </message>
+    <message>
+        <source>Thoát Rovudova</source>
+        <translation>Quit Rovudova</translation>
+    </message>
 </context>
 </TS>

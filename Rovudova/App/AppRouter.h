@@ -31,8 +31,9 @@
 // The module also has the singletons `Toaster` (show(text, icon)) and `Clipboard` (copy,
 // copyPlain, clearsAt), and ToastHost/ToastCapsule.
 //
-// Not wired yet: main.cpp hands no link to handleURL (SingleInstance::forwarded and the first
-// start's arguments would), and no desktop entry declares the scheme.
+// Links and the command-line forms reach it through LaunchRequest::apply, from the first
+// start's arguments and from what later starts forward (SingleInstance::forwarded); the
+// desktop entry declares the scheme (desktop/).
 //
 // CYTab and its titles, icons and launchTab: CYTab.h. Tests build their own router over
 // FakeMainWindowHost, FakeTeamJoiner and FakeOneShotTimer; setShared() lets a test host make

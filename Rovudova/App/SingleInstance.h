@@ -1,38 +1,86 @@
 #pragma once
 
 #include <QLockFile>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QLocalServer;
+class QLocalSocket;
+
+// What a later start hands to the running instance: its arguments and, when it was asked to
+// read one, the text of its standard input (which never travels in the arguments: every local
+// user can read those in /proc).
+struct ForwardedStart {
+    QStringList arguments;
+    std::optional<QString> input;
+
+    // One line of JSON, line feed included.
+    QByteArray toLine() const;
+    // An object {"arguments": [...], "input": "..."}, or the bare array of arguments that
+    // earlier versions sent. None for anything else.
+    static std::optional<ForwardedStart> fromLine(const QByteArray &line);
+    friend bool operator==(const ForwardedStart &, const ForwardedStart &) = default;
+};
+Q_DECLARE_METATYPE(ForwardedStart)
 
 // One running application per user. The first instance holds a lock file and listens on a
 // user-only local socket; a second one finds the lock taken, hands its arguments to the first
 // through that socket and leaves. Whatever the holder of the lock owns (the agent socket
 // above all) is therefore never taken over by a second instance.
+//
+// The listening side trusts nobody: a peer of another user is dropped before a byte is read,
+// a client gets one line of at most `maxLineBytes` within `deadlineMs`, and at most
+// `maxClients` are served at once, so no client can hold the instance up or fill its memory.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
+    // The names the application uses in its data folder.
+    static constexpr const char *lockFileName = "rovudova.lock";
+    static constexpr const char *serverFileName = "instance.sock";
+
+    struct Limits {
+        qsizetype maxLineBytes = 1024 * 1024;
+        int deadlineMs = 2000;
+        int maxClients = 16;
+    };
+
     // `lockPath`: the lock file; `serverPath`: the forwarding socket. Both in a private folder.
     SingleInstance(QString lockPath, QString serverPath, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     // True when this process is now the one instance. A lock that no running process holds
-    // is taken over, whatever host or process it names.
+    // is taken over, whatever host or process it names. Needs no application object, so a
+    // second start can leave before it builds one.
     bool acquire();
-    // Hands the arguments to the running instance; true when it took them.
-    bool forward(const QStringList &arguments, int timeoutMs = 3000);
+    // Opens the forwarding socket (after acquire(), once the application object exists).
+    bool listen(Limits limits);
+    bool listen() { return listen(Limits{}); }
+
+    // Hands `start` to the running instance and waits until it took it (it closes the
+    // connection); true when it did. While the instance has not opened its socket yet (it
+    // is starting) this keeps trying until the time is up. Plain system calls, no event loop:
+    // usable before any application object exists.
+    static bool forward(const QString &serverPath, const ForwardedStart &start, int timeoutMs = 5000);
+    bool forward(const ForwardedStart &start, int timeoutMs = 5000) { return forward(m_serverPath, start, timeoutMs); }
+
+    QString serverPath() const { return m_serverPath; }
 
 Q_SIGNALS:
-    // Arguments a later start handed over (command-line options, links).
-    void forwarded(const QStringList &arguments);
+    // A later start handed over its arguments (command-line options, links).
+    void forwarded(const ForwardedStart &start);
 
 private:
     bool takeOverStaleLock();
     void receive();
+    void serve(QLocalSocket *socket);
 
     QLockFile m_lock;
     QString m_serverPath;
     QLocalServer *m_server = nullptr;
+    Limits m_limits;
+    int m_clients = 0;
 };

@@ -1,12 +1,16 @@
-// The Rovudova application: one instance per user, with its main window.
+// The Rovudova application: one instance per user, with its main window and its tray icon.
+// A later start (a link, a desktop action, the command line) hands its request to the running
+// instance and leaves; see LaunchRequest.h for the command-line forms.
 
 #include "AgentBridge.h"
+#include "AppIcon.h"
 #include "AppIdentity.h"
 #include "AppLanguage.h"
 #include "AppLock.h"
 #include "AppRouter.h"
 #include "AppServices.h"
 #include "AppWindowHost.h"
+#include "LaunchRequest.h"
 #include "Logging.h"
 #include "MCPServer.h"
 #include "MainWindow.h"
@@ -16,6 +20,8 @@
 #include "Startup.h"
 #include "TerminationSignals.h"
 #include "Toaster.h"
+#include "TrayIcon.h"
+#include "TrayStatus.h"
 #include "UserDefaults.h"
 #include "VaultStore.h"
 
@@ -23,23 +29,53 @@
 
 #include <cstdio>
 
+namespace {
+
+int failWith(const QString &message, int status)
+{
+    std::fprintf(stderr, "rovudova: %s\n", qPrintable(message));
+    return status;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     ProcessHardening::apply();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const Result<LaunchRequest> request = LaunchRequest::parse(arguments);
+    if (!request)
+        return failWith(request.errorMessage(), 2);
+
+    // Before anything else: only the holder of this lock may replace the agent socket. A second
+    // start forwards before it builds the application object, whose display connection is most
+    // of the cost of a start: a clicked link reaches the running instance at once.
+    QCoreApplication::setApplicationName(QString(AppIdentity::appName));
+    const QString dataFolder = Paths::appDataDirectory();
+    SingleInstance instance(dataFolder + QLatin1Char('/') + QLatin1String(SingleInstance::lockFileName),
+                            dataFolder + QLatin1Char('/') + QLatin1String(SingleInstance::serverFileName));
+    const bool first = instance.acquire();
+    std::optional<QString> input;
+    if (request->readsInput) {
+        Result<QString> text = LaunchRequest::readStandardInput();
+        if (!text)
+            return failWith(text.errorMessage(), 1);
+        input = std::move(text.value());
+    }
+    if (!first) {
+        if (instance.forward(ForwardedStart{arguments, input}))
+            return 0;
+        return failWith(QStringLiteral("Rovudova is already running but does not answer"), 1);
+    }
+
     QApplication app(argc, argv);
     app.setApplicationName(QString(AppIdentity::appName));
     app.setDesktopFileName(QString(AppIdentity::bundleId));
     app.setQuitOnLastWindowClosed(false);
-
-    // Before anything else: only the holder of this lock may replace the agent socket.
-    const QString dataFolder = Paths::appDataDirectory();
-    SingleInstance instance(dataFolder + QStringLiteral("/rovudova.lock"), dataFolder + QStringLiteral("/instance.sock"));
-    if (!instance.acquire()) {
-        if (instance.forward(app.arguments().mid(1)))
-            return 0;
-        std::fputs("rovudova: Rovudova is already running but does not answer\n", stderr);
-        return 1;
-    }
+    app.setWindowIcon(AppIcon::icon());
+    instance.listen();
 
     UserDefaults &defaults = UserDefaults::shared();
     LanguageSwitcher::shared().activate(AppLanguages::code(AppLanguages::current(defaults)));
@@ -49,13 +85,33 @@ int main(int argc, char *argv[])
     AgentBridge &bridge = AgentBridge::shared();
     // Takes the bridge's MCP connections from its start on.
     MCPServer::shared();
+    AppRouter &router = AppRouter::shared();
 
     // The main window's root view runs the start-up when it is first shown.
-    AppServices services{defaults, lock, store, Toaster::shared(), AppRouter::shared(), app.arguments().mid(1),
+    AppServices services{defaults, lock, store, Toaster::shared(), router, arguments,
                          [&lock, &store, &bridge] { return Startup::run(lock, store, bridge); }};
     AppWindowHost windows(app, services);
-    // Without the tray, nothing would be left to reopen the window: closing it quits.
-    QObject::connect(&windows.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit);
+
+    // The leak scanner and the disk monitor join the tray once they exist: until then the scan
+    // entry stays disabled and the disk entry absent.
+    TrayStatus trayStatus(store, lock);
+    TrayIcon tray(trayStatus, router);
+    tray.show();
+    // With a tray the application lives on behind its icon; without one nothing would be left
+    // to reopen the window, so closing it quits.
+    QObject::connect(&windows.mainWindow(), &MainWindow::closed, &app, [] {
+        if (!TrayIcon::isAvailable())
+            QCoreApplication::quit();
+    });
+
+    QObject::connect(&instance, &SingleInstance::forwarded, &app, [&router](const ForwardedStart &start) {
+        const Result<LaunchRequest> forwarded = LaunchRequest::parse(start.arguments);
+        if (!forwarded) {
+            qCWarning(lcApp) << "a later start asked for something unknown:" << forwarded.errorMessage();
+            return;
+        }
+        forwarded->apply(router, start.input, true);
+    });
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [](int signalNumber) {
@@ -66,5 +122,6 @@ int main(int argc, char *argv[])
 
     if (!windows.mainWindow().open())
         return 1;
+    request->apply(router, input, false);
     return app.exec();
 }

@@ -7,7 +7,10 @@
 // settings in DIR of --config-dir (settings.json, which a test may write beforehand); every
 // question to the user is answered as --approve says. --seed writes FILE, a vault document in
 // the vault file's JSON form, as the vault before the start. The arguments after "--" are the
-// application's launch arguments ("-tab", "safety", "-noAutoUnlock", …).
+// application's launch arguments ("-tab", "safety", "-noAutoUnlock", …) and its command-line
+// forms (a link, "--quick-save", "--open-safety", …). Like the application, it is the one
+// instance of DIR: it holds DIR/rovudova.lock and takes what later starts of `rovudova` hand over
+// through DIR/instance.sock (give them XDG_DATA_HOME so that DIR is their "Rovudova" folder).
 //
 // Prints "ready" on a line at the window's first frame, then answers each command line read
 // on standard input with one JSON line:
@@ -33,7 +36,9 @@
 #include "FileKeyStore.h"
 #include "Fingerprint.h"
 #include "GuiMainWindowHost.h"
+#include "LaunchRequest.h"
 #include "MainWindow.h"
+#include "SingleInstance.h"
 #include "SuggestionPanel.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
@@ -216,6 +221,18 @@ int main(int argc, char *argv[])
                             "[--seed FILE] [-- arguments]"));
     if (!QDir().mkpath(dataDir) || !QDir().mkpath(configDir))
         fail(QStringLiteral("cannot make %1 or %2").arg(dataDir, configDir));
+    const QStringList arguments = parser.positionalArguments();
+    const Result<LaunchRequest> launch = LaunchRequest::parse(arguments);
+    if (!launch)
+        fail(launch.errorMessage());
+    if (launch->readsInput)
+        fail(QStringLiteral("--stdin: standard input carries the host's commands"));
+    SingleInstance instance(dataDir + QLatin1Char('/') + QLatin1String(SingleInstance::lockFileName),
+                            dataDir + QLatin1Char('/') + QLatin1String(SingleInstance::serverFileName));
+    if (!instance.acquire())
+        fail(QStringLiteral("another instance runs on %1").arg(dataDir));
+    if (!instance.listen())
+        fail(QStringLiteral("cannot listen on %1").arg(instance.serverPath()));
 
     UserDefaults defaults(configDir + QStringLiteral("/settings.json"));
     UserDefaults::setShared(&defaults);
@@ -234,7 +251,6 @@ int main(int argc, char *argv[])
     AppLock lock(defaults, Clock::system(), authenticator);
     // The shared toaster and clipboard: the window's QML shows and uses those.
     Toaster &toaster = Toaster::shared();
-    const QStringList arguments = parser.positionalArguments();
     AppRouter router(AppRouter::Services{toaster, Clipboard::shared(), lock, store, GuiMainWindowHost::shared(),
                                          [] { return std::make_unique<BootClockTimer>(); }, arguments});
     AppRouter::setShared(&router);
@@ -275,7 +291,13 @@ int main(int argc, char *argv[])
         }
     });
 
+    QObject::connect(&instance, &SingleInstance::forwarded, &app, [&router](const ForwardedStart &start) {
+        if (const Result<LaunchRequest> forwarded = LaunchRequest::parse(start.arguments))
+            forwarded->apply(router, start.input, true);
+    });
+
     if (!windows.mainWindow().open())
         fail(QStringLiteral("the window cannot be built"));
+    launch->apply(router, std::nullopt, false);
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "../XvfbServer.h"
 
 #include "Exposure.h"
+#include "Fingerprint.h"
 #include "Secret.h"
 #include "UserDefaults.h"
 #include "VaultFile.h"
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,7 +33,9 @@ public:
             for (auto it = options.settings.cbegin(); it != options.settings.cend(); ++it)
                 defaults.setValue(it.key(), it.value());
         }
-        QStringList arguments{QStringLiteral("--data-dir"), m_dir.filePath(QStringLiteral("data")),
+        // The data folder is the "Rovudova" folder of dataHome(), where `rovudova` looks for
+        // the running instance.
+        QStringList arguments{QStringLiteral("--data-dir"), dataHome() + QStringLiteral("/Rovudova"),
                               QStringLiteral("--config-dir"), config, QStringLiteral("--approve"), options.approve};
         if (options.seed) {
             QFile seed(m_dir.filePath(QStringLiteral("seed.json")));
@@ -58,6 +62,35 @@ public:
     }
 
     bool waitForReady() { return readLine() == "ready"; }
+
+    // The host's own folder, and XDG_DATA_HOME for the application's later starts (the
+    // "share" folder of an install into root()).
+    QString root() const { return m_dir.path(); }
+    QString dataHome() const { return m_dir.filePath(QStringLiteral("share")); }
+
+    // A later start of the application, `rovudova ARGUMENTS`, which finds this host as the
+    // running instance.
+    void startApplication(QProcess &process, const XvfbServer &x, const QStringList &arguments) const
+    {
+        QProcessEnvironment environment = x.environment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(ROVUDOVA_PATH), arguments);
+    }
+
+    // The same, to its end: its exit status.
+    int runApplication(const XvfbServer &x, const QStringList &arguments) const
+    {
+        QProcess process;
+        startApplication(process, x, arguments);
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
 
     QJsonObject ask(const QString &command)
     {
@@ -162,6 +195,187 @@ private Q_SLOTS:
         QVERIFY(host.waitForReady());
         QVERIFY(host.ask(QStringLiteral("fly away")).contains(QLatin1String("error")));
         QVERIFY(host.ask(QStringLiteral("shot")).contains(QLatin1String("error")));
+        QCOMPARE(host.quit(), 0);
+    }
+
+    // Later starts of the application hand their request to the running instance and leave;
+    // a client that sends nothing, or too much, holds nothing up meanwhile.
+    void laterStartsReachTheInstance_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("quickSave");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("link to the safety tab") << QStringList{QStringLiteral("rovudova://safety")}
+                                                << QStringLiteral("safety") << false << QString();
+        QTest::newRow("--open-safety") << QStringList{QStringLiteral("--open-safety")} << QStringLiteral("safety") << false
+                                       << QString();
+        QTest::newRow("save link") << QStringList{QStringLiteral("rovudova://save?value=abc")} << QStringLiteral("vault")
+                                   << true << QStringLiteral("abc");
+        QTest::newRow("--quick-save") << QStringList{QStringLiteral("--quick-save")} << QStringLiteral("vault") << true
+                                      << QString();
+    }
+
+    void laterStartsReachTheInstance()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, tab);
+        QFETCH(bool, quickSave);
+        QFETCH(QString, text);
+        UiHost host(m_x, {QStringLiteral("allow"), {{QStringLiteral("quickGuideSeen"), true}}, std::nullopt, {}});
+        QVERIFY(host.waitForReady());
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            return state.value(QLatin1String("tab")).toString() == QLatin1String("vault");
+        }));
+        const QString server = host.dataHome() + QStringLiteral("/Rovudova/instance.sock");
+        QLocalSocket silent;
+        silent.connectToServer(server);
+        QVERIFY(silent.waitForConnected(5000));
+        QLocalSocket endless;
+        endless.connectToServer(server);
+        QVERIFY(endless.waitForConnected(5000));
+        endless.write(QByteArray(2 * 1024 * 1024, 'x'));
+
+        QCOMPARE(host.runApplication(m_x, arguments), 0);
+        QVERIFY(host.waitFor([&](const QJsonObject &state) {
+            const QJsonValue request = state.value(QLatin1String("router")).toObject().value(QLatin1String("quickSave"));
+            const QJsonValue fingerprint = request.toObject().value(QLatin1String("textFingerprint"));
+            return state.value(QLatin1String("window")).toBool() && state.value(QLatin1String("tab")).toString() == tab
+                   && request.isObject() == quickSave
+                   && (!quickSave || (text.isNull() ? fingerprint.isNull() : fingerprint.toString() == shortFingerprint(text)));
+        }));
+        QTRY_COMPARE_WITH_TIMEOUT(endless.state(), QLocalSocket::UnconnectedState, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 10000);
+        QCOMPARE(host.quit(), 0);
+    }
+
+    // The text to save comes through standard input: no process's arguments ever hold it.
+    void quickSaveTextFromStandardInput()
+    {
+        UiHost host(m_x, {QStringLiteral("allow"), {{QStringLiteral("quickGuideSeen"), true}}, std::nullopt, {}});
+        QVERIFY(host.waitForReady());
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("screen")).toString() == QLatin1String("root"); }));
+        // A made-up value of the right shape (fake key).
+        const QString text = QStringLiteral("ghp_FAKEfakeFAKEfakeFAKEstdinFAKE0042");
+        QProcess application;
+        host.startApplication(application, m_x, {QStringLiteral("--quick-save"), QStringLiteral("--stdin")});
+        QVERIFY(application.waitForStarted());
+        application.write(text.toUtf8() + '\n');
+        QVERIFY(application.waitForBytesWritten(5000));
+        QTest::qWait(300);
+        const QDir proc(QStringLiteral("/proc"));
+        for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile cmdline(proc.filePath(pid + QStringLiteral("/cmdline")));
+            if (cmdline.open(QIODevice::ReadOnly))
+                QVERIFY2(!cmdline.readAll().contains(text.toUtf8()), qPrintable(pid));
+        }
+        application.closeWriteChannel();
+        QVERIFY(application.waitForFinished(20000));
+        QCOMPARE(application.exitCode(), 0);
+        QVERIFY(host.waitFor([&](const QJsonObject &state) {
+            return state.value(QLatin1String("router")).toObject().value(QLatin1String("quickSave")).toObject()
+                       .value(QLatin1String("textFingerprint")).toString() == shortFingerprint(text);
+        }));
+        QCOMPARE(host.quit(), 0);
+    }
+
+    // The first start's own request waits for the window, then goes to the router.
+    void firstStartLink()
+    {
+        UiHost host(m_x, {QStringLiteral("allow"), {{QStringLiteral("quickGuideSeen"), true}}, std::nullopt,
+                          {QStringLiteral("rovudova://safety")}});
+        QVERIFY(host.waitForReady());
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("tab")).toString() == QLatin1String("safety"); }));
+        QCOMPARE(host.quit(), 0);
+    }
+
+    // The install step puts the entry in place and registers the scheme: xdg-open hands a link
+    // to the running instance, and each action of the entry has its effect.
+    void installedEntry()
+    {
+        QProcess validate;
+        validate.start(QStringLiteral("desktop-file-validate"), {QStringLiteral(DESKTOP_ENTRY)});
+        QVERIFY(validate.waitForFinished(20000));
+        QVERIFY2(validate.exitCode() == 0 && validate.readAllStandardOutput().trimmed().isEmpty(),
+                 qPrintable(QString::fromLocal8Bit(validate.readAllStandardError())));
+
+        UiHost host(m_x, {QStringLiteral("allow"), {{QStringLiteral("quickGuideSeen"), true}}, std::nullopt, {}});
+        QVERIFY(host.waitForReady());
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("screen")).toString() == QLatin1String("root"); }));
+        // A desktop of no known kind: xdg-open follows the entries and mimeapps.list alone.
+        QProcessEnvironment environment = m_x.environment();
+        for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                                 "MATE_DESKTOP_SESSION_ID", "XDG_SESSION_DESKTOP", "BROWSER"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), host.dataHome());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), host.root() + QStringLiteral("/config-home"));
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), host.root() + QStringLiteral("/no-system-entries"));
+        const auto run = [&environment](const QString &program, const QStringList &arguments) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.start(program, arguments);
+            if (!process.waitForFinished(120000))
+                return -1;
+            return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        };
+        QCOMPARE(run(QStringLiteral(CMAKE_PATH), {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), host.root()}), 0);
+        for (const char *installed : {"/bin/rovudova", "/libexec/rovudova/cy", "/libexec/rovudova/cy-mcp",
+                                      "/share/icons/hicolor/48x48/apps/com.zureriziv.rovudova.png",
+                                      "/share/icons/hicolor/256x256/apps/com.zureriziv.rovudova.png"})
+            QVERIFY2(QFileInfo(host.root() + QLatin1String(installed)).isFile(), installed);
+        const QString entry = host.dataHome() + QStringLiteral("/applications/com.zureriziv.rovudova.desktop");
+        QCOMPARE(run(QStringLiteral("desktop-file-validate"), {entry}), 0);
+
+        QCOMPARE(run(QStringLiteral("xdg-open"), {QStringLiteral("rovudova://save?value=abc")}), 0);
+        QString lastRequest;
+        const auto quickSaveWith = [&](const QString &text) {
+            return host.waitFor([&](const QJsonObject &state) {
+                const QJsonObject request = state.value(QLatin1String("router")).toObject().value(QLatin1String("quickSave")).toObject();
+                const QJsonValue fingerprint = request.value(QLatin1String("textFingerprint"));
+                if (request.isEmpty() || request.value(QLatin1String("id")).toString() == lastRequest)
+                    return false;
+                if (text.isNull() ? !fingerprint.isNull() : fingerprint.toString() != shortFingerprint(text))
+                    return false;
+                lastRequest = request.value(QLatin1String("id")).toString();
+                return true;
+            });
+        };
+        QVERIFY(quickSaveWith(QStringLiteral("abc")));
+
+        // Each action's Exec line, run as the desktop runs it.
+        QFile entryFile(entry);
+        QVERIFY(entryFile.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(entryFile.readAll()).split(u'\n');
+        const auto execOf = [&lines](const QString &action) {
+            const qsizetype group = lines.indexOf(QStringLiteral("[Desktop Action %1]").arg(action));
+            for (qsizetype i = group + 1; group >= 0 && i < lines.size() && !lines[i].startsWith(u'['); ++i) {
+                if (lines[i].startsWith(QLatin1String("Exec=")))
+                    return lines[i].mid(5).split(u' ', Qt::SkipEmptyParts);
+            }
+            return QStringList();
+        };
+        QStringList exec = execOf(QStringLiteral("QuickSave"));
+        QCOMPARE(exec.value(0), host.root() + QStringLiteral("/bin/rovudova"));
+        QCOMPARE(run(exec.takeFirst(), exec), 0);
+        QVERIFY(quickSaveWith(QString()));
+
+        exec = execOf(QStringLiteral("QuickSaveClipboard"));
+        QProcess clipboard;
+        clipboard.setProcessEnvironment(m_x.environment());
+        clipboard.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet")});
+        QVERIFY(clipboard.waitForStarted());
+        clipboard.write("from the clipboard");
+        clipboard.closeWriteChannel();
+        QTest::qWait(300);
+        QCOMPARE(run(exec.takeFirst(), exec), 0);
+        QVERIFY(quickSaveWith(QStringLiteral("from the clipboard")));
+        clipboard.kill();
+        clipboard.waitForFinished();
+
+        exec = execOf(QStringLiteral("OpenSafety"));
+        QCOMPARE(run(exec.takeFirst(), exec), 0);
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("tab")).toString() == QLatin1String("safety"); }));
         QCOMPARE(host.quit(), 0);
     }
 

@@ -1,0 +1,132 @@
+#include "TrayIcon.h"
+
+#include "AppLanguage.h"
+#include "AppRouter.h"
+#include "StatusIcon.h"
+#include "TrayStatus.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// The language the texts are shown in formats the free space too; before any was chosen, the
+// source texts are Vietnamese.
+QLocale chosenLocale()
+{
+    const QString code = LanguageSwitcher::shared().code();
+    return QLocale(code.isEmpty() ? QStringLiteral("vi") : code);
+}
+
+// A menu takes "&" for the mark of a keyboard mnemonic.
+QString menuText(const QString &text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+} // namespace
+
+TrayIcon::TrayIcon(TrayStatus &status, AppRouter &router, QObject *parent)
+    : QObject(parent)
+    , m_status(status)
+    , m_router(router)
+    , m_tray(std::make_unique<QSystemTrayIcon>())
+{
+    rebuildMenu();
+    update();
+    connect(&status, &TrayStatus::changed, this, &TrayIcon::update);
+    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+        rebuildMenu();
+        update();
+    });
+    // A click opens the menu too, as a right click does.
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Trigger || !m_menu || m_menu->isVisible())
+            return;
+        const QRect icon = m_tray->geometry();
+        m_menu->popup(icon.isValid() ? icon.bottomLeft() : QCursor::pos());
+    });
+}
+
+TrayIcon::~TrayIcon()
+{
+    m_tray->setContextMenu(nullptr);
+}
+
+bool TrayIcon::isAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+bool TrayIcon::show()
+{
+    m_tray->show();
+    return isAvailable();
+}
+
+void TrayIcon::rebuildMenu()
+{
+    // A new menu for the new language, so nothing of the old texts stays behind.
+    auto menu = std::make_unique<QMenu>();
+    m_actions.clear();
+    for (const TrayEntry &entry : TrayMenu::entries(m_status.state(), chosenLocale())) {
+        QAction *action = entry.separator ? menu->addSeparator() : menu->addAction(menuText(entry.text));
+        if (!entry.shortcut.isEmpty())
+            action->setShortcut(QKeySequence(entry.shortcut, QKeySequence::PortableText));
+        const TrayAction kind = entry.action;
+        connect(action, &QAction::triggered, this, [this, kind] { trigger(kind); });
+        m_actions.insert(kind, action);
+    }
+    m_tray->setContextMenu(menu.get());
+    if (m_menu)
+        m_menu.release()->deleteLater();
+    m_menu = std::move(menu);
+}
+
+void TrayIcon::update()
+{
+    const StatusLevel level = m_status.level();
+    m_tray->setIcon(StatusIcon::icon(level));
+    m_tray->setToolTip(TrayMenu::label(level));
+    for (const TrayEntry &entry : TrayMenu::entries(m_status.state(), chosenLocale())) {
+        QAction *action = m_actions.value(entry.action);
+        if (!action)
+            continue;
+        if (!entry.separator)
+            action->setText(menuText(entry.text));
+        action->setVisible(entry.visible);
+        action->setEnabled(entry.enabled);
+    }
+}
+
+void TrayIcon::trigger(TrayAction action)
+{
+    switch (action) {
+    case TrayAction::QuickSaveFromClipboard:
+        m_router.quickSaveFromClipboard();
+        break;
+    case TrayAction::GeneratePassword:
+        m_router.generatePasswordCommand();
+        break;
+    case TrayAction::OpenMainWindow:
+        m_router.showMainWindow();
+        break;
+    case TrayAction::Exposed:
+    case TrayAction::Unsaved:
+    case TrayAction::LowDisk:
+        m_router.showMainWindow();
+        m_router.setOpenTab(CYTab::safety);
+        break;
+    case TrayAction::Scan:
+        if (m_status.state().scan && m_status.state().scan->hasAccess && !m_status.state().scan->isScanning && m_scan)
+            m_scan();
+        break;
+    case TrayAction::Lock:
+        if (!m_status.state().locked)
+            m_router.lockNow();
+        break;
+    case TrayAction::Quit:
+        // The path on which the program stops the agent bridge.
+        QCoreApplication::quit();
+        break;
+    case TrayAction::FirstSeparator:
+    case TrayAction::SecondSeparator:
+        break;
+    }
+}

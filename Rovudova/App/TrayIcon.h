@@ -1,0 +1,52 @@
+#pragma once
+
+#include "TrayMenu.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class AppRouter;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class TrayStatus;
+
+// The application in the desktop's tray: the status picture with its level as the tooltip, and
+// the menu of quick actions and counters, which a click on the picture opens as well. The menu
+// is built anew when the language changes; otherwise its entries follow the state in place.
+class TrayIcon final : public QObject {
+    Q_OBJECT
+public:
+    // `status` and `router` must outlive the tray.
+    TrayIcon(TrayStatus &status, AppRouter &router, QObject *parent = nullptr);
+    ~TrayIcon() override;
+
+    // What the scan entry starts, once a leak scanner exists.
+    void setScanAction(std::function<void()> scan) { m_scan = std::move(scan); }
+
+    // Shows the picture where the desktop has a tray; true when it has one now.
+    bool show();
+    // Whether the desktop has a tray for the picture at this moment.
+    static bool isAvailable();
+
+    QSystemTrayIcon &trayIcon() { return *m_tray; }
+    QMenu *menu() const { return m_menu.get(); }
+    QAction *action(TrayAction action) const { return m_actions.value(action); }
+    // Does what the entry does.
+    void trigger(TrayAction action);
+
+private:
+    void rebuildMenu();
+    void update();
+
+    TrayStatus &m_status;
+    AppRouter &m_router;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::unique_ptr<QMenu> m_menu;
+    QHash<TrayAction, QAction *> m_actions;
+    std::function<void()> m_scan;
+};

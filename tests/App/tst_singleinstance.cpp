@@ -1,0 +1,273 @@
+// The single-instance socket as a client sees it: what a later start hands over arrives whole,
+// nothing from another user is read, and no client can hold the instance up. And the
+// command-line forms that travel over it.
+
+#include "../ThrowawayUser.h"
+
+#include "LaunchRequest.h"
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <cstring>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(LaunchRequest)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+struct Instance {
+    QTemporaryDir dir;
+    SingleInstance instance{dir.filePath(u"rovudova.lock"_s), dir.filePath(u"instance.sock"_s)};
+    QSignalSpy spy{&instance, &SingleInstance::forwarded};
+
+    bool start(SingleInstance::Limits limits = {}) { return instance.acquire() && instance.listen(limits); }
+    ForwardedStart received(int index = 0) const { return spy.at(index).at(0).value<ForwardedStart>(); }
+};
+
+// Connects as `user` in a child process, sends `line` and reports through a pipe: "C" when the
+// kernel refused the connection, else "R" and whatever came back before the end.
+QByteArray connectAs(const ThrowawayUser &user, const QByteArray &path, const QByteArray &line)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only system calls from here: the parent has threads.
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            [[maybe_unused]] auto w = ::write(channel[1], "C", 1);
+            ::_exit(0);
+        }
+        [[maybe_unused]] auto sent = ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL);
+        [[maybe_unused]] auto w = ::write(channel[1], "R", 1);
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            [[maybe_unused]] auto copied = ::write(channel[1], buffer, size_t(n));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray seen;
+    // The instance answers on this thread's event loop: keep it turning.
+    if (!QTest::qWaitFor([&] { return ::waitpid(child, nullptr, WNOHANG) == child; }, 20000))
+        return "child did not end";
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        seen.append(buffer, n);
+    ::close(channel[0]);
+    return seen;
+}
+
+// forward() blocks: run it on a thread while this one serves.
+bool forwardWhileServing(const QString &path, const ForwardedStart &start, int timeoutMs = 5000)
+{
+    bool taken = false;
+    QThread *thread = QThread::create([&] { taken = SingleInstance::forward(path, start, timeoutMs); });
+    thread->start();
+    [[maybe_unused]] const bool ended = QTest::qWaitFor([&] { return thread->isFinished(); }, timeoutMs + 5000);
+    thread->wait();
+    delete thread;
+    return taken;
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<ForwardedStart>(); }
+
+    void oneHolderAtATime()
+    {
+        Instance first;
+        QVERIFY(first.start());
+        SingleInstance second(first.dir.filePath(u"rovudova.lock"_s), first.dir.filePath(u"instance.sock"_s));
+        QVERIFY(!second.acquire());
+    }
+
+    void forwardedStartsArriveWhole_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<std::optional<QString>>("input");
+        QTest::newRow("a link") << QStringList{u"rovudova://save?value=a%20b"_s} << std::optional<QString>();
+        QTest::newRow("no arguments") << QStringList() << std::optional<QString>();
+        QTest::newRow("a text from standard input")
+            << QStringList{u"--quick-save"_s, u"--stdin"_s} << std::optional<QString>(u"sk-line1\nline 2 \"é\""_s);
+        QTest::newRow("an empty text") << QStringList{u"--quick-save"_s, u"--stdin"_s} << std::optional<QString>(u""_s);
+    }
+
+    void forwardedStartsArriveWhole()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(std::optional<QString>, input);
+        Instance f;
+        QVERIFY(f.start());
+        QVERIFY(forwardWhileServing(f.instance.serverPath(), ForwardedStart{arguments, input}));
+        QCOMPARE(f.spy.size(), 1);
+        QCOMPARE(f.received(), (ForwardedStart{arguments, input}));
+    }
+
+    void linesOfEarlierVersionsAndNonsense_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("bare array") << QByteArray("[\"rovudova://safety\"]\n") << true;
+        QTest::newRow("object") << QByteArray("{\"arguments\":[\"--open-safety\"]}\n") << true;
+        QTest::newRow("not JSON") << QByteArray("hello\n") << false;
+        QTest::newRow("numbers") << QByteArray("[1,2]\n") << false;
+        QTest::newRow("input not a text") << QByteArray("{\"arguments\":[],\"input\":5}\n") << false;
+        QTest::newRow("no arguments field") << QByteArray("{\"input\":\"x\"}\n") << false;
+    }
+
+    void linesOfEarlierVersionsAndNonsense()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, taken);
+        QCOMPARE(ForwardedStart::fromLine(line).has_value(), taken);
+    }
+
+    // Nobody holds the socket: the start says so once its time is up instead of waiting.
+    void forwardToNobodyFails()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!SingleInstance::forward(dir.filePath(u"instance.sock"_s), {}, 300));
+    }
+
+    // An instance that took the lock opens its socket a moment later: the start waits for it.
+    void forwardWaitsForAStartingInstance()
+    {
+        Instance f;
+        QVERIFY(f.instance.acquire());
+        QTimer::singleShot(300, &f.instance, [&f] { f.instance.listen(); });
+        QVERIFY(forwardWhileServing(f.instance.serverPath(), ForwardedStart{{u"--open-safety"_s}, {}}));
+        QCOMPARE(f.spy.size(), 1);
+    }
+
+    // A client that sends nothing, or a line past the bound, is dropped; the instance goes on
+    // taking the next start meanwhile.
+    void stallingClientsAreDropped()
+    {
+        Instance f;
+        QVERIFY(f.start({.maxLineBytes = 4096, .deadlineMs = 500, .maxClients = 4}));
+        QLocalSocket silent;
+        silent.connectToServer(f.instance.serverPath());
+        QVERIFY(silent.waitForConnected(2000));
+        QLocalSocket endless;
+        endless.connectToServer(f.instance.serverPath());
+        QVERIFY(endless.waitForConnected(2000));
+        endless.write(QByteArray(8192, 'x'));
+
+        QVERIFY(forwardWhileServing(f.instance.serverPath(), ForwardedStart{{u"rovudova://agent"_s}, {}}));
+        QCOMPARE(f.spy.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(endless.state(), QLocalSocket::UnconnectedState, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 5000);
+        QCOMPARE(f.spy.size(), 1);
+    }
+
+    // More clients than the bound at once: the surplus is dropped at once, the instance serves
+    // the others.
+    void surplusClientsAreDropped()
+    {
+        Instance f;
+        QVERIFY(f.start({.maxLineBytes = 4096, .deadlineMs = 3000, .maxClients = 2}));
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < 3; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(f.instance.serverPath());
+            QVERIFY(idle.back()->waitForConnected(2000));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(idle.back()->state(), QLocalSocket::UnconnectedState, 2000);
+        QCOMPARE(idle.front()->state(), QLocalSocket::ConnectedState);
+    }
+
+    void anotherUserIsRefusedBeforeAnythingIsRead()
+    {
+        ThrowawayUser user;
+        if (!user.make())
+            QSKIP("acting as another user needs root (useradd or setuid)");
+        // A folder the other user can reach: the test's own temporary folders are private.
+        char folder[] = "/tmp/rovudova-instance-XXXXXX";
+        QVERIFY(::mkdtemp(folder));
+        const auto removeFolder = qScopeGuard([&] { QDir(QString::fromLocal8Bit(folder)).removeRecursively(); });
+        QVERIFY(::chmod(folder, 0755) == 0);
+        const QString dir = QString::fromLocal8Bit(folder);
+        SingleInstance instance(dir + u"/rovudova.lock"_s, dir + u"/instance.sock"_s);
+        QSignalSpy spy(&instance, &SingleInstance::forwarded);
+        QVERIFY(instance.acquire() && instance.listen());
+        const QByteArray path = QFile::encodeName(instance.serverPath());
+        const QByteArray line = ForwardedStart{{u"rovudova://safety"_s}, {}}.toLine();
+        // The socket is ours alone: the kernel refuses the connection.
+        QCOMPARE(connectAs(user, path, line), QByteArray("C"));
+        // Even when its mode lets anyone connect, the peer check closes without taking the line.
+        QVERIFY(::chmod(path.constData(), 0666) == 0);
+        QCOMPARE(connectAs(user, path, line), QByteArray("R"));
+        QTest::qWait(100);
+        QCOMPARE(spy.size(), 0);
+        // The owner is still served.
+        QVERIFY(forwardWhileServing(instance.serverPath(), ForwardedStart{{u"rovudova://safety"_s}, {}}));
+        QCOMPARE(spy.size(), 1);
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<LaunchRequest>("request");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("nothing") << QStringList() << LaunchRequest{} << QString();
+        QTest::newRow("a link") << QStringList{u"rovudova://save?value=abc"_s}
+                                << LaunchRequest{.urls = {u"rovudova://save?value=abc"_s}} << QString();
+        QTest::newRow("launch words are the window's") << QStringList{u"-tab"_s, u"safety"_s, u"-noAutoUnlock"_s}
+                                                       << LaunchRequest{} << QString();
+        QTest::newRow("quick save") << QStringList{u"--quick-save"_s} << LaunchRequest{.quickSave = true} << QString();
+        QTest::newRow("quick save from standard input")
+            << QStringList{u"--stdin"_s, u"--quick-save"_s} << LaunchRequest{.quickSave = true, .readsInput = true} << QString();
+        QTest::newRow("safety") << QStringList{u"--open-safety"_s} << LaunchRequest{.openSafety = true} << QString();
+        QTest::newRow("clipboard") << QStringList{u"--quick-save-clipboard"_s}
+                                   << LaunchRequest{.quickSaveFromClipboard = true} << QString();
+        QTest::newRow("unknown option") << QStringList{u"--quick-safe"_s} << LaunchRequest{}
+                                        << u"unknown option --quick-safe"_s;
+        QTest::newRow("stdin alone") << QStringList{u"--stdin"_s} << LaunchRequest{} << u"--stdin goes with --quick-save"_s;
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(LaunchRequest, request);
+        QFETCH(QString, error);
+        const Result<LaunchRequest> parsed = LaunchRequest::parse(arguments);
+        QCOMPARE(parsed.ok(), error.isEmpty());
+        if (parsed)
+            QCOMPARE(parsed.value(), request);
+        else
+            QCOMPARE(parsed.errorMessage(), error);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+
+#include "tst_singleinstance.moc"
