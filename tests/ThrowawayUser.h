@@ -1,9 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QTest>
 
+#include <cstring>
+#include <grp.h>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // A uid no account of this machine uses, made into a throwaway account when useradd exists.
@@ -41,3 +48,46 @@ struct ThrowawayUser {
             QProcess::execute(QStringLiteral("userdel"), {name});
     }
 };
+
+// Connects to the unix socket `path` as `user` in a child process, sends `request` and reports
+// what it saw through a pipe: "C" when the connection was refused at connect, else "R" and the
+// bytes received before the end. This thread's event loop keeps turning meanwhile, so a server
+// on it answers.
+inline QByteArray connectAs(const ThrowawayUser &user, const QByteArray &path, const QByteArray &request)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only system calls from here: the parent has threads.
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            [[maybe_unused]] auto w = ::write(channel[1], "C", 1);
+            ::_exit(0);
+        }
+        [[maybe_unused]] auto sent = ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+        [[maybe_unused]] auto w = ::write(channel[1], "R", 1);
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            [[maybe_unused]] auto copied = ::write(channel[1], buffer, size_t(n));
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray seen;
+    if (!QTest::qWaitFor([&] { return ::waitpid(child, nullptr, WNOHANG) == child; }, 20000))
+        return "child did not end";
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        seen.append(buffer, n);
+    ::close(channel[0]);
+    return seen;
+}

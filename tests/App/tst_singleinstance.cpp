@@ -41,48 +41,6 @@ struct Instance {
     ForwardedStart received(int index = 0) const { return spy.at(index).at(0).value<ForwardedStart>(); }
 };
 
-// Connects as `user` in a child process, sends `line` and reports through a pipe: "C" when the
-// kernel refused the connection, else "R" and whatever came back before the end.
-QByteArray connectAs(const ThrowawayUser &user, const QByteArray &path, const QByteArray &line)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Only system calls from here: the parent has threads.
-        ::close(channel[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
-            ::_exit(3);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-            [[maybe_unused]] auto w = ::write(channel[1], "C", 1);
-            ::_exit(0);
-        }
-        [[maybe_unused]] auto sent = ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL);
-        [[maybe_unused]] auto w = ::write(channel[1], "R", 1);
-        char buffer[256];
-        ssize_t n;
-        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-            [[maybe_unused]] auto copied = ::write(channel[1], buffer, size_t(n));
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    QByteArray seen;
-    // The instance answers on this thread's event loop: keep it turning.
-    if (!QTest::qWaitFor([&] { return ::waitpid(child, nullptr, WNOHANG) == child; }, 20000))
-        return "child did not end";
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        seen.append(buffer, n);
-    ::close(channel[0]);
-    return seen;
-}
-
 // forward() blocks: run it on a thread while this one serves.
 bool forwardWhileServing(const QString &path, const ForwardedStart &start, int timeoutMs = 5000)
 {
