@@ -121,6 +121,13 @@
     </message>
 </context>
 <context>
+    <name>NoticeCard</name>
+    <message>
+        <source>Đóng</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>PasswordPromptPane</name>
     <message>
         <source>Huỷ</source>
@@ -689,6 +696,150 @@
     <message>
         <source>Thoát Rovudova</source>
         <translation>Quit Rovudova</translation>
+    </message>
+    <message>
+        <source>%@ đề nghị lưu %@</source>
+        <translation>%@ suggests saving %@</translation>
+    </message>
+    <message>
+        <source>Tệp key vừa tải về: %@</source>
+        <translation>Key file just downloaded: %@</translation>
+    </message>
+    <message>
+        <source>Vừa copy %@</source>
+        <translation>Just copied %@</translation>
+    </message>
+    <message>
+        <source>cất vào kho rồi xoá tệp cho an toàn</source>
+        <translation>store it in the vault, then delete the file to be safe</translation>
+    </message>
+    <message>
+        <source>+%lld key khác</source>
+        <translation>+%lld more keys</translation>
+    </message>
+    <message>
+        <source>Lưu vào kho</source>
+        <translation>Save to vault</translation>
+    </message>
+    <message>
+        <source>Không phải key</source>
+        <translation>Not a key</translation>
+    </message>
+    <message>
+        <source>%@ muốn kết nối Rovudova</source>
+        <translation>%@ wants to connect to Rovudova</translation>
+    </message>
+    <message>
+        <source>ID tiện ích: %@ — chỉ cho phép nếu bạn vừa bấm Kết nối trong tiện ích Rovudova.</source>
+        <translation>Extension ID: %@ — allow only if you just clicked Connect in the Rovudova extension.</translation>
+    </message>
+    <message>
+        <source>Từ chối</source>
+        <translation>Deny</translation>
+    </message>
+    <message>
+        <source>Đã lưu mật khẩu mới cho %@</source>
+        <translation>New password saved for %@</translation>
+    </message>
+    <message>
+        <source>Mật khẩu mạnh, chỉ nằm trên máy &amp; đám mây của bạn.</source>
+        <translation>Strong password, kept only on this computer &amp; your cloud.</translation>
+    </message>
+    <message>
+        <source>Xem</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Hoàn tác</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Cập nhật mật khẩu %@?</source>
+        <translation>Update the password for %@?</translation>
+    </message>
+    <message>
+        <source>Lưu mật khẩu cho %@?</source>
+        <translation>Save the password for %@?</translation>
+    </message>
+    <message>
+        <source>Cập nhật</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Lưu</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Để sau</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Lời mời vào nhóm Rovudova</source>
+        <translation>Invitation to a Rovudova team</translation>
+    </message>
+    <message>
+        <source>Link đám mây vừa copy. Vào nhóm để thấy key chung của nhóm.</source>
+        <translation>Cloud link just copied. Join to see the team's shared keys.</translation>
+    </message>
+    <message>
+        <source>Vào nhóm</source>
+        <translation>Join team</translation>
+    </message>
+    <message>
+        <source>Bỏ qua</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>Ổ đĩa sắp đầy — còn %@</source>
+        <translation>Disk almost full — %@ left</translation>
+    </message>
+    <message>
+        <source>Lịch sử AI agent và bản ghi trình duyệt có thể chiếm vài GB.</source>
+        <translation>AI agent histories and browser logs can take several GB.</translation>
+    </message>
+    <message>
+        <source>Dọn dẹp</source>
+        <translation>Clean up</translation>
+    </message>
+    <message>
+        <source>Đã cất key. Xoá %@ khỏi Downloads?</source>
+        <translation>Key stored. Delete %@ from Downloads?</translation>
+    </message>
+    <message>
+        <source>Tệp vào Thùng rác, khôi phục được. Key giờ nằm an toàn trong kho.</source>
+        <translation>The file goes to the Trash and can be restored. The key is now safe in the vault.</translation>
+    </message>
+    <message>
+        <source>Chuyển vào Thùng rác</source>
+        <translation>Move to Trash</translation>
+    </message>
+    <message>
+        <source>Giữ tệp</source>
+        <translation>Keep file</translation>
+    </message>
+    <message>
+        <source>%@ bị lộ — cần rotate</source>
+        <translation>%@ exposed — rotate it</translation>
+    </message>
+    <message>
+        <source>%lld key bị lộ — cần rotate</source>
+        <translation>%lld keys exposed — rotate them</translation>
+    </message>
+    <message>
+        <source>Xuất hiện trong %@</source>
+        <translation>Seen in %@</translation>
+    </message>
+    <message>
+        <source>Rotate ngay</source>
+        <translation>Rotate now</translation>
+    </message>
+    <message>
+        <source>Đã chuyển %@ vào Thùng rác</source>
+        <translation>Moved %@ to the Trash</translation>
+    </message>
+    <message>
+        <source>Không xoá được %@</source>
+        <translation>Could not delete %@</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "AppLock.h"
 #include "AppRouter.h"
 #include "AppServices.h"
+#include "AppSuggestionActions.h"
 #include "AppWindowHost.h"
 #include "LaunchRequest.h"
 #include "Logging.h"
@@ -17,6 +18,8 @@
 #include "Paths.h"
 #include "ProcessHardening.h"
 #include "SingleInstance.h"
+#include "SuggestionPanel.h"
+#include "SuggestionWindow.h"
 #include "Startup.h"
 #include "TerminationSignals.h"
 #include "Toaster.h"
@@ -112,6 +115,13 @@ int main(int argc, char *argv[])
         }
         forwarded->apply(router, start.input, true);
     });
+
+    // The suggestion panel's buttons reach the window, the toasts and the vault; its window is
+    // made at the first card. The team service, the Downloads watcher and the browser bridge
+    // join as they come.
+    AppSuggestionActions suggestionActions({router, Toaster::shared(), store});
+    SuggestionPanel::shared().setActions(&suggestionActions);
+    SuggestionWindow::shared();
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [](int signalNumber) {

@@ -11,6 +11,12 @@
 namespace {
 Appearance *sharedAppearance = nullptr;
 
+SystemColorScheme &portal()
+{
+    static auto *scheme = new PortalColorScheme(QDBusConnection::sessionBus(), QCoreApplication::instance());
+    return *scheme;
+}
+
 // The palette only exists in a GUI application; a plain core application draws light.
 bool applicationPaletteIsDark()
 {
@@ -21,14 +27,20 @@ bool applicationPaletteIsDark()
 } // namespace
 
 Appearance::Appearance(UserDefaults &defaults, SystemColorScheme &system, QObject *parent)
-    : QObject(parent)
-    , m_defaults(defaults)
-    , m_system(system)
+    : Appearance(system, parent)
 {
-    connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
+    m_defaults = &defaults;
+    connect(m_defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key == QLatin1String(AppThemes::settingsKey))
             update();
     });
+    update();
+}
+
+Appearance::Appearance(SystemColorScheme &system, QObject *parent)
+    : QObject(parent)
+    , m_system(system)
+{
     connect(&m_system, &SystemColorScheme::colorSchemeChanged, this, &Appearance::update);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
@@ -43,16 +55,20 @@ Appearance::~Appearance()
 
 Appearance &Appearance::shared()
 {
-    if (!sharedAppearance) {
-        auto *portal = new PortalColorScheme(QDBusConnection::sessionBus(), QCoreApplication::instance());
-        sharedAppearance = new Appearance(UserDefaults::shared(), *portal, QCoreApplication::instance());
-    }
+    if (!sharedAppearance)
+        sharedAppearance = new Appearance(UserDefaults::shared(), portal(), QCoreApplication::instance());
     return *sharedAppearance;
+}
+
+Appearance &Appearance::desktop()
+{
+    static auto *appearance = new Appearance(portal(), QCoreApplication::instance());
+    return *appearance;
 }
 
 void Appearance::setShared(Appearance *appearance) { sharedAppearance = appearance; }
 
-AppTheme Appearance::theme() const { return AppThemes::current(m_defaults); }
+AppTheme Appearance::theme() const { return m_defaults ? AppThemes::current(*m_defaults) : AppTheme::System; }
 
 bool Appearance::isDarkPalette(const QPalette &palette) { return palette.color(QPalette::Window).lightness() < 128; }
 

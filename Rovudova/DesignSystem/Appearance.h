@@ -11,18 +11,25 @@ class UserDefaults;
 // force it; anything else follows the desktop's colour scheme, and where the desktop gives no
 // preference (no portal, no answer yet, or "no preference") the lightness of the palette's
 // window colour decides. The main window and the toast overlay read only `dark`.
+//
+// An appearance made without settings follows the desktop alone, whatever the theme setting
+// says: the suggestion panel's, which floats over the user's other programs.
 class Appearance final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool dark READ isDark NOTIFY darkChanged)
 public:
     // Neither is owned; both must outlive this object.
     Appearance(UserDefaults &defaults, SystemColorScheme &system, QObject *parent = nullptr);
+    // Follows the desktop alone; `system` is not owned and must outlive this object.
+    explicit Appearance(SystemColorScheme &system, QObject *parent = nullptr);
     ~Appearance() override;
 
     // The application's: the shared settings and the desktop portal on the session bus.
     static Appearance &shared();
     // Tests and tools may install their own before first use (not owned).
     static void setShared(Appearance *appearance);
+    // The desktop's alone, over the same portal as shared(). Made on first use.
+    static Appearance &desktop();
 
     bool isDark() const { return m_dark; }
     AppTheme theme() const;
@@ -39,7 +46,7 @@ protected:
 private:
     void update();
 
-    UserDefaults &m_defaults;
+    UserDefaults *m_defaults = nullptr; // none: the desktop decides
     SystemColorScheme &m_system;
     bool m_dark = false;
 };

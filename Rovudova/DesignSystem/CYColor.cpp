@@ -1,6 +1,7 @@
 #include "CYColor.h"
 
 #include "Appearance.h"
+#include "DesignSystem.h"
 
 #include <QQmlEngine>
 
@@ -68,7 +69,7 @@ CYColor::CYColor(Appearance &appearance, QObject *parent)
     });
 }
 
-CYColor *CYColor::create(QQmlEngine *, QJSEngine *) { return new CYColor(Appearance::shared()); }
+CYColor *CYColor::create(QQmlEngine *engine, QJSEngine *) { return new CYColor(DesignSystem::appearanceOf(engine)); }
 
 QStringList CYColor::names() const
 {

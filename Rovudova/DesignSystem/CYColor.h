@@ -84,7 +84,7 @@ public:
 
     // Follows `appearance` (not owned, must outlive this object).
     explicit CYColor(Appearance &appearance, QObject *parent = nullptr);
-    // The QML singleton: follows Appearance::shared().
+    // The QML singleton: follows the appearance its engine was set up with (DesignSystem.h).
     static CYColor *create(QQmlEngine *, QJSEngine *);
 
     bool isDark() const { return m_dark; }

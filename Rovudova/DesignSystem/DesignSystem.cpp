@@ -2,14 +2,31 @@
 
 #include "AppFonts.h"
 #include "AppLanguage.h"
+#include "Appearance.h"
 #include "Symbols.h"
 
 #include <QQmlEngine>
 
+namespace {
+// Where an engine keeps the appearance it was set up with.
+const char appearanceProperty[] = "_rovudovaAppearance";
+} // namespace
+
 namespace DesignSystem {
 
-void setUpEngine(QQmlEngine &engine)
+Appearance &appearanceOf(QQmlEngine *engine)
 {
+    if (engine) {
+        if (auto *appearance = qobject_cast<Appearance *>(engine->property(appearanceProperty).value<QObject *>()))
+            return *appearance;
+    }
+    return Appearance::shared();
+}
+
+void setUpEngine(QQmlEngine &engine, Appearance *appearance)
+{
+    if (appearance)
+        engine.setProperty(appearanceProperty, QVariant::fromValue<QObject *>(appearance));
     AppFonts::registerAppFonts();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (!engine.imageProvider(QLatin1String(Symbols::providerId)))

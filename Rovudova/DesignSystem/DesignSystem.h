@@ -1,5 +1,6 @@
 #pragma once
 
+class Appearance;
 class QQmlEngine;
 
 namespace DesignSystem {
@@ -8,6 +9,12 @@ namespace DesignSystem {
 // fonts (once per process), makes the module importable, installs the symbol image provider
 // and retranslates every qsTr() of the engine at once whenever the interface language changes.
 // The application, the gallery and the tests call it on each engine they create.
-void setUpEngine(QQmlEngine &engine);
+//
+// The engine's CYColor follows `appearance` (not owned, must outlive the engine) when one is
+// given, else Appearance::shared().
+void setUpEngine(QQmlEngine &engine, Appearance *appearance = nullptr);
+
+// The appearance that `engine`'s colours follow.
+Appearance &appearanceOf(QQmlEngine *engine);
 
 } // namespace DesignSystem

@@ -2,9 +2,28 @@
 
 #include "BootClockTimer.h"
 #include "BundledSounds.h"
+#include "Localization.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+const QString glass = QStringLiteral("Glass");
+
+} // namespace
+
+QString DownloadedFileCardContent::fileName() const
+{
+    return path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+}
 
 SuggestionPanel::SuggestionPanel(Services services, std::unique_ptr<OneShotTimer> hideTimer, QObject *parent)
     : QObject(parent)
@@ -24,22 +43,78 @@ SuggestionPanel &SuggestionPanel::shared()
     return *panel;
 }
 
-void SuggestionPanel::showSuggestion(const SecretSuggestion &suggestion, int total)
+SuggestionPanel::Policy SuggestionPanel::policy(const PanelCard &card)
 {
-    show(SuggestionCardContent{suggestion, total}, suggestionLifetime,
-         {QStringLiteral("Glass"), QStringLiteral("Ping")});
+    return std::visit(Overloaded{
+                          [](const SuggestionCardContent &) {
+                              return Policy{suggestionLifetime, {glass, QStringLiteral("Ping")}};
+                          },
+                          // The bridge has played its own sound, and waits for an answer.
+                          [](const PairingCardContent &) { return Policy{std::nullopt, {}}; },
+                          [](const PasswordSavedCardContent &) { return Policy{12s, {}}; },
+                          [](const SavePasswordCardContent &) { return Policy{30s, {glass}}; },
+                          [](const TeamInviteCardContent &) { return Policy{30s, {glass}}; },
+                          [](const DiskLowCardContent &) { return Policy{30s, {QStringLiteral("Funk")}}; },
+                          [](const DownloadedFileCardContent &) { return Policy{30s, {}}; },
+                          // Leaked keys are not announced aloud, whatever the setting.
+                          [](const ExposureCardContent &) { return Policy{60s, {}}; },
+                      },
+                      card);
 }
 
-void SuggestionPanel::show(PanelCard card, std::optional<std::chrono::seconds> lifetime, const QStringList &sounds)
+void SuggestionPanel::showSuggestion(const SecretSuggestion &suggestion, int total)
 {
+    show(SuggestionCardContent{suggestion, total});
+}
+
+void SuggestionPanel::showPairing(const QString &browser, const QString &origin)
+{
+    show(PairingCardContent{browser, origin});
+}
+
+void SuggestionPanel::showPasswordSaved(const QString &host, const QString &account, const QUuid &id)
+{
+    show(PasswordSavedCardContent{host, account, id});
+}
+
+void SuggestionPanel::showSavePassword(const QString &host, const QString &account,
+                                       const std::optional<Secret> &existing, std::function<void()> accept)
+{
+    show(SavePasswordCardContent{host, account, existing,
+                                 std::make_shared<const std::function<void()>>(std::move(accept))});
+}
+
+void SuggestionPanel::showTeamInvite(const QUrl &link)
+{
+    show(TeamInviteCardContent{link});
+}
+
+void SuggestionPanel::showDiskLow(qint64 available)
+{
+    show(DiskLowCardContent{available});
+}
+
+void SuggestionPanel::showDownloadedFile(const QString &path)
+{
+    show(DownloadedFileCardContent{path});
+}
+
+void SuggestionPanel::showExposure(const QStringList &names, const QStringList &sources)
+{
+    show(ExposureCardContent{names, sources});
+}
+
+void SuggestionPanel::show(PanelCard card)
+{
+    const Policy rule = policy(card);
     // The card on screen may have been about to hide itself: the new one keeps its own time.
     m_hideTimer->stop();
     // The sound starts before the card appears.
-    if (!sounds.isEmpty() && m_services.defaults.boolOrDefault(QLatin1String(soundKey), soundDefault))
-        playFirstAvailable(sounds);
+    if (!rule.sounds.isEmpty() && m_services.defaults.boolOrDefault(QLatin1String(soundKey), soundDefault))
+        playFirstAvailable(rule.sounds);
     present(std::move(card));
-    if (lifetime)
-        autoHide(*lifetime);
+    if (rule.lifetime)
+        autoHide(*rule.lifetime);
 }
 
 void SuggestionPanel::playFirstAvailable(const QStringList &names)
@@ -66,6 +141,92 @@ void SuggestionPanel::hide()
 {
     m_hideTimer->stop();
     setVisible(false);
+}
+
+void SuggestionPanel::press(CardButton button)
+{
+    if (!m_visible || !m_card)
+        return;
+    // The action may show another card: it works on a copy of this one.
+    const PanelCard card = *m_card;
+    SuggestionActions *actions = m_actions;
+    const bool primary = button == CardButton::primary;
+    // Hides, then runs `action` when there is something to run it with.
+    auto hideThen = [this, actions](const auto &action) {
+        hide();
+        if (actions)
+            action(*actions);
+    };
+    std::visit(Overloaded{
+                   [&](const SuggestionCardContent &c) {
+                       if (primary) {
+                           hideThen([&](SuggestionActions &a) { a.quickSave(c.suggestion); });
+                       } else if (button == CardButton::secondary) {
+                           // The suggestion goes from the store's list before the card does.
+                           if (actions)
+                               actions->dismissSuggestion(c.suggestion);
+                           hide();
+                       } else {
+                           hide();
+                       }
+                   },
+                   [&](const PairingCardContent &) { answerPairing(primary); },
+                   [&](const PasswordSavedCardContent &c) {
+                       if (primary)
+                           hideThen([&](SuggestionActions &a) { a.openSecret(c.id); });
+                       else if (button == CardButton::secondary)
+                           hideThen([&](SuggestionActions &a) { a.deleteSecret(c.id); });
+                       else
+                           hide();
+                   },
+                   [&](const SavePasswordCardContent &c) {
+                       hide();
+                       if (primary && c.accept && *c.accept)
+                           (*c.accept)();
+                   },
+                   [&](const TeamInviteCardContent &c) {
+                       if (primary)
+                           hideThen([&](SuggestionActions &a) { a.joinTeam(c.link); });
+                       else
+                           hide();
+                   },
+                   [&](const DiskLowCardContent &) { primary ? openSafety() : hide(); },
+                   [&](const DownloadedFileCardContent &c) {
+                       primary ? trashDownloadedFile(c.path, c.fileName()) : hide();
+                   },
+                   [&](const ExposureCardContent &) { primary ? openSafety() : hide(); },
+               },
+               card);
+}
+
+void SuggestionPanel::answerPairing(bool answer)
+{
+    if (m_actions)
+        m_actions->answerPairing(answer);
+}
+
+void SuggestionPanel::openSafety()
+{
+    hide();
+    if (m_actions)
+        m_actions->openSafety();
+}
+
+void SuggestionPanel::trashDownloadedFile(const QString &path, const QString &fileName)
+{
+    hide();
+    if (!m_actions)
+        return;
+    if (m_actions->trash(path))
+        m_actions->toast(Tr::text("Đã chuyển %@ vào Thùng rác", fileName), QStringLiteral("trash.fill"));
+    else
+        m_actions->toast(Tr::text("Không xoá được %@", fileName), QStringLiteral("exclamationmark.triangle.fill"));
+}
+
+QString SuggestionPanel::originExtensionID(const QString &origin)
+{
+    const QStringList pieces = origin.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return pieces.isEmpty() ? origin : pieces.last();
 }
 
 bool SuggestionPanel::isHidePending() const

@@ -1,9 +1,12 @@
 #include "Appearance.h"
 #include "CYColor.h"
 #include "DesignFixture.h"
+#include "DesignSystem.h"
 #include "FakeColorScheme.h"
 
 #include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -16,6 +19,7 @@ private Q_SLOTS:
     void everyTokenIsAQmlProperty();
     void followsTheDarkFlagOnce();
     void qmlBindingsFollowTheTheme();
+    void anEngineMayFollowTheDesktopAlone();
 };
 
 void TestColorTokens::tokenTable_data()
@@ -98,6 +102,34 @@ void TestColorTokens::qmlBindingsFollowTheTheme()
     QCOMPARE(item->property("color").value<QColor>().name(), QStringLiteral("#132a2b"));
     QCOMPARE(item->property("dark").toBool(), true);
     QVERIFY2(f.warnings().isEmpty(), qPrintable(f.warnings().join(u'\n')));
+}
+
+// The suggestion panel floats over other programs: its engine's colours follow the desktop's
+// scheme whatever the application's theme says, while other engines keep following the theme.
+void TestColorTokens::anEngineMayFollowTheDesktopAlone()
+{
+    DesignFixture f;
+    f.setTheme(QStringLiteral("light"));
+    Appearance desktopOnly(f.desktop());
+    QQmlEngine engine;
+    DesignSystem::setUpEngine(engine, &desktopOnly);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Rovudova.Design\nQtObject { property color fill: CYColor.surface; property bool dark: CYColor.dark }",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QQuickItem *themed = f.create(QStringLiteral("Rectangle { color: CYColor.surface }"));
+    QVERIFY(themed);
+
+    f.desktop().setColorScheme(ColorScheme::Dark);
+    QCOMPARE(object->property("dark").toBool(), true);
+    QCOMPARE(object->property("fill").value<QColor>().name(), QStringLiteral("#132a2b"));
+    QCOMPARE(themed->property("color").value<QColor>().name(), QStringLiteral("#ffffff"));
+
+    f.setTheme(QStringLiteral("dark"));
+    f.desktop().setColorScheme(ColorScheme::Light);
+    QCOMPARE(object->property("dark").toBool(), false);
+    QCOMPARE(themed->property("color").value<QColor>().name(), QStringLiteral("#132a2b"));
 }
 
 QTEST_MAIN(TestColorTokens)

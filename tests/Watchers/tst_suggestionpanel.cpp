@@ -7,6 +7,7 @@
 #include "UserDefaults.h"
 
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,7 +20,12 @@ SecretSuggestion suggestion(const QString &value)
     return SecretSuggestion{Detection::detect(value), SecretSuggestion::Agent{QStringLiteral("claude")}};
 }
 
+using Show = std::function<void(SuggestionPanel &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Show)
+Q_DECLARE_METATYPE(PanelCard)
 
 class TestSuggestionPanel : public QObject {
     Q_OBJECT
@@ -142,6 +148,120 @@ private Q_SLOTS:
         QCOMPARE(m_sounds.played, played);
         // With or without a sound, the card is there.
         QVERIFY(panel().isVisible());
+    }
+
+    // Every other show operation by its kind's rule: its own time (none for the pairing card,
+    // which waits for the bridge) and its sound under each state of the setting.
+    void policy_data()
+    {
+        QTest::addColumn<Show>("show");
+        QTest::addColumn<PanelCard>("card");
+        QTest::addColumn<int>("seconds"); // 0: never hides by itself
+        QTest::addColumn<QString>("sound");
+        const QUuid id = QUuid::createUuid();
+        QTest::newRow("pairing") << Show([](SuggestionPanel &p) { p.showPairing(QStringLiteral("Chromium"), QStringLiteral("chrome-extension://abc/")); })
+                                 << PanelCard(PairingCardContent{QStringLiteral("Chromium"), QStringLiteral("chrome-extension://abc/")})
+                                 << 0 << QString();
+        QTest::newRow("password saved") << Show([id](SuggestionPanel &p) { p.showPasswordSaved(QStringLiteral("example.com"), QStringLiteral("me"), id); })
+                                        << PanelCard(PasswordSavedCardContent{QStringLiteral("example.com"), QStringLiteral("me"), id})
+                                        << 12 << QString();
+        QTest::newRow("save password") << Show([](SuggestionPanel &p) { p.showSavePassword(QStringLiteral("example.com"), {}, std::nullopt, [] {}); })
+                                       << PanelCard() << 30 << QStringLiteral("Glass");
+        QTest::newRow("team invite") << Show([](SuggestionPanel &p) { p.showTeamInvite(QUrl(QStringLiteral("https://cloud.example/share/1"))); })
+                                     << PanelCard(TeamInviteCardContent{QUrl(QStringLiteral("https://cloud.example/share/1"))})
+                                     << 30 << QStringLiteral("Glass");
+        QTest::newRow("disk low") << Show([](SuggestionPanel &p) { p.showDiskLow(1'500'000'000); })
+                                  << PanelCard(DiskLowCardContent{1'500'000'000}) << 30 << QStringLiteral("Funk");
+        QTest::newRow("downloaded file") << Show([](SuggestionPanel &p) { p.showDownloadedFile(QStringLiteral("/home/u/Downloads/keys.env")); })
+                                         << PanelCard(DownloadedFileCardContent{QStringLiteral("/home/u/Downloads/keys.env")})
+                                         << 30 << QString();
+        QTest::newRow("exposure") << Show([](SuggestionPanel &p) { p.showExposure({QStringLiteral("OPENAI_KEY")}, {QStringLiteral("zsh")}); })
+                                  << PanelCard(ExposureCardContent{{QStringLiteral("OPENAI_KEY")}, {QStringLiteral("zsh")}})
+                                  << 60 << QString();
+    }
+
+    void policy()
+    {
+        QFETCH(Show, show);
+        QFETCH(PanelCard, card);
+        QFETCH(int, seconds);
+        QFETCH(QString, sound);
+        const QStringList everySound{QStringLiteral("Glass"), QStringLiteral("Ping"), QStringLiteral("Funk")};
+        const QStringList expected = sound.isEmpty() ? QStringList() : QStringList{sound};
+        // The setting missing, on, off, and stored as a text (which counts as missing).
+        const QList<std::pair<QVariant, QStringList>> settings{
+            {QVariant(), expected},
+            {QVariant(true), expected},
+            {QVariant(false), QStringList()},
+            {QVariant(QStringLiteral("false")), expected},
+        };
+        for (const auto &[setting, played] : settings) {
+            init();
+            if (setting.isValid())
+                QVERIFY(m_defaults->setValue(QLatin1String(SuggestionPanel::soundKey), setting));
+            m_sounds.available = everySound;
+            show(panel());
+            QCOMPARE(m_sounds.played, played);
+            QVERIFY(panel().isVisible());
+            QVERIFY(panel().card());
+            // The save prompt's card holds the bridge's action, which has no equal.
+            if (!std::holds_alternative<SavePasswordCardContent>(*panel().card()))
+                QCOMPARE(*panel().card(), card);
+            if (seconds == 0) {
+                QVERIFY(!panel().isHidePending());
+                m_timer->advance(24h);
+                QVERIFY(panel().isVisible());
+            } else {
+                QCOMPARE(m_timer->remaining(), std::chrono::seconds(seconds));
+                m_timer->advance(std::chrono::seconds(seconds) - 1ms);
+                QVERIFY(panel().isVisible());
+                m_timer->advance(1ms);
+                QVERIFY(!panel().isVisible());
+            }
+            cleanup();
+        }
+    }
+
+    // The invitation's 30 s count from its own appearance; the suggestion's 12 s never hide it.
+    void aTeamInviteAfterASuggestionKeepsItsThirtySeconds()
+    {
+        panel().showSuggestion(suggestion(QStringLiteral("first-value-0123456789")), 1);
+        m_timer->advance(10s);
+        panel().showTeamInvite(QUrl(QStringLiteral("https://cloud.example/share/1")));
+        m_timer->advance(2s);
+        QVERIFY(panel().isVisible());
+        m_timer->advance(27s);
+        QVERIFY(panel().isVisible());
+        m_timer->advance(1s);
+        QVERIFY(!panel().isVisible());
+    }
+
+    void aPairingCardOverAPendingExposureCardStays()
+    {
+        panel().showExposure({QStringLiteral("A"), QStringLiteral("B")}, {QStringLiteral("zsh")});
+        m_timer->advance(30s);
+        panel().showPairing(QStringLiteral("Chromium"), QStringLiteral("chrome-extension://abc"));
+        QVERIFY(!panel().isHidePending());
+        m_timer->advance(1h);
+        QVERIFY(panel().isVisible());
+        QVERIFY(std::holds_alternative<PairingCardContent>(*panel().card()));
+    }
+
+    void originExtensionID_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("extension origin") << QStringLiteral("chrome-extension://abcdefgh/") << QStringLiteral("abcdefgh");
+        QTest::newRow("no slash") << QStringLiteral("abcdefgh") << QStringLiteral("abcdefgh");
+        QTest::newRow("only slashes") << QStringLiteral("//") << QStringLiteral("//");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void originExtensionID()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, id);
+        QCOMPARE(SuggestionPanel::originExtensionID(origin), id);
     }
 };
 

@@ -39,6 +39,7 @@
 #include "LaunchRequest.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
+#include "SuggestionCards.h"
 #include "SuggestionPanel.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
@@ -151,7 +152,7 @@ private:
             {QStringLiteral("toast"), toast.isEmpty() ? QJsonValue() : QJsonValue(toast)},
             {QStringLiteral("suggestionPanel"),
              QJsonObject{{QStringLiteral("visible"), m_panel.isVisible()},
-                         {QStringLiteral("card"), m_panel.card() ? QJsonValue(QStringLiteral("suggestion")) : QJsonValue()}}},
+                         {QStringLiteral("card"), m_panel.card() ? QJsonValue(SuggestionCards::kindName(*m_panel.card())) : QJsonValue()}}},
         };
     }
 

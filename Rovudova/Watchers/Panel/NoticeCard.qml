@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Templates as T
+import Rovudova.Design
+
+// The one layout of every suggestion card: the icon at the top left, a bold title (two lines
+// at most) with the × beside it, an optional detail (three lines at most), then the filled
+// button and the plain one. 320 wide on a rounded fill with a border, inside a margin of 4:
+// the panel is 328 wide. The texts are shown as given.
+// The items declared inside it are its icon, in a 30 × 30 frame:
+//   NoticeCard { tint: "danger"; title: …; primary: …; onPrimaryClicked: …; BeChot { … } }
+Item {
+    id: card
+
+    property string tint: "normal"
+    property string title
+    property string detail
+    property string primary
+    property string secondary
+    default property alias iconContent: iconFrame.data
+
+    signal primaryClicked()
+    signal secondaryClicked()
+    signal closeClicked()
+
+    readonly property alias colors: colors
+    readonly property alias titleText: titleText
+    readonly property alias detailText: detailText
+
+    implicitWidth: 328
+    implicitHeight: body.implicitHeight + 2 * 12 + 2 * 4
+    width: implicitWidth
+    height: implicitHeight
+
+    NoticeTint {
+        id: colors
+        tint: card.tint
+    }
+
+    CYRoundedBox {
+        anchors.fill: parent
+        anchors.margins: 4
+        radius: 16
+        color: colors.background
+        borderColor: colors.border
+        borderWidth: 1.5
+    }
+
+    Row {
+        id: body
+        x: 4 + 12
+        y: 4 + 12
+        spacing: 10
+
+        Item {
+            id: iconFrame
+            width: 30
+            height: 30
+        }
+
+        Column {
+            width: 320 - 2 * 12 - 30 - 10
+            spacing: 4
+
+            Row {
+                width: parent.width
+                spacing: 6
+
+                CYText {
+                    id: titleText
+                    width: parent.width - 6 - closeButton.width
+                    text: card.title
+                    font: CYFont.appText(13, Font.Bold)
+                    color: colors.foreground
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+
+                T.AbstractButton {
+                    id: closeButton
+                    objectName: "closeButton"
+                    width: 20
+                    height: 20
+                    focusPolicy: Qt.NoFocus
+                    opacity: 0.6
+                    Accessible.name: qsTr("Đóng")
+                    onClicked: card.closeClicked()
+
+                    contentItem: Item {
+                        CYIcon {
+                            anchors.centerIn: parent
+                            name: "xmark"
+                            size: 10
+                            color: colors.foreground
+                        }
+                    }
+
+                    CYToolTip {
+                        text: qsTr("Đóng")
+                        visible: closeButton.hovered
+                        // Below the button: above it lies the edge of the panel's window.
+                        y: closeButton.height + 6
+                        x: closeButton.width - width
+                    }
+                }
+            }
+
+            CYText {
+                id: detailText
+                width: parent.width
+                visible: card.detail.length > 0
+                text: card.detail
+                font: CYFont.appText(12, Font.Medium)
+                color: colors.foreground
+                opacity: 0.75
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+
+            Row {
+                topPadding: 4
+                spacing: 10
+
+                NoticeButton {
+                    objectName: "primaryButton"
+                    text: card.primary
+                    filled: true
+                    tint: card.tint
+                    onClicked: card.primaryClicked()
+                }
+
+                NoticeButton {
+                    objectName: "secondaryButton"
+                    visible: card.secondary.length > 0
+                    text: card.secondary
+                    filled: false
+                    tint: card.tint
+                    onClicked: card.secondaryClicked()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#include "SuggestionWindow.h"
+
+#include "Appearance.h"
+#include "DesignSystem.h"
+#include "Logging.h"
+#include "SuggestionCardModel.h"
+#include "SuggestionPanel.h"
+#include "X11WindowState.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
+
+namespace {
+const QUrl windowUrl(QStringLiteral("qrc:/qt/qml/Rovudova/Suggestions/SuggestionPanelWindow.qml"));
+}
+
+SuggestionWindow::SuggestionWindow(SuggestionPanel &panel, Appearance &appearance, QObject *parent)
+    : QObject(parent)
+    , m_panel(panel)
+    , m_appearance(appearance)
+    , m_card(std::make_unique<SuggestionCardModel>(panel))
+{
+    connect(&m_panel, &SuggestionPanel::presented, this, &SuggestionWindow::present);
+    connect(&m_panel, &SuggestionPanel::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            dismiss();
+    });
+}
+
+SuggestionWindow::~SuggestionWindow()
+{
+    delete m_window.data();
+}
+
+SuggestionWindow &SuggestionWindow::shared()
+{
+    static auto *window = new SuggestionWindow(SuggestionPanel::shared(), Appearance::desktop(), QCoreApplication::instance());
+    return *window;
+}
+
+bool SuggestionWindow::createWindow()
+{
+    if (m_window)
+        return true;
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        qCWarning(lcUi) << "no graphical session: the suggestion panel cannot be shown";
+        return false;
+    }
+    if (!m_engine) {
+        m_engine = std::make_unique<QQmlEngine>();
+        DesignSystem::setUpEngine(*m_engine, &m_appearance);
+    }
+    QQmlComponent component(m_engine.get(), windowUrl);
+    // Qt 6.4 crashes when a component in error is asked for an object with initial properties.
+    if (!component.isReady()) {
+        qCWarning(lcUi) << "the suggestion panel could not be made:" << component.errorString();
+        return false;
+    }
+    std::unique_ptr<QObject> object(
+        component.createWithInitialProperties({{QStringLiteral("card"), QVariant::fromValue(m_card.get())}}));
+    auto *window = qobject_cast<QQuickWindow *>(object.get());
+    if (!window) {
+        qCWarning(lcUi) << "the suggestion panel could not be made:" << component.errorString();
+        return false;
+    }
+    object.release();
+    m_window = window;
+    return true;
+}
+
+void SuggestionWindow::present()
+{
+    m_card->refresh();
+    if (!createWindow())
+        return;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    // No screen: placed by the empty rectangle, as the panel's rule says.
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (screen)
+        m_window->setScreen(screen);
+    m_window->setPosition(area.x() + area.width() - width - rightMargin, area.y() + topMargin);
+    // The window manager reads the state when the window is mapped; the panel is mapped again
+    // at every presentation after a hiding.
+    m_window->create();
+    X11WindowState::setSticky(*m_window);
+    QMetaObject::invokeMethod(m_window, "present");
+}
+
+void SuggestionWindow::dismiss()
+{
+    if (m_window)
+        QMetaObject::invokeMethod(m_window, "dismiss");
+}
