@@ -841,5 +841,13 @@
         <source>Không xoá được %@</source>
         <translation>Could not delete %@</translation>
     </message>
+    <message>
+        <source>Chọn thư mục Home của bạn để Rovudova quét lịch sử AI agent ngay trên máy (chỉ đọc).</source>
+        <translation>Choose your Home folder so Rovudova can scan AI agent histories right on this computer (read only).</translation>
+    </message>
+    <message>
+        <source>Cho phép quét</source>
+        <translation>Allow scanning</translation>
+    </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "AppServices.h"
 
 #include "Clipboard.h"
+#include "LeakScanner.h"
 
 AppCommands::AppCommands(QObject *parent)
     : AppCommands(AppServices::current(), parent)
@@ -19,4 +20,12 @@ AppCommands::AppCommands(AppServices &services, QObject *parent)
 void AppCommands::quickSaveFromClipboard()
 {
     m_services.router.setQuickSave(QuickSaveRequest::withText(Clipboard::shared().text()));
+}
+
+bool AppCommands::canScan() const { return m_services.scanner != nullptr; }
+
+void AppCommands::scanHistory()
+{
+    if (m_services.scanner)
+        m_services.scanner->startScan(true);
 }

@@ -9,15 +9,15 @@ struct AppServices;
 class AppCommands : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // Whether a leak scanner exists to scan the agents' history.
+    // Whether a leak scanner runs to scan the agents' history.
     Q_PROPERTY(bool canScan READ canScan CONSTANT)
 public:
     explicit AppCommands(QObject *parent = nullptr);
     AppCommands(AppServices &services, QObject *parent = nullptr);
 
-    bool canScan() const { return false; }
-    // Comes with the leak scanner.
-    Q_INVOKABLE void scanHistory() {}
+    bool canScan() const;
+    // "Quét lịch sử AI agent": a manual scan, not awaited.
+    Q_INVOKABLE void scanHistory();
 
     // "Lưu nhanh từ clipboard": the editor with the clipboard's text (none when it holds no
     // text). Unlike the hot key, it leaves the windows where they are.

@@ -7,6 +7,7 @@
 
 class AppLock;
 class AppRouter;
+class LeakScanner;
 class Toaster;
 class UserDefaults;
 class VaultStore;
@@ -26,6 +27,8 @@ struct AppServices {
     // The start-up of the application's services; it does its work once per process, however
     // often a new window's root view awaits it.
     std::function<QCoro::Task<>()> startup;
+    // The leak scanner that the scan commands start; none where no scanner runs.
+    LeakScanner *scanner = nullptr;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

@@ -2,11 +2,12 @@
 
 #include "AgentBridge.h"
 #include "AppLock.h"
+#include "LeakScanner.h"
 #include "VaultStore.h"
 
 namespace Startup {
 
-QCoro::Task<> run(AppLock &lock, VaultStore &store, AgentBridge &bridge)
+QCoro::Task<> run(AppLock &lock, VaultStore &store, AgentBridge &bridge, LeakScanner &scanner)
 {
     static bool started = false;
     if (started)
@@ -15,6 +16,7 @@ QCoro::Task<> run(AppLock &lock, VaultStore &store, AgentBridge &bridge)
     if (!lock.isLocked())
         co_await store.load();
     bridge.start();
+    scanner.startTimer();
 }
 
 } // namespace Startup

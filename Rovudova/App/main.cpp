@@ -12,6 +12,7 @@
 #include "AppSuggestionActions.h"
 #include "AppWindowHost.h"
 #include "LaunchRequest.h"
+#include "LeakScanner.h"
 #include "Logging.h"
 #include "MCPServer.h"
 #include "MainWindow.h"
@@ -89,16 +90,24 @@ int main(int argc, char *argv[])
     // Takes the bridge's MCP connections from its start on.
     MCPServer::shared();
     AppRouter &router = AppRouter::shared();
+    LeakScanner &scanner = LeakScanner::shared();
 
     // The main window's root view runs the start-up when it is first shown.
     AppServices services{defaults, lock, store, Toaster::shared(), router, arguments,
-                         [&lock, &store, &bridge] { return Startup::run(lock, store, bridge); }};
+                         [&lock, &store, &bridge, &scanner] { return Startup::run(lock, store, bridge, scanner); },
+                         &scanner};
     AppWindowHost windows(app, services);
 
-    // The leak scanner and the disk monitor join the tray once they exist: until then the scan
-    // entry stays disabled and the disk entry absent.
+    // The disk monitor joins the tray once it exists: until then the disk entry is absent.
     TrayStatus trayStatus(store, lock);
     TrayIcon tray(trayStatus, router);
+    const auto showScan = [&trayStatus, &scanner] {
+        trayStatus.setScan(TrayScan{scanner.isScanning(), scanner.hasAccess()});
+    };
+    showScan();
+    QObject::connect(&scanner, &LeakScanner::isScanningChanged, &trayStatus, showScan);
+    QObject::connect(&scanner, &LeakScanner::hasAccessChanged, &trayStatus, showScan);
+    tray.setScanAction([&scanner] { scanner.startScan(true); });
     tray.show();
     // With a tray the application lives on behind its icon; without one nothing would be left
     // to reopen the window, so closing it quits.

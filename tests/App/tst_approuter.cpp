@@ -1,11 +1,15 @@
+#include "AppCommands.h"
 #include "AppLock.h"
 #include "AppRouter.h"
+#include "AppServices.h"
 #include "Async.h"
 #include "Clipboard.h"
 #include "FakeAuthenticator.h"
+#include "FakeFolderDialog.h"
 #include "FakeMainWindowHost.h"
 #include "FakeOneShotTimer.h"
 #include "FakeTeamJoiner.h"
+#include "LeakScanner.h"
 #include "PasswordGenerator.h"
 #include "Toaster.h"
 #include "VaultStoreFixture.h"
@@ -68,6 +72,7 @@ private Q_SLOTS:
     void quickSaveFromClipboard();
     void showMainWindow_data();
     void showMainWindow();
+    void scanCommand();
 };
 
 void TestAppRouter::urlGrammar_data()
@@ -392,6 +397,26 @@ void TestAppRouter::showMainWindow()
     f.router.showMainWindow();
     QCOMPARE(f.windows.log, log);
     QCOMPARE(openerCalls, opened);
+}
+
+// The menu's scan command starts a manual run of the scanner the program installed.
+void TestAppRouter::scanCommand()
+{
+    RouterFixture f;
+    AppServices services{*f.vault.defaults, f.lock, *f.vault.store, f.toaster, f.router, {}, {}};
+    QVERIFY(!AppCommands(services).canScan());
+    AppCommands(services).scanHistory();
+
+    FakeFolderDialog dialog;
+    FakeOneShotTimer timer;
+    LeakScanner scanner({f.vault.dir.path(), f.vault.dir.path(), *f.vault.defaults, f.vault.clock, dialog, timer});
+    QList<bool> runs;
+    scanner.setRunHook([&runs](bool manual) { runs.append(manual); });
+    services.scanner = &scanner;
+    AppCommands commands(services);
+    QVERIFY(commands.canScan());
+    commands.scanHistory();
+    QCOMPARE(runs, QList<bool>{true});
 }
 
 QTEST_MAIN(TestAppRouter)

@@ -1,0 +1,377 @@
+#include "LeakScanner.h"
+
+#include "AppIdentity.h"
+#include "Async.h"
+#include "AtomicFile.h"
+#include "BootClockTimer.h"
+#include "Clock.h"
+#include "FolderBookmark.h"
+#include "FolderDialog.h"
+#include "Localization.h"
+#include "Paths.h"
+#include "QmlFolderDialog.h"
+#include "UserDefaults.h"
+
+namespace {
+
+// Far beyond any history or cursor table the scanner writes; a larger file is not ours.
+constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+
+template <typename T, typename Signal>
+void assign(LeakScanner *scanner, T &field, T value, Signal changed)
+{
+    if (field == value)
+        return;
+    field = std::move(value);
+    Q_EMIT(scanner->*changed)();
+}
+
+QVariant optionalText(const std::optional<QString> &text) { return text ? QVariant(*text) : QVariant(); }
+
+} // namespace
+
+LeakScanner::LeakScanner(Services services, QObject *parent)
+    : QObject(parent)
+    , m_dataFolder(std::move(services.dataFolder))
+    , m_realHome(std::move(services.realHome))
+    , m_defaults(services.defaults)
+    , m_clock(services.clock)
+    , m_folderDialog(services.folderDialog)
+    , m_timer(services.timer)
+{
+    loadHistory();
+    setHasAccess(m_defaults.dataValue(QLatin1String(homeBookmarkKey)).has_value());
+    loadCursors();
+    connect(&m_timer, &OneShotTimer::timeout, this, &LeakScanner::timerFired);
+    connect(&m_defaults, &UserDefaults::valueChanged, this, &LeakScanner::settingChanged);
+}
+
+LeakScanner::~LeakScanner() = default;
+
+LeakScanner &LeakScanner::shared()
+{
+    // Made once and kept to the end of the process, like the scanner.
+    static auto *timer = new BootClockTimer;
+    static auto *dialog = new QmlFolderDialog;
+    static LeakScanner instance(
+        {Paths::appDataDirectory(), Paths::realHome(), UserDefaults::shared(), Clock::system(), *dialog, *timer});
+    return instance;
+}
+
+// -- observed state ----------------------------------------------------------------------------
+
+void LeakScanner::setIsScanning(bool value) { assign(this, m_isScanning, value, &LeakScanner::isScanningChanged); }
+void LeakScanner::setLastScan(std::optional<QDateTime> value)
+{
+    assign(this, m_lastScan, std::move(value), &LeakScanner::lastScanChanged);
+}
+void LeakScanner::setLastResult(std::optional<Result> value)
+{
+    assign(this, m_lastResult, value, &LeakScanner::lastResultChanged);
+}
+void LeakScanner::setHasAccess(bool value) { assign(this, m_hasAccess, value, &LeakScanner::hasAccessChanged); }
+void LeakScanner::setFoundSources(QSet<QString> value)
+{
+    assign(this, m_foundSources, std::move(value), &LeakScanner::foundSourcesChanged);
+}
+void LeakScanner::setSourceStates(QHash<QString, SourceState> value)
+{
+    assign(this, m_sourceStates, std::move(value), &LeakScanner::sourceStatesChanged);
+}
+void LeakScanner::setSourceState(const QString &id, SourceState state)
+{
+    m_sourceStates.insert(id, state);
+    Q_EMIT sourceStatesChanged();
+}
+void LeakScanner::setCurrentSourceID(std::optional<QString> value)
+{
+    assign(this, m_currentSourceID, std::move(value), &LeakScanner::currentSourceIDChanged);
+}
+void LeakScanner::setCurrentFile(std::optional<QString> value)
+{
+    assign(this, m_currentFile, std::move(value), &LeakScanner::currentFileChanged);
+}
+void LeakScanner::setLiveFiles(qint64 value) { assign(this, m_liveFiles, value, &LeakScanner::liveFilesChanged); }
+void LeakScanner::setLiveBytes(qint64 value) { assign(this, m_liveBytes, value, &LeakScanner::liveBytesChanged); }
+void LeakScanner::setLiveFound(qint64 value) { assign(this, m_liveFound, value, &LeakScanner::liveFoundChanged); }
+void LeakScanner::addLiveFound(qint64 count)
+{
+    m_liveFound += count;
+    Q_EMIT liveFoundChanged();
+}
+void LeakScanner::setProgress(double value) { assign(this, m_progress, value, &LeakScanner::progressChanged); }
+void LeakScanner::setShowResult(bool value) { assign(this, m_showResult, value, &LeakScanner::showResultChanged); }
+void LeakScanner::setIsManualScan(bool value)
+{
+    assign(this, m_isManualScan, value, &LeakScanner::isManualScanChanged);
+}
+void LeakScanner::setLastFoundTotal(qint64 value)
+{
+    assign(this, m_lastFoundTotal, value, &LeakScanner::lastFoundTotalChanged);
+}
+void LeakScanner::setHistory(QList<ScanRecord> value)
+{
+    assign(this, m_history, std::move(value), &LeakScanner::historyChanged);
+}
+
+QVariant LeakScanner::lastResultValue() const
+{
+    if (!m_lastResult)
+        return {};
+    return QVariantMap{{QStringLiteral("filesScanned"), m_lastResult->filesScanned},
+                       {QStringLiteral("bytesScanned"), m_lastResult->bytesScanned},
+                       {QStringLiteral("newExposures"), m_lastResult->newExposures},
+                       {QStringLiteral("newSuggestions"), m_lastResult->newSuggestions}};
+}
+
+QStringList LeakScanner::foundSourcesList() const
+{
+    QStringList ids;
+    for (const ScanSource &source : ScanSource::all()) {
+        if (m_foundSources.contains(source.id))
+            ids.append(source.id);
+    }
+    // Ids outside the table still count; they follow in a stable order.
+    QStringList others;
+    for (const QString &id : m_foundSources) {
+        if (!ids.contains(id))
+            others.append(id);
+    }
+    others.sort();
+    return ids + others;
+}
+
+QVariantMap LeakScanner::sourceStatesMap() const
+{
+    QVariantMap map;
+    for (auto it = m_sourceStates.cbegin(); it != m_sourceStates.cend(); ++it) {
+        map.insert(it.key(),
+                   QVariantMap{{QStringLiteral("state"), it->name()}, {QStringLiteral("count"), it->count}});
+    }
+    return map;
+}
+
+QVariant LeakScanner::currentSourceIDValue() const { return optionalText(m_currentSourceID); }
+QVariant LeakScanner::currentFileValue() const { return optionalText(m_currentFile); }
+
+QVariantList LeakScanner::historyList() const
+{
+    QVariantList list;
+    for (const ScanRecord &record : m_history) {
+        QVariantList sources;
+        for (const ScanRecord::SourceResult &source : record.sources) {
+            sources.append(QVariantMap{{QStringLiteral("id"), source.id},
+                                       {QStringLiteral("name"), source.name},
+                                       {QStringLiteral("state"), source.state},
+                                       {QStringLiteral("count"), source.count}});
+        }
+        QVariantList findings;
+        for (const ScanRecord::Finding &finding : record.findings) {
+            findings.append(QVariantMap{
+                {QStringLiteral("id"), finding.id.toString(QUuid::WithoutBraces).toUpper()},
+                {QStringLiteral("kind"), finding.kind == ScanRecord::Finding::Kind::exposed ? QStringLiteral("exposed")
+                                                                                             : QStringLiteral("unsaved")},
+                {QStringLiteral("title"), finding.title},
+                {QStringLiteral("masked"), finding.masked},
+                {QStringLiteral("source"), finding.source},
+                {QStringLiteral("location"), finding.location}});
+        }
+        list.append(QVariantMap{{QStringLiteral("id"), record.id.toString(QUuid::WithoutBraces).toUpper()},
+                                {QStringLiteral("date"), record.date},
+                                {QStringLiteral("duration"), record.duration},
+                                {QStringLiteral("manual"), record.manual},
+                                {QStringLiteral("files"), record.files},
+                                {QStringLiteral("bytes"), record.bytes},
+                                {QStringLiteral("newFindings"), record.newFindings},
+                                {QStringLiteral("stopped"), record.stopped},
+                                {QStringLiteral("sources"), sources},
+                                {QStringLiteral("findings"), findings}});
+    }
+    return list;
+}
+
+// -- files ---------------------------------------------------------------------------------------
+
+QString LeakScanner::historyPath() const { return m_dataFolder + QStringLiteral("/scan-history.json"); }
+QString LeakScanner::cursorsPath() const { return m_dataFolder + QStringLiteral("/scan-cursors.json"); }
+
+// Neither file's failures are shown or logged: a history that cannot be read starts empty (and the next
+// save replaces it), cursors that cannot be read make the next run read every file again.
+void LeakScanner::loadHistory()
+{
+    const auto bytes = AtomicFile::readRegularFile(historyPath(), maxFileBytes);
+    if (!bytes)
+        return;
+    if (auto history = ScanCodec::decodeHistory(*bytes))
+        setHistory(std::move(*history));
+}
+
+void LeakScanner::loadCursors()
+{
+    m_cursors.clear();
+    m_cursorSecretsHash.clear();
+    const auto bytes = AtomicFile::readRegularFile(cursorsPath(), maxFileBytes);
+    if (!bytes)
+        return;
+    if (auto saved = ScanCodec::decodeCursors(*bytes)) {
+        m_cursors = std::move(saved->cursors);
+        m_cursorSecretsHash = std::move(saved->secretsHash);
+    }
+}
+
+void LeakScanner::saveHistory()
+{
+    // A failed write leaves the previous file; the history in memory stays as it is.
+    static_cast<void>(AtomicFile::write(historyPath(), ScanCodec::encodeHistory(m_history)));
+}
+
+void LeakScanner::saveCursors()
+{
+    const SavedCursors saved{m_cursors, m_cursorSecretsHash};
+    static_cast<void>(AtomicFile::write(cursorsPath(), ScanCodec::encodeCursors(saved)));
+}
+
+void LeakScanner::clearHistory()
+{
+    setHistory({});
+    saveHistory();
+}
+
+ScanRecord::SourceResult LeakScanner::sourceResult(const ScanSource &source) const
+{
+    ScanRecord::SourceResult result{source.id, source.name, QStringLiteral("missing"), 0};
+    const auto it = m_sourceStates.constFind(source.id);
+    if (it == m_sourceStates.cend())
+        return result;
+    switch (it->kind) {
+    case SourceState::Kind::clean:
+    case SourceState::Kind::found:
+        result.state = it->name();
+        result.count = it->count;
+        break;
+    case SourceState::Kind::missing:
+    case SourceState::Kind::skipped:
+        result.state = it->name();
+        break;
+    case SourceState::Kind::pending:
+    case SourceState::Kind::scanning:
+        result.state = QStringLiteral("pending");
+        break;
+    }
+    return result;
+}
+
+// -- timer -----------------------------------------------------------------------------------------
+
+void LeakScanner::startTimer()
+{
+    if (m_timerRunning)
+        return;
+    m_timerRunning = true;
+    m_timer.start(scanInterval);
+    // The first automatic run does not wait for the first interval.
+    startScan(false);
+}
+
+void LeakScanner::stopTimer()
+{
+    m_timerRunning = false;
+    m_timer.stop();
+}
+
+void LeakScanner::timerFired()
+{
+    if (!m_timerRunning)
+        return;
+    m_timer.start(scanInterval);
+    startScan(false);
+}
+
+void LeakScanner::settingChanged(const QString &key)
+{
+    if (key != QLatin1String(scanEnabledKey))
+        return;
+    if (m_defaults.boolOrDefault(key, true))
+        startTimer();
+    else
+        stopTimer();
+}
+
+// -- runs ------------------------------------------------------------------------------------------
+
+QCoro::Task<> LeakScanner::scan(bool manual)
+{
+    if (m_runHook)
+        m_runHook(manual);
+    co_return;
+}
+
+void LeakScanner::startScan(bool manual) { Async::start(scan(manual)); }
+
+void LeakScanner::skip(const QString &id)
+{
+    if (!m_isScanning)
+        return;
+    if (m_currentSourceID == id)
+        m_skipCurrent->set(true);
+    else
+        m_skipped.insert(id);
+    setSourceState(id, SourceState::skipped());
+}
+
+void LeakScanner::stop()
+{
+    if (!m_isScanning)
+        return;
+    m_stopAll = true;
+    m_skipCurrent->set(true);
+}
+
+// -- Home access -------------------------------------------------------------------------------------
+
+QString LeakScanner::homeDialogMessage()
+{
+    return Tr::tr("Chọn thư mục Home của bạn để Rovudova quét lịch sử AI agent ngay trên máy (chỉ đọc).");
+}
+
+QString LeakScanner::homeDialogAcceptLabel() { return Tr::tr("Cho phép quét"); }
+
+void LeakScanner::chooseHome() { Async::start(askForHome()); }
+
+QCoro::Task<> LeakScanner::askForHome()
+{
+    FolderDialogRequest request;
+    request.title = QString(AppIdentity::appName);
+    request.message = homeDialogMessage();
+    request.acceptLabel = homeDialogAcceptLabel();
+    request.folder = m_realHome;
+    request.showHidden = true;
+    const std::optional<QString> chosen = co_await m_folderDialog.chooseFolder(request);
+    if (!chosen)
+        co_return;
+    // Any folder is accepted: the sources are looked up under whichever the user picked.
+    const auto bookmark = FolderBookmark::make(*chosen);
+    if (!bookmark || !m_defaults.setValue(QLatin1String(homeBookmarkKey), *bookmark))
+        co_return;
+    setHasAccess(true);
+    startScan(true);
+}
+
+std::optional<QString> LeakScanner::resolveHome() const
+{
+    const auto data = m_defaults.dataValue(QLatin1String(homeBookmarkKey));
+    if (!data)
+        return std::nullopt;
+    const auto resolved = FolderBookmark::resolve(*data);
+    // A path has nothing to refresh: a folder that is gone stays gone until granted again.
+    if (!resolved || resolved->stale)
+        return std::nullopt;
+    return resolved->path;
+}
+
+void LeakScanner::forgetHome()
+{
+    m_defaults.remove(QLatin1String(homeBookmarkKey));
+    setHasAccess(false);
+    setFoundSources({});
+}

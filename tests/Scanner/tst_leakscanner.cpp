@@ -1,0 +1,407 @@
+// LeakScanner over a temporary data folder, a clock and a timer that stand still, a folder
+// dialog that answers in code and a run hook that records every run started.
+
+#include "Clock.h"
+#include "FakeFolderDialog.h"
+#include "FakeOneShotTimer.h"
+#include "FolderBookmark.h"
+#include "LeakScanner.h"
+#include "UserDefaults.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using SourceState = LeakScanner::SourceState;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The same record for the same count.
+ScanRecord record(qint64 files)
+{
+    ScanRecord record;
+    record.id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(files, 12, 10, QLatin1Char('0')));
+    record.date = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    record.files = files;
+    return record;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("settings.json"))};
+    ManualClock clock;
+    FakeFolderDialog dialog;
+    FakeOneShotTimer timer;
+    QList<bool> runs;
+    std::unique_ptr<LeakScanner> scanner;
+
+    Fixture() { QVERIFY(QDir().mkpath(home())); }
+
+    QString home() const { return dir.filePath(QStringLiteral("home/me")); }
+    QString file(const char *name) const { return dir.filePath(QLatin1String(name)); }
+
+    LeakScanner &make()
+    {
+        scanner = std::make_unique<LeakScanner>(
+            LeakScanner::Services{dir.path(), home(), defaults, clock, dialog, timer});
+        scanner->setRunHook([this](bool manual) { runs.append(manual); });
+        return *scanner;
+    }
+
+    // A run going on a source, as the run will set it.
+    void running(const QString &source)
+    {
+        scanner->setIsScanning(true);
+        scanner->setCurrentSourceID(source);
+    }
+};
+
+} // namespace
+
+class TestLeakScanner : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void createdFromNothing()
+    {
+        Fixture f;
+        LeakScanner &scanner = f.make();
+        QVERIFY(scanner.history().isEmpty());
+        QVERIFY(scanner.cursors().isEmpty());
+        QCOMPARE(scanner.cursorSecretsHash(), QString());
+        QVERIFY(!scanner.hasAccess());
+        QVERIFY(!scanner.isScanning());
+        QVERIFY(!scanner.lastScan());
+        QVERIFY(!scanner.skipCurrent()->value());
+        QVERIFY(!scanner.timerIsRunning());
+        QVERIFY(f.runs.isEmpty());
+    }
+
+    void filesRoundTrip()
+    {
+        Fixture f;
+        LeakScanner &first = f.make();
+        first.setHistory({record(3), record(1)});
+        first.saveHistory();
+        first.cursors().insert(QStringLiteral("/home/me/.zsh_history"), {40, 1'800'000'000.5});
+        first.setCursorSecretsHash(QStringLiteral("h1"));
+        first.saveCursors();
+        QVERIFY(f.defaults.setValue(QLatin1String(LeakScanner::homeBookmarkKey), *FolderBookmark::make(f.home())));
+
+        LeakScanner &second = f.make();
+        QCOMPARE(second.history(), (QList<ScanRecord>{record(3), record(1)}));
+        QCOMPARE(second.cursors().value(QStringLiteral("/home/me/.zsh_history")), (LeakScanner::FileCursor{40, 1'800'000'000.5}));
+        QCOMPARE(second.cursorSecretsHash(), QStringLiteral("h1"));
+        QVERIFY(second.hasAccess());
+
+        // Cleared from a screen: empty in memory and on disk.
+        second.clearHistory();
+        QVERIFY(second.history().isEmpty());
+        QCOMPARE(readFile(f.file("scan-history.json")), QByteArray("[]"));
+    }
+
+    void brokenFilesStartEmpty()
+    {
+        Fixture f;
+        writeFile(f.file("scan-history.json"), R"([{"id":"6F1C6D8E-3B7A-4C1E-9A4B-2F1E0D9C8B7A"}])");
+        writeFile(f.file("scan-cursors.json"), R"({"cursors":{"/a":{"size":1}},"secretsHash":"x"})");
+        LeakScanner &scanner = f.make();
+        QVERIFY(scanner.history().isEmpty());
+        QVERIFY(scanner.cursors().isEmpty());
+        QCOMPARE(scanner.cursorSecretsHash(), QString());
+        // Left in place until the next save, which holds the records made since.
+        QVERIFY(readFile(f.file("scan-history.json")).contains("6F1C6D8E"));
+        scanner.setHistory({record(7)});
+        scanner.saveHistory();
+        QCOMPARE(ScanCodec::decodeHistory(readFile(f.file("scan-history.json"))), std::optional(QList{record(7)}));
+
+        // A folder where the file should be is no file either.
+        Fixture g;
+        QVERIFY(QDir().mkpath(g.file("scan-history.json")));
+        QVERIFY(g.make().history().isEmpty());
+    }
+
+    void sourceResult_data()
+    {
+        QTest::addColumn<std::optional<SourceState>>("state");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("clean") << std::optional(SourceState::clean(4)) << "clean" << qint64(4);
+        QTest::newRow("clean, nothing changed") << std::optional(SourceState::clean(0)) << "clean" << qint64(0);
+        QTest::newRow("found") << std::optional(SourceState::found(2)) << "found" << qint64(2);
+        QTest::newRow("missing") << std::optional(SourceState::missing()) << "missing" << qint64(0);
+        QTest::newRow("skipped") << std::optional(SourceState::skipped()) << "skipped" << qint64(0);
+        QTest::newRow("pending") << std::optional(SourceState::pending()) << "pending" << qint64(0);
+        QTest::newRow("scanning") << std::optional(SourceState::scanning()) << "pending" << qint64(0);
+        QTest::newRow("no entry") << std::optional<SourceState>() << "missing" << qint64(0);
+    }
+
+    void sourceResult()
+    {
+        QFETCH(std::optional<SourceState>, state);
+        QFETCH(QString, name);
+        QFETCH(qint64, count);
+        Fixture f;
+        LeakScanner &scanner = f.make();
+        const ScanSource &shell = ScanSource::all().last();
+        scanner.setSourceState(QStringLiteral("codex"), SourceState::found(9));
+        if (state)
+            scanner.setSourceState(shell.id, *state);
+        QCOMPARE(scanner.sourceResult(shell), (ScanRecord::SourceResult{QStringLiteral("shell"), QStringLiteral("Shell"), name, count}));
+    }
+
+    void timerRunsEvery120Seconds()
+    {
+        Fixture f;
+        LeakScanner &scanner = f.make();
+        scanner.startTimer();
+        scanner.startTimer();
+        QCOMPARE(f.timer.starts(), 1);
+        QCOMPARE(f.timer.remaining(), std::chrono::milliseconds(120s));
+        QCOMPARE(f.runs, QList<bool>{false});
+
+        f.timer.advance(119s);
+        QCOMPARE(f.runs.size(), 1);
+        f.timer.advance(1s);
+        QCOMPARE(f.runs, (QList<bool>{false, false}));
+        QCOMPARE(f.timer.remaining(), std::chrono::milliseconds(120s));
+        // A firing during a run starts one too; the run drops it at its guard.
+        f.running(QStringLiteral("shell"));
+        f.timer.advance(120s);
+        QCOMPARE(f.runs.size(), 3);
+    }
+
+    void scanningSwitch()
+    {
+        Fixture f;
+        LeakScanner &scanner = f.make();
+        // Started whatever the setting says: the run honours it.
+        QVERIFY(f.defaults.setValue(QLatin1String(LeakScanner::scanEnabledKey), false));
+        scanner.startTimer();
+        QVERIFY(scanner.timerIsRunning());
+        QCOMPARE(f.runs.size(), 1);
+
+        // Switched off during a run: the timer stops, the run goes on.
+        f.running(QStringLiteral("codex"));
+        QVERIFY(f.defaults.setValue(QLatin1String(LeakScanner::scanEnabledKey), true));
+        QCOMPARE(f.runs.size(), 1);
+        QVERIFY(f.defaults.setValue(QLatin1String(LeakScanner::scanEnabledKey), false));
+        QVERIFY(!scanner.timerIsRunning());
+        QVERIFY(!f.timer.isActive());
+        QVERIFY(scanner.isScanning());
+        QVERIFY(!scanner.stopAll());
+        QVERIFY(!scanner.skipCurrent()->value());
+        f.timer.advance(240s);
+        QCOMPARE(f.runs.size(), 1);
+
+        // Switched on again: a new timer and a run at once.
+        QVERIFY(f.defaults.setValue(QLatin1String(LeakScanner::scanEnabledKey), true));
+        QVERIFY(scanner.timerIsRunning());
+        QCOMPARE(f.runs, (QList<bool>{false, false}));
+        QCOMPARE(f.timer.remaining(), std::chrono::milliseconds(120s));
+        // Other settings leave the timer alone.
+        QVERIFY(f.defaults.setValue(QStringLiteral("suggestSound"), false));
+        QCOMPARE(f.runs.size(), 2);
+    }
+
+    void grantingHome()
+    {
+        Fixture f;
+        LeakScanner &scanner = f.make();
+        QSignalSpy access(&scanner, &LeakScanner::hasAccessChanged);
+        QVERIFY(!scanner.resolveHome());
+
+        // Cancelled: nothing changes, nothing starts.
+        QCoro::waitFor(scanner.askForHome());
+        QCOMPARE(f.dialog.requests.size(), 1);
+        const FolderDialogRequest request = f.dialog.requests.first();
+        QCOMPARE(request.message,
+                 QStringLiteral("Chọn thư mục Home của bạn để Rovudova quét lịch sử AI agent ngay trên máy (chỉ đọc)."));
+        QCOMPARE(request.acceptLabel, QStringLiteral("Cho phép quét"));
+        QCOMPARE(request.folder, f.home());
+        QVERIFY(request.showHidden);
+        QVERIFY(!scanner.hasAccess());
+        QVERIFY(!f.defaults.contains(QLatin1String(LeakScanner::homeBookmarkKey)));
+        QVERIFY(f.runs.isEmpty());
+
+        // A folder that cannot be kept (gone before it was stored): the same.
+        f.dialog.answer = f.file("gone");
+        QCoro::waitFor(scanner.askForHome());
+        QVERIFY(!scanner.hasAccess());
+        QVERIFY(f.runs.isEmpty());
+        QCOMPARE(access.count(), 0);
+
+        // Granted: stored, access, one manual run.
+        f.dialog.answer = f.home();
+        scanner.chooseHome();
+        QVERIFY(scanner.hasAccess());
+        QCOMPARE(access.count(), 1);
+        QCOMPARE(f.defaults.dataValue(QLatin1String(LeakScanner::homeBookmarkKey)), FolderBookmark::make(f.home()));
+        QCOMPARE(scanner.resolveHome(), std::optional(f.home()));
+        QCOMPARE(f.runs, QList<bool>{true});
+
+        // The folder removed later: nothing resolves, the grant stays.
+        QVERIFY(QDir(f.home()).removeRecursively());
+        QVERIFY(!scanner.resolveHome());
+        QVERIFY(scanner.hasAccess());
+        QVERIFY(f.make().hasAccess());
+    }
+
+    void forgettingHome()
+    {
+        Fixture f;
+        LeakScanner &scanner = f.make();
+        f.dialog.answer = f.home();
+        QCoro::waitFor(scanner.askForHome());
+        scanner.setFoundSources({QStringLiteral("shell")});
+        scanner.setSourceState(QStringLiteral("shell"), SourceState::clean(2));
+        scanner.setHistory({record(1)});
+        f.running(QStringLiteral("shell"));
+
+        scanner.forgetHome();
+        QVERIFY(!scanner.hasAccess());
+        QVERIFY(!f.defaults.contains(QLatin1String(LeakScanner::homeBookmarkKey)));
+        QVERIFY(scanner.foundSources().isEmpty());
+        QVERIFY(!scanner.resolveHome());
+        // The run and what it showed stay.
+        QVERIFY(scanner.isScanning());
+        QCOMPARE(scanner.sourceStates().value(QStringLiteral("shell")), SourceState::clean(2));
+        QCOMPARE(scanner.history().size(), 1);
+    }
+
+    void skipAndStop()
+    {
+        Fixture f;
+        LeakScanner &scanner = f.make();
+        QSignalSpy states(&scanner, &LeakScanner::sourceStatesChanged);
+
+        // Without a run: nothing at all.
+        scanner.skip(QStringLiteral("codex"));
+        scanner.stop();
+        QVERIFY(scanner.skipped().isEmpty());
+        QVERIFY(scanner.sourceStates().isEmpty());
+        QVERIFY(!scanner.stopAll());
+        QVERIFY(!scanner.skipCurrent()->value());
+        QCOMPARE(states.count(), 0);
+
+        f.running(QStringLiteral("claude-code"));
+        scanner.setSourceState(QStringLiteral("claude-code"), SourceState::scanning());
+        scanner.setSourceState(QStringLiteral("shell"), SourceState::pending());
+        states.clear();
+
+        // A later source: passed over when its turn comes.
+        scanner.skip(QStringLiteral("shell"));
+        QCOMPARE(scanner.skipped(), QSet<QString>{QStringLiteral("shell")});
+        QVERIFY(!scanner.skipCurrent()->value());
+        QCOMPARE(scanner.sourceStates().value(QStringLiteral("shell")), SourceState::skipped());
+        QCOMPARE(states.count(), 1);
+
+        // The source being read: its reading ends.
+        scanner.skip(QStringLiteral("claude-code"));
+        QVERIFY(scanner.skipCurrent()->value());
+        QVERIFY(!scanner.skipped().contains(QStringLiteral("claude-code")));
+        QCOMPARE(scanner.sourceStates().value(QStringLiteral("claude-code")), SourceState::skipped());
+        QCOMPARE(states.count(), 2);
+        QVERIFY(!scanner.stopAll());
+
+        scanner.skipCurrent()->set(false);
+        scanner.stop();
+        QVERIFY(scanner.stopAll());
+        QVERIFY(scanner.skipCurrent()->value());
+    }
+
+    void notifiesOnlyOnChange()
+    {
+        Fixture f;
+        LeakScanner &scanner = f.make();
+        scanner.setLastScan(QDateTime::fromSecsSinceEpoch(5, Qt::UTC));
+        scanner.setLastResult(LeakScanner::Result{1, 2, 3, 4});
+        scanner.setProgress(0.5);
+        scanner.setCurrentFile(QStringLiteral("~/.zsh_history"));
+        scanner.setFoundSources({QStringLiteral("shell")});
+        scanner.setSourceStates({{QStringLiteral("shell"), SourceState::found(1)}});
+        scanner.setHistory({record(1)});
+        QSignalSpy lastScan(&scanner, &LeakScanner::lastScanChanged);
+        QSignalSpy lastResult(&scanner, &LeakScanner::lastResultChanged);
+        QSignalSpy progress(&scanner, &LeakScanner::progressChanged);
+        QSignalSpy currentFile(&scanner, &LeakScanner::currentFileChanged);
+        QSignalSpy found(&scanner, &LeakScanner::foundSourcesChanged);
+        QSignalSpy states(&scanner, &LeakScanner::sourceStatesChanged);
+        QSignalSpy history(&scanner, &LeakScanner::historyChanged);
+        QSignalSpy live(&scanner, &LeakScanner::liveFoundChanged);
+
+        scanner.setLastScan(QDateTime::fromSecsSinceEpoch(5, Qt::UTC));
+        scanner.setLastResult(LeakScanner::Result{1, 2, 3, 4});
+        scanner.setProgress(0.5);
+        scanner.setCurrentFile(QStringLiteral("~/.zsh_history"));
+        scanner.setFoundSources({QStringLiteral("shell")});
+        scanner.setSourceStates({{QStringLiteral("shell"), SourceState::found(1)}});
+        scanner.setHistory({record(1)});
+        scanner.setLiveFound(0);
+        for (QSignalSpy *spy : {&lastScan, &lastResult, &progress, &currentFile, &found, &states, &history, &live})
+            QCOMPARE(spy->count(), 0);
+
+        // One entry set in place, and an addition to liveFound, always tell.
+        scanner.setSourceState(QStringLiteral("shell"), SourceState::found(1));
+        scanner.addLiveFound(0);
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(live.count(), 1);
+
+        // A real change tells once.
+        scanner.setCurrentFile(std::nullopt);
+        scanner.setLastResult(std::nullopt);
+        scanner.setSourceStates({});
+        QCOMPARE(currentFile.count(), 1);
+        QCOMPARE(lastResult.count(), 1);
+        QCOMPARE(states.count(), 2);
+    }
+
+    void readableFromQml()
+    {
+        Fixture f;
+        LeakScanner &scanner = f.make();
+        scanner.setSourceState(QStringLiteral("shell"), SourceState::clean(3));
+        scanner.setSourceState(QStringLiteral("codex"), SourceState::scanning());
+        scanner.setFoundSources({QStringLiteral("shell"), QStringLiteral("claude-code")});
+        const QVariantMap states = scanner.property("sourceStates").toMap();
+        QCOMPARE(states.value(QStringLiteral("shell")).toMap(),
+                 (QVariantMap{{QStringLiteral("state"), QStringLiteral("clean")}, {QStringLiteral("count"), qint64(3)}}));
+        QCOMPARE(states.value(QStringLiteral("codex")).toMap().value(QStringLiteral("state")), QStringLiteral("scanning"));
+        QCOMPARE(scanner.property("foundSources").toStringList(),
+                 (QStringList{QStringLiteral("claude-code"), QStringLiteral("shell")}));
+        QVERIFY(scanner.property("currentSourceID").isNull());
+        QVERIFY(scanner.property("lastResult").isNull());
+        QVERIFY(!scanner.property("lastScan").toDateTime().isValid());
+
+        ScanRecord one = record(2);
+        one.sources = {{QStringLiteral("shell"), QStringLiteral("Shell"), QStringLiteral("clean"), 2}};
+        scanner.setHistory({one});
+        const QVariantMap first = scanner.property("history").toList().first().toMap();
+        QCOMPARE(first.value(QStringLiteral("files")).toLongLong(), 2);
+        QCOMPARE(first.value(QStringLiteral("date")).toDateTime(), one.date);
+        QCOMPARE(first.value(QStringLiteral("sources")).toList().first().toMap().value(QStringLiteral("state")),
+                 QStringLiteral("clean"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLeakScanner)
+#include "tst_leakscanner.moc"
