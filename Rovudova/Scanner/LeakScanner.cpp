@@ -158,34 +158,9 @@ QVariantList LeakScanner::historyList() const
 {
     QVariantList list;
     for (const ScanRecord &record : m_history) {
-        QVariantList sources;
-        for (const ScanRecord::SourceResult &source : record.sources) {
-            sources.append(QVariantMap{{QStringLiteral("id"), source.id},
-                                       {QStringLiteral("name"), source.name},
-                                       {QStringLiteral("state"), source.state},
-                                       {QStringLiteral("count"), source.count}});
-        }
-        QVariantList findings;
-        for (const ScanRecord::Finding &finding : record.findings) {
-            findings.append(QVariantMap{
-                {QStringLiteral("id"), finding.id.toString(QUuid::WithoutBraces).toUpper()},
-                {QStringLiteral("kind"), finding.kind == ScanRecord::Finding::Kind::exposed ? QStringLiteral("exposed")
-                                                                                             : QStringLiteral("unsaved")},
-                {QStringLiteral("title"), finding.title},
-                {QStringLiteral("masked"), finding.masked},
-                {QStringLiteral("source"), finding.source},
-                {QStringLiteral("location"), finding.location}});
-        }
-        list.append(QVariantMap{{QStringLiteral("id"), record.id.toString(QUuid::WithoutBraces).toUpper()},
-                                {QStringLiteral("date"), record.date},
-                                {QStringLiteral("duration"), record.duration},
-                                {QStringLiteral("manual"), record.manual},
-                                {QStringLiteral("files"), record.files},
-                                {QStringLiteral("bytes"), record.bytes},
-                                {QStringLiteral("newFindings"), record.newFindings},
-                                {QStringLiteral("stopped"), record.stopped},
-                                {QStringLiteral("sources"), sources},
-                                {QStringLiteral("findings"), findings}});
+        QVariantMap map = ScanCodec::recordToJson(record).toVariantMap();
+        map.insert(QStringLiteral("date"), record.date);
+        list.append(map);
     }
     return list;
 }

@@ -124,38 +124,6 @@ QString uuidText(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toU
 
 double secondsOf(const QDateTime &date) { return double(date.toMSecsSinceEpoch()) / 1000.0; }
 
-QJsonObject recordToJson(const ScanRecord &record)
-{
-    QJsonArray sources;
-    for (const ScanRecord::SourceResult &source : record.sources) {
-        sources.append(QJsonObject{{QStringLiteral("id"), source.id},
-                                   {QStringLiteral("name"), source.name},
-                                   {QStringLiteral("state"), source.state},
-                                   {QStringLiteral("count"), source.count}});
-    }
-    QJsonArray findings;
-    for (const ScanRecord::Finding &finding : record.findings) {
-        findings.append(QJsonObject{
-            {QStringLiteral("id"), uuidText(finding.id)},
-            {QStringLiteral("kind"),
-             finding.kind == ScanRecord::Finding::Kind::exposed ? QStringLiteral("exposed") : QStringLiteral("unsaved")},
-            {QStringLiteral("title"), finding.title},
-            {QStringLiteral("masked"), finding.masked},
-            {QStringLiteral("source"), finding.source},
-            {QStringLiteral("location"), finding.location}});
-    }
-    return QJsonObject{{QStringLiteral("id"), uuidText(record.id)},
-                       {QStringLiteral("date"), secondsOf(record.date)},
-                       {QStringLiteral("duration"), record.duration},
-                       {QStringLiteral("manual"), record.manual},
-                       {QStringLiteral("files"), record.files},
-                       {QStringLiteral("bytes"), record.bytes},
-                       {QStringLiteral("newFindings"), record.newFindings},
-                       {QStringLiteral("stopped"), record.stopped},
-                       {QStringLiteral("sources"), sources},
-                       {QStringLiteral("findings"), findings}};
-}
-
 ScanRecord recordFromJson(Reader &in, const QJsonObject &object)
 {
     ScanRecord record;
@@ -202,6 +170,38 @@ std::optional<QJsonDocument> parse(const QByteArray &json)
 }
 
 } // namespace
+
+QJsonObject recordToJson(const ScanRecord &record)
+{
+    QJsonArray sources;
+    for (const ScanRecord::SourceResult &source : record.sources) {
+        sources.append(QJsonObject{{QStringLiteral("id"), source.id},
+                                   {QStringLiteral("name"), source.name},
+                                   {QStringLiteral("state"), source.state},
+                                   {QStringLiteral("count"), source.count}});
+    }
+    QJsonArray findings;
+    for (const ScanRecord::Finding &finding : record.findings) {
+        findings.append(QJsonObject{
+            {QStringLiteral("id"), uuidText(finding.id)},
+            {QStringLiteral("kind"),
+             finding.kind == ScanRecord::Finding::Kind::exposed ? QStringLiteral("exposed") : QStringLiteral("unsaved")},
+            {QStringLiteral("title"), finding.title},
+            {QStringLiteral("masked"), finding.masked},
+            {QStringLiteral("source"), finding.source},
+            {QStringLiteral("location"), finding.location}});
+    }
+    return QJsonObject{{QStringLiteral("id"), uuidText(record.id)},
+                       {QStringLiteral("date"), secondsOf(record.date)},
+                       {QStringLiteral("duration"), record.duration},
+                       {QStringLiteral("manual"), record.manual},
+                       {QStringLiteral("files"), record.files},
+                       {QStringLiteral("bytes"), record.bytes},
+                       {QStringLiteral("newFindings"), record.newFindings},
+                       {QStringLiteral("stopped"), record.stopped},
+                       {QStringLiteral("sources"), sources},
+                       {QStringLiteral("findings"), findings}};
+}
 
 QByteArray encodeHistory(const QList<ScanRecord> &history)
 {

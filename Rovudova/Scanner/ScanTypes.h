@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -174,6 +175,9 @@ QString location(const QString &path, const QString &home);
 // fraction, UUIDs in upper case (read in either case). Reading is strict: every key is
 // required with its type, else the whole file is refused (none); unknown keys are ignored.
 namespace ScanCodec {
+
+// One record's JSON form, as it stands in the history file.
+QJsonObject recordToJson(const ScanRecord &record);
 
 QByteArray encodeHistory(const QList<ScanRecord> &history);
 std::optional<QList<ScanRecord>> decodeHistory(const QByteArray &json);

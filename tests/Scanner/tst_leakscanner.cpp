@@ -333,13 +333,16 @@ private Q_SLOTS:
     {
         Fixture f;
         LeakScanner &scanner = f.make();
-        scanner.setLastScan(QDateTime::fromSecsSinceEpoch(5, Qt::UTC));
-        scanner.setLastResult(LeakScanner::Result{1, 2, 3, 4});
-        scanner.setProgress(0.5);
-        scanner.setCurrentFile(QStringLiteral("~/.zsh_history"));
-        scanner.setFoundSources({QStringLiteral("shell")});
-        scanner.setSourceStates({{QStringLiteral("shell"), SourceState::found(1)}});
-        scanner.setHistory({record(1)});
+        const auto setAll = [&scanner] {
+            scanner.setLastScan(QDateTime::fromSecsSinceEpoch(5, Qt::UTC));
+            scanner.setLastResult(LeakScanner::Result{1, 2, 3, 4});
+            scanner.setProgress(0.5);
+            scanner.setCurrentFile(QStringLiteral("~/.zsh_history"));
+            scanner.setFoundSources({QStringLiteral("shell")});
+            scanner.setSourceStates({{QStringLiteral("shell"), SourceState::found(1)}});
+            scanner.setHistory({record(1)});
+        };
+        setAll();
         QSignalSpy lastScan(&scanner, &LeakScanner::lastScanChanged);
         QSignalSpy lastResult(&scanner, &LeakScanner::lastResultChanged);
         QSignalSpy progress(&scanner, &LeakScanner::progressChanged);
@@ -349,13 +352,7 @@ private Q_SLOTS:
         QSignalSpy history(&scanner, &LeakScanner::historyChanged);
         QSignalSpy live(&scanner, &LeakScanner::liveFoundChanged);
 
-        scanner.setLastScan(QDateTime::fromSecsSinceEpoch(5, Qt::UTC));
-        scanner.setLastResult(LeakScanner::Result{1, 2, 3, 4});
-        scanner.setProgress(0.5);
-        scanner.setCurrentFile(QStringLiteral("~/.zsh_history"));
-        scanner.setFoundSources({QStringLiteral("shell")});
-        scanner.setSourceStates({{QStringLiteral("shell"), SourceState::found(1)}});
-        scanner.setHistory({record(1)});
+        setAll();
         scanner.setLiveFound(0);
         for (QSignalSpy *spy : {&lastScan, &lastResult, &progress, &currentFile, &found, &states, &history, &live})
             QCOMPARE(spy->count(), 0);
