@@ -76,7 +76,7 @@ void languageSwitch(benchmark::State &state)
     AppRouter router(AppRouter::Services{toaster, clipboard, lock, store, windows,
                                          [] { return std::make_unique<FakeOneShotTimer>(); }, {}});
     AppRouter::setShared(&router);
-    AppServices services{defaults, lock, store, toaster, router, {}, []() -> QCoro::Task<> { co_return; }};
+    AppServices services{defaults, lock, store, toaster, router, clipboard, {}, []() -> QCoro::Task<> { co_return; }};
     AppWindowHost host(*qApp, services);
     QSignalSpy frame(&host.mainWindow(), &MainWindow::firstFrame);
     host.mainWindow().open();

@@ -698,6 +698,34 @@
         <translation>Quit Rovudova</translation>
     </message>
     <message>
+        <source>Đã chép · tự xoá sau %lld giây</source>
+        <translation>Copied · clears in %lld seconds</translation>
+    </message>
+    <message>
+        <source>Tất cả</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Yêu thích</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>Cần xử lý</source>
+        <translation>Needs attention</translation>
+    </message>
+    <message>
+        <source>SSH</source>
+        <translation>SSH</translation>
+    </message>
+    <message>
+        <source>%@ chưa lưu, nằm trong %@</source>
+        <translation>%@ not saved, found in %@</translation>
+    </message>
+    <message>
+        <source>%@ trong tệp tải về %@</source>
+        <translation>%@ in the downloaded file %@</translation>
+    </message>
+    <message>
         <source>%@ đề nghị lưu %@</source>
         <translation>%@ suggests saving %@</translation>
     </message>
@@ -764,6 +792,52 @@
     <message>
         <source>Cập nhật</source>
         <translation>Update</translation>
+    </message>
+    <message>
+        <source>Vừa copy %@ — lưu lại nhé?</source>
+        <translation>You just copied %@ — save it?</translation>
+    </message>
+    <message>
+        <source>%lld key bị lộ — rotate ngay</source>
+        <translation>Exposed keys: %lld — rotate now</translation>
+    </message>
+    <message>
+        <source>%lld key đến hạn rotate</source>
+        <translation>Keys due for rotation: %lld</translation>
+    </message>
+</context>
+<context>
+    <name>SecretRow</name>
+    <message>
+        <source>Sao chép %@</source>
+        <translation>Copy %@</translation>
+    </message>
+    <message>
+        <source>Sao chép</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Chép lệnh cy run (an toàn cho agent)</source>
+        <translation>Copy cy run command (safe for agents)</translation>
+    </message>
+    <message>
+        <source>Bỏ yêu thích</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message>
+        <source>Yêu thích</source>
+        <translation>Favourites</translation>
+    </message>
+</context>
+<context>
+    <name>VaultListHeader</name>
+    <message>
+        <source>Thêm key</source>
+        <translation>Add key</translation>
+    </message>
+    <message>
+        <source>Thêm key · Ctrl+N</source>
+        <translation>Add key · Ctrl+N</translation>
     </message>
     <message>
         <source>Lưu</source>
@@ -848,6 +922,38 @@
     <message>
         <source>Cho phép quét</source>
         <translation>Allow scanning</translation>
+    </message>
+    <message>
+        <source>Bỏ qua</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message>
+        <source>Tìm theo tên, biến, dịch vụ…</source>
+        <translation>Search by name, variable, service…</translation>
+    </message>
+    <message>
+        <source>Xoá tìm kiếm</source>
+        <translation>Clear search</translation>
+    </message>
+    <message>
+        <source>VỪA TẠO TOKEN?</source>
+        <translation>JUST CREATED A TOKEN?</translation>
+    </message>
+    <message>
+        <source>Copy rồi lưu ngay, đừng dán vào chat.</source>
+        <translation>Copy it and save it now, don&apos;t paste it into a chat.</translation>
+    </message>
+    <message>
+        <source>Mẹo: ở bất kỳ app nào, nhấn %@ để lưu nội dung clipboard.</source>
+        <translation>Tip: in any app, press %@ to save what&apos;s on the clipboard.</translation>
+    </message>
+    <message>
+        <source>Lưu key đầu tiên</source>
+        <translation>Save your first key</translation>
+    </message>
+    <message>
+        <source>Không có key nào khớp.</source>
+        <translation>No key matches.</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include <functional>
 
 class AppLock;
+class Clipboard;
 class AppRouter;
 class LeakScanner;
 class Toaster;
@@ -22,6 +23,8 @@ struct AppServices {
     VaultStore &store;
     Toaster &toaster;
     AppRouter &router;
+    // The one way a secret reaches the clipboard (the router's own).
+    Clipboard &clipboard;
     // The words after the program name ("-tab", "safety", "-noAutoUnlock", …).
     QStringList arguments;
     // The start-up of the application's services; it does its work once per process, however

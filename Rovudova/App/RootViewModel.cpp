@@ -20,7 +20,9 @@ QString screenOf(CYTab tab)
 {
     switch (tab) {
     case CYTab::vault:
-        return QStringLiteral("VaultView");
+        // Until the vault screen exists, its list stands alone on the tab.
+        return ScreenCatalog::contains(QStringLiteral("VaultView")) ? QStringLiteral("VaultView")
+                                                                     : QStringLiteral("VaultListView");
     case CYTab::teams:
         return QStringLiteral("TeamsView");
     case CYTab::safety:

@@ -11,6 +11,7 @@
 #include "AppServices.h"
 #include "AppSuggestionActions.h"
 #include "AppWindowHost.h"
+#include "Clipboard.h"
 #include "LaunchRequest.h"
 #include "LeakScanner.h"
 #include "Logging.h"
@@ -93,7 +94,7 @@ int main(int argc, char *argv[])
     LeakScanner &scanner = LeakScanner::shared();
 
     // The main window's root view runs the start-up when it is first shown.
-    AppServices services{defaults, lock, store, Toaster::shared(), router, arguments,
+    AppServices services{defaults, lock, store, Toaster::shared(), router, Clipboard::shared(), arguments,
                          [&lock, &store, &bridge, &scanner] { return Startup::run(lock, store, bridge, scanner); },
                          &scanner};
     AppWindowHost windows(app, services);

@@ -82,6 +82,8 @@ public:
     static VaultStore &shared();
 
     QString dataDirectory() const { return m_dataDirectory; }
+    // The clock its dates and health levels are read from; views that show a level use it too.
+    const Clock &clock() const { return m_clock; }
     QString vaultFilePath() const;
 
     // How the vault file is written; tests make the writer fail half way.

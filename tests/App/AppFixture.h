@@ -37,7 +37,7 @@ struct AppFixture {
     explicit AppFixture(QStringList arguments = {})
         : router(AppRouter::Services{toaster, clipboard, lock, *vault.store, windows,
                                      [] { return std::make_unique<FakeOneShotTimer>(); }, arguments})
-        , services{*vault.defaults, lock, *vault.store, toaster, router, arguments, {}}
+        , services{*vault.defaults, lock, *vault.store, toaster, router, clipboard, arguments, {}}
     {
         AppRouter::setShared(&router);
         AppServices::install(&services);

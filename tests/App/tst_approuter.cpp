@@ -403,7 +403,7 @@ void TestAppRouter::showMainWindow()
 void TestAppRouter::scanCommand()
 {
     RouterFixture f;
-    AppServices services{*f.vault.defaults, f.lock, *f.vault.store, f.toaster, f.router, {}, {}};
+    AppServices services{*f.vault.defaults, f.lock, *f.vault.store, f.toaster, f.router, f.clipboard, {}, {}};
     QVERIFY(!AppCommands(services).canScan());
     AppCommands(services).scanHistory();
 

@@ -1,0 +1,369 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Rovudova.Design
+import Rovudova.Screens.Vault
+
+// Everything of the vault list above its rows: the wordmark with the count and the add
+// button, the attention banner, the banner of the newest unsaved key, the search row, and
+// the first-key card or the no-match line when no row is shown. The list's header, so it
+// scrolls with the rows.
+ColumnLayout {
+    id: header
+
+    required property VaultListModel listModel
+
+    // The attention banner was clicked.
+    signal openSafety()
+
+    readonly property alias searchField: searchInput
+
+    spacing: 12
+
+    // 1. The wordmark, the count and the add button.
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+
+        ColumnLayout {
+            spacing: 4
+
+            CYText {
+                text: "rovudova."
+                font: CYFont.display(28, Font.Bold)
+            }
+
+            CYText {
+                objectName: "count"
+                text: header.listModel.countText
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        T.AbstractButton {
+            id: addButton
+            objectName: "addButton"
+            focusPolicy: Qt.TabFocus
+            implicitWidth: 48
+            implicitHeight: 48
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Thêm key")
+            onClicked: header.listModel.startQuickSave()
+
+            background: Rectangle {
+                radius: width / 2
+                color: CYColor.mint
+                border.width: 2
+                border.color: CYColor.ink
+            }
+
+            contentItem: Item {
+                CYIcon {
+                    anchors.centerIn: parent
+                    name: "plus"
+                    size: 20
+                    color: CYColor.onMint
+                }
+            }
+
+            CYHoverable {
+                id: addHover
+                scale: 1.05
+                dim: 0.06
+            }
+
+            CYToolTip {
+                text: qsTr("Thêm key · Ctrl+N")
+                visible: addHover.hover
+            }
+        }
+    }
+
+    // 2. Keys that need the user: to the safety screen.
+    T.AbstractButton {
+        objectName: "dueBanner"
+        Layout.fillWidth: true
+        visible: header.listModel.dueBanner.length > 0
+        focusPolicy: Qt.TabFocus
+        padding: 0
+        implicitWidth: implicitContentWidth
+        implicitHeight: implicitContentHeight
+        Accessible.role: Accessible.Button
+        Accessible.name: header.listModel.dueBanner
+        onClicked: header.openSafety()
+
+        contentItem: CYCard {
+            style: CYCardStyle.Danger
+            radius: 22
+            padding: 12
+
+            RowLayout {
+                spacing: 14
+
+                BeChot {
+                    mood: BeChot.Worried
+                    size: 38
+                }
+
+                CYText {
+                    Layout.fillWidth: true
+                    text: header.listModel.dueBanner
+                    font: CYFont.appText(14, Font.Bold)
+                    color: CYColor.onDangerTint
+                    wrapMode: Text.Wrap
+                }
+
+                CYIcon {
+                    name: "chevron.right"
+                    size: 14
+                    color: CYColor.onDangerTint
+                }
+            }
+        }
+    }
+
+    // 3. The newest key found but not saved.
+    CYCard {
+        id: suggestionCard
+        objectName: "suggestionBanner"
+        visible: header.listModel.hasSuggestion
+        style: CYCardStyle.Sand
+        radius: 22
+        padding: 12
+
+        RowLayout {
+            spacing: 10
+
+            CYIcon {
+                name: "lightbulb.fill"
+                size: 17
+                color: suggestionCard.foreground
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.rightMargin: 4
+                spacing: 2
+
+                CYText {
+                    objectName: "suggestionTitle"
+                    Layout.fillWidth: true
+                    text: header.listModel.suggestionTitle
+                    font: CYFont.appText(14, Font.Bold)
+                    color: suggestionCard.foreground
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+
+                CYText {
+                    objectName: "suggestionPreview"
+                    Layout.fillWidth: true
+                    text: header.listModel.suggestionPreview
+                    font: CYFont.mono(11, Font.Medium)
+                    color: suggestionCard.foreground
+                    opacity: 0.75
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+
+            CYPillButton {
+                objectName: "saveSuggestion"
+                text: qsTr("Lưu")
+                kind: CYPillButtonStyle.Primary
+                compact: true
+                onClicked: header.listModel.saveSuggestion()
+            }
+
+            T.AbstractButton {
+                objectName: "dismissSuggestion"
+                focusPolicy: Qt.TabFocus
+                implicitWidth: 28
+                implicitHeight: 28
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Bỏ qua")
+                onClicked: header.listModel.dismissSuggestion()
+
+                contentItem: Item {
+                    CYIcon {
+                        anchors.centerIn: parent
+                        name: "xmark"
+                        size: 11
+                        color: suggestionCard.foreground
+                    }
+                }
+
+                CYHoverable {
+                    id: dismissHover
+                    scale: 1.05
+                    dim: 0.06
+                }
+
+                CYToolTip {
+                    text: qsTr("Bỏ qua")
+                    visible: dismissHover.hover
+                }
+            }
+        }
+    }
+
+    // 4. The search field. The filter button beside it and the chips under it come with the
+    // filter menu.
+    Rectangle {
+        objectName: "searchField"
+        Layout.fillWidth: true
+        implicitHeight: 48
+        radius: 24
+        color: CYColor.surface
+        border.width: 1.5
+        border.color: CYColor.line
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 10
+
+            CYIcon {
+                name: "magnifyingglass"
+                size: 17
+                color: CYColor.inkSecondary
+            }
+
+            TextInput {
+                id: searchInput
+                objectName: "searchInput"
+                Layout.fillWidth: true
+                text: header.listModel.query
+                font: CYFont.appText(15, Font.Medium)
+                color: CYColor.ink
+                selectionColor: CYColor.mint
+                selectedTextColor: CYColor.onMint
+                clip: true
+                selectByMouse: true
+                inputMethodHints: Qt.ImhNoPredictiveText
+                onTextEdited: header.listModel.query = text
+
+                CYText {
+                    anchors.fill: parent
+                    visible: searchInput.text.length === 0
+                    text: qsTr("Tìm theo tên, biến, dịch vụ…")
+                    font: searchInput.font
+                    color: CYColor.inkSecondary
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+
+            T.AbstractButton {
+                objectName: "clearSearch"
+                visible: header.listModel.query.length > 0
+                focusPolicy: Qt.NoFocus
+                implicitWidth: 22
+                implicitHeight: 22
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Xoá tìm kiếm")
+                onClicked: header.listModel.clearQuery()
+
+                contentItem: Item {
+                    CYIcon {
+                        anchors.centerIn: parent
+                        name: "xmark.circle.fill"
+                        size: 16
+                        color: CYColor.inkSecondary
+                    }
+                }
+
+                HoverHandler {
+                    id: clearHover
+                    cursorShape: Qt.PointingHandCursor
+                }
+
+                CYToolTip {
+                    text: qsTr("Xoá tìm kiếm")
+                    visible: clearHover.hovered
+                }
+            }
+        }
+    }
+
+    // 6. An empty vault: how to add the first key.
+    CYCard {
+        id: firstKey
+        objectName: "firstKeyCard"
+        visible: header.listModel.content === "firstKey"
+        style: CYCardStyle.Mint
+        radius: 36
+        padding: 22
+
+        ColumnLayout {
+            spacing: 14
+
+            RowLayout {
+                Layout.fillWidth: true
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignBottom
+                    spacing: 6
+
+                    CYText {
+                        text: qsTr("VỪA TẠO TOKEN?")
+                        font: CYFont.appText(12, Font.Bold)
+                        color: firstKey.foreground
+                    }
+
+                    CYText {
+                        Layout.fillWidth: true
+                        text: qsTr("Copy rồi lưu ngay, đừng dán vào chat.")
+                        font: CYFont.display(24, Font.Bold)
+                        color: firstKey.foreground
+                        wrapMode: Text.Wrap
+                    }
+                }
+
+                BeChot {
+                    Layout.alignment: Qt.AlignBottom
+                    mood: BeChot.Happy
+                    size: 84
+                }
+            }
+
+            CYText {
+                Layout.fillWidth: true
+                text: L10n.fill(qsTr("Mẹo: ở bất kỳ app nào, nhấn %@ để lưu nội dung clipboard."), ["Ctrl+Alt+K"])
+                font: CYFont.appText(14, Font.Medium)
+                color: firstKey.foreground
+                wrapMode: Text.Wrap
+            }
+
+            CYPillButton {
+                objectName: "firstKeyButton"
+                Layout.fillWidth: true
+                text: qsTr("Lưu key đầu tiên")
+                kind: CYPillButtonStyle.Primary
+                onClicked: header.listModel.startQuickSave()
+            }
+        }
+    }
+
+    CYText {
+        objectName: "noMatch"
+        Layout.fillWidth: true
+        Layout.topMargin: 30 - header.spacing
+        visible: header.listModel.content === "noMatch"
+        text: qsTr("Không có key nào khớp.")
+        font: CYFont.appText(15, Font.Medium)
+        color: CYColor.inkSecondary
+    }
+
+    // The gap above the first row.
+    Item {
+        implicitHeight: 0
+    }
+}

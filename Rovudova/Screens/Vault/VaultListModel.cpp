@@ -1,0 +1,461 @@
+#include "VaultListModel.h"
+
+#include "AppLanguage.h"
+#include "AppRouter.h"
+#include "AppServices.h"
+#include "Localization.h"
+#include "MaskedPreview.h"
+#include "SecretLook.h"
+#include "SecretSuggestion.h"
+#include "ServiceProvider.h"
+#include "Text.h"
+#include "VaultStore.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <type_traits>
+
+namespace {
+
+// More moves than this after a change of the store's order redraw the whole list instead.
+constexpr int maxMoves = 64;
+
+// `needle` in `haystack`, both composed: a match whose last character goes on with a
+// combining mark (a letter that only its accent tells apart) does not count.
+bool containsWhole(const QString &haystack, const QString &needle)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = haystack.indexOf(needle, from);
+        if (at < 0)
+            return false;
+        const qsizetype end = at + needle.size();
+        if (end >= haystack.size() || !haystack.at(end).isMark())
+            return true;
+        from = at + 1;
+    }
+}
+
+QString capitalizedWords(const QString &text)
+{
+    QStringList words = text.split(QLatin1Char(' '));
+    for (QString &word : words) {
+        if (!word.isEmpty())
+            word = Text::upper(Text::prefix(word, 1)) + Text::lower(Text::dropPrefix(word, 1));
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+QString displayName(const Detection &detection)
+{
+    if (detection.name && !detection.name->isEmpty())
+        return *detection.name;
+    if (detection.provider)
+        return detection.provider->name;
+    if (detection.envName && !detection.envName->isEmpty())
+        return capitalizedWords(QString(*detection.envName).replace(QLatin1Char('_'), QLatin1Char(' ')));
+    return SecretKinds::label(detection.kind);
+}
+
+} // namespace
+
+VaultListModel::VaultListModel(QObject *parent)
+    : VaultListModel(AppServices::current(), parent)
+{
+}
+
+VaultListModel::VaultListModel(AppServices &services, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_services(services)
+{
+    VaultStore &store = m_services.store;
+    connect(&store, &VaultStore::itemsChanged, this, &VaultListModel::itemsChanged);
+    // A team's name is searched and shown in its keys' chips.
+    connect(&store, &VaultStore::teamsChanged, this, &VaultListModel::itemsChanged);
+    connect(&store, &VaultStore::suggestionsChanged, this, &VaultListModel::suggestionsChanged);
+    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &VaultListModel::retranslate);
+    refresh(true);
+    updateBanners();
+}
+
+int VaultListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+QVariant VaultListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row &row = m_rows.at(index.row());
+    const QList<Secret> &items = m_services.store.items();
+    if (row.position < 0 || row.position >= items.size() || items.at(row.position).id != row.id)
+        return {};
+    const Secret &secret = items.at(row.position);
+    switch (role) {
+    case SecretRole:
+        return SecretLook::row(secret, m_services.store, m_services.store.clock());
+    case IdRole:
+        return secret.id.toString(QUuid::WithoutBraces);
+    case NameRole:
+    case Qt::DisplayRole:
+        return secret.name;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> VaultListModel::roleNames() const
+{
+    return {{SecretRole, "secret"}, {IdRole, "secretId"}, {NameRole, "name"}};
+}
+
+void VaultListModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    Q_EMIT queryChanged();
+    refresh(false);
+}
+
+void VaultListModel::setFilter(VaultFilter filter)
+{
+    if (filter == m_filter)
+        return;
+    const bool wasActive = hasActiveFilter();
+    m_filter = filter;
+    Q_EMIT filterChanged();
+    if (wasActive != hasActiveFilter())
+        Q_EMIT activeFilterChanged();
+    refresh(false);
+}
+
+void VaultListModel::setFilterName(const QString &raw)
+{
+    if (const std::optional<VaultFilter> filter = VaultFilters::fromRawValue(raw))
+        setFilter(*filter);
+}
+
+void VaultListModel::setScope(const std::optional<QString> &scope)
+{
+    if (scope == m_scope)
+        return;
+    const bool wasActive = hasActiveFilter();
+    m_scope = scope;
+    Q_EMIT scopeChanged();
+    if (wasActive != hasActiveFilter())
+        Q_EMIT activeFilterChanged();
+    refresh(false);
+}
+
+QVariant VaultListModel::scopeOrNull() const
+{
+    return m_scope ? QVariant(*m_scope) : QVariant::fromValue(nullptr);
+}
+
+void VaultListModel::setScopeValue(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        setScope(std::nullopt);
+    else
+        setScope(value.toString());
+}
+
+void VaultListModel::setShowFilter(bool show)
+{
+    if (show == m_showFilter)
+        return;
+    m_showFilter = show;
+    Q_EMIT showFilterChanged();
+}
+
+void VaultListModel::setSelection(const QString &id)
+{
+    if (id == m_selection)
+        return;
+    m_selection = id;
+    Q_EMIT selectionChanged();
+}
+
+QVariantList VaultListModel::filters() const
+{
+    QVariantList out;
+    for (VaultFilter filter : VaultFilters::allCases()) {
+        out.append(QVariantMap{{QStringLiteral("value"), VaultFilters::rawValue(filter)},
+                               {QStringLiteral("title"), VaultFilters::label(filter)}});
+    }
+    return out;
+}
+
+int VaultListModel::totalCount() const { return int(m_services.store.items().size()); }
+
+QString VaultListModel::countText() const { return Tr::text("%lld khoá", qint64(totalCount())); }
+
+QString VaultListModel::content() const { return m_content; }
+
+bool VaultListModel::hasSuggestion() const { return !m_services.store.suggestions().isEmpty(); }
+
+QList<QUuid> VaultListModel::rowIDs() const
+{
+    QList<QUuid> out;
+    out.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        out.append(row.id);
+    return out;
+}
+
+QStringList VaultListModel::rowNames() const
+{
+    QStringList out;
+    out.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i)
+        out.append(data(index(i), NameRole).toString());
+    return out;
+}
+
+QString VaultListModel::normalizedQuery(const QString &query)
+{
+    qsizetype begin = 0;
+    qsizetype end = query.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && blank(query.at(begin)))
+        ++begin;
+    while (end > begin && blank(query.at(end - 1)))
+        --end;
+    return searchForm(query.mid(begin, end - begin));
+}
+
+QString VaultListModel::searchForm(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    // Lower-casing can decompose (İ becomes i and a combining dot): compose afterwards.
+    return Text::nfc(Text::lower(Text::nfc(text)));
+}
+
+QString VaultListModel::suggestionTitle(const SecretSuggestion &suggestion)
+{
+    const QString name = displayName(suggestion.detection);
+    return std::visit(
+        [&name](const auto &origin) -> QString {
+            using T = std::decay_t<decltype(origin)>;
+            if constexpr (std::is_same_v<T, SecretSuggestion::AgentHistory>)
+                return Tr::text("%@ chưa lưu, nằm trong %@", name, origin.source);
+            else if constexpr (std::is_same_v<T, SecretSuggestion::DownloadedFile>)
+                return Tr::text("%@ trong tệp tải về %@", name, QFileInfo(origin.path).fileName());
+            else if constexpr (std::is_same_v<T, SecretSuggestion::Agent>)
+                return Tr::text("%@ đề nghị lưu %@", origin.name, name);
+            else
+                return Tr::text("Vừa copy %@ — lưu lại nhé?", name);
+        },
+        suggestion.origin);
+}
+
+void VaultListModel::startQuickSave() { m_services.router.setQuickSave(QuickSaveRequest::withText(std::nullopt)); }
+
+void VaultListModel::saveSuggestion()
+{
+    const QList<SecretSuggestion> &suggestions = m_services.store.suggestions();
+    if (suggestions.isEmpty())
+        return;
+    QuickSaveRequest request = QuickSaveRequest::withSuggestion(suggestions.first());
+    request.text = suggestions.first().detection.value;
+    m_services.router.setQuickSave(std::move(request));
+}
+
+void VaultListModel::dismissSuggestion()
+{
+    const QList<SecretSuggestion> &suggestions = m_services.store.suggestions();
+    if (!suggestions.isEmpty()) {
+        const SecretSuggestion first = suggestions.first();
+        m_services.store.dismissSuggestion(first);
+    }
+}
+
+void VaultListModel::itemsChanged()
+{
+    m_preparedValid = false;
+    refresh(true);
+    updateBanners();
+}
+
+void VaultListModel::suggestionsChanged() { updateBanners(); }
+
+void VaultListModel::retranslate()
+{
+    updateBanners();
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {SecretRole});
+    Q_EMIT languageChanged();
+}
+
+void VaultListModel::updateBanners()
+{
+    const VaultStore &store = m_services.store;
+    if (const int exposed = store.exposedCount(); exposed > 0)
+        m_dueBanner = Tr::text("%lld key bị lộ — rotate ngay", qint64(exposed));
+    else if (const qsizetype due = store.attentionSecrets().size(); due > 0)
+        m_dueBanner = Tr::text("%lld key đến hạn rotate", qint64(due));
+    else
+        m_dueBanner.clear();
+
+    const QList<SecretSuggestion> &suggestions = store.suggestions();
+    if (suggestions.isEmpty()) {
+        m_suggestionTitle.clear();
+        m_suggestionPreview.clear();
+    } else {
+        m_suggestionTitle = suggestionTitle(suggestions.first());
+        m_suggestionPreview = maskedPreview(suggestions.first().detection.value);
+        if (suggestions.size() > 1)
+            m_suggestionPreview += QStringLiteral(" · +%1").arg(suggestions.size() - 1);
+    }
+    Q_EMIT storeChanged();
+}
+
+const QList<VaultListModel::Prepared> &VaultListModel::prepared()
+{
+    if (m_preparedValid)
+        return m_prepared;
+    const VaultStore &store = m_services.store;
+    const QList<Secret> &items = store.items();
+    m_prepared.clear();
+    m_prepared.reserve(items.size());
+    for (const Secret &secret : items) {
+        Prepared entry;
+        if (secret.team) {
+            if (const std::optional<Team> team = store.teamForKey(*secret.team))
+                entry.texts.append(searchForm(team->name));
+        }
+        entry.texts.append(searchForm(secret.name));
+        entry.texts.append(searchForm(secret.envName));
+        if (const std::optional<ServiceProvider> provider = ServiceProvider::forID(secret.service))
+            entry.texts.append(searchForm(provider->name));
+        entry.texts.append(searchForm(secret.note));
+        m_prepared.append(std::move(entry));
+    }
+    m_preparedValid = true;
+    return m_prepared;
+}
+
+QList<qsizetype> VaultListModel::filteredPositions()
+{
+    const QList<Secret> &items = m_services.store.items();
+    const QString needle = normalizedQuery(m_query);
+    const QList<Prepared> *texts = needle.isEmpty() ? nullptr : &prepared();
+    const Clock &clock = m_services.store.clock();
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Secret &secret = items.at(i);
+        if (!VaultFilters::matches(m_filter, secret, clock))
+            continue;
+        if (m_scope && secret.team.value_or(QString()) != *m_scope)
+            continue;
+        if (texts) {
+            const QStringList &candidates = texts->at(i).texts;
+            if (std::none_of(candidates.cbegin(), candidates.cend(),
+                             [&needle](const QString &text) { return containsWhole(text, needle); }))
+                continue;
+        }
+        out.append(i);
+    }
+    return out;
+}
+
+void VaultListModel::setRowsAsReset(const QList<qsizetype> &positions)
+{
+    const QList<Secret> &items = m_services.store.items();
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(positions.size());
+    for (qsizetype position : positions)
+        m_rows.append({items.at(position).id, position});
+    endResetModel();
+}
+
+void VaultListModel::refresh(bool storeChanged)
+{
+    const QList<Secret> &items = m_services.store.items();
+    const QList<qsizetype> wanted = filteredPositions();
+
+    if (storeChanged && !m_rows.isEmpty()) {
+        // Where each shown key stands now; a key no longer stored goes at once.
+        QHash<QUuid, qsizetype> positions;
+        positions.reserve(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i)
+            positions.insert(items.at(i).id, i);
+        for (Row &row : m_rows)
+            row.position = positions.value(row.id, -1);
+        for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+            if (m_rows.at(i).position >= 0)
+                continue;
+            qsizetype first = i;
+            while (first > 0 && m_rows.at(first - 1).position < 0)
+                --first;
+            beginRemoveRows({}, int(first), int(i));
+            m_rows.remove(first, i - first + 1);
+            endRemoveRows();
+            i = first;
+        }
+        // The store's order changed: the rows follow it by moves, or all at once when many.
+        int moves = 0;
+        for (qsizetype k = 1; k < m_rows.size(); ++k) {
+            if (m_rows.at(k).position > m_rows.at(k - 1).position)
+                continue;
+            if (++moves > maxMoves) {
+                setRowsAsReset(wanted);
+                emitContentIfChanged();
+                return;
+            }
+            const auto target = std::upper_bound(m_rows.cbegin(), m_rows.cbegin() + k, m_rows.at(k).position,
+                                                 [](qsizetype p, const Row &row) { return p < row.position; });
+            const qsizetype to = target - m_rows.cbegin();
+            beginMoveRows({}, int(k), int(k), {}, int(to));
+            m_rows.move(k, to);
+            endMoveRows();
+        }
+    }
+
+    // Both lists now follow the store's order: one walk removes and inserts runs.
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < m_rows.size() || j < wanted.size()) {
+        if (i < m_rows.size() && j < wanted.size() && m_rows.at(i).position == wanted.at(j)) {
+            ++i;
+            ++j;
+        } else if (i < m_rows.size() && (j == wanted.size() || m_rows.at(i).position < wanted.at(j))) {
+            qsizetype last = i;
+            while (last + 1 < m_rows.size() && (j == wanted.size() || m_rows.at(last + 1).position < wanted.at(j)))
+                ++last;
+            beginRemoveRows({}, int(i), int(last));
+            m_rows.remove(i, last - i + 1);
+            endRemoveRows();
+        } else {
+            qsizetype last = j;
+            while (last + 1 < wanted.size() && (i == m_rows.size() || wanted.at(last + 1) < m_rows.at(i).position))
+                ++last;
+            QList<Row> added;
+            added.reserve(last - j + 1);
+            for (qsizetype k = j; k <= last; ++k)
+                added.append({items.at(wanted.at(k)).id, wanted.at(k)});
+            beginInsertRows({}, int(i), int(i + added.size() - 1));
+            m_rows.insert(i, added.size(), Row{});
+            std::copy(added.cbegin(), added.cend(), m_rows.begin() + i);
+            endInsertRows();
+            i += added.size();
+            j = last + 1;
+        }
+    }
+    if (storeChanged && !m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {SecretRole, NameRole});
+    emitContentIfChanged();
+}
+
+void VaultListModel::emitContentIfChanged()
+{
+    const QString content = m_services.store.items().isEmpty() ? QStringLiteral("firstKey")
+                            : m_rows.isEmpty()                  ? QStringLiteral("noMatch")
+                                                                : QStringLiteral("rows");
+    if (content == m_content)
+        return;
+    m_content = content;
+    Q_EMIT contentChanged();
+}
