@@ -14,9 +14,18 @@
 //
 // Prints "ready" on a line at the window's first frame, then answers each command line read
 // on standard input with one JSON line:
-//   state       {"window", "locked", "screen", "tab", "sheet", "router", "toast",
-//                "suggestionPanel"}; a text that may be a secret appears as its fingerprint
+//   state       {"window", "locked", "screen", "tab", "sheet", "router" (with
+//                "quickSaveRequests", the requests made since the start), "toast",
+//                "suggestionPanel", "vault"}; a text that may be a secret appears as its
+//                fingerprint. "vault" is the vault list while it is shown, else null:
+//                {"rows": names in order, "selected", "query", "filter", "scope", "content",
+//                "dueBanner", "suggestionBanner"} (texts, or null for none)
 //   shot FILE   writes the window as PNG: {"ok": true} or {"error": "…"}
+//   locate NAME the first visible item of that object name, in window coordinates:
+//               {"x", "y", "width", "height"} or {"error": "…"}
+//   suggest JSON  {"text", "origin"}: detects the text and offers it as the vault store's
+//               suggestion; origin "clipboard" (default), "agent:NAME", "file:PATH" or
+//               "history:SOURCE:LOCATION". {"ok": true}
 //   quit        {"ok": true}, then ends
 // Ends with the end of standard input too. Built for tests only, never installed.
 
@@ -30,6 +39,7 @@
 #include "BootClockTimer.h"
 #include "Clipboard.h"
 #include "Clock.h"
+#include "Detection.h"
 #include "FakeAuthenticator.h"
 #include "FakeColorScheme.h"
 #include "FakeSystemSounds.h"
@@ -43,6 +53,7 @@
 #include "SuggestionPanel.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
+#include "VaultListModel.h"
 #include "VaultFile.h"
 #include "VaultKeyCache.h"
 #include "VaultSealing.h"
@@ -52,8 +63,10 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSocketNotifier>
 
@@ -105,15 +118,42 @@ void writeSeed(const QString &seedPath, KeyStore &keys, const QString &vaultPath
 
 QJsonValue orNull(const QString &text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
 
+// The items of that object name in the window's item tree, depth first (what a Loader made
+// is its child item, not always its child object).
+void findItems(QQuickItem *item, const QString &name, QList<QQuickItem *> &found)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        found.append(item);
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        findItems(child, name, found);
+}
+
+QList<QQuickItem *> itemsNamed(QQuickWindow *window, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (window)
+        findItems(window->contentItem(), name, found);
+    return found;
+}
+
 class Host {
 public:
-    Host(MainWindow &window, AppLock &lock, AppRouter &router, Toaster &toaster, SuggestionPanel &panel)
+    Host(MainWindow &window, AppLock &lock, AppRouter &router, Toaster &toaster, SuggestionPanel &panel,
+         VaultStore &store)
         : m_window(window)
         , m_lock(lock)
         , m_router(router)
         , m_toaster(toaster)
         , m_panel(panel)
+        , m_store(store)
     {
+        QObject::connect(&router, &AppRouter::quickSaveChanged, &router, [this] {
+            if (m_router.quickSave())
+                ++m_quickSaveRequests;
+        });
     }
 
     void command(const QString &line)
@@ -124,6 +164,10 @@ public:
             answer(state());
         else if (verb == QLatin1String("shot"))
             answer(shot(argument));
+        else if (verb == QLatin1String("suggest"))
+            answer(suggest(argument));
+        else if (verb == QLatin1String("locate"))
+            answer(locate(argument));
         else if (verb == QLatin1String("quit")) {
             answer({{QStringLiteral("ok"), true}});
             QCoreApplication::quit();
@@ -153,7 +197,62 @@ private:
             {QStringLiteral("suggestionPanel"),
              QJsonObject{{QStringLiteral("visible"), m_panel.isVisible()},
                          {QStringLiteral("card"), m_panel.card() ? QJsonValue(SuggestionCards::kindName(*m_panel.card())) : QJsonValue()}}},
+            {QStringLiteral("vault"), vaultList()},
         };
+    }
+
+    // The vault list on screen: its rows, selection, search and banners.
+    QJsonValue vaultList() const
+    {
+        const QList<QQuickItem *> views = itemsNamed(m_window.window(), QStringLiteral("vaultListView"));
+        QObject *view = views.isEmpty() ? nullptr : views.first();
+        auto *model = view ? view->property("model").value<VaultListModel *>() : nullptr;
+        if (!model)
+            return QJsonValue();
+        const QVariant scope = model->property("scope");
+        return QJsonObject{
+            {QStringLiteral("rows"), QJsonArray::fromStringList(model->rowNames())},
+            {QStringLiteral("selected"), orNull(view->property("selection").toString())},
+            {QStringLiteral("query"), model->query()},
+            {QStringLiteral("filter"), model->property("filter").toString()},
+            {QStringLiteral("scope"), scope.isNull() ? QJsonValue() : QJsonValue(scope.toString())},
+            {QStringLiteral("content"), model->content()},
+            {QStringLiteral("dueBanner"), orNull(model->dueBanner())},
+            {QStringLiteral("suggestionBanner"), model->hasSuggestion() ? QJsonValue(model->suggestionTitle()) : QJsonValue()},
+        };
+    }
+
+    QJsonObject locate(const QString &name) const
+    {
+        const QList<QQuickItem *> items = itemsNamed(m_window.window(), name);
+        for (QQuickItem *item : items) {
+            if (!item->isVisible())
+                continue;
+            const QPointF at = item->mapToScene(QPointF(0, 0));
+            return {{QStringLiteral("x"), at.x()}, {QStringLiteral("y"), at.y()},
+                    {QStringLiteral("width"), item->width()}, {QStringLiteral("height"), item->height()}};
+        }
+        return {{QStringLiteral("error"), QStringLiteral("no visible item named %1").arg(name)}};
+    }
+
+    QJsonObject suggest(const QString &argument)
+    {
+        const QJsonObject request = QJsonDocument::fromJson(argument.toUtf8()).object();
+        const QString text = request.value(QLatin1String("text")).toString();
+        const QString origin = request.value(QLatin1String("origin")).toString(QStringLiteral("clipboard"));
+        if (text.isEmpty())
+            return {{QStringLiteral("error"), QStringLiteral("usage: suggest {\"text\": …, \"origin\": …}")}};
+        SecretSuggestion::Origin from = SecretSuggestion::Clipboard{};
+        if (origin.startsWith(QLatin1String("agent:")))
+            from = SecretSuggestion::Agent{origin.section(QLatin1Char(':'), 1)};
+        else if (origin.startsWith(QLatin1String("file:")))
+            from = SecretSuggestion::DownloadedFile{origin.section(QLatin1Char(':'), 1)};
+        else if (origin.startsWith(QLatin1String("history:")))
+            from = SecretSuggestion::AgentHistory{origin.section(QLatin1Char(':'), 1, 1), origin.section(QLatin1Char(':'), 2)};
+        else if (origin != QLatin1String("clipboard"))
+            return {{QStringLiteral("error"), QStringLiteral("unknown origin: %1").arg(origin)}};
+        m_store.suggest(Detection::detect(text), from);
+        return {{QStringLiteral("ok"), true}};
     }
 
     // The router's fields; the quick-save text, which may be a key, only as its fingerprint.
@@ -173,6 +272,7 @@ private:
         return {
             {QStringLiteral("openTab"), openTab ? QJsonValue(CYTabs::rawValue(*openTab)) : QJsonValue()},
             {QStringLiteral("quickSave"), quickSave},
+            {QStringLiteral("quickSaveRequests"), m_quickSaveRequests},
             {QStringLiteral("selectedSecret"),
              selected ? QJsonValue(selected->toString(QUuid::WithoutBraces)) : QJsonValue()},
             {QStringLiteral("showGuide"), m_router.showGuide()},
@@ -198,6 +298,9 @@ private:
     AppRouter &m_router;
     Toaster &m_toaster;
     SuggestionPanel &m_panel;
+    VaultStore &m_store;
+    // Every request set on the router since the start.
+    int m_quickSaveRequests = 0;
 };
 
 } // namespace
@@ -260,10 +363,10 @@ int main(int argc, char *argv[])
     SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
 
     // The agent side has a host of its own (rovudova-testhost): no start-up services here.
-    AppServices services{defaults, lock, store, toaster, router, arguments,
+    AppServices services{defaults, lock, store, toaster, router, Clipboard::shared(), arguments,
                          []() -> QCoro::Task<> { co_return; }};
     AppWindowHost windows(app, services);
-    Host host(windows.mainWindow(), lock, router, toaster, panel);
+    Host host(windows.mainWindow(), lock, router, toaster, panel, store);
     QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [] {
         std::fputs("ready\n", stdout);
         std::fflush(stdout);

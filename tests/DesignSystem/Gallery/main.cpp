@@ -10,6 +10,7 @@
 #include "Appearance.h"
 #include "DesignSystem.h"
 #include "FakeColorScheme.h"
+#include "GalleryVaults.h"
 #include "UserDefaults.h"
 
 #include <QCommandLineParser>
@@ -117,6 +118,9 @@ int main(int argc, char *argv[])
     UserDefaults::setShared(&defaults);
     FakeColorScheme desktop(ColorScheme::Light);
     Appearance appearance(defaults, desktop);
+    // The vault pages' services; they bring an appearance of their own, which the gallery's
+    // replaces.
+    GalleryVaults vaults;
     Appearance::setShared(&appearance);
 
     QQmlEngine engine;

@@ -1,0 +1,111 @@
+#include "GalleryVaults.h"
+
+#include "AppFixture.h"
+#include "AppLanguage.h"
+#include "Detection.h"
+#include "SecretLook.h"
+#include "VaultListModel.h"
+
+#include <QJSEngine>
+
+namespace {
+
+GalleryVaults *instance = nullptr;
+constexpr qint64 day = 24 * 3600;
+
+Secret key(const QString &name, SecretKind kind, const QString &service, const QString &envName, const QString &value)
+{
+    Secret s = makeSecret(name, value);
+    s.kind = kind;
+    s.service = service;
+    s.envName = envName;
+    return s;
+}
+
+void seed(AppFixture &f)
+{
+    VaultStore &store = f.store();
+    ManualClock &clock = f.vault.clock;
+    store.upsertTeam(makeTeam(QStringLiteral("zone-a"), QStringLiteral("Nhóm Backend"), true));
+    const QDateTime later = clock.now().addSecs(40 * day);
+    const auto add = [&](Secret secret) {
+        clock.advanceSeconds(60);
+        return *store.add(std::move(secret));
+    };
+    // Made-up values of the right shapes (fake keys).
+    Secret due = key(QStringLiteral("AWS staging"), SecretKind::apiKey, QStringLiteral("aws"), QStringLiteral("AWS_ACCESS_KEY_ID"),
+                     QStringLiteral("AKIAFAKEFAKEFAKE0001"));
+    due.rotateEveryDays = 30;
+    add(due);
+    Secret expired = key(QStringLiteral("Slack bot"), SecretKind::token, QStringLiteral("slack"), QStringLiteral("SLACK_BOT_TOKEN"),
+                         QStringLiteral("xoxb-FAKEfakeFAKEfake0002"));
+    expired.expiresAt = later.addSecs(-day);
+    add(expired);
+    Secret soon = key(QStringLiteral("Mật khẩu máy chủ"), SecretKind::password, QString(), QString(), QStringLiteral("hunter22"));
+    soon.expiresAt = later.addSecs(2 * day);
+    add(soon);
+    add(key(QStringLiteral("Deploy key"), SecretKind::sshKey, QStringLiteral("ssh"), QString(),
+            QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\nFAKE\n-----END OPENSSH PRIVATE KEY-----")));
+    add(key(QStringLiteral("Wifi văn phòng"), SecretKind::other, QString(), QString(), QStringLiteral("FAKE-wifi-0005-pass")));
+    add(key(QStringLiteral("Nội bộ"), SecretKind::apiKey, QStringLiteral("acme"), QStringLiteral("ACME_KEY"),
+            QStringLiteral("acme-FAKEfakeFAKE0006")));
+    const Secret exposed = add(key(QStringLiteral("OpenAI production"), SecretKind::apiKey, QStringLiteral("openai"),
+                                   QStringLiteral("OPENAI_API_KEY"), QStringLiteral("sk-proj-FAKEfakeFAKEfake0007")));
+    add(key(QStringLiteral("Google / Gemini"), SecretKind::apiKey, QStringLiteral("google"), QStringLiteral("GEMINI_API_KEY"),
+            QStringLiteral("AIzaFAKEfakeFAKEfakeFAKE0008")));
+    Secret team = key(QStringLiteral("GitHub deploy"), SecretKind::token, QStringLiteral("github"), QStringLiteral("GITHUB_TOKEN"),
+                      QStringLiteral("ghp_FAKEfakeFAKEfakeFAKE0009"));
+    team.isFavorite = true;
+    team.team = QStringLiteral("owner/zone-a");
+    add(team);
+    clock.setNow(later);
+    store.recordExposure(exposed.id, QStringLiteral("Claude Code"), QStringLiteral("~/.claude/projects/demo.jsonl"),
+                         exposed.fingerprint());
+    store.suggest(Detection::detect(QStringLiteral("sk_live_FAKEfakeFAKEfakeFAKE0010")), SecretSuggestion::Clipboard{});
+    store.suggest(Detection::detect(QStringLiteral("ghp_FAKEfakeFAKEfakeFAKEfakeFAKEfake0011")), SecretSuggestion::Agent{QStringLiteral("claude")});
+}
+
+} // namespace
+
+GalleryVaults::GalleryVaults()
+    : m_empty(std::make_unique<AppFixture>())
+    , m_seeded(std::make_unique<AppFixture>())
+{
+    m_empty->unlock();
+    m_seeded->unlock();
+    seed(*m_seeded);
+    // The views the pages draw read the seeded vault.
+    AppServices::install(&m_seeded->services);
+    AppRouter::setShared(&m_seeded->router);
+    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &GalleryVaults::rowsChanged);
+    instance = this;
+}
+
+GalleryVaults::~GalleryVaults()
+{
+    delete m_emptyList;
+    instance = nullptr;
+}
+
+GalleryVaults *GalleryVaults::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(instance, QJSEngine::CppOwnership);
+    return instance;
+}
+
+QVariantList GalleryVaults::rows() const
+{
+    QVariantList out;
+    for (const Secret &secret : m_seeded->store().items())
+        out.append(SecretLook::row(secret, m_seeded->store(), m_seeded->vault.clock));
+    return out;
+}
+
+VaultListModel *GalleryVaults::emptyList()
+{
+    if (!m_emptyList) {
+        m_emptyList = new VaultListModel(m_empty->services);
+        QJSEngine::setObjectOwnership(m_emptyList, QJSEngine::CppOwnership);
+    }
+    return m_emptyList;
+}

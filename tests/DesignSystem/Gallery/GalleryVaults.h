@@ -1,0 +1,43 @@
+#pragma once
+
+#include "VaultListModel.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class QJSEngine;
+class QQmlEngine;
+struct AppFixture;
+
+// The vaults behind the gallery's vault pages: a seeded one (teams, every kind, every health
+// level, a favourite, two suggestions), whose services the gallery installs for the views
+// it draws, and an empty one. Made by main() before the first page; QML reaches it as the
+// singleton `GalleryVaults`.
+class GalleryVaults : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // SecretLook's maps of the seeded keys, in the store's order; made again in the new
+    // language on a switch.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+public:
+    GalleryVaults();
+    ~GalleryVaults() override;
+
+    static GalleryVaults *create(QQmlEngine *, QJSEngine *);
+
+    QVariantList rows() const;
+    // A vault list over the empty vault.
+    Q_INVOKABLE VaultListModel *emptyList();
+
+Q_SIGNALS:
+    void rowsChanged();
+
+private:
+    std::unique_ptr<AppFixture> m_empty;
+    std::unique_ptr<AppFixture> m_seeded;
+    VaultListModel *m_emptyList = nullptr;
+};

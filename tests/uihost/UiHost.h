@@ -1,0 +1,132 @@
+#pragma once
+
+#include "../XvfbServer.h"
+
+#include "UserDefaults.h"
+#include "VaultFile.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+// One rovudova-uihost on the test's X server, with its data and settings in a folder of its own.
+// UIHOST_PATH names the program; ROVUDOVA_PATH, where defined, the application for its later
+// starts.
+class UiHost {
+public:
+    struct Options {
+        QString approve = QStringLiteral("allow");
+        QVariantMap settings;
+        std::optional<VaultFile> seed;
+        QStringList arguments;
+    };
+
+    UiHost(const XvfbServer &x, const Options &options)
+    {
+        const QString config = m_dir.filePath(QStringLiteral("config"));
+        {
+            UserDefaults defaults(config + QStringLiteral("/settings.json"));
+            for (auto it = options.settings.cbegin(); it != options.settings.cend(); ++it)
+                defaults.setValue(it.key(), it.value());
+        }
+        // The data folder is the "Rovudova" folder of dataHome(), where `rovudova` looks for
+        // the running instance.
+        QStringList arguments{QStringLiteral("--data-dir"), dataHome() + QStringLiteral("/Rovudova"),
+                              QStringLiteral("--config-dir"), config, QStringLiteral("--approve"), options.approve};
+        if (options.seed) {
+            QFile seed(m_dir.filePath(QStringLiteral("seed.json")));
+            if (seed.open(QIODevice::WriteOnly))
+                seed.write(QJsonDocument(options.seed->toJson()).toJson());
+            arguments << QStringLiteral("--seed") << seed.fileName();
+        }
+        if (!options.arguments.isEmpty())
+            arguments << QStringLiteral("--") << options.arguments;
+        m_process.setProcessEnvironment(x.environment());
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(UIHOST_PATH), arguments);
+    }
+
+    qint64 processId() const { return m_process.processId(); }
+
+    ~UiHost()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool waitForReady() { return readLine() == "ready"; }
+
+    // The host's own folder, and XDG_DATA_HOME for the application's later starts (the
+    // "share" folder of an install into root()).
+    QString root() const { return m_dir.path(); }
+    QString dataHome() const { return m_dir.filePath(QStringLiteral("share")); }
+
+#ifdef ROVUDOVA_PATH
+    // A later start of the application, `rovudova ARGUMENTS`, which finds this host as the
+    // running instance.
+    void startApplication(QProcess &process, const XvfbServer &x, const QStringList &arguments) const
+    {
+        QProcessEnvironment environment = x.environment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(ROVUDOVA_PATH), arguments);
+    }
+
+    // The same, to its end: its exit status.
+    int runApplication(const XvfbServer &x, const QStringList &arguments) const
+    {
+        QProcess process;
+        startApplication(process, x, arguments);
+        if (!process.waitForFinished(20000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+#endif
+
+    QJsonObject ask(const QString &command)
+    {
+        m_process.write(command.toUtf8() + '\n');
+        return QJsonDocument::fromJson(readLine()).object();
+    }
+
+    // Asks for the state until `condition` holds, or for at most 10 s.
+    bool waitFor(const std::function<bool(const QJsonObject &)> &condition)
+    {
+        return QTest::qWaitFor([&] { return condition(ask(QStringLiteral("state"))); }, 10000);
+    }
+
+    int quit()
+    {
+        ask(QStringLiteral("quit"));
+        m_process.waitForFinished(10000);
+        return m_process.exitCode();
+    }
+
+private:
+    QByteArray readLine()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(30000))
+                return {};
+        }
+        return m_process.readLine().trimmed();
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
