@@ -258,8 +258,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([] { return QFileInfo::exists(agentSocket()); }, 30000));
         QStringList windows;
         QVERIFY(QTest::qWaitFor([&] { return !(windows = visibleWindows(u"^Rovudova$"_s)).isEmpty(); }, 20000));
-        QVERIFY(closeWindow(windows.first()));
-        QVERIFY(app.process.waitForFinished(20000));
+        // Asked again while the window is there: a window still starting up may miss the first.
+        QVERIFY(QTest::qWaitFor([&] {
+            closeWindow(windows.first());
+            return app.process.waitForFinished(1000);
+        }, 60000));
         QCOMPARE(app.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.process.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(agentSocket()));
