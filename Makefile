@@ -9,7 +9,7 @@ export CCACHE_BASEDIR  := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE  ?= 8G
 
-.PHONY: all deps configure build test run bench gallery translations clean
+.PHONY: all deps configure build test run bench gallery translations clean fuzz sanitize
 
 all: build
 
@@ -47,8 +47,18 @@ bench: build
 gallery: build
 	@tests/isolated.sh $(BUILD)/tests/rovudova-gallery --out $(abspath $(BUILD))/gallery
 
+# Every fuzz target under libFuzzer and the sanitizers for FUZZ_SECONDS (default 60) each, in
+# $(BUILD)-fuzz; `make test` replays their corpora with the usual compiler.
+fuzz: deps
+	@FUZZ_BUILD=$(abspath $(BUILD))-fuzz JOBS=$(JOBS) scripts/fuzz.sh
+
+# The pure-logic unit tests built with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in $(BUILD)-sanitize.
+sanitize: deps
+	@SANITIZE_BUILD=$(abspath $(BUILD))-sanitize JOBS=$(JOBS) scripts/sanitize.sh
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-sanitize
 
 translations: configure
 	@cmake --build $(BUILD) --target update_translations

@@ -347,36 +347,11 @@ void reportStartFailure(const std::string &id, int error)
 
 void startRun(std::string_view payload)
 {
-    const auto bytes = Base64::decode(payload);
-    if (!bytes || !Utf8::isValid(*bytes))
+    std::optional<RunRequest> parsed = parseRunRequest(payload, Relay::home());
+    if (!parsed)
         return;
-    const auto json = Json::parse(*bytes);
-    if (!json || json->type != Json::Value::Type::Object)
-        return;
-    const std::string *id = json->stringMember("id");
-    if (!id)
-        return;
-    const std::string *command = json->stringMember("command");
-    if (!command)
-        return;
-
-    RunRequest request;
-    request.id = *id;
-    request.command = *command;
-    if (const Json::Value *env = json->member("env"); env && env->type == Json::Value::Type::Object) {
-        const bool allStrings = std::all_of(env->items.begin(), env->items.end(),
-                                            [](const Json::Value &v) { return v.type == Json::Value::Type::String; });
-        if (allStrings) {
-            for (size_t i = 0; i < env->keys.size(); ++i)
-                request.env.emplace_back(env->keys[i], env->items[i].string);
-        }
-    }
-    const std::string *cwd = json->stringMember("cwd");
-    request.cwd = cwd ? *cwd : Relay::home();
-    if (const Json::Value *timeout = json->member("timeout")) {
-        if (const auto seconds = timeout->integral())
-            request.timeout = *seconds;
-    }
+    const std::string id = parsed->id;
+    RunRequest request = std::move(*parsed);
 
     Relay::runStarted();
     try {
@@ -384,7 +359,7 @@ void startRun(std::string_view payload)
     } catch (const std::system_error &error) {
         // No thread for the run: answer as for a shell that cannot start, so the application
         // does not wait for a result that would never come.
-        reportStartFailure(*id, error.code().value());
+        reportStartFailure(id, error.code().value());
         Relay::runFinished();
     }
 }

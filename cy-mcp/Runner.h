@@ -1,22 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "RunRequest.h"
+
 #include <string_view>
-#include <utility>
-#include <vector>
 
 // Run requests: the application asks the helper to run a shell command ("#RUN " + base64 of
 // a JSON object) and gets "#RESULT " + id + " " + base64 of a JSON object back.
-
-struct RunRequest
-{
-    std::string id;
-    std::string command;
-    std::vector<std::pair<std::string, std::string>> env;
-    std::string cwd;
-    int64_t timeout = 120;
-};
 
 // Decodes and checks a request; a valid one is counted in flight and run on a thread of its
 // own, an invalid one is dropped without an answer. Returns at once.

@@ -49,9 +49,11 @@ QString cutLines(const QString &text, qsizetype start, qsizetype end)
     const qsizetype blank = last > 0 ? trailingLineEnd(before.chopped(last)) : 0;
     if (last > 0 && blank > 0) {
         // An empty line before ours is the one appendLines put there, unless the user's text
-        // goes on right after ours.
+        // goes on right after ours. appendLines ends it as it ends the line after it: a
+        // carriage return of the user's just before it (an old Mac line end) is no part of it.
+        const qsizetype ours = before.chopped(last).endsWith(before.right(last)) ? last : blank;
         if (after.isEmpty())
-            before.chop(oursEnded ? last : last + blank);
+            before.chop(oursEnded ? last : last + ours);
         else if (leadingLineEnd(after) > 0)
             before.chop(last);
     }

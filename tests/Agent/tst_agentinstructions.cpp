@@ -203,6 +203,10 @@ void TestAgentInstructions::remove_data()
     QTest::newRow("end marker before start marker: unchanged")
         << QStringLiteral("<!-- rovudova:end -->\n<!-- rovudova:start -->\n")
         << QStringLiteral("<!-- rovudova:end -->\n<!-- rovudova:start -->\n");
+    // Old Mac line ends: what an append made of "\r" and "a\rb\r". The user's carriage return
+    // right before our line feed is no CRLF of ours, and stays when the block goes.
+    QTest::newRow("appended to a lone carriage return") << QStringLiteral("\r\n\n") + b << QStringLiteral("\r");
+    QTest::newRow("appended to carriage-return line ends") << QStringLiteral("a\rb\r\n\n") + b << QStringLiteral("a\rb\r");
     QTest::newRow("leading white space of the rest kept") << QStringLiteral("  indented\n") + b << QStringLiteral("  indented\n");
 }
 
