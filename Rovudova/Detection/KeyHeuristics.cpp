@@ -20,8 +20,12 @@ bool hasMoreCharacters(const QString &text, qsizetype n)
 
 bool containsWhitespace(const QString &text)
 {
-    // White space lies in the BMP: one code unit each.
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return Text::isWhitespace(char32_t(c.unicode())); });
+    // White space lies in the BMP: one code unit each. ASCII is answered here, as
+    // Text::isWhitespace would, without a call per unit of a text that can be a megabyte.
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x80 ? u == u' ' || (u >= 0x09 && u <= 0x0D) : Text::isWhitespace(char32_t(u));
+    });
 }
 
 bool isLineBreak(char32_t c)
@@ -156,6 +160,28 @@ bool looksLikeIdentifier(const QString &text)
         return false;
     bool other = false, upper = false, lower = false;
     qsizetype digits = 0, parts = 0, partLength = 0, longestPart = 0;
+    if (Text::isAscii(text)) {
+        // The same count unit by unit (CR LF, one character, is "other" either way), ending
+        // as soon as the answer is no: whole texts of a megabyte are asked.
+        for (const QChar unit : text) {
+            const char16_t c = unit.unicode();
+            if (c == u'_' || c == u'.') {
+                partLength = 0;
+                continue;
+            }
+            const bool number = c >= u'0' && c <= u'9', isUpper = c >= u'A' && c <= u'Z', isLower = c >= u'a' && c <= u'z';
+            digits += number ? 1 : 0;
+            if ((!number && !isUpper && !isLower) || digits > 3)
+                return false;
+            upper = upper || isUpper;
+            lower = lower || isLower;
+            parts += partLength == 0 ? 1 : 0;
+            longestPart = std::max(longestPart, ++partLength);
+        }
+        if (parts >= 3 && longestPart <= 20)
+            return true;
+        return digits == 0 && upper && lower;
+    }
     KeyText::forEachCharacter(text, [&](QStringView c) {
         if (c == u"_" || c == u".") {
             partLength = 0;

@@ -217,17 +217,8 @@ QString trimmed(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-namespace {
-
 // ASCII text changes case within ASCII, character by character, in every locale but
 // Turkish and Azeri (dotted and dotless i); the root locale is not one of them.
-bool isAscii(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
-} // namespace
-
 QString upper(const QString &text)
 {
     if (isAscii(text))
