@@ -305,6 +305,9 @@ struct RecordZoneChanges {
     QList<std::pair<RecordID, QString>> deletions; // ID and record type
     QString changeToken;
     bool moreComing = false;
+    // The zone's key does not open on this device: its encrypted values are left out, and a
+    // fetch skips the zone, keeping its token, until the key arrives.
+    bool zoneKeyMissing = false;
     ZoneKeyWrap key; // for the layer itself: read with the page
 };
 

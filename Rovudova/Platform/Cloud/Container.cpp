@@ -383,6 +383,7 @@ QCoro::Task<RecordZoneChanges> Database::recordZoneChanges(ZoneID zone, QString 
         [scope, zone = std::move(zone), token = std::move(token), keys = m_container->m_keys](CloudBackend &backend,
                                                                                               const QString &device) {
             RecordZoneChanges page = backend.recordZoneChanges(device, scope, zone, token);
+            page.zoneKeyMissing = !keys->zoneKey(page.key, zone.zoneName);
             for (const RecordPtr &record : page.modifications)
                 keys->open(*record, page.key);
             page.key = {};

@@ -1201,6 +1201,11 @@ private Q_SLOTS:
         QString ownersZoneToken;
         readZone(owner.privateCloudDatabase(), kTeam, ownersZoneToken);
 
+        // Only the owner deletes the share.
+        const RecordID shareID{QString::fromLatin1(kZoneWideShareRecordName), annasTeam()};
+        QCOMPARE(wait(bobs.modifyRecords({}, {shareID}, SavePolicy::IfServerRecordUnchanged, false)).deleteResults.value(shareID)->code(),
+                 ErrorCode::PermissionFailure);
+
         QVERIFY(!wait(bobs.modifyRecordZones({}, {annasTeam()})).deleteResults.value(annasTeam()));
         const SharePtr after = fetchShare(owner.privateCloudDatabase(), kTeam);
         QCOMPARE(roster(after, simNames()), (QStringList{QStringLiteral("me:1:3:2"), QStringLiteral("carol:3:2:2")}));
@@ -1349,6 +1354,12 @@ private Q_SLOTS:
         QVERIFY(!stored.contains(marker.toBase64().left(12)));
         QVERIFY(stored.contains("abcdef012345")); // the plain field is there, so the search can find things
 
+        // A conflict carries the server's copy opened.
+        const ModifyRecordsResult conflict = save(owner.privateCloudDatabase(), {secret(QStringLiteral("P"), QStringLiteral("other"))});
+        QCOMPARE(saveError(conflict, both->recordID()), std::optional(ErrorCode::ServerRecordChanged));
+        QCOMPARE(text(std::get<CloudError>(conflict.saveResults.value(both->recordID())).serverRecord()->encryptedValue(kPayload)),
+                 QString::fromLatin1(marker + "-text"));
+
         // Every reader of the zone reads them back.
         const RecordPtr p = wait(m_sim->device(QStringLiteral("anna"), QStringLiteral("phone")).privateCloudDatabase().record(both->recordID()));
         QCOMPARE(text(p->encryptedValue(kPayload)), QString::fromLatin1(marker + "-text"));
@@ -1421,8 +1432,13 @@ private Q_SLOTS:
         QCOMPARE(text(read->value(QStringLiteral("keyID"))), QStringLiteral("abcdef012345"));
         QString token;
         const RecordZoneChanges page = wait(shared.recordZoneChanges(annasTeam(), token));
+        QVERIFY(page.zoneKeyMissing);
         for (const RecordPtr &record : page.modifications)
             QVERIFY(record->encryptedFields().isEmpty());
+        QVERIFY(!wait(m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"))
+                          .sharedCloudDatabase()
+                          .recordZoneChanges(annasTeam(), QString()))
+                     .zoneKeyMissing);
         const RecordID mine = recordID(QStringLiteral("M"), annasTeam());
         QCOMPARE(saveError(save(shared, {secret(QStringLiteral("M"), QStringLiteral("m"), annasTeam())}), mine),
                  std::optional(ErrorCode::NotAuthenticated));
