@@ -698,34 +698,6 @@
         <translation>Quit Rovudova</translation>
     </message>
     <message>
-        <source>Đã chép · tự xoá sau %lld giây</source>
-        <translation>Copied · clears in %lld seconds</translation>
-    </message>
-    <message>
-        <source>Tất cả</source>
-        <translation>All</translation>
-    </message>
-    <message>
-        <source>Yêu thích</source>
-        <translation>Favourites</translation>
-    </message>
-    <message>
-        <source>Cần xử lý</source>
-        <translation>Needs attention</translation>
-    </message>
-    <message>
-        <source>SSH</source>
-        <translation>SSH</translation>
-    </message>
-    <message>
-        <source>%@ chưa lưu, nằm trong %@</source>
-        <translation>%@ not saved, found in %@</translation>
-    </message>
-    <message>
-        <source>%@ trong tệp tải về %@</source>
-        <translation>%@ in the downloaded file %@</translation>
-    </message>
-    <message>
         <source>%@ đề nghị lưu %@</source>
         <translation>%@ suggests saving %@</translation>
     </message>
@@ -794,52 +766,6 @@
         <translation>Update</translation>
     </message>
     <message>
-        <source>Vừa copy %@ — lưu lại nhé?</source>
-        <translation>You just copied %@ — save it?</translation>
-    </message>
-    <message>
-        <source>%lld key bị lộ — rotate ngay</source>
-        <translation>Exposed keys: %lld — rotate now</translation>
-    </message>
-    <message>
-        <source>%lld key đến hạn rotate</source>
-        <translation>Keys due for rotation: %lld</translation>
-    </message>
-</context>
-<context>
-    <name>SecretRow</name>
-    <message>
-        <source>Sao chép %@</source>
-        <translation>Copy %@</translation>
-    </message>
-    <message>
-        <source>Sao chép</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
-        <source>Chép lệnh cy run (an toàn cho agent)</source>
-        <translation>Copy cy run command (safe for agents)</translation>
-    </message>
-    <message>
-        <source>Bỏ yêu thích</source>
-        <translation>Remove from favourites</translation>
-    </message>
-    <message>
-        <source>Yêu thích</source>
-        <translation>Favourites</translation>
-    </message>
-</context>
-<context>
-    <name>VaultListHeader</name>
-    <message>
-        <source>Thêm key</source>
-        <translation>Add key</translation>
-    </message>
-    <message>
-        <source>Thêm key · Ctrl+N</source>
-        <translation>Add key · Ctrl+N</translation>
-    </message>
-    <message>
         <source>Lưu</source>
         <translation>Save</translation>
     </message>
@@ -853,7 +779,7 @@
     </message>
     <message>
         <source>Link đám mây vừa copy. Vào nhóm để thấy key chung của nhóm.</source>
-        <translation>Cloud link just copied. Join to see the team's shared keys.</translation>
+        <translation>Cloud link just copied. Join to see the team&apos;s shared keys.</translation>
     </message>
     <message>
         <source>Vào nhóm</source>
@@ -922,6 +848,84 @@
     <message>
         <source>Cho phép quét</source>
         <translation>Allow scanning</translation>
+    </message>
+    <message>
+        <source>Đã chép · tự xoá sau %lld giây</source>
+        <translation>Copied · clears in %lld seconds</translation>
+    </message>
+    <message>
+        <source>Tất cả</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Yêu thích</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>Cần xử lý</source>
+        <translation>Needs attention</translation>
+    </message>
+    <message>
+        <source>SSH</source>
+        <translation>SSH</translation>
+    </message>
+    <message>
+        <source>%@ chưa lưu, nằm trong %@</source>
+        <translation>%@ not saved, found in %@</translation>
+    </message>
+    <message>
+        <source>%@ trong tệp tải về %@</source>
+        <translation>%@ in the downloaded file %@</translation>
+    </message>
+    <message>
+        <source>Vừa copy %@ — lưu lại nhé?</source>
+        <translation>You just copied %@ — save it?</translation>
+    </message>
+    <message>
+        <source>%lld key bị lộ — rotate ngay</source>
+        <translation>Exposed keys: %lld — rotate now</translation>
+    </message>
+    <message>
+        <source>%lld key đến hạn rotate</source>
+        <translation>Keys due for rotation: %lld</translation>
+    </message>
+</context>
+<context>
+    <name>SecretRow</name>
+    <message>
+        <source>Sao chép %@</source>
+        <translation>Copy %@</translation>
+    </message>
+    <message>
+        <source>Sao chép</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Chép lệnh cy run (an toàn cho agent)</source>
+        <translation>Copy cy run command (safe for agents)</translation>
+    </message>
+    <message>
+        <source>Bỏ yêu thích</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message>
+        <source>Yêu thích</source>
+        <translation>Favourites</translation>
+    </message>
+</context>
+<context>
+    <name>VaultListHeader</name>
+    <message>
+        <source>Thêm key</source>
+        <translation>Add key</translation>
+    </message>
+    <message>
+        <source>Thêm key · Ctrl+N</source>
+        <translation>Add key · Ctrl+N</translation>
+    </message>
+    <message>
+        <source>Lưu</source>
+        <translation>Save</translation>
     </message>
     <message>
         <source>Bỏ qua</source>

@@ -99,11 +99,6 @@ void seed(ListFixture &f)
     QCOMPARE(f.store().items().size(), 10);
 }
 
-SecretSuggestion suggestion(const QString &value, SecretSuggestion::Origin origin = SecretSuggestion::Clipboard{})
-{
-    return {Detection::detect(value), std::move(origin)};
-}
-
 } // namespace
 
 class TestVaultList : public QObject {
