@@ -79,8 +79,10 @@ void TestVaultListE2E::listByKeyboard()
     QCOMPARE(vaultOf(host.ask(QStringLiteral("state"))).value(QLatin1String("content")).toString(), QStringLiteral("rows"));
 
     QByteArray window;
+    // The main window by its title: the process has other windows (the tray's, the panel's).
     QVERIFY(xdotool(m_x, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--pid"), QString::number(host.processId())}, &window));
+                          QStringLiteral("--pid"), QString::number(host.processId()), QStringLiteral("--name"),
+                          QStringLiteral("^Rovudova$")}, &window));
     window = window.split('\n').first();
     QVERIFY(xdotool(m_x, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)}));
 
