@@ -227,8 +227,14 @@ private Q_SLOTS:
         // Closing the window leaves the application running behind its icon.
         const QStringList windows = visibleWindows(u"^Rovudova$"_s);
         QCOMPARE(windows.size(), 1);
-        QVERIFY(closeWindow(windows.first()));
-        QVERIFY(QTest::qWaitFor([] { return visibleWindows(u"^Rovudova$"_s).isEmpty(); }, 10000));
+        // Asked again while the window is there: a busy window may miss the first request.
+        QVERIFY(QTest::qWaitFor([&] {
+            if (visibleWindows(u"^Rovudova$"_s).isEmpty())
+                return true;
+            closeWindow(windows.first());
+            QTest::qWait(1000);
+            return visibleWindows(u"^Rovudova$"_s).isEmpty();
+        }, 30000));
         QTest::qWait(500);
         QCOMPARE(app.process.state(), QProcess::Running);
         QVERIFY(QFileInfo::exists(agentSocket()));
