@@ -2,24 +2,19 @@
 // with their line feeds give back the input (after the UTF-8 repair).
 
 #include "LineReader.h"
+#include "MemoryFile.h"
 #include "Utf8.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/mman.h>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const int fd = ::memfd_create("cymcp-lines", MFD_CLOEXEC);
+    const int fd = Fuzz::memoryFile("cymcp-lines", data, size);
     if (fd < 0)
         return 0;
-    if (size > 0 && ::write(fd, data, size) != ssize_t(size)) {
-        ::close(fd);
-        return 0;
-    }
-    ::lseek(fd, 0, SEEK_SET);
     LineReader reader(fd);
     std::string joined;
     while (const auto line = reader.readLine()) {

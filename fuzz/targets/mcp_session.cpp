@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "HttpTool.h"
 #include "LineReader.h"
+#include "MemoryFile.h"
 #include "MCP.h"
 #include "MCPServerFixture.h"
 
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QNetworkProxy>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -89,14 +89,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const int fd = ::memfd_create("mcp-session", MFD_CLOEXEC);
+    const int fd = Fuzz::memoryFile("mcp-session", data, size);
     if (fd < 0)
         return 0;
-    if (size > 0 && ::write(fd, data, size) != ssize_t(size)) {
-        ::close(fd);
-        return 0;
-    }
-    ::lseek(fd, 0, SEEK_SET);
     // Small reads and a small limit, so that lines cross reads and the limit is reached.
     LineReader reader(fd, 7, 4096);
     while (const std::optional<QString> line = reader.readLine()) {
