@@ -39,6 +39,10 @@
         <source>Hướng dẫn nhanh Rovudova</source>
         <translation>Rovudova quick guide</translation>
     </message>
+    <message>
+        <source>Thoát Rovudova</source>
+        <translation>Quit Rovudova</translation>
+    </message>
 </context>
 <context>
     <name>CYCloseButton</name>
@@ -888,6 +892,18 @@
     <message>
         <source>%lld key đến hạn rotate</source>
         <translation>Keys due for rotation: %lld</translation>
+    </message>
+    <message>
+        <source>Lưu ngay</source>
+        <translation>Save now</translation>
+    </message>
+    <message>
+        <source>Nhóm %@</source>
+        <translation>Team %@</translation>
+    </message>
+    <message>
+        <source>%@: %@</source>
+        <translation>%@: %@</translation>
     </message>
 </context>
 <context>

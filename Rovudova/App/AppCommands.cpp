@@ -6,6 +6,8 @@
 #include "Clipboard.h"
 #include "LeakScanner.h"
 
+#include <QCoreApplication>
+
 AppCommands::AppCommands(QObject *parent)
     : AppCommands(AppServices::current(), parent)
 {
@@ -28,4 +30,9 @@ void AppCommands::scanHistory()
 {
     if (m_services.scanner)
         m_services.scanner->startScan(true);
+}
+
+void AppCommands::quit()
+{
+    QCoreApplication::quit();
 }

@@ -23,6 +23,10 @@ public:
     // text). Unlike the hot key, it leaves the windows where they are.
     Q_INVOKABLE void quickSaveFromClipboard();
 
+    // "Thoát Rovudova": ends the application the way every other way out does, so the agent
+    // socket is closed and removed before the process ends.
+    Q_INVOKABLE void quit();
+
 private:
     AppServices &m_services;
 };

@@ -4,7 +4,8 @@ import Rovudova.App
 import Rovudova.Design
 
 // The application's commands, with the Linux chords: Ctrl+N, Ctrl+Alt+P, Ctrl+Shift+V, and
-// Ctrl+Shift+L to lock (Ctrl+Alt+L and Super+L lock the whole screen on common desktops).
+// Ctrl+Shift+L to lock (Ctrl+Alt+L and Super+L lock the whole screen on common desktops),
+// Ctrl+Q to quit.
 MenuBar {
     id: bar
 
@@ -32,6 +33,12 @@ MenuBar {
             text: qsTr("Lưu nhanh từ clipboard")
             shortcut: "Ctrl+Shift+V"
             onTriggered: commands.quickSaveFromClipboard()
+        }
+        MenuSeparator {}
+        Action {
+            text: qsTr("Thoát Rovudova")
+            shortcut: "Ctrl+Q"
+            onTriggered: commands.quit()
         }
     }
 

@@ -7,16 +7,20 @@
 #include "AppIdentity.h"
 #include "AppLanguage.h"
 #include "AppLock.h"
+#include "AppNotifications.h"
 #include "AppRouter.h"
 #include "AppServices.h"
 #include "AppSuggestionActions.h"
 #include "AppWindowHost.h"
 #include "Clipboard.h"
+#include "GlobalHotKey.h"
+#include "GuiMainWindowHost.h"
 #include "LaunchRequest.h"
 #include "LeakScanner.h"
 #include "Logging.h"
 #include "MCPServer.h"
 #include "MainWindow.h"
+#include "NotificationHandler.h"
 #include "Paths.h"
 #include "ProcessHardening.h"
 #include "SingleInstance.h"
@@ -31,6 +35,7 @@
 #include "VaultStore.h"
 
 #include <QApplication>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -93,10 +98,35 @@ int main(int argc, char *argv[])
     AppRouter &router = AppRouter::shared();
     LeakScanner &scanner = LeakScanner::shared();
 
+    // Clicks on notifications reach the handler from the first moment; the start-up does it
+    // again, in its place, with the suggestions' category.
+    NotificationCenter &notifications = NotificationCenter::shared();
+    NotificationHandler &notificationHandler = NotificationHandler::shared();
+    notificationHandler.attach(notifications);
+    AppNotifications::registerCategories(notifications);
+    // A toast that no window would show goes to the desktop.
+    ToastNotifier toastNotifier(Toaster::shared(), notifications, [] {
+        const QWindow *window = GuiMainWindowHost::mainWindow();
+        return window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized);
+    });
+
+    // Each service fills its step; the others join as they come (cloud sync, the browser
+    // bridge, the clipboard and Downloads watchers, the disk monitor).
+    Startup startup;
+    startup.setStep(Startup::Step::notificationHandler,
+                    [&notificationHandler, &notifications] { notificationHandler.attach(notifications); });
+    startup.setStep(Startup::Step::notificationCategories,
+                    [&notifications] { AppNotifications::registerCategories(notifications); });
+    startup.setStep(Startup::Step::agentBridge, [&bridge] { bridge.start(); });
+    startup.setStep(Startup::Step::hotKey, [] { GlobalHotKey::shared().registerKey(); });
+    startup.setStep(Startup::Step::leakScanner, [&scanner] { scanner.startTimer(); });
+    startup.setAsyncStep(Startup::Step::notificationCheck, [&notifications] {
+        return AppNotifications::checkNotifications(notifications, NotificationStatus::shared());
+    });
+
     // The main window's root view runs the start-up when it is first shown.
     AppServices services{defaults, lock, store, Toaster::shared(), router, Clipboard::shared(), arguments,
-                         [&lock, &store, &bridge, &scanner] { return Startup::run(lock, store, bridge, scanner); },
-                         &scanner};
+                         [&startup] { return startup.run(); }, &scanner};
     AppWindowHost windows(app, services);
 
     // The disk monitor joins the tray once it exists: until then the disk entry is absent.

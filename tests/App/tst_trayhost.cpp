@@ -1,7 +1,8 @@
 // The application in a desktop's tray, on a private X server with a tray host (trayer): the
 // icon is embedded and shows the vault's level, a click opens its menu, closing the window
 // leaves the application running behind the icon, and quitting from the menu ends it with the
-// agent socket removed. Without a tray host, closing the window ends the application.
+// agent socket removed, as Ctrl+Q in the window does. Without a tray host, closing the window
+// ends the application.
 // Screenshots land in build/tests/uishots/ for a person to look at.
 
 #include "../XvfbServer.h"
@@ -255,8 +256,18 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(agentSocket()));
     }
 
-    void withoutATrayClosingTheWindowQuits()
+    // Without a tray host, closing the window ends the application; Ctrl+Q in the window ends
+    // it with or without one. Either way the agent socket is gone.
+    void quittingFromTheWindow_data()
     {
+        QTest::addColumn<bool>("ctrlQ");
+        QTest::newRow("closing the window") << false;
+        QTest::newRow("Ctrl+Q") << true;
+    }
+
+    void quittingFromTheWindow()
+    {
+        QFETCH(bool, ctrlQ);
         QVERIFY(QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
         QVERIFY(seedExposedVault());
         App app;
@@ -266,7 +277,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !(windows = visibleWindows(u"^Rovudova$"_s)).isEmpty(); }, 20000));
         // Asked again while the window is there: a window still starting up may miss the first.
         QVERIFY(QTest::qWaitFor([&] {
-            closeWindow(windows.first());
+            if (ctrlQ) {
+                xdotool({u"windowfocus"_s, u"--sync"_s, windows.first()});
+                xdotool({u"key"_s, u"ctrl+q"_s});
+            } else {
+                closeWindow(windows.first());
+            }
             return app.process.waitForFinished(1000);
         }, 60000));
         QCOMPARE(app.process.exitStatus(), QProcess::NormalExit);

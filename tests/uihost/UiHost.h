@@ -25,6 +25,8 @@ public:
         QVariantMap settings;
         std::optional<VaultFile> seed;
         QStringList arguments;
+        // Keep what the host writes to standard error for log(), instead of passing it on.
+        bool captureLog = false;
     };
 
     UiHost(const XvfbServer &x, const Options &options)
@@ -48,11 +50,19 @@ public:
         if (!options.arguments.isEmpty())
             arguments << QStringLiteral("--") << options.arguments;
         m_process.setProcessEnvironment(x.environment());
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(options.captureLog ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(UIHOST_PATH), arguments);
     }
 
     qint64 processId() const { return m_process.processId(); }
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+    // What the host wrote to standard error so far (with captureLog).
+    QByteArray log()
+    {
+        m_log += m_process.readAllStandardError();
+        return m_log;
+    }
 
     ~UiHost()
     {
@@ -129,4 +139,5 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_process;
+    QByteArray m_log;
 };

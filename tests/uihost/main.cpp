@@ -16,7 +16,7 @@
 // on standard input with one JSON line:
 //   state       {"window", "locked", "screen", "tab", "sheet", "router" (with
 //                "quickSaveRequests", the requests made since the start), "toast",
-//                "suggestionPanel", "vault"}; a text that may be a secret appears as its
+//                "suggestionPanel", "vault", "hotKey" {"registered", "handlerInstalled"}}; a text that may be a secret appears as its
 //                fingerprint. "vault" is the vault list while it is shown, else null:
 //                {"rows": names in order, "selected", "query", "filter", "scope", "content",
 //                "dueBanner", "suggestionBanner"} (texts, or null for none)
@@ -26,6 +26,10 @@
 //   suggest JSON  {"text", "origin"}: detects the text and offers it as the vault store's
 //               suggestion; origin "clipboard" (default), "agent:NAME", "file:PATH" or
 //               "history:SOURCE:LOCATION". {"ok": true}
+//   hotkey on|off  what the settings switch does: registers the global hot key (Ctrl+Alt+K;
+//               the setting "hotKeyOn" still decides) or unregisters it. {"ok": true}
+//   close       closes the main window as a user does, and the host keeps running, as the
+//               application does behind its tray icon. {"ok": true}
 //   quit        {"ok": true}, then ends
 // Ends with the end of standard input too. Built for tests only, never installed.
 
@@ -45,10 +49,12 @@
 #include "FakeSystemSounds.h"
 #include "FileKeyStore.h"
 #include "Fingerprint.h"
+#include "GlobalHotKey.h"
 #include "GuiMainWindowHost.h"
 #include "LaunchRequest.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
+#include "Startup.h"
 #include "SuggestionCards.h"
 #include "SuggestionPanel.h"
 #include "Toaster.h"
@@ -142,13 +148,14 @@ QList<QQuickItem *> itemsNamed(QQuickWindow *window, const QString &name)
 class Host {
 public:
     Host(MainWindow &window, AppLock &lock, AppRouter &router, Toaster &toaster, SuggestionPanel &panel,
-         VaultStore &store)
+         VaultStore &store, GlobalHotKey &hotKey)
         : m_window(window)
         , m_lock(lock)
         , m_router(router)
         , m_toaster(toaster)
         , m_panel(panel)
         , m_store(store)
+        , m_hotKey(hotKey)
     {
         QObject::connect(&router, &AppRouter::quickSaveChanged, &router, [this] {
             if (m_router.quickSave())
@@ -168,14 +175,35 @@ public:
             answer(suggest(argument));
         else if (verb == QLatin1String("locate"))
             answer(locate(argument));
-        else if (verb == QLatin1String("quit")) {
+        else if (verb == QLatin1String("hotkey"))
+            answer(hotKey(argument));
+        else if (verb == QLatin1String("close")) {
+            m_keepRunning = true;
+            if (QQuickWindow *window = m_window.window())
+                window->close();
+            answer({{QStringLiteral("ok"), true}});
+        } else if (verb == QLatin1String("quit")) {
             answer({{QStringLiteral("ok"), true}});
             QCoreApplication::quit();
         } else
             answer({{QStringLiteral("error"), QStringLiteral("unknown command: %1").arg(verb)}});
     }
 
+    // Whether closing the window leaves the host running.
+    bool keepsRunning() const { return m_keepRunning; }
+
 private:
+    QJsonObject hotKey(const QString &argument)
+    {
+        if (argument == QLatin1String("on"))
+            m_hotKey.registerKey();
+        else if (argument == QLatin1String("off"))
+            m_hotKey.unregisterKey();
+        else
+            return {{QStringLiteral("error"), QStringLiteral("usage: hotkey on|off")}};
+        return {{QStringLiteral("ok"), true}};
+    }
+
     QJsonObject state() const
     {
         QQuickWindow *window = m_window.window();
@@ -198,6 +226,8 @@ private:
              QJsonObject{{QStringLiteral("visible"), m_panel.isVisible()},
                          {QStringLiteral("card"), m_panel.card() ? QJsonValue(SuggestionCards::kindName(*m_panel.card())) : QJsonValue()}}},
             {QStringLiteral("vault"), vaultList()},
+            {QStringLiteral("hotKey"), QJsonObject{{QStringLiteral("registered"), m_hotKey.isRegistered()},
+                                                   {QStringLiteral("handlerInstalled"), m_hotKey.handlerInstalled()}}},
         };
     }
 
@@ -299,6 +329,8 @@ private:
     Toaster &m_toaster;
     SuggestionPanel &m_panel;
     VaultStore &m_store;
+    GlobalHotKey &m_hotKey;
+    bool m_keepRunning = false;
     // Every request set on the router since the start.
     int m_quickSaveRequests = 0;
 };
@@ -362,16 +394,27 @@ int main(int argc, char *argv[])
     FakeSystemSounds sounds;
     SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
 
-    // The agent side has a host of its own (rovudova-testhost): no start-up services here.
+    // The agent side has a host of its own (rovudova-testhost): of the start-up's services,
+    // only the global hot key takes part here.
+    const std::unique_ptr<HotKeyBackend> hotKeyBackend = HotKeyBackend::forThisDesktop();
+    GlobalHotKey hotKey(defaults, *hotKeyBackend, [&router] { router.quickSaveFromClipboard(); });
+    Startup startup;
+    startup.setStep(Startup::Step::hotKey, [&hotKey] { hotKey.registerKey(); });
     AppServices services{defaults, lock, store, toaster, router, Clipboard::shared(), arguments,
-                         []() -> QCoro::Task<> { co_return; }};
+                         [&startup] { return startup.run(); }};
     AppWindowHost windows(app, services);
-    Host host(windows.mainWindow(), lock, router, toaster, panel, store);
-    QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [] {
+    Host host(windows.mainWindow(), lock, router, toaster, panel, store, hotKey);
+    // Once: a window opened again after `close` draws a first frame of its own.
+    QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [ready = false]() mutable {
+        if (std::exchange(ready, true))
+            return;
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
     });
-    QObject::connect(&windows.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit);
+    QObject::connect(&windows.mainWindow(), &MainWindow::closed, &app, [&host] {
+        if (!host.keepsRunning())
+            QCoreApplication::quit();
+    });
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
