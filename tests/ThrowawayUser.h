@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // A uid no account of this machine uses, made into a throwaway account when useradd exists.
 struct ThrowawayUser {
@@ -90,4 +91,45 @@ inline QByteArray connectAs(const ThrowawayUser &user, const QByteArray &path, c
         seen.append(buffer, n);
     ::close(channel[0]);
     return seen;
+}
+
+struct RunResult {
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Runs a program as `user` (arguments[0] is looked up in PATH) and collects its standard
+// output, this thread's event loop turning meanwhile so that a server on it answers.
+inline RunResult runAs(const ThrowawayUser &user, const QList<QByteArray> &arguments)
+{
+    int output[2];
+    if (::pipe(output) != 0)
+        return {};
+    std::vector<char *> argv;
+    for (const QByteArray &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.constData()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only system calls from here: the parent has threads.
+        ::dup2(output[1], STDOUT_FILENO);
+        ::close(output[0]);
+        ::close(output[1]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
+            ::_exit(125);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    RunResult result;
+    int status = 0;
+    if (!QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000))
+        return result;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(output[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, n);
+    ::close(output[0]);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }

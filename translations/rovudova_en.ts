@@ -905,6 +905,30 @@
         <source>%@: %@</source>
         <translation>%@: %@</translation>
     </message>
+    <message>
+        <source>Trình duyệt</source>
+        <translation>Browser</translation>
+    </message>
+    <message>
+        <source>Đã kết nối %@</source>
+        <translation>Connected %@</translation>
+    </message>
+    <message>
+        <source>Điền mật khẩu %@ vào %@</source>
+        <translation>Fill the password %@ into %@</translation>
+    </message>
+    <message>
+        <source>Đã lưu mật khẩu %@</source>
+        <translation>Password for %@ saved</translation>
+    </message>
+    <message>
+        <source>Đã cập nhật mật khẩu %@</source>
+        <translation>Password for %@ updated</translation>
+    </message>
+    <message>
+        <source>Không lưu được mật khẩu %@</source>
+        <translation>Could not save the password for %@</translation>
+    </message>
 </context>
 <context>
     <name>SecretRow</name>

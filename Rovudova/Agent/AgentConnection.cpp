@@ -4,27 +4,17 @@
 #include "Async.h"
 #include "CyProtocol.h"
 #include "Logging.h"
+#include "NonBlockingSocket.h"
 #include "Text.h"
 
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-bool setNonBlocking(int fd, bool nonBlocking)
-{
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0)
-        return false;
-    return ::fcntl(fd, F_SETFL, nonBlocking ? flags | O_NONBLOCK : flags & ~O_NONBLOCK) == 0;
-}
-
-} // namespace
+using NonBlockingSocket::setNonBlocking;
 
 AgentConnection::AgentConnection(int fd, AgentCaller caller, AgentBridge &bridge)
     : QObject(&bridge)
@@ -127,19 +117,12 @@ void AgentConnection::sendReply(const QString &reply)
 
 void AgentConnection::writeSome()
 {
-    while (m_written < m_reply.size()) {
-        // MSG_NOSIGNAL: a client that went away is an error here, never a SIGPIPE.
-        const ssize_t sent = ::send(m_fd, m_reply.constData() + m_written, size_t(m_reply.size() - m_written),
-                                    MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        if (sent <= 0)
-            break;
-        m_written += sent;
+    const qsizetype before = m_written;
+    const NonBlockingSocket::Sent sent = NonBlockingSocket::sendSome(m_fd, m_reply, m_written);
+    if (m_written != before)
         m_deadline.start();
-    }
+    if (sent == NonBlockingSocket::Sent::wouldBlock)
+        return;
     finish();
 }
 

@@ -1,27 +1,12 @@
 #include "AgentProject.h"
 
+#include "ReferenceDate.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <cmath>
-
-namespace {
-
-// 2001-01-01 00:00:00 UTC in seconds since 1970.
-constexpr qint64 referenceDate = 978307200;
-
-double secondsSince2001(const QDateTime &date) { return double(date.toMSecsSinceEpoch()) / 1000.0 - double(referenceDate); }
-
-std::optional<QDateTime> fromSecondsSince2001(double seconds)
-{
-    const double msecs = std::round((seconds + double(referenceDate)) * 1000.0);
-    // QDateTime's own range is far wider; this keeps the conversion to qint64 exact.
-    if (!std::isfinite(msecs) || std::abs(msecs) > 9.0e15)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(msecs), Qt::UTC);
-}
-
-} // namespace
+using ReferenceDate::fromSecondsSince2001;
+using ReferenceDate::secondsSince2001;
 
 QJsonObject AgentProject::toJson() const
 {

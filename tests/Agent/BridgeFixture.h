@@ -8,6 +8,7 @@
 #include "SaveDialog.h"
 #include "Toaster.h"
 #include "VaultStoreFixture.h"
+#include "../SocketExchange.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -77,13 +78,6 @@ inline SecretField field(const QString &label, const QString &envName, const QSt
     return SecretField{QUuid::createUuid(), label, envName, value, true};
 }
 
-// What a client saw: the bytes until the server closed (or the time ran out).
-struct Exchange {
-    QByteArray received;
-    bool closed = false;
-    bool connected = false;
-};
-
 // Connects, sends `bytes` (optionally in pieces with pauses) and reads until the server
 // closes, on a thread of its own while the test's event loop serves the bridge.
 inline std::future<Exchange> startExchange(const QString &path, QList<QByteArray> pieces,
@@ -99,26 +93,7 @@ inline std::future<Exchange> startExchange(const QString &path, QList<QByteArray
             ::close(fd);
             return result;
         }
-        result.connected = true;
-        const timeval limit{20, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        for (const QByteArray &piece : pieces) {
-            ::send(fd, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL);
-            std::this_thread::sleep_for(pause);
-        }
-        if (read) {
-            char buffer[65536];
-            for (;;) {
-                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0) {
-                    // Closing with unread bytes resets the connection: an end all the same.
-                    result.closed = n == 0 || errno == ECONNRESET;
-                    break;
-                }
-                result.received.append(buffer, n);
-            }
-        }
-        ::close(fd);
+        talk(fd, pieces, pause, false, read, result);
         return result;
     });
 }

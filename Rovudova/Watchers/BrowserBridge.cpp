@@ -1,0 +1,444 @@
+#include "BrowserBridge.h"
+
+#include "AppLock.h"
+#include "BootClockTimer.h"
+#include "BrowserConnection.h"
+#include "BundledSounds.h"
+#include "Clock.h"
+#include "Localization.h"
+#include "Logging.h"
+#include "ServiceProvider.h"
+#include "SocketOwner.h"
+#include "SuggestionPanel.h"
+#include "Text.h"
+#include "Toaster.h"
+#include "UserDefaults.h"
+#include "VaultStore.h"
+
+#include <QCoroSignal>
+#include <QJsonArray>
+
+#include <openssl/rand.h>
+#include <unistd.h>
+
+namespace {
+
+QJsonObject error(const QString &word)
+{
+    return QJsonObject{{QStringLiteral("error"), word}};
+}
+
+// A body field read as text counts only when it holds a JSON string.
+std::optional<QString> textField(const QJsonObject &body, const char *name)
+{
+    const QJsonValue value = body.value(QLatin1String(name));
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QByteArray> systemRandom(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count) != 1)
+        return std::nullopt;
+    return bytes;
+}
+
+bool ownUser(int fd)
+{
+    return tcpPeerOwner(fd) == ::geteuid();
+}
+
+} // namespace
+
+BrowserBridge::BrowserBridge(Services services, std::unique_ptr<OneShotTimer> pairTimer, quint16 port, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_pairTimer(std::move(pairTimer))
+    , m_port(port)
+    , m_random(systemRandom)
+    , m_peerCheck(ownUser)
+    , m_paired(Pairing::decodeList(m_services.defaults.dataValue(QLatin1String(pairingsKey))))
+{
+    connect(m_pairTimer.get(), &OneShotTimer::timeout, this, [this] { expirePairPrompt(m_timerGen); });
+}
+
+BrowserBridge::~BrowserBridge()
+{
+    // Connections still open go with the bridge (they are its children) and close.
+    delete m_listener;
+}
+
+BrowserBridge &BrowserBridge::shared()
+{
+    static BrowserBridge *bridge = new BrowserBridge(
+        Services{UserDefaults::shared(), Clock::system(), AppLock::shared(), VaultStore::shared(),
+                 SuggestionPanel::shared(), BundledSounds::shared(), Toaster::shared()},
+        std::make_unique<BootClockTimer>());
+    return *bridge;
+}
+
+QString BrowserBridge::expectedHost() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_listeningPort ? m_listeningPort : m_port);
+}
+
+void BrowserBridge::start()
+{
+    if (!m_services.defaults.boolOrDefault(QLatin1String(bridgeOnKey), bridgeOnDefault))
+        return;
+    if (m_isRunning)
+        return;
+    delete std::exchange(m_listener, nullptr);
+    auto *listener = new BrowserListener(*this);
+    // Qt's listener allows the address to be reused at once after a restart (SO_REUSEADDR)
+    // and never shares the port (no SO_REUSEPORT): no other program can listen beside us.
+    if (!listener->listen(QHostAddress::LocalHost, m_port)) {
+        setLastError(listener->errorString());
+        qCWarning(lcBrowser) << "cannot listen on port" << m_port << ":" << listener->errorString();
+        delete listener;
+        return;
+    }
+    connect(listener, &QTcpServer::acceptError, this, [this, listener] { listenerFailed(listener->errorString()); });
+    m_listener = listener;
+    m_listeningPort = listener->serverPort();
+    setRunning(true);
+    setLastError(std::nullopt);
+}
+
+void BrowserBridge::stop()
+{
+    if (m_listener) {
+        m_listener->close();
+        delete std::exchange(m_listener, nullptr);
+    }
+    setRunning(false);
+}
+
+void BrowserBridge::listenerFailed(const QString &message)
+{
+    // The listener stays where it is; switching the bridge off and on makes a new one.
+    qCWarning(lcBrowser) << "the listener failed:" << message;
+    setRunning(false);
+    setLastError(message);
+}
+
+void BrowserBridge::accept(int fd)
+{
+    // Any program on this computer can claim an extension's origin: only the user's own
+    // programs are served. Another user's connection goes before a byte of it is read.
+    if (!m_peerCheck || !m_peerCheck(fd)) {
+        qCInfo(lcBrowser) << "connection from another user closed";
+        ::close(fd);
+        return;
+    }
+    ++m_openConnections;
+    new BrowserConnection(fd, *this);
+}
+
+QCoro::Task<QByteArray> BrowserBridge::route(HTTPRequest request)
+{
+    const QString origin = request.headers.value(QStringLiteral("origin"));
+    const auto host = request.headers.constFind(QStringLiteral("host"));
+    // A page that reaches 127.0.0.1 through a name of its own (DNS rebinding) says that name.
+    if (host == request.headers.cend() || *host != expectedHost())
+        co_return BrowserHttp::reply(403, error(QStringLiteral("bad host")), origin);
+    if (request.method == QLatin1String("OPTIONS"))
+        co_return BrowserHttp::reply(204, {}, origin);
+    if (request.method != QLatin1String("POST"))
+        co_return BrowserHttp::reply(405, error(QStringLiteral("method")), origin);
+    const Outcome outcome = co_await post(request.path, origin, request.headers.value(QStringLiteral("authorization")),
+                                          BrowserHttp::bodyObject(request.body));
+    co_return BrowserHttp::reply(outcome.status, outcome.body, origin);
+}
+
+QCoro::Task<BrowserBridge::Outcome> BrowserBridge::post(QString path, QString origin, QString authorization,
+                                                        QJsonObject body)
+{
+    if (path == QLatin1String("/pair"))
+        co_return co_await pairRequest(std::move(body), std::move(origin));
+    if (!tokenAccepted(body, authorization, origin))
+        co_return Outcome{401, error(QStringLiteral("not paired"))};
+    // Locked means locked: no names, accounts or counts, and the vault is not opened for it.
+    if (m_services.lock.isLocked())
+        co_return Outcome{423, error(QStringLiteral("locked"))};
+    const QPointer<BrowserBridge> alive(this);
+    co_await m_services.store.load();
+    if (!alive)
+        co_return Outcome{};
+    const QString host = normalizedHost(textField(body, "host").value_or(QString()));
+    if (path == QLatin1String("/status")) {
+        co_return Outcome{200, {{QStringLiteral("ok"), true}, {QStringLiteral("count"), m_services.store.items().size()}}};
+    }
+    if (path == QLatin1String("/lookup"))
+        co_return lookup(host);
+    if (path == QLatin1String("/fill"))
+        co_return co_await fill(host, std::move(body));
+    if (path == QLatin1String("/save"))
+        co_return save(host, body);
+    co_return Outcome{404, error(QStringLiteral("unknown"))};
+}
+
+bool BrowserBridge::tokenAccepted(const QJsonObject &body, const QString &authorization, const QString &origin) const
+{
+    std::optional<QString> token = textField(body, "token");
+    if (!token && !authorization.isNull())
+        token = QString(authorization).remove(QStringLiteral("Bearer "), Qt::CaseSensitive);
+    if (!token)
+        return false;
+    const QString digest = Pairing::tokenDigest(*token);
+    return std::any_of(m_paired.cbegin(), m_paired.cend(),
+                       [&](const Pairing &p) { return p.id == digest && p.origin == origin; });
+}
+
+QCoro::Task<BrowserBridge::Outcome> BrowserBridge::pairRequest(QJsonObject body, QString origin)
+{
+    const QDateTime now = m_services.clock.now();
+    if (m_lastPairAt && m_lastPairAt->msecsTo(now) < std::chrono::milliseconds(pairInterval).count())
+        co_return Outcome{429, error(QStringLiteral("slow down"))};
+    m_lastPairAt = now;
+    const QString browser = textField(body, "browser").value_or(Tr::tr("Trình duyệt"));
+    co_return co_await pair(Text::prefix(browser, maxBrowserNameCharacters), std::move(origin));
+}
+
+QCoro::Task<BrowserBridge::Outcome> BrowserBridge::pair(QString browser, QString origin)
+{
+    if (m_pendingPair)
+        co_return Outcome{409, error(QStringLiteral("busy"))};
+    // Whatever the suggestion sound setting says: someone asks for access to the vault.
+    m_services.sounds.play(QStringLiteral("Glass"));
+    // Every pairing needs the user's answer: no extension id is trusted on its own.
+    m_services.panel.showPairing(browser, origin);
+    const qint64 generation = ++m_pairGen;
+    auto *waiter = new PairWaiter;
+    m_pendingPair = waiter;
+    m_timerGen = generation;
+    m_pairTimer->start(pairPromptLifetime);
+
+    const QPointer<BrowserBridge> alive(this);
+    const bool answer = co_await qCoro(waiter, &PairWaiter::answered);
+    waiter->deleteLater();
+    if (!alive)
+        co_return Outcome{};
+    m_services.panel.hide();
+    if (!answer)
+        co_return Outcome{403, error(QStringLiteral("denied"))};
+    const std::optional<QString> token = makeToken();
+    if (!token) {
+        // No token from a failed random source, however much the user wanted one.
+        qCWarning(lcBrowser) << "the random source failed: pairing refused";
+        co_return Outcome{403, error(QStringLiteral("denied"))};
+    }
+    QList<Pairing> pairings = m_paired;
+    pairings.removeIf([&](const Pairing &p) { return p.origin == origin; });
+    pairings.append(Pairing{Pairing::tokenDigest(*token), browser, origin, m_services.clock.now()});
+    setPaired(std::move(pairings));
+    savePairings();
+    toast(Tr::text("Đã kết nối %@", browser), QStringLiteral("puzzlepiece.extension.fill"));
+    co_return Outcome{200, {{QStringLiteral("token"), *token}}};
+}
+
+void BrowserBridge::answerPair(bool answer)
+{
+    if (PairWaiter *waiter = std::exchange(m_pendingPair, nullptr))
+        Q_EMIT waiter->answered(answer);
+}
+
+void BrowserBridge::expirePairPrompt(qint64 generation)
+{
+    // A prompt answered already leaves nothing to answer; a newer one has its own generation.
+    if (m_pairGen == generation)
+        answerPair(false);
+}
+
+std::optional<QString> BrowserBridge::makeToken() const
+{
+    const std::optional<QByteArray> bytes = m_random ? m_random(tokenBytes) : std::nullopt;
+    if (!bytes || bytes->size() != tokenBytes)
+        return std::nullopt;
+    return QString::fromLatin1(bytes->toBase64());
+}
+
+void BrowserBridge::unpair(const QString &id)
+{
+    QList<Pairing> pairings = m_paired;
+    pairings.removeIf([&](const Pairing &p) { return p.id == id; });
+    setPaired(std::move(pairings));
+    savePairings();
+}
+
+void BrowserBridge::savePairings()
+{
+    if (!m_services.defaults.setValue(QLatin1String(pairingsKey), Pairing::encodeList(m_paired)))
+        qCWarning(lcBrowser) << "the pairings could not be stored:" << m_services.defaults.lastError();
+}
+
+BrowserBridge::Outcome BrowserBridge::lookup(const QString &host) const
+{
+    if (host.isEmpty())
+        return Outcome{400, error(QStringLiteral("host"))};
+    QJsonArray items;
+    for (const Secret &secret : m_services.store.items()) {
+        if (secret.kind != SecretKind::password || !secret.matchesHost(host))
+            continue;
+        items.append(QJsonObject{
+            {QStringLiteral("id"), secret.id.toString(QUuid::WithoutBraces).toUpper()},
+            {QStringLiteral("name"), secret.name},
+            {QStringLiteral("account"), secret.account.value_or(QString())},
+        });
+    }
+    return Outcome{200, {{QStringLiteral("items"), items}}};
+}
+
+QCoro::Task<BrowserBridge::Outcome> BrowserBridge::fill(QString host, QJsonObject body)
+{
+    const QString idText = textField(body, "id").value_or(QString());
+    // The canonical form only, as the extension got it from /lookup.
+    const QUuid id = idText.size() == 36 ? QUuid::fromString(idText) : QUuid();
+    const std::optional<Secret> item = id.isNull() ? std::nullopt : m_services.store.secretWithID(id);
+    if (!item || !item->matchesHost(host))
+        co_return Outcome{404, error(QStringLiteral("not found"))};
+    if (m_activate)
+        m_activate();
+    const QPointer<BrowserBridge> alive(this);
+    const bool proved = co_await m_services.lock.authenticate(Tr::text("Điền mật khẩu %@ vào %@", item->name, host));
+    if (!alive)
+        co_return Outcome{};
+    if (!proved)
+        co_return Outcome{403, error(QStringLiteral("denied"))};
+    // What the vault holds now: the item may have changed or gone while the user was asked.
+    const std::optional<Secret> current = m_services.store.secretWithID(id);
+    if (!current || !current->matchesHost(host))
+        co_return Outcome{404, error(QStringLiteral("not found"))};
+    m_services.store.markCopied(id);
+    co_return Outcome{200,
+                      {{QStringLiteral("account"), current->account.value_or(QString())},
+                       {QStringLiteral("password"), current->value}}};
+}
+
+BrowserBridge::Outcome BrowserBridge::save(const QString &host, const QJsonObject &body)
+{
+    const std::optional<QString> password = textField(body, "password");
+    if (!password || password->isEmpty() || Text::characterCount(*password) > maxPasswordCharacters || host.isEmpty())
+        return Outcome{400, error(QStringLiteral("password"))};
+    const QString account = Text::trimmed(textField(body, "account").value_or(QString()));
+    const QJsonValue generated = body.value(QLatin1String("generated"));
+    const bool isGenerated = generated.isBool() && generated.toBool();
+    return Outcome{200, {{QStringLiteral("result"), savePassword(host, account, *password, isGenerated)}}};
+}
+
+std::optional<Secret> BrowserBridge::matchingItem(const QString &host, const QString &account) const
+{
+    for (const Secret &secret : m_services.store.items()) {
+        if (secret.kind == SecretKind::password && secret.matchesHost(host)
+            && secret.account.value_or(QString()) == account)
+            return secret;
+    }
+    return std::nullopt;
+}
+
+QString BrowserBridge::savePassword(const QString &host, const QString &account, const QString &password,
+                                    bool generated)
+{
+    if (m_services.store.secretWithValue(password))
+        return QStringLiteral("exists");
+    const std::optional<Secret> matching = matchingItem(host, account);
+    if (generated && !matching) {
+        // A store that cannot take it falls through to the card, which the user can retry.
+        if (const std::optional<Secret> added = m_services.store.add(makePasswordSecret(host, account, password))) {
+            m_services.panel.showPasswordSaved(host, account, added->id);
+            return QStringLiteral("saved");
+        }
+    }
+    const std::optional<QUuid> existing = matching ? std::optional<QUuid>(matching->id) : std::nullopt;
+    const QPointer<BrowserBridge> alive(this);
+    m_services.panel.showSavePassword(host, account, matching, [alive, existing, password, host, account] {
+        if (alive)
+            alive->storePassword(existing, password, host, account);
+    });
+    return QStringLiteral("prompted");
+}
+
+void BrowserBridge::storePassword(const std::optional<QUuid> &existing, const QString &password, const QString &host,
+                                  const QString &account)
+{
+    bool stored = false;
+    if (!existing) {
+        stored = m_services.store.add(makePasswordSecret(host, account, password)).has_value();
+        if (stored)
+            toast(Tr::text("Đã lưu mật khẩu %@", host), QStringLiteral("lock.fill"));
+    } else if (std::optional<Secret> item = m_services.store.secretWithID(*existing)) {
+        item->value = password;
+        stored = m_services.store.update(*item);
+        if (stored)
+            toast(Tr::text("Đã cập nhật mật khẩu %@", host), QStringLiteral("checkmark.circle.fill"));
+    }
+    // Gone meanwhile, locked, or the vault could not be written: the password is not kept,
+    // and the user must not believe it is.
+    if (!stored)
+        toast(Tr::text("Không lưu được mật khẩu %@", host), QStringLiteral("exclamationmark.triangle.fill"));
+}
+
+Secret BrowserBridge::makePasswordSecret(const QString &host, const QString &account, const QString &password) const
+{
+    const std::optional<ServiceProvider> provider = ServiceProvider::forHost(host);
+    Secret secret;
+    secret.id = QUuid::createUuid();
+    secret.name = provider ? provider->name : host;
+    secret.envName = passwordEnvName(host);
+    secret.kind = SecretKind::password;
+    secret.service = provider ? provider->id : QString();
+    secret.value = password;
+    const QDateTime now = m_services.clock.now();
+    secret.createdAt = secret.updatedAt = secret.rotatedAt = now;
+    secret.website = host;
+    if (!account.isEmpty())
+        secret.account = account;
+    return secret;
+}
+
+QString BrowserBridge::passwordEnvName(const QString &host)
+{
+    return Secret::derivedEnvName(host) + QStringLiteral("_PASSWORD");
+}
+
+QString BrowserBridge::normalizedHost(const QString &host)
+{
+    const QString lower = Text::lower(host);
+    return lower.startsWith(QLatin1String("www.")) ? lower.mid(4) : lower;
+}
+
+QString BrowserBridge::originExtensionID(const QString &origin)
+{
+    return SuggestionPanel::originExtensionID(origin);
+}
+
+void BrowserBridge::setPaired(QList<Pairing> pairings)
+{
+    if (m_paired == pairings)
+        return;
+    m_paired = std::move(pairings);
+    Q_EMIT pairedChanged();
+}
+
+void BrowserBridge::setRunning(bool running)
+{
+    if (m_isRunning == running)
+        return;
+    m_isRunning = running;
+    Q_EMIT isRunningChanged(running);
+}
+
+void BrowserBridge::setLastError(std::optional<QString> error)
+{
+    if (m_lastError == error)
+        return;
+    m_lastError = std::move(error);
+    Q_EMIT lastErrorChanged();
+}
+
+void BrowserBridge::toast(const QString &text, const QString &icon)
+{
+    m_services.toaster.show(text, icon);
+}

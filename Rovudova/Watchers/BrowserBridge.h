@@ -1,0 +1,198 @@
+#pragma once
+
+#include "BrowserBridgePairing.h"
+#include "BrowserHttp.h"
+#include "BrowserPairing.h"
+#include "Secret.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppLock;
+class BrowserConnection;
+class BrowserListener;
+class Clock;
+class OneShotTimer;
+class PairWaiter;
+class SuggestionPanel;
+class SystemSounds;
+class Toaster;
+class UserDefaults;
+class VaultStore;
+
+// The browser extension's door into the vault: a small HTTP/1.1 server on 127.0.0.1 through
+// which a paired extension looks up, fills and saves website passwords.
+//
+// Who may talk to it, checked in this order: only programs of our own user (the owner of
+// the peer's socket, from the kernel's socket table; anyone else is closed without a reply,
+// before a byte is read), only extension origins, only the Host "127.0.0.1:<port>" (a page
+// that reaches us through a name of its own, DNS rebinding, is refused), then for everything
+// but "/pair" a token that the user allowed, issued to that very origin. While the application
+// is locked those routes answer 423 without touching the vault.
+//
+// One request per connection, the connection closed once the reply is written. Everything
+// runs on the main thread: a route that waits for the user (pairing, /fill) is a suspended
+// task, and the other connections are served meanwhile.
+class BrowserBridge final : public QObject, public BrowserPairing {
+    Q_OBJECT
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+    // Empty when the listener did not fail.
+    Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
+public:
+    using Pairing = BrowserBridgePairing;
+
+    static constexpr quint16 defaultPort = 47811;
+    static constexpr const char *bridgeOnKey = "browserBridgeOn";
+    static constexpr bool bridgeOnDefault = true;
+    static constexpr const char *pairingsKey = "browserPairings";
+    // The least time between two pairing requests that are let through (wall clock).
+    static constexpr std::chrono::seconds pairInterval{10};
+    // How long the pairing card waits for the user.
+    static constexpr std::chrono::seconds pairPromptLifetime{90};
+    static constexpr qsizetype maxBrowserNameCharacters = 40;
+    static constexpr qsizetype maxPasswordCharacters = 511;
+    static constexpr int tokenBytes = 32;
+
+    // The collaborators; they must outlive the bridge.
+    struct Services {
+        UserDefaults &defaults;
+        // The wall clock of the pairing rate limit and of the pairing dates.
+        const Clock &clock;
+        AppLock &lock;
+        VaultStore &store;
+        SuggestionPanel &panel;
+        SystemSounds &sounds;
+        Toaster &toaster;
+    };
+    // `count` secure random bytes, or none when the source failed.
+    using RandomSource = std::function<std::optional<QByteArray>(int count)>;
+    // Whether the peer of an accepted connection (its descriptor) may be served.
+    using PeerCheck = std::function<bool(int fd)>;
+
+    // `pairTimer` runs the pairing card's time-out on a clock that keeps counting while the
+    // computer sleeps; the bridge owns it. `port` 0 listens on a free port (tests).
+    BrowserBridge(Services services, std::unique_ptr<OneShotTimer> pairTimer, quint16 port = defaultPort,
+                  QObject *parent = nullptr);
+    ~BrowserBridge() override;
+
+    // The application's bridge on 127.0.0.1:47811 over the shared services. Made on first
+    // use, never deleted.
+    static BrowserBridge &shared();
+
+    // Test seams: the random source of tokens (RAND_bytes), who may connect (our own user),
+    // and what brings the application forward before a fill asks the user.
+    void setRandomSource(RandomSource source) { m_random = std::move(source); }
+    void setPeerCheck(PeerCheck check) { m_peerCheck = std::move(check); }
+    void setActivate(std::function<void()> activate) { m_activate = std::move(activate); }
+
+    bool isRunning() const { return m_isRunning; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    QString lastErrorText() const { return m_lastError.value_or(QString()); }
+    const QList<Pairing> &paired() const { return m_paired; }
+    // The port listened on while running (the one asked for, or the one found for 0).
+    quint16 port() const { return m_listeningPort; }
+    // The Host header a request must carry: "127.0.0.1:<port>".
+    QString expectedHost() const;
+    // Connections accepted and not closed yet.
+    int openConnections() const { return m_openConnections; }
+    // Whether a pairing request waits for the user's answer.
+    bool isPairPending() const { return m_pendingPair != nullptr; }
+
+    // Listens, unless "browserBridgeOn" is off or it runs already; a failure goes to lastError
+    // with the system's message and the next start tries again.
+    Q_INVOKABLE void start();
+    // Stops listening. Open connections are still served, and a waiting pairing keeps its
+    // time-out.
+    Q_INVOKABLE void stop();
+
+    // Removes the pairing: its extension gets 401 from now on.
+    Q_INVOKABLE void unpair(const QString &id);
+    // The user's answer to the waiting pairing (the card's buttons, or the time-out's "no").
+    void answerPair(bool answer);
+    void answerPairing(bool answer) override { answerPair(answer); }
+
+    // What a request gets, once its origin was accepted: the checks of host and method, then
+    // the routes. Waits while the user is asked.
+    QCoro::Task<QByteArray> route(HTTPRequest request);
+
+    // "exists", "saved" or "prompted": what /save did with a password.
+    QString savePassword(const QString &host, const QString &account, const QString &password, bool generated);
+    // The save card's accept: stores the password as a new item, or as the new value of the
+    // item `existing` names. Tells the user how it went.
+    void storePassword(const std::optional<QUuid> &existing, const QString &password, const QString &host,
+                       const QString &account);
+    // The vault item of a website password.
+    Secret makePasswordSecret(const QString &host, const QString &account, const QString &password) const;
+    // The environment name of a host's password: "GITHUB_COM_PASSWORD".
+    static QString passwordEnvName(const QString &host);
+    // The host a request names, as matched: lower case, one leading "www." dropped.
+    static QString normalizedHost(const QString &host);
+    // The extension id shown for an origin.
+    static QString originExtensionID(const QString &origin);
+
+Q_SIGNALS:
+    void isRunningChanged(bool running);
+    void lastErrorChanged();
+    void pairedChanged();
+    // A request was read off a connection and goes to its route (names and addresses only:
+    // never a body).
+    void requestReceived(const QString &method, const QString &path, const QString &origin, const QString &host);
+
+private:
+    friend class BrowserConnection;
+    friend class BrowserListener;
+
+    struct Outcome {
+        int status = 200;
+        QJsonObject body;
+    };
+
+    void accept(int fd);
+    void connectionClosed() { --m_openConnections; }
+    void listenerFailed(const QString &message);
+    QCoro::Task<Outcome> post(QString path, QString origin, QString authorization, QJsonObject body);
+    QCoro::Task<Outcome> pairRequest(QJsonObject body, QString origin);
+    QCoro::Task<Outcome> pair(QString browser, QString origin);
+    QCoro::Task<Outcome> fill(QString host, QJsonObject body);
+    Outcome lookup(const QString &host) const;
+    Outcome save(const QString &host, const QJsonObject &body);
+    bool tokenAccepted(const QJsonObject &body, const QString &authorization, const QString &origin) const;
+    void expirePairPrompt(qint64 generation);
+    std::optional<QString> makeToken() const;
+    std::optional<Secret> matchingItem(const QString &host, const QString &account) const;
+    void setPaired(QList<Pairing> pairings);
+    void savePairings();
+    void setRunning(bool running);
+    void setLastError(std::optional<QString> error);
+    void toast(const QString &text, const QString &icon);
+
+    Services m_services;
+    std::unique_ptr<OneShotTimer> m_pairTimer;
+    quint16 m_port;
+    quint16 m_listeningPort = 0;
+    RandomSource m_random;
+    PeerCheck m_peerCheck;
+    std::function<void()> m_activate;
+
+    std::optional<QDateTime> m_lastPairAt;
+    bool m_isRunning = false;
+    std::optional<QString> m_lastError;
+    QList<Pairing> m_paired;
+    BrowserListener *m_listener = nullptr;
+    PairWaiter *m_pendingPair = nullptr;
+    qint64 m_pairGen = 0;
+    // The generation the pairing timer was armed for.
+    qint64 m_timerGen = 0;
+    int m_openConnections = 0;
+};
