@@ -1,3 +1,4 @@
+#include "BenchEventLoop.h"
 #include "CloudSim.h"
 
 #include <QCoreApplication>
@@ -121,12 +122,5 @@ BENCHMARK(memberReadsTenThousandSharedRecords)->Unit(benchmark::kMillisecond)->I
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    // Every call resumes on the event loop.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// Every call resumes on the event loop.
+int main(int argc, char **argv) { return runBenchmarksWithEventLoop(argc, argv); }

@@ -3,6 +3,7 @@
 // instant. The running instance is this program's own single-instance socket on a thread.
 
 #include "BenchChild.h"
+#include "BenchEventLoop.h"
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
@@ -67,11 +68,4 @@ BENCHMARK(BM_SecondStartForwardsALink)->UseManualTime()->Unit(benchmark::kMillis
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runBenchmarksWithEventLoop(argc, argv); }

@@ -1,5 +1,6 @@
 #include "VaultBenchDocument.h"
 
+#include "BenchEventLoop.h"
 #include "Clock.h"
 #include "FakeKeyStore.h"
 #include "UserDefaults.h"
@@ -112,12 +113,5 @@ BENCHMARK(loadVault)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    // Loading waits for the key read on the event loop.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// Loading waits for the key read on the event loop.
+int main(int argc, char **argv) { return runBenchmarksWithEventLoop(argc, argv); }

@@ -68,6 +68,16 @@ QCoro::Task<> runInto(QCoro::Task<T> task, std::optional<T> *value, std::excepti
     *done = true;
     loop->quit();
 }
+inline QCoro::Task<> runInto(QCoro::Task<> task, std::exception_ptr *error, bool *done, QEventLoop *loop)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
 } // namespace detail
 
 // Runs a task to its end in a local event loop and gives its result; rethrows what it threw.
@@ -84,6 +94,18 @@ T wait(QCoro::Task<T> task)
     if (error)
         std::rethrow_exception(error);
     return std::move(*value);
+}
+
+inline void wait(QCoro::Task<> task)
+{
+    QEventLoop loop;
+    std::exception_ptr error;
+    bool done = false;
+    QCoro::Task<> runner = detail::runInto(std::move(task), &error, &done, &loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 } // namespace ck::testing

@@ -48,6 +48,8 @@ std::shared_ptr<CloudBackend> makeBackend(const ContainerConfig &config);
 class Database {
 public:
     DatabaseScope scope() const { return m_scope; }
+    // The container the database belongs to: a sync engine asks it for the account.
+    Container &container() const { return *m_container; }
 
     // UnknownItem when absent or deleted; ZoneNotFound when the zone cannot be seen.
     QCoro::Task<RecordPtr> record(RecordID id);

@@ -1,0 +1,118 @@
+#include "BenchEventLoop.h"
+#include "CloudSim.h"
+#include "SyncEngine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+// The sync engine over the embedded store, as a first sync of a large vault uses it: one device
+// sends 10,000 new records of 1 KiB that its provider builds on request (goal: at most 2 s),
+// then a second device of the same user fetches them all (goal: at most 1 s). Every payload is
+// an encrypted value, sealed on send and opened on fetch.
+namespace {
+
+using namespace ck;
+using ck::testing::CloudSim;
+using ck::testing::wait;
+
+constexpr int kRecords = 10000;
+const ZoneID kVault{QStringLiteral("Vault")};
+
+class CountingDelegate final : public SyncEngineDelegate {
+public:
+    int saved = 0;
+    int fetched = 0;
+
+    QCoro::Task<> handleEvent(const SyncEngineEvent::Event &event, SyncEngine &) override
+    {
+        if (const auto *sent = std::get_if<SyncEngineEvent::SentRecordZoneChanges>(&event))
+            saved += int(sent->savedRecords.size());
+        if (const auto *changes = std::get_if<SyncEngineEvent::FetchedRecordZoneChanges>(&event))
+            for (const RecordPtr &record : changes->modifications)
+                if (record->encryptedValue(QStringLiteral("payload")))
+                    ++fetched;
+        co_return;
+    }
+
+    QCoro::Task<std::optional<RecordZoneChangeBatch>> nextRecordZoneChangeBatch(const SendChangesContext &context,
+                                                                                 SyncEngine &engine) override
+    {
+        co_return RecordZoneChangeBatch::make(context, engine.state().pendingRecordZoneChanges(), [](const RecordID &id) {
+            auto record = std::make_shared<Record>(QStringLiteral("Secret"), id);
+            record->setEncryptedValue(QStringLiteral("payload"), QByteArray(1024, 'x'));
+            record->setValue(QStringLiteral("keyID"), QStringLiteral("abcdef012345"));
+            return record;
+        });
+    }
+};
+
+std::unique_ptr<SyncEngine> makeEngine(Container &device, SyncEngineDelegate &delegate)
+{
+    SyncEngine::Configuration configuration;
+    configuration.database = &device.privateCloudDatabase();
+    configuration.delegate = &delegate;
+    return std::make_unique<SyncEngine>(configuration);
+}
+
+// Queues the zone and every record, and lets the state update of the queueing go out.
+void queueAll(SyncEngine &engine)
+{
+    engine.state().add({PendingDatabaseChange{PendingDatabaseChange::SaveZone, RecordZone{kVault}}});
+    QList<PendingRecordZoneChange> changes;
+    for (int i = 0; i < kRecords; ++i)
+        changes.append(PendingRecordZoneChange{PendingRecordZoneChange::SaveRecord,
+                                               RecordID{QStringLiteral("R%1").arg(i, 5, 10, QLatin1Char('0')), kVault}});
+    engine.state().add(changes);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void sendTenThousand(benchmark::State &state)
+{
+    for (auto _ : state) {
+        // A fresh store each time, made outside the measured part.
+        QTemporaryDir dir;
+        CloudSim sim(dir.path());
+        Container &laptop = sim.device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        CountingDelegate delegate;
+        auto engine = makeEngine(laptop, delegate);
+        queueAll(*engine);
+        QElapsedTimer timer;
+        timer.start();
+        wait(engine->sendChanges());
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (delegate.saved != kRecords || !engine->state().pendingRecordZoneChanges().isEmpty())
+            std::abort();
+    }
+}
+BENCHMARK(sendTenThousand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void fetchTenThousandOnAnotherDevice(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    CloudSim sim(dir.path());
+    {
+        CountingDelegate sender;
+        auto engine = makeEngine(sim.device(QStringLiteral("anna"), QStringLiteral("laptop")), sender);
+        queueAll(*engine);
+        wait(engine->sendChanges());
+    }
+    Container &phone = sim.device(QStringLiteral("anna"), QStringLiteral("phone"));
+    for (auto _ : state) {
+        // A first fetch each time: a new engine with a new state.
+        CountingDelegate delegate;
+        auto engine = makeEngine(phone, delegate);
+        wait(engine->fetchChanges());
+        if (delegate.fetched != kRecords)
+            std::abort();
+    }
+}
+BENCHMARK(fetchTenThousandOnAnotherDevice)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+// Every call resumes on the event loop.
+int main(int argc, char **argv) { return runBenchmarksWithEventLoop(argc, argv); }
