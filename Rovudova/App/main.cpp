@@ -12,6 +12,7 @@
 #include "AppServices.h"
 #include "AppSuggestionActions.h"
 #include "AppWindowHost.h"
+#include "BrowserBridge.h"
 #include "Clipboard.h"
 #include "GlobalHotKey.h"
 #include "GuiMainWindowHost.h"
@@ -110,14 +111,16 @@ int main(int argc, char *argv[])
         return window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized);
     });
 
-    // Each service fills its step; the others join as they come (cloud sync, the browser
-    // bridge, the clipboard and Downloads watchers, the disk monitor).
+    // Each service fills its step; the others join as they come (cloud sync, the clipboard and
+    // Downloads watchers, the disk monitor).
     Startup startup;
     startup.setStep(Startup::Step::notificationHandler,
                     [&notificationHandler, &notifications] { notificationHandler.attach(notifications); });
     startup.setStep(Startup::Step::notificationCategories,
                     [&notifications] { AppNotifications::registerCategories(notifications); });
     startup.setStep(Startup::Step::agentBridge, [&bridge] { bridge.start(); });
+    BrowserBridge &browserBridge = BrowserBridge::shared();
+    startup.setStep(Startup::Step::browserBridge, [&browserBridge] { browserBridge.start(); });
     startup.setStep(Startup::Step::hotKey, [] { GlobalHotKey::shared().registerKey(); });
     startup.setStep(Startup::Step::leakScanner, [&scanner] { scanner.startTimer(); });
     startup.setAsyncStep(Startup::Step::notificationCheck, [&notifications] {
@@ -156,10 +159,10 @@ int main(int argc, char *argv[])
         forwarded->apply(router, start.input, true);
     });
 
-    // The suggestion panel's buttons reach the window, the toasts and the vault; its window is
-    // made at the first card. The team service, the Downloads watcher and the browser bridge
-    // join as they come.
-    AppSuggestionActions suggestionActions({router, Toaster::shared(), store});
+    // The suggestion panel's buttons reach the window, the toasts, the vault and the browser
+    // bridge's waiting pairing; its window is made at the first card. The team service and the
+    // Downloads watcher join as they come.
+    AppSuggestionActions suggestionActions({router, Toaster::shared(), store, nullptr, nullptr, &browserBridge});
     SuggestionPanel::shared().setActions(&suggestionActions);
     SuggestionWindow::shared();
 
@@ -169,6 +172,7 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &bridge, &AgentBridge::stop);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &browserBridge, &BrowserBridge::stop);
 
     if (!windows.mainWindow().open())
         return 1;

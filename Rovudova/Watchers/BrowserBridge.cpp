@@ -299,8 +299,8 @@ QCoro::Task<BrowserBridge::Outcome> BrowserBridge::fill(QString host, QJsonObjec
     const std::optional<Secret> item = id.isNull() ? std::nullopt : m_services.store.secretWithID(id);
     if (!item || !item->matchesHost(host))
         co_return Outcome{404, error(QStringLiteral("not found"))};
-    if (m_activate)
-        m_activate();
+    // The password window that asks comes to the front above the browser by itself: that is
+    // the application coming forward for the question.
     const QPointer<BrowserBridge> alive(this);
     const bool proved = co_await m_services.lock.authenticate(Tr::text("Điền mật khẩu %@ vào %@", item->name, host));
     if (!alive)

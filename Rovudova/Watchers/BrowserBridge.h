@@ -90,11 +90,9 @@ public:
     // use, never deleted.
     static BrowserBridge &shared();
 
-    // Test seams: the random source of tokens (RAND_bytes), who may connect (our own user),
-    // and what brings the application forward before a fill asks the user.
+    // Test seams: the random source of tokens (RAND_bytes) and who may connect (our own user).
     void setRandomSource(RandomSource source) { m_random = std::move(source); }
     void setPeerCheck(PeerCheck check) { m_peerCheck = std::move(check); }
-    void setActivate(std::function<void()> activate) { m_activate = std::move(activate); }
 
     bool isRunning() const { return m_isRunning; }
     const std::optional<QString> &lastError() const { return m_lastError; }
@@ -183,7 +181,6 @@ private:
     quint16 m_listeningPort = 0;
     RandomSource m_random;
     PeerCheck m_peerCheck;
-    std::function<void()> m_activate;
 
     std::optional<QDateTime> m_lastPairAt;
     bool m_isRunning = false;

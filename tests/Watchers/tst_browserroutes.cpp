@@ -464,8 +464,6 @@ private Q_SLOTS:
         const Secret item = add(website(QStringLiteral("Example"), QStringLiteral("example.com"), QStringLiteral("hunter2!"),
                                         SecretKind::password, QStringLiteral("ana")));
         const QString id = item.id.toString(QUuid::WithoutBraces).toUpper();
-        int activated = 0;
-        bridge().setActivate([&activated] { ++activated; });
 
         // Another site's request, a bad id, an unknown id: no prompt at all.
         for (const auto &[host, idText] : {std::pair{QStringLiteral("evil.com"), id},
@@ -477,7 +475,6 @@ private Q_SLOTS:
             QCOMPARE(answer.body, errorBody("not found"));
         }
         QCOMPARE(f->authenticator.reasons(), QStringList());
-        QCOMPARE(activated, 0);
 
         // Allowed: the password, and the use recorded.
         f->clock.advanceSeconds(60);
@@ -487,7 +484,6 @@ private Q_SLOTS:
         QCOMPARE(allowed.body, (QJsonObject{{QStringLiteral("account"), QStringLiteral("ana")},
                                             {QStringLiteral("password"), QStringLiteral("hunter2!")}}));
         QCOMPARE(f->authenticator.reasons(), QStringList{QStringLiteral("Điền mật khẩu Example vào example.com")});
-        QCOMPARE(activated, 1);
         QCOMPARE(f->store->secretWithID(item.id)->lastCopiedAt, f->clock.now());
 
         // Refused.

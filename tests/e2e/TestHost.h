@@ -18,11 +18,13 @@ public:
     QString socketPath() const { return dir.filePath(QStringLiteral("cy.sock")); }
 
     // Starts the host and waits for "ready"; false when it ended instead.
-    bool start(const QString &approve, const QJsonArray &seed = {}, const QByteArray &settings = {})
+    bool start(const QString &approve, const QJsonArray &seed = {}, const QByteArray &settings = {},
+               const QStringList &more = {})
     {
         QDir().mkpath(dataDir());
         QStringList arguments{QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--socket"), socketPath(),
                               QStringLiteral("--approve"), approve};
+        arguments += more;
         if (!seed.isEmpty()) {
             QFile file(dir.filePath(QStringLiteral("seed.json")));
             if (!file.open(QIODevice::WriteOnly))

@@ -1,20 +1,30 @@
 // rovudova-testhost: the application's agent side without its windows, for end-to-end tests.
 //
 //   rovudova-testhost --data-dir DIR --socket PATH --approve allow|deny [--seed FILE]
+//                     [--browser-bridge [PORT]] [--pair allow|deny] [--cards accept|later] [--locked]
 //
 // Runs the vault store on DIR (its key in DIR/vault.key, its settings in DIR/settings.json,
 // which a test may write beforehand), an unlocked application lock whose authenticator
 // answers every approval as --approve says, and the agent bridge with its MCP server on PATH.
 // --seed adds the secrets of a JSON array of {"name", "envName", "value", "fields": [{"label",
-// "envName", "value", "isSecret"}]} before it listens. Prints "ready" on a line once listening; ends on
+// "envName", "value", "isSecret"}], and optionally "kind" ("password", "apiKey", ...), "website"
+// and "account"} before it listens. Prints "ready" on a line once listening; ends on
 // SIGTERM or at the end of its standard input. After "ready", prints "asked: <caller name>:
-// <key names>" for every approval it is asked for, so that tests can count the prompts. Built
-// for tests only, never installed.
+// <key names>" for every approval it is asked for, so that tests can count the prompts.
+//
+// --browser-bridge also runs the browser bridge on 127.0.0.1:PORT (47811 when no port is
+// given; its settings and pairings in DIR/settings.json); --pair answers every pairing card,
+// --cards accepts the save-password card or leaves it for later (without them they wait for
+// their time-out). It then prints "request: <method> <path> <origin> <host>" for every request
+// the bridge reads, "card: <kind>" for every card shown and "toast: <text>" for every toast.
+// --locked starts with the application locked; the lines "lock" and "unlock" on standard input
+// switch it. Built for tests only, never installed.
 
 #include "AgentBridge.h"
 #include "AppLock.h"
 #include "Async.h"
 #include "BootClockTimer.h"
+#include "BrowserBridge.h"
 #include "Clock.h"
 #include "FakeAuthenticator.h"
 #include "FakeSystemSounds.h"
@@ -24,6 +34,7 @@
 #include "ProcessHardening.h"
 #include "SaveDialog.h"
 #include "SingleInstance.h"
+#include "SuggestionCards.h"
 #include "SuggestionPanel.h"
 #include "TerminationSignals.h"
 #include "Toaster.h"
@@ -38,6 +49,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -75,6 +87,16 @@ QList<Secret> readSeed(const QString &path)
         secret.name = object.value(QLatin1String("name")).toString();
         secret.envName = object.value(QLatin1String("envName")).toString();
         secret.value = object.value(QLatin1String("value")).toString();
+        if (object.contains(QLatin1String("kind"))) {
+            const std::optional<SecretKind> kind = SecretKinds::fromRawValue(object.value(QLatin1String("kind")).toString());
+            if (!kind)
+                fail(QStringLiteral("unknown kind in the seed file"));
+            secret.kind = *kind;
+        }
+        if (object.contains(QLatin1String("website")))
+            secret.website = object.value(QLatin1String("website")).toString();
+        if (object.contains(QLatin1String("account")))
+            secret.account = object.value(QLatin1String("account")).toString();
         if (object.contains(QLatin1String("fields"))) {
             QList<SecretField> fields;
             for (const QJsonValue &fieldEntry : object.value(QLatin1String("fields")).toArray()) {
@@ -91,19 +113,68 @@ QList<Secret> readSeed(const QString &path)
     return secrets;
 }
 
-QCoro::Task<> startServing(VaultStore &store, AgentBridge &bridge, QList<Secret> seed)
+void printLine(const QString &line)
 {
-    if (!co_await store.load())
-        fail(QStringLiteral("the vault cannot be loaded: %1").arg(store.loadErrorText()));
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+struct Serving {
+    VaultStore &store;
+    AgentBridge &bridge;
+    // Only with --browser-bridge.
+    BrowserBridge *browser = nullptr;
+    AppLock &lock;
+    bool locked = false;
+};
+
+QCoro::Task<> startServing(Serving serving, QList<Secret> seed)
+{
+    if (!co_await serving.store.load())
+        fail(QStringLiteral("the vault cannot be loaded: %1").arg(serving.store.loadErrorText()));
     for (const Secret &secret : std::as_const(seed)) {
-        if (!store.add(secret))
+        if (!serving.store.add(secret))
             fail(QStringLiteral("cannot add the seed secret %1").arg(secret.name));
     }
-    bridge.start();
-    if (!bridge.isRunning())
-        fail(QStringLiteral("the agent socket cannot be opened: %1").arg(bridge.lastErrorText()));
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
+    if (serving.locked)
+        serving.lock.setLocked(true);
+    serving.bridge.start();
+    if (!serving.bridge.isRunning())
+        fail(QStringLiteral("the agent socket cannot be opened: %1").arg(serving.bridge.lastErrorText()));
+    if (serving.browser) {
+        serving.browser->start();
+        if (!serving.browser->isRunning())
+            fail(QStringLiteral("the browser bridge cannot listen on port %1 (taken by another program?): %2")
+                     .arg(serving.browser->expectedHost(), serving.browser->lastErrorText()));
+    }
+    printLine(QStringLiteral("ready"));
+}
+
+// "--browser-bridge" takes an optional port: "--browser-bridge 8080" or "--browser-bridge=8080".
+// Takes it out of the arguments, so the parser sees a plain flag; none when the flag is absent.
+std::optional<quint16> takeBrowserBridgePort(QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString argument = arguments.at(i);
+        QString port;
+        if (argument == QLatin1String("--browser-bridge")) {
+            if (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-')))
+                port = arguments.takeAt(i + 1);
+        } else if (argument.startsWith(QLatin1String("--browser-bridge="))) {
+            port = argument.section(QLatin1Char('='), 1);
+        } else {
+            continue;
+        }
+        arguments.removeAt(i);
+        if (port.isEmpty())
+            return BrowserBridge::defaultPort;
+        bool ok = false;
+        const uint number = port.toUInt(&ok);
+        if (!ok || number == 0 || number > 65535)
+            fail(QStringLiteral("--browser-bridge takes a port number, not %1").arg(port));
+        return quint16(number);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -117,7 +188,17 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("socket"), QStringLiteral("agent socket"), QStringLiteral("PATH")});
     parser.addOption({QStringLiteral("approve"), QStringLiteral("allow or deny"), QStringLiteral("ANSWER")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("secrets to add"), QStringLiteral("FILE")});
-    parser.process(app);
+    parser.addOption({QStringLiteral("pair"), QStringLiteral("allow or deny pairings"), QStringLiteral("ANSWER")});
+    parser.addOption({QStringLiteral("cards"), QStringLiteral("accept or later"), QStringLiteral("ANSWER")});
+    parser.addOption({QStringLiteral("locked"), QStringLiteral("start locked")});
+    QStringList arguments = app.arguments();
+    const std::optional<quint16> browserPort = takeBrowserBridgePort(arguments);
+    parser.process(arguments);
+    const QString pair = parser.value(QStringLiteral("pair"));
+    const QString cards = parser.value(QStringLiteral("cards"));
+    if ((parser.isSet(QStringLiteral("pair")) && pair != QLatin1String("allow") && pair != QLatin1String("deny"))
+        || (parser.isSet(QStringLiteral("cards")) && cards != QLatin1String("accept") && cards != QLatin1String("later")))
+        fail(QStringLiteral("usage: --pair allow|deny, --cards accept|later"));
     const QString dataDir = parser.value(QStringLiteral("data-dir"));
     const QString socketPath = parser.value(QStringLiteral("socket"));
     const QString approve = parser.value(QStringLiteral("approve"));
@@ -139,6 +220,8 @@ int main(int argc, char *argv[])
     AppLock lock(defaults, Clock::system(), authenticator);
     lock.setLocked(false);
     VaultStore store(dataDir, keys, defaults, Clock::system());
+    // As in the application: locking drops the decrypted vault, unlocking loads it again.
+    lock.bindVaultStore(store);
     Toaster toaster;
     NoSaveDialog saveDialog;
     const QString cy = QStringLiteral(CY_PROGRAM);
@@ -150,6 +233,33 @@ int main(int argc, char *argv[])
     SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
     MCPServer mcp(MCPServer::Services{bridge, lock, store, Clock::system(), QDir::homePath(), panel});
 
+    std::unique_ptr<BrowserBridge> browser;
+    if (browserPort) {
+        browser = std::make_unique<BrowserBridge>(
+            BrowserBridge::Services{defaults, Clock::system(), lock, store, panel, sounds, toaster},
+            std::make_unique<BootClockTimer>(), *browserPort);
+        QObject::connect(browser.get(), &BrowserBridge::requestReceived, &app,
+                         [](const QString &method, const QString &path, const QString &origin, const QString &host) {
+                             printLine(QStringLiteral("request: %1 %2 %3 %4").arg(method, path, origin, host));
+                         });
+        QObject::connect(&toaster, &Toaster::currentChanged, &app, [&toaster] {
+            if (toaster.isShowing())
+                printLine(QStringLiteral("toast: ") + toaster.current().text);
+        });
+        // The test's answers come after the card is up, as a person's would.
+        QObject::connect(&panel, &SuggestionPanel::presented, &app, [&panel, &browser, pair, cards] {
+            const PanelCard card = *panel.card();
+            printLine(QStringLiteral("card: ") + SuggestionCards::kindName(card));
+            if (std::holds_alternative<PairingCardContent>(card) && !pair.isEmpty()) {
+                QTimer::singleShot(0, browser.get(), [&browser, pair] { browser->answerPair(pair == QLatin1String("allow")); });
+            } else if (std::holds_alternative<SavePasswordCardContent>(card) && !cards.isEmpty()) {
+                QTimer::singleShot(0, &panel, [&panel, cards] {
+                    panel.press(cards == QLatin1String("accept") ? CardButton::primary : CardButton::secondary);
+                });
+            }
+        });
+    }
+
     QObject::connect(&bridge, &AgentBridge::approvalRequested, &app, [](const QString &caller, const QStringList &names) {
         const QByteArray line = "asked: " + caller.toUtf8() + ": " + names.join(QStringLiteral(", ")).toUtf8() + "\n";
         std::fputs(line.constData(), stdout);
@@ -159,16 +269,27 @@ int main(int argc, char *argv[])
     TerminationSignals termination({SIGTERM, SIGINT});
     QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input, &pending, &lock] {
         char buffer[4096];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
             input.setEnabled(false);
             QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, qsizetype(std::max<ssize_t>(n, 0)));
+        for (qsizetype end; (end = pending.indexOf('\n')) >= 0;) {
+            const QByteArray line = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (line == "lock")
+                lock.setLocked(true);
+            else if (line == "unlock")
+                lock.setLocked(false);
         }
     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &bridge, &AgentBridge::stop);
 
-    Async::start(startServing(store, bridge, seed));
+    Async::start(startServing(Serving{store, bridge, browser.get(), lock, parser.isSet(QStringLiteral("locked"))}, seed));
     return app.exec();
 }
