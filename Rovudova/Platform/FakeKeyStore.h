@@ -2,11 +2,15 @@
 
 #include "KeyStore.h"
 
+#include <QMap>
+
 // A key store in memory for tests: it holds a key or none, can be made unreachable or failing,
 // and counts the calls made to it.
 class FakeKeyStore final : public KeyStore {
 public:
     std::optional<QByteArray> stored;
+    // Named items, by name.
+    QMap<QString, QByteArray> items;
     // When set, every read answers with this error.
     std::optional<Error> readError;
     // When set, every store answers with this error and keeps nothing.
@@ -37,6 +41,32 @@ public:
         if (storeError)
             return *storeError;
         stored = data;
+        return {};
+    }
+
+    Result<std::optional<QByteArray>> readItem(const QString &name) override
+    {
+        ++reads;
+        if (readError)
+            return *readError;
+        const auto it = items.constFind(name);
+        return it == items.cend() ? std::optional<QByteArray>() : std::optional<QByteArray>(*it);
+    }
+
+    Result<void> storeItem(const QString &name, const QByteArray &data) override
+    {
+        ++stores;
+        if (storeError)
+            return *storeError;
+        items.insert(name, data);
+        return {};
+    }
+
+    Result<void> deleteItem(const QString &name) override
+    {
+        if (storeError)
+            return *storeError;
+        items.remove(name);
         return {};
     }
 };

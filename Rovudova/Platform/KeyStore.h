@@ -35,4 +35,26 @@ public:
     virtual Result<std::optional<QByteArray>> readVaultKey() = 0;
     // Adds the key. The store never replaces or deletes a stored key itself.
     virtual Result<void> storeVaultKey(const QByteArray &data) = 0;
+
+    // Named items beside the vault key ("cloud-key.<user>"), with the same three answers as
+    // the key. Unlike the vault key an item may be replaced and deleted: deleting one that is
+    // not there succeeds.
+    virtual Result<std::optional<QByteArray>> readItem(const QString &name) = 0;
+    virtual Result<void> storeItem(const QString &name, const QByteArray &data) = 0;
+    virtual Result<void> deleteItem(const QString &name) = 0;
+
+    // Item names are ours, but they end up in file names: letters, digits and ".@+_-", not
+    // starting with a dot.
+    static bool isValidItemName(const QString &name)
+    {
+        if (name.isEmpty() || name.size() > 200 || name.startsWith(QLatin1Char('.')))
+            return false;
+        for (const QChar c : name) {
+            const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                || c == u'.' || c == u'@' || c == u'+' || c == u'_' || c == u'-';
+            if (!allowed)
+                return false;
+        }
+        return true;
+    }
 };

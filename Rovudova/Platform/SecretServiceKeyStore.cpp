@@ -80,17 +80,24 @@ Result<ServicePtr> connect()
     return service;
 }
 
-TablePtr attributes()
+TablePtr attributes(const QByteArray &serviceValue, const QByteArray &accountValue)
 {
-    static const QByteArray serviceValue = QByteArray(SecretServiceKeyStore::service.data());
-    static const QByteArray accountValue = QByteArray(SecretServiceKeyStore::account.data());
     return TablePtr(secret_attributes_build(schema(), "service", serviceValue.constData(), "account",
                                             accountValue.constData(), nullptr));
 }
 
-} // namespace
+TablePtr vaultKeyAttributes()
+{
+    return attributes(QByteArray(SecretServiceKeyStore::service.data()), QByteArray(SecretServiceKeyStore::account.data()));
+}
 
-Result<std::optional<QByteArray>> SecretServiceKeyStore::readVaultKey()
+TablePtr itemAttributes(const QString &name)
+{
+    return attributes(QByteArray(SecretServiceKeyStore::itemService.data()), name.toUtf8());
+}
+
+// The secret of the one item with these attributes; none when there is no such item.
+Result<std::optional<QByteArray>> readSecret(GHashTable *attributes, const QString &what)
 {
     Result<ServicePtr> service = connect();
     if (!service)
@@ -98,7 +105,7 @@ Result<std::optional<QByteArray>> SecretServiceKeyStore::readVaultKey()
     GError *raw = nullptr;
     // Every matching item, locked ones included: a locked item is not a missing one.
     GList *items = secret_service_search_sync(
-        service.value().get(), schema(), attributes().get(),
+        service.value().get(), schema(), attributes,
         SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &raw);
     ErrorPtr e(raw);
     if (e) {
@@ -108,14 +115,15 @@ Result<std::optional<QByteArray>> SecretServiceKeyStore::readVaultKey()
     if (!items)
         return std::optional<QByteArray>();
 
-    Result<std::optional<QByteArray>> result = error(failed, QStringLiteral("the keyring that holds the vault key is locked"));
+    Result<std::optional<QByteArray>> result =
+        KeyStore::error(KeyStore::failed, QStringLiteral("the keyring that holds the %1 is locked").arg(what));
     for (GList *it = items; it; it = it->next) {
         SecretItem *item = static_cast<SecretItem *>(it->data);
         if (secret_item_get_locked(item))
             continue;
         const ValuePtr value(secret_item_get_secret(item));
         if (!value) {
-            result = error(failed, QStringLiteral("the vault key item holds no secret"));
+            result = KeyStore::error(KeyStore::failed, QStringLiteral("the %1 item holds no secret").arg(what));
             continue;
         }
         gsize length = 0;
@@ -127,19 +135,62 @@ Result<std::optional<QByteArray>> SecretServiceKeyStore::readVaultKey()
     return result;
 }
 
-Result<void> SecretServiceKeyStore::storeVaultKey(const QByteArray &data)
+// Stores the secret under these attributes; an item that has them already is replaced.
+Result<void> storeSecret(GHashTable *attributes, const QByteArray &label, const QByteArray &data)
 {
     Result<ServicePtr> service = connect();
     if (!service)
         return service.error();
     const ValuePtr value(secret_value_new(data.constData(), gssize(data.size()), "application/octet-stream"));
     GError *raw = nullptr;
-    const gboolean stored = secret_service_store_sync(service.value().get(), schema(), attributes().get(),
-                                                      SECRET_COLLECTION_DEFAULT, label.data(), value.get(), nullptr, &raw);
+    const gboolean stored = secret_service_store_sync(service.value().get(), schema(), attributes,
+                                                      SECRET_COLLECTION_DEFAULT, label.constData(), value.get(), nullptr, &raw);
     ErrorPtr e(raw);
     if (e)
         return toError(e.get());
     if (!stored)
-        return error(failed, QStringLiteral("the Secret Service did not store the vault key"));
+        return KeyStore::error(KeyStore::failed, QStringLiteral("the Secret Service did not store the item"));
+    return {};
+}
+
+} // namespace
+
+Result<std::optional<QByteArray>> SecretServiceKeyStore::readVaultKey()
+{
+    return readSecret(vaultKeyAttributes().get(), QStringLiteral("vault key"));
+}
+
+Result<void> SecretServiceKeyStore::storeVaultKey(const QByteArray &data)
+{
+    return storeSecret(vaultKeyAttributes().get(), QByteArray(label.data()), data);
+}
+
+Result<std::optional<QByteArray>> SecretServiceKeyStore::readItem(const QString &name)
+{
+    if (!isValidItemName(name))
+        return error(failed, QStringLiteral("not an item name"));
+    return readSecret(itemAttributes(name).get(), name);
+}
+
+Result<void> SecretServiceKeyStore::storeItem(const QString &name, const QByteArray &data)
+{
+    if (!isValidItemName(name))
+        return error(failed, QStringLiteral("not an item name"));
+    return storeSecret(itemAttributes(name).get(), QStringLiteral("Rovudova %1").arg(name).toUtf8(), data);
+}
+
+Result<void> SecretServiceKeyStore::deleteItem(const QString &name)
+{
+    if (!isValidItemName(name))
+        return error(failed, QStringLiteral("not an item name"));
+    Result<ServicePtr> service = connect();
+    if (!service)
+        return service.error();
+    GError *raw = nullptr;
+    // FALSE without an error means nothing matched, which is what deleting asks for.
+    secret_service_clear_sync(service.value().get(), schema(), itemAttributes(name).get(), nullptr, &raw);
+    ErrorPtr e(raw);
+    if (e)
+        return toError(e.get());
     return {};
 }

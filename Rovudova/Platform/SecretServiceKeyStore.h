@@ -10,7 +10,12 @@ public:
     static constexpr QLatin1StringView service{"com.zureriziv.rovudova.vault"};
     static constexpr QLatin1StringView account{"rcemj-iov-m9"};
     static constexpr QLatin1StringView label{"Rovudova vault key"};
+    // Named items: this service, the item's name as the account.
+    static constexpr QLatin1StringView itemService{"com.zureriziv.rovudova.cloud"};
 
     Result<std::optional<QByteArray>> readVaultKey() override;
     Result<void> storeVaultKey(const QByteArray &data) override;
+    Result<std::optional<QByteArray>> readItem(const QString &name) override;
+    Result<void> storeItem(const QString &name, const QByteArray &data) override;
+    Result<void> deleteItem(const QString &name) override;
 };

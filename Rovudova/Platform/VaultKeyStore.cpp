@@ -89,3 +89,36 @@ Result<void> VaultKeyStore::storeVaultKey(const QByteArray &data)
         record(target);
     return stored;
 }
+
+Result<std::optional<QByteArray>> VaultKeyStore::readItem(const QString &name)
+{
+    if (const std::optional<Backend> recorded = backend())
+        return store(*recorded).readItem(name);
+    const Result<std::optional<QByteArray>> fromService = m_secretService.readItem(name);
+    if (fromService && fromService.value())
+        return fromService;
+    if (!fromService && !isUnavailable(fromService.error()))
+        return fromService;
+    return m_file.readItem(name);
+}
+
+Result<void> VaultKeyStore::storeItem(const QString &name, const QByteArray &data)
+{
+    if (const std::optional<Backend> recorded = backend())
+        return store(*recorded).storeItem(name, data);
+    Result<void> stored = m_secretService.storeItem(name, data);
+    if (!stored && isUnavailable(stored.error()))
+        stored = m_file.storeItem(name, data);
+    return stored;
+}
+
+Result<void> VaultKeyStore::deleteItem(const QString &name)
+{
+    if (const std::optional<Backend> recorded = backend())
+        return store(*recorded).deleteItem(name);
+    // Unrecorded, the item may be in either place.
+    const Result<void> fromService = m_secretService.deleteItem(name);
+    if (!fromService && !isUnavailable(fromService.error()))
+        return fromService;
+    return m_file.deleteItem(name);
+}

@@ -34,6 +34,13 @@ public:
     // key file when no Secret Service exists. The place that took the key is recorded.
     Result<void> storeVaultKey(const QByteArray &data) override;
 
+    // Items go where the vault key is recorded to live. Before a place is recorded they are
+    // looked for and stored in the same order as the key, but they never record a place
+    // themselves: only the vault key decides where the application's keys live.
+    Result<std::optional<QByteArray>> readItem(const QString &name) override;
+    Result<void> storeItem(const QString &name, const QByteArray &data) override;
+    Result<void> deleteItem(const QString &name) override;
+
 private:
     KeyStore &store(Backend backend) const;
     void record(Backend backend);

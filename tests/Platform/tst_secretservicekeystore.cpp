@@ -10,6 +10,8 @@
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QTest>
 #include <QScopeGuard>
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void noItemIsADefiniteAnswer();
     void firstRunMakesTheKeyInTheSecretService();
     void vaultStoreReadsTheKeyOnItsWorker();
+    void itemsBesideTheVaultKey();
     void unreachableServiceGivesNoNewKey();
     void firstRunWithoutServiceUsesTheKeyFile();
     void serviceThatRefusesIsThere();
@@ -119,6 +122,45 @@ void TestSecretServiceKeyStore::vaultStoreReadsTheKeyOnItsWorker()
     QVERIFY(QCoro::waitFor(next.load()));
     QCOMPARE(next.items().size(), 1);
     QVERIFY(!next.loadError());
+}
+
+void TestSecretServiceKeyStore::itemsBesideTheVaultKey()
+{
+    SecretServiceKeyStore store;
+    const Result<std::optional<QByteArray>> vaultKey = store.readVaultKey();
+    QVERIFY(vaultKey.ok());
+    const QString name = QStringLiteral("cloud-key._0123456789abcdef0123456789abcdef");
+    const QString other = QStringLiteral("cloud-key._fedcba9876543210fedcba9876543210");
+    QVERIFY(store.readItem(name).ok() && !store.readItem(name).value());
+    QVERIFY(store.deleteItem(name).ok());
+
+    QVERIFY(store.storeItem(name, QByteArray(32, '\x01')).ok());
+    QVERIFY(store.storeItem(other, QByteArray(32, '\x02')).ok());
+    QVERIFY(store.storeItem(name, QByteArray(32, '\x03')).ok()); // replaces
+    QCOMPARE(*store.readItem(name).value(), QByteArray(32, '\x03'));
+    QCOMPARE(*store.readItem(other).value(), QByteArray(32, '\x02'));
+
+    // One item under the cloud service with the item's name as the account.
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusMessage search = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+                                                         QStringLiteral("/org/freedesktop/secrets"),
+                                                         QStringLiteral("org.freedesktop.Secret.Service"),
+                                                         QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("service"), QStringLiteral("com.zureriziv.rovudova.cloud")},
+                                                        {QStringLiteral("account"), name}});
+    const QDBusMessage found = QDBusConnection::sessionBus().call(search);
+    QVERIFY2(found.type() == QDBusMessage::ReplyMessage, qPrintable(found.errorMessage()));
+    const auto paths = [](const QVariant &v) { return qdbus_cast<QList<QDBusObjectPath>>(v); };
+    QCOMPARE(paths(found.arguments().at(0)).size() + paths(found.arguments().at(1)).size(), 1);
+
+    QVERIFY(store.deleteItem(name).ok());
+    QVERIFY(!store.readItem(name).value());
+    QCOMPARE(*store.readItem(other).value(), QByteArray(32, '\x02'));
+    QVERIFY(store.deleteItem(other).ok());
+    // The vault key is as it was.
+    const Result<std::optional<QByteArray>> after = store.readVaultKey();
+    QVERIFY(after.ok());
+    QCOMPARE(after.value(), vaultKey.value());
 }
 
 void TestSecretServiceKeyStore::unreachableServiceGivesNoNewKey()

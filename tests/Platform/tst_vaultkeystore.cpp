@@ -3,6 +3,7 @@
 #include "UserDefaults.h"
 #include "VaultKeyStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -23,6 +24,9 @@ private Q_SLOTS:
     void recordedBackendIsNeverSwitched();
     void storeChoosesAndRecords_data();
     void storeChoosesAndRecords();
+    void fileStoreItems();
+    void itemsFollowTheVaultKey_data();
+    void itemsFollowTheVaultKey();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -204,6 +208,81 @@ void TestVaultKeyStore::storeChoosesAndRecords()
     // A Secret Service that exists but refuses is never bypassed for the file.
     if (service == QLatin1String("failing"))
         QCOMPARE(fileStore.stores, 0);
+}
+
+void TestVaultKeyStore::fileStoreItems()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("Rovudova"));
+    FileKeyStore store(folder + QStringLiteral("/vault.key"));
+    const QString name = QStringLiteral("cloud-key._0123456789abcdef0123456789abcdef");
+    QVERIFY(store.readItem(name).ok() && !store.readItem(name).value());
+    QVERIFY(store.deleteItem(name).ok()); // nothing to delete is no failure
+
+    QVERIFY(store.storeItem(name, QByteArray(32, 'a')).ok());
+    QVERIFY(store.storeItem(QStringLiteral("cloud-password.anna@host"), QByteArray("pw")).ok());
+    QVERIFY(store.storeItem(name, QByteArray(32, 'b')).ok()); // replaced
+    QCOMPARE(*store.readItem(name).value(), QByteArray(32, 'b'));
+    QCOMPARE(*store.readItem(QStringLiteral("cloud-password.anna@host")).value(), QByteArray("pw"));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(store.itemPath(name)).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(QFileInfo(store.itemPath(name)).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    // The items stay apart from the vault key, which they never touch.
+    QVERIFY(store.readVaultKey().ok() && !store.readVaultKey().value());
+
+    QVERIFY(store.deleteItem(name).ok());
+    QVERIFY(!store.readItem(name).value());
+    QVERIFY(!QFile::exists(store.itemPath(name)));
+
+    // Names that could leave the folder or hide in it are refused.
+    for (const QString &bad : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral(".hidden"), QString()}) {
+        QVERIFY(!store.storeItem(bad, QByteArray("x")).ok());
+        QVERIFY(!store.readItem(bad).ok());
+        QVERIFY(!store.deleteItem(bad).ok());
+    }
+}
+
+void TestVaultKeyStore::itemsFollowTheVaultKey_data()
+{
+    QTest::addColumn<QString>("recorded"); // where the vault key is recorded to live
+    QTest::addColumn<QString>("service");  // "ok", "unavailable", "failing"
+    QTest::addColumn<QString>("storedIn"); // "secretService", "file", "" (failed)
+    QTest::newRow("recorded service") << "secretService" << "ok" << "secretService";
+    QTest::newRow("recorded service, unreachable") << "secretService" << "unavailable" << "";
+    QTest::newRow("recorded file, service there") << "file" << "ok" << "file";
+    QTest::newRow("nothing recorded, service there") << "" << "ok" << "secretService";
+    QTest::newRow("nothing recorded, no service") << "" << "unavailable" << "file";
+    QTest::newRow("nothing recorded, service refuses") << "" << "failing" << "";
+}
+
+void TestVaultKeyStore::itemsFollowTheVaultKey()
+{
+    QFETCH(QString, recorded);
+    QFETCH(QString, service);
+    QFETCH(QString, storedIn);
+    FakeKeyStore serviceStore, fileStore;
+    UserDefaults settings(m_dir->filePath(QStringLiteral("settings.json")));
+    if (!recorded.isEmpty())
+        QVERIFY(settings.setValue(QString::fromLatin1(VaultKeyStore::settingsKey), recorded));
+    if (service == QLatin1String("unavailable"))
+        serviceStore.makeUnavailable();
+    else if (service == QLatin1String("failing"))
+        serviceStore.makeFailing();
+    VaultKeyStore store(serviceStore, fileStore, settings);
+    const QString name = QStringLiteral("cloud-key._u");
+
+    QCOMPARE(store.storeItem(name, serviceKey).ok(), !storedIn.isEmpty());
+    QCOMPARE(serviceStore.items.contains(name), storedIn == QLatin1String("secretService"));
+    QCOMPARE(fileStore.items.contains(name), storedIn == QLatin1String("file"));
+    const Result<std::optional<QByteArray>> read = store.readItem(name);
+    QCOMPARE(read.ok() && read.value().has_value(), !storedIn.isEmpty());
+    // Items never record a place: only the vault key does.
+    QCOMPARE(settings.stringOrDefault(QString::fromLatin1(VaultKeyStore::settingsKey)), recorded);
+    QVERIFY(!serviceStore.stored && !fileStore.stored);
+    if (!storedIn.isEmpty()) {
+        QVERIFY(store.deleteItem(name).ok());
+        QVERIFY(serviceStore.items.isEmpty() && fileStore.items.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVaultKeyStore)

@@ -82,6 +82,9 @@ public:
         return std::optional<QByteArray>(key);
     }
     Result<void> storeVaultKey(const QByteArray &) override { return {}; }
+    Result<std::optional<QByteArray>> readItem(const QString &) override { return std::optional<QByteArray>(); }
+    Result<void> storeItem(const QString &, const QByteArray &) override { return {}; }
+    Result<void> deleteItem(const QString &) override { return {}; }
 };
 
 QStringList unreadableCopies(const QString &folder)
