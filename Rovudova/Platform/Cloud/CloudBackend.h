@@ -82,6 +82,15 @@ public:
     virtual QByteArray publishAccountKey(const QString &device, const QByteArray &publicKey) = 0;
     // The caller's published account public key; empty when none.
     virtual QByteArray accountPublicKey(const QString &device) = 0;
+    // The caller's names and e-mail.
+    virtual UserInfo accountInfo(const QString &device) = 0;
+    // The caller's own key escrow; none before a recovery code was made. Replaced whole.
+    virtual std::optional<KeyEscrow> escrow(const QString &device) = 0;
+    virtual void publishEscrow(const QString &device, const QByteArray &sealed, const QString &keyID) = 0;
+    // Binds a device the store has never seen to the user with `account`'s e-mail, made from
+    // `account` when missing; true when it bound. A device the store knows keeps its binding
+    // (signed out or bound to anyone), so nothing here undoes what a tool decided.
+    virtual bool bindUnseenDevice(const QString &device, const UserInfo &account) = 0;
 
     // Starts watching for commits by other devices that this device's account can see;
     // `changed` runs on the calling thread, at most once per commit noticed. Stops on close().

@@ -80,6 +80,12 @@ private:
 enum class AccountStatus { Available = 1, NoAccount = 3 };
 // Whether this device can open zone keys: its account secret's key against the published one.
 enum class AccountKeyState { NonePublished, Matches, Mismatch, NoSecret };
+// A user's cloud key sealed under a recovery code, with the key's fingerprint. The store keeps
+// it for that user alone and never sees the code or the key.
+struct KeyEscrow {
+    QByteArray sealed;
+    QString keyID;
+};
 enum class SavePolicy { IfServerRecordUnchanged = 0, ChangedKeys = 1 };
 
 struct ZoneID {

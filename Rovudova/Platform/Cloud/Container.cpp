@@ -27,11 +27,16 @@ namespace ck {
 
 ContainerConfig ContainerConfig::standard(const QString &identifier)
 {
+    return forFolders(identifier, Paths::appDataDirectory(), UserDefaults::shared());
+}
+
+ContainerConfig ContainerConfig::forFolders(const QString &identifier, const QString &dataFolder,
+                                            const UserDefaults &settings)
+{
     ContainerConfig config;
     config.identifier = identifier;
     config.environment = QStringLiteral(ROVUDOVA_CLOUD_ENV);
-    config.backend = UserDefaults::shared().stringOrDefault(QStringLiteral("cloudBackend"), QStringLiteral("local"));
-    const QString dataFolder = Paths::appDataDirectory();
+    config.backend = settings.stringOrDefault(QStringLiteral("cloudBackend"), QStringLiteral("local"));
     config.databasePath = qEnvironmentVariable("ROVUDOVA_CLOUD_DB");
     if (config.databasePath.isEmpty())
         config.databasePath = dataFolder + QStringLiteral("/cloud-%1.sqlite").arg(config.environment);
@@ -455,6 +460,39 @@ QCoro::Task<AccountKeyState> Container::accountKeyState()
         if (published.isEmpty())
             return AccountKeyState::NonePublished;
         return published == account->publicKey ? AccountKeyState::Matches : AccountKeyState::Mismatch;
+    });
+}
+
+QCoro::Task<bool> Container::accountKeyPublished()
+{
+    return call<bool>([](CloudBackend &backend, const QString &device) { return !backend.accountPublicKey(device).isEmpty(); });
+}
+
+QCoro::Task<std::optional<KeyEscrow>> Container::escrow()
+{
+    return call<std::optional<KeyEscrow>>([](CloudBackend &backend, const QString &device) { return backend.escrow(device); });
+}
+
+QCoro::Task<> Container::publishEscrow(QByteArray sealed, QString keyID)
+{
+    // Built before the co_await: g++ 12 mishandles a temporary inside an awaited call.
+    std::function<bool(CloudBackend &, const QString &)> work = [sealed = std::move(sealed), keyID = std::move(keyID)](
+                                                                    CloudBackend &backend, const QString &device) {
+        backend.publishEscrow(device, sealed, keyID);
+        return true;
+    };
+    co_await call<bool>(std::move(work));
+}
+
+QCoro::Task<UserInfo> Container::accountInfo()
+{
+    return call<UserInfo>([](CloudBackend &backend, const QString &device) { return backend.accountInfo(device); });
+}
+
+QCoro::Task<bool> Container::bindUnseenDevice(UserInfo account)
+{
+    return call<bool>([account = std::move(account)](CloudBackend &backend, const QString &device) {
+        return backend.bindUnseenDevice(device, account);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CloudBackend.h"
 #include "CloudTypes.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@
 #include <memory>
 
 class QThread;
+class UserDefaults;
 
 namespace ck {
 
@@ -35,6 +37,8 @@ struct ContainerConfig {
     // The application's configuration: the build's environment, the setting "cloudBackend",
     // ROVUDOVA_CLOUD_DB or "cloud-<env>.sqlite" in the data folder, the data folder's device.
     static ContainerConfig standard(const QString &identifier);
+    // The same for an application whose data folder and settings are given (tools, tests).
+    static ContainerConfig forFolders(const QString &identifier, const QString &dataFolder, const UserDefaults &settings);
     // The device ID kept in "cloud-device" of an application data folder, made on first use
     // (0600). Empty when it can neither be read nor made.
     static QString deviceIDForDataFolder(const QString &dataFolder);
@@ -107,6 +111,16 @@ public:
     // key when the user has none published yet.
     void setAccountSecret(QByteArray secret);
     QCoro::Task<AccountKeyState> accountKeyState();
+    // Whether the signed-in user has published an account key (from any device).
+    QCoro::Task<bool> accountKeyPublished();
+    // The caller's own key escrow (none before a recovery code was made), and its replacement.
+    QCoro::Task<std::optional<KeyEscrow>> escrow();
+    QCoro::Task<> publishEscrow(QByteArray sealed, QString keyID);
+    // The signed-in user's names and e-mail.
+    QCoro::Task<UserInfo> accountInfo();
+    // Binds this device to `account` (made when missing) unless the store has seen the device:
+    // true when it bound.
+    QCoro::Task<bool> bindUnseenDevice(UserInfo account);
 
 Q_SIGNALS:
     // Another device or user changed something this account sees, or the device's binding changed.

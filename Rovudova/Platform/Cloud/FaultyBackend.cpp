@@ -193,6 +193,30 @@ QByteArray FaultyBackend::accountPublicKey(const QString &device)
     return m_inner->accountPublicKey(device);
 }
 
+UserInfo FaultyBackend::accountInfo(const QString &device)
+{
+    beforeCall();
+    return m_inner->accountInfo(device);
+}
+
+std::optional<KeyEscrow> FaultyBackend::escrow(const QString &device)
+{
+    beforeCall();
+    return m_inner->escrow(device);
+}
+
+void FaultyBackend::publishEscrow(const QString &device, const QByteArray &sealed, const QString &keyID)
+{
+    beforeCall();
+    m_inner->publishEscrow(device, sealed, keyID);
+}
+
+bool FaultyBackend::bindUnseenDevice(const QString &device, const UserInfo &account)
+{
+    beforeCall();
+    return m_inner->bindUnseenDevice(device, account);
+}
+
 DatabaseChanges FaultyBackend::databaseChanges(const QString &device, DatabaseScope scope, const QString &token)
 {
     beforeCall();

@@ -62,6 +62,10 @@ public:
     SharePtr acceptShare(const QString &device, const QString &token) override;
     QByteArray publishAccountKey(const QString &device, const QByteArray &publicKey) override;
     QByteArray accountPublicKey(const QString &device) override;
+    UserInfo accountInfo(const QString &device) override;
+    std::optional<KeyEscrow> escrow(const QString &device) override;
+    void publishEscrow(const QString &device, const QByteArray &sealed, const QString &keyID) override;
+    bool bindUnseenDevice(const QString &device, const UserInfo &account) override;
     DatabaseChanges databaseChanges(const QString &device, DatabaseScope scope, const QString &token) override;
     RecordZoneChanges recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
                                         const QString &token) override;

@@ -1148,6 +1148,66 @@ QByteArray SqliteBackend::accountPublicKey(const QString &device)
     });
 }
 
+UserInfo SqliteBackend::accountInfo(const QString &device)
+{
+    return readTransaction([&] {
+        const QString user = requireUser(device);
+        const auto r = row(QStringLiteral("SELECT given_name, family_name, email, phone FROM users WHERE user_name = ?"),
+                           {user});
+        if (!r)
+            throw CloudError(ErrorCode::UnknownItem, QStringLiteral("no such user"));
+        return UserInfo{r->at(0).toString(), r->at(1).toString(), r->at(2).toString(), r->at(3).toString()};
+    });
+}
+
+std::optional<KeyEscrow> SqliteBackend::escrow(const QString &device)
+{
+    return readTransaction([&]() -> std::optional<KeyEscrow> {
+        const QString user = requireUser(device);
+        const auto r = row(QStringLiteral("SELECT escrow, escrow_key_id FROM users WHERE user_name = ? AND escrow IS NOT NULL"),
+                           {user});
+        if (!r)
+            return std::nullopt;
+        return KeyEscrow{r->at(0).toByteArray(), r->at(1).toString()};
+    });
+}
+
+void SqliteBackend::publishEscrow(const QString &device, const QByteArray &sealed, const QString &keyID)
+{
+    if (sealed.isEmpty())
+        throw CloudError(ErrorCode::InvalidArguments, QStringLiteral("an empty escrow"));
+    writeTransaction([&](qint64) {
+        const QString user = requireUser(device);
+        run(QStringLiteral("UPDATE users SET escrow = ?, escrow_key_id = ? WHERE user_name = ?"),
+            {sealed, notNull(keyID), user});
+        return std::pair(0, true);
+    });
+}
+
+bool SqliteBackend::bindUnseenDevice(const QString &device, const UserInfo &account)
+{
+    const QString email = normalizedEmail(account.email);
+    if (device.isEmpty() || email.isEmpty())
+        throw CloudError(ErrorCode::InvalidArguments, QStringLiteral("no device ID or e-mail"));
+    return writeTransaction([&](qint64 seq) {
+        if (row(QStringLiteral("SELECT 1 FROM devices WHERE device_id = ?"), {device}))
+            return std::pair(false, false);
+        QString user;
+        if (const auto r = row(QStringLiteral("SELECT user_name FROM users WHERE email = ?"), {email})) {
+            user = r->at(0).toString();
+        } else {
+            do {
+                user = randomUserName();
+            } while (row(QStringLiteral("SELECT 1 FROM users WHERE user_name = ?"), {user}));
+            run(QStringLiteral("INSERT INTO users (user_name, given_name, family_name, email) VALUES (?, ?, ?, ?)"),
+                {user, notNull(account.givenName), notNull(account.familyName), email});
+        }
+        run(QStringLiteral("INSERT INTO devices (device_id, user_name, label, seq) VALUES (?, ?, '', ?)"),
+            {device, user, seq});
+        return std::pair(true, true);
+    });
+}
+
 DatabaseChanges SqliteBackend::databaseChanges(const QString &device, DatabaseScope scope, const QString &token)
 {
     FeedPosition from;
