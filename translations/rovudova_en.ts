@@ -929,6 +929,22 @@
         <source>Không lưu được mật khẩu %@</source>
         <translation>Could not save the password for %@</translation>
     </message>
+    <message>
+        <source>Mã khôi phục không đúng</source>
+        <translation>The recovery code is not correct</translation>
+    </message>
+    <message>
+        <source>Xác nhận để tạo mã khôi phục cho máy khác</source>
+        <translation>Confirm to make a recovery code for another computer</translation>
+    </message>
+    <message>
+        <source>Máy này chưa đăng nhập tài khoản đám mây</source>
+        <translation>This computer is not signed in to a cloud account</translation>
+    </message>
+    <message>
+        <source>Chưa có mã khôi phục: hãy tạo mã trên máy đang đồng bộ tài khoản này</source>
+        <translation>There is no recovery code yet: make one on a computer that syncs this account</translation>
+    </message>
 </context>
 <context>
     <name>SecretRow</name>

@@ -5,9 +5,12 @@
 //   rovudova-cloud --db FILE sign-out DEVICE
 //   rovudova-cloud --db FILE delete-zone USER ZONE
 //   rovudova-cloud --db FILE dump
+//   rovudova-cloud account --data-dir DIR --config-dir DIR status | sign-in | enter-code
+//     (the account service's commands, built from Rovudova/Sync/tool)
 //
 // Every failure is one line on standard error and exit status 1. Nothing here prints a field value.
 
+#include "AccountCommand.h"
 #include "CloudAdmin.h"
 #include "Container.h"
 
@@ -25,7 +28,8 @@ constexpr char kUsage[] =
     "  sign-in DEVICE USER | sign-in --data-dir THƯ_MỤC USER\n"
     "  sign-out DEVICE\n"
     "  delete-zone USER ZONE\n"
-    "  dump\n";
+    "  dump\n"
+    "rovudova-cloud account --data-dir THƯ_MỤC --config-dir THƯ_MỤC status | sign-in | enter-code\n";
 
 void print(FILE *stream, const QString &text)
 {
@@ -70,6 +74,8 @@ std::optional<QString> takeOption(QStringList &args, const QString &name, bool &
 
 int run(QStringList args)
 {
+    if (!args.isEmpty() && args.first() == QLatin1String("account"))
+        return runAccountCommand(args.mid(1), describe);
     bool missing = false;
     const std::optional<QString> db = takeOption(args, QStringLiteral("--db"), missing);
     if (missing || !db || db->isEmpty() || args.isEmpty()) {

@@ -1,0 +1,354 @@
+#include "CloudAccount.h"
+
+#include "AppLock.h"
+#include "CloudCrypto.h"
+#include "Container.h"
+#include "KeyStore.h"
+#include "Localization.h"
+#include "Logging.h"
+#include "RecoveryCode.h"
+#include "VaultKey.h"
+#include "VaultKeyStore.h"
+
+#include <QCoreApplication>
+#include <QFuture>
+#include <QSysInfo>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+#include <memory>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+void wipe(QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        bytes.fill('\0');
+    bytes.clear();
+}
+
+QString displayName(const ck::UserInfo &info)
+{
+    const QString name = QStringList{info.givenName.trimmed(), info.familyName.trimmed()}.join(QLatin1Char(' ')).trimmed();
+    return name.isEmpty() ? info.email : name;
+}
+
+QString wrongCode() { return Tr::tr("Mã khôi phục không đúng"); }
+
+// Runs `work` on the pool and resumes on the caller's thread with its answer.
+template <typename R, typename Work>
+QCoro::Task<R> onPool(QThreadPool *pool, Work work)
+{
+    auto out = std::make_shared<std::optional<R>>();
+    QFuture<void> done = QtConcurrent::run(pool, [out, work = std::move(work)] { out->emplace(work()); });
+    co_await done;
+    co_return std::move(**out);
+}
+
+} // namespace
+
+CloudAccount::Login CloudAccount::Login::current()
+{
+    Login login;
+    if (const passwd *entry = ::getpwuid(::getuid())) {
+        login.login = QString::fromLocal8Bit(entry->pw_name);
+        if (entry->pw_gecos)
+            login.fullName = QString::fromLocal8Bit(entry->pw_gecos);
+    }
+    if (login.login.isEmpty())
+        login.login = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
+    login.hostName = QSysInfo::machineHostName();
+    return login;
+}
+
+ck::UserInfo CloudAccount::Login::localAccount() const
+{
+    ck::UserInfo info;
+    info.givenName = fullName.section(QLatin1Char(','), 0, 0).trimmed();
+    if (info.givenName.isEmpty())
+        info.givenName = login;
+    info.email = (login + QLatin1Char('@') + hostName).toLower();
+    return info;
+}
+
+QByteArray CloudAccount::accountSecret(const QByteArray &cloudKey)
+{
+    return ck::crypto::hkdfSha256(cloudKey, QByteArray(), QByteArrayLiteral("rovudova cloud account v1"), ck::crypto::kKeySize);
+}
+
+QString CloudAccount::keyItemName(const QString &userRecordName) { return QStringLiteral("cloud-key.") + userRecordName; }
+
+CloudAccount::CloudAccount(ck::Container &container, KeyStore &keyStore, Authenticate authenticate, Login login,
+                           QObject *parent)
+    : QObject(parent), m_container(container), m_keyStore(keyStore), m_authenticate(std::move(authenticate)),
+      m_login(std::move(login))
+{
+    m_keyWorker.setMaxThreadCount(1);
+}
+
+CloudAccount::~CloudAccount()
+{
+    m_keyWorker.waitForDone();
+    wipe(m_key);
+}
+
+CloudAccount &CloudAccount::shared()
+{
+    static CloudAccount *account = new CloudAccount(
+        ck::Container::forIdentifier(QString::fromLatin1(ck::kContainerIdentifier)), VaultKeyStore::shared(),
+        [](QString reason) { return AppLock::shared().authenticate(std::move(reason)); }, Login::current(),
+        QCoreApplication::instance());
+    return *account;
+}
+
+std::optional<QByteArray> CloudAccount::cloudKey() const
+{
+    if (m_keyState != KeyState::ready)
+        return std::nullopt;
+    return m_key;
+}
+
+QCoro::Task<> CloudAccount::ensureAccount() { return readAccount(true); }
+
+QCoro::Task<> CloudAccount::refresh() { return readAccount(false); }
+
+QCoro::Task<> CloudAccount::readAccount(bool mayChange)
+{
+    // Only the embedded store binds on its own: a server account is one the user signs in to.
+    if (mayChange && m_container.config().backend == QLatin1String("local")) {
+        const ck::UserInfo local = m_login.localAccount();
+        if (co_await m_container.bindUnseenDevice(local))
+            qCInfo(lcSync) << "this device is now bound to the login's local account";
+    }
+    if (co_await m_container.accountStatus() != ck::AccountStatus::Available) {
+        m_userName.clear();
+        dropKey(KeyState::noKey);
+        m_accountEmail.clear();
+        setAccountName({});
+        setSignedIn(false);
+        co_return;
+    }
+    const ck::RecordID user = co_await m_container.userRecordID();
+    const ck::UserInfo info = co_await m_container.accountInfo();
+    if (user.recordName != m_userName) {
+        // Another account: the key held for the previous one is not this one's.
+        dropKey(KeyState::noKey);
+        m_userName = user.recordName;
+    }
+    m_accountEmail = info.email;
+    setSignedIn(true);
+    setAccountName(displayName(info));
+    co_await loadCloudKey(mayChange);
+}
+
+QCoro::Task<> CloudAccount::loadCloudKey(bool mayMake)
+{
+    const QString item = keyItemName(m_userName);
+    const Result<std::optional<QByteArray>> stored = co_await readItem(item);
+    if (!stored) {
+        // Unknown is not absent: no new key while the key store cannot answer.
+        m_lastError = stored.errorMessage();
+        qCWarning(lcSync) << "cannot read the cloud key from the key store:" << stored.errorMessage();
+        co_return;
+    }
+    if (stored.value()) {
+        QByteArray key = *stored.value();
+        if (key.size() != ck::crypto::kKeySize) {
+            m_lastError = QStringLiteral("the stored cloud key is damaged");
+            qCWarning(lcSync) << "the stored cloud key has the wrong length; waiting for a recovery code";
+            dropKey(KeyState::waitingForCode);
+            co_return;
+        }
+        const ck::AccountKeyState state = co_await useKey(key);
+        if (state == ck::AccountKeyState::Matches) {
+            becomeReady(key);
+        } else {
+            // Kept, not deleted: it is replaced as soon as a code brings the account's key.
+            qCWarning(lcSync) << "the stored cloud key is not the account's; waiting for a recovery code";
+            dropKey(KeyState::waitingForCode);
+        }
+        wipe(key);
+        co_return;
+    }
+
+    if (co_await m_container.accountKeyPublished()) {
+        dropKey(KeyState::waitingForCode);
+        co_return;
+    }
+    if (!mayMake) {
+        dropKey(KeyState::noKey);
+        co_return;
+    }
+    // The account's first device. The key is stored before it is published, so a published
+    // key is never one that this device failed to keep.
+    QByteArray key = ck::crypto::randomBytes(ck::crypto::kKeySize);
+    if (const Result<void> kept = co_await storeItem(item, key); !kept) {
+        m_lastError = kept.errorMessage();
+        qCWarning(lcSync) << "cannot store a new cloud key:" << kept.errorMessage();
+        wipe(key);
+        co_return;
+    }
+    const ck::AccountKeyState state = co_await useKey(key);
+    if (state == ck::AccountKeyState::Matches) {
+        qCInfo(lcSync) << "made the account's cloud key";
+        becomeReady(key);
+    } else {
+        // Another device of the account published its key first: that one counts.
+        qCInfo(lcSync) << "another device made the account's cloud key first; waiting for a recovery code";
+        if (const Result<void> gone = co_await deleteItem(item); !gone)
+            qCWarning(lcSync) << "cannot delete the unused cloud key:" << gone.errorMessage();
+        dropKey(KeyState::waitingForCode);
+        if (state == ck::AccountKeyState::NonePublished) {
+            wipe(key);
+            throw ck::CloudError(ck::ErrorCode::ServiceUnavailable, QStringLiteral("the account key was not published"));
+        }
+    }
+    wipe(key);
+}
+
+QCoro::Task<ck::AccountKeyState> CloudAccount::useKey(const QByteArray &key)
+{
+    QByteArray secret = key.isEmpty() ? QByteArray() : accountSecret(key);
+    m_container.setAccountSecret(secret);
+    wipe(secret);
+    co_return co_await m_container.accountKeyState();
+}
+
+void CloudAccount::becomeReady(const QByteArray &key)
+{
+    wipe(m_key);
+    m_key = QByteArray(key.constData(), key.size());
+    m_lastError.clear();
+    const bool wasReady = m_keyState == KeyState::ready;
+    setKeyState(KeyState::ready);
+    if (!wasReady)
+        Q_EMIT keyReady();
+}
+
+void CloudAccount::restoreSecret(const QByteArray &previous)
+{
+    QByteArray secret = previous.isEmpty() ? QByteArray() : accountSecret(previous);
+    m_container.setAccountSecret(secret);
+    wipe(secret);
+}
+
+void CloudAccount::dropKey(KeyState state)
+{
+    wipe(m_key);
+    m_container.setAccountSecret({});
+    setKeyState(state);
+}
+
+QCoro::Task<std::optional<QString>> CloudAccount::makeRecoveryCode()
+{
+    if (m_keyState != KeyState::ready)
+        co_return std::nullopt;
+    const QString reason = Tr::tr("Xác nhận để tạo mã khôi phục cho máy khác");
+    const bool proven = co_await m_authenticate(reason);
+    // The key may have gone while the user was asked.
+    if (!proven || m_keyState != KeyState::ready)
+        co_return std::nullopt;
+    QByteArray code = RecoveryCode::generate();
+    const QString userName = m_userName;
+    const std::optional<VaultKey> key = VaultKey::fromBytes(m_key);
+    const QByteArray sealed = RecoveryCode::sealEscrow(code, userName, m_key);
+    const QString keyID = key ? keyFingerprint(*key) : QString();
+    co_await m_container.publishEscrow(sealed, keyID);
+    qCInfo(lcSync) << "made a recovery code";
+    const QString shown = RecoveryCode::format(code);
+    wipe(code);
+    co_return shown;
+}
+
+QCoro::Task<Result<void>> CloudAccount::enterRecoveryCode(QString typed)
+{
+    std::optional<QByteArray> code = RecoveryCode::parse(typed);
+    typed.fill(QLatin1Char(' '));
+    if (!m_signedIn || m_userName.isEmpty())
+        co_return Result<void>::failure(Tr::tr("Máy này chưa đăng nhập tài khoản đám mây"));
+    if (!code)
+        co_return Result<void>::failure(wrongCode());
+    const QString userName = m_userName;
+    std::optional<ck::KeyEscrow> escrow;
+    try {
+        escrow = co_await m_container.escrow();
+    } catch (const ck::CloudError &error) {
+        co_return Result<void>::failure(error.localizedDescription());
+    }
+    if (!escrow)
+        co_return Result<void>::failure(Tr::tr("Chưa có mã khôi phục: hãy tạo mã trên máy đang đồng bộ tài khoản này"));
+    std::optional<QByteArray> key = RecoveryCode::openEscrow(*code, userName, escrow->sealed);
+    wipe(*code);
+    if (!key)
+        co_return Result<void>::failure(wrongCode());
+
+    // The escrow's key counts only while the account key derived from it is the published one.
+    const QByteArray previous = m_keyState == KeyState::ready ? m_key : QByteArray();
+    ck::AccountKeyState state = ck::AccountKeyState::NoSecret;
+    try {
+        state = co_await useKey(*key);
+    } catch (const ck::CloudError &error) {
+        wipe(*key);
+        restoreSecret(previous);
+        co_return Result<void>::failure(error.localizedDescription());
+    }
+    if (state != ck::AccountKeyState::Matches || userName != m_userName) {
+        qCWarning(lcSync) << "the escrow holds a key that is not the account's";
+        wipe(*key);
+        restoreSecret(previous);
+        co_return Result<void>::failure(wrongCode());
+    }
+    const QString item = keyItemName(userName);
+    if (const Result<void> kept = co_await storeItem(item, *key); !kept) {
+        wipe(*key);
+        restoreSecret(previous);
+        co_return Result<void>::failure(kept.errorMessage());
+    }
+    qCInfo(lcSync) << "the account's cloud key arrived with a recovery code";
+    becomeReady(*key);
+    wipe(*key);
+    co_return Result<void>::success();
+}
+
+void CloudAccount::setSignedIn(bool signedIn)
+{
+    if (m_signedIn == signedIn)
+        return;
+    m_signedIn = signedIn;
+    Q_EMIT signedInChanged();
+}
+
+void CloudAccount::setAccountName(const QString &name)
+{
+    if (m_accountName == name)
+        return;
+    m_accountName = name;
+    Q_EMIT accountNameChanged();
+}
+
+void CloudAccount::setKeyState(KeyState state)
+{
+    if (m_keyState == state)
+        return;
+    m_keyState = state;
+    Q_EMIT keyStateChanged();
+}
+
+QCoro::Task<Result<std::optional<QByteArray>>> CloudAccount::readItem(QString name)
+{
+    return onPool<Result<std::optional<QByteArray>>>(&m_keyWorker, [store = &m_keyStore, name] { return store->readItem(name); });
+}
+
+QCoro::Task<Result<void>> CloudAccount::storeItem(QString name, QByteArray data)
+{
+    return onPool<Result<void>>(&m_keyWorker, [store = &m_keyStore, name, data] { return store->storeItem(name, data); });
+}
+
+QCoro::Task<Result<void>> CloudAccount::deleteItem(QString name)
+{
+    return onPool<Result<void>>(&m_keyWorker, [store = &m_keyStore, name] { return store->deleteItem(name); });
+}

@@ -1,0 +1,153 @@
+// rovudova-cloud account --data-dir DIR --config-dir DIR status | sign-in | enter-code
+//
+// The account of an application's folders, as the application sees it: DIR of --data-dir is
+// its data folder (device file, embedded store unless ROVUDOVA_CLOUD_DB names one), DIR of
+// --config-dir its configuration folder (settings, key file). The recovery code comes from
+// standard input, never from the arguments, which other users can read. No command makes a
+// code: a code exports the key, so only the application makes one, behind its lock.
+
+#include "AccountCommand.h"
+
+#include "CloudAccount.h"
+#include "Container.h"
+#include "FileKeyStore.h"
+#include "SecretServiceKeyStore.h"
+#include "UserDefaults.h"
+#include "VaultKeyStore.h"
+
+#include <QEventLoop>
+#include <QTextStream>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+namespace {
+
+void print(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int fail(const QString &message)
+{
+    print(stderr, QStringLiteral("rovudova-cloud: ") + message + QLatin1Char('\n'));
+    return 1;
+}
+
+QCoro::Task<bool> refuse(QString) { co_return false; }
+
+template <typename T>
+QCoro::Task<> runInto(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *error, bool *done, QEventLoop *loop)
+{
+    try {
+        value->emplace(co_await std::move(task));
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    *done = true;
+    loop->quit();
+}
+
+// Runs a task to its end in a local event loop; rethrows what it threw.
+template <typename T>
+T wait(QCoro::Task<T> task)
+{
+    QEventLoop loop;
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    QCoro::Task<> runner = runInto(std::move(task), &value, &error, &done, &loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+QCoro::Task<bool> done(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+QString keyLine(const CloudAccount &account)
+{
+    switch (account.keyState()) {
+    case CloudAccount::KeyState::ready: return QStringLiteral("key ready");
+    case CloudAccount::KeyState::waitingForCode: return QStringLiteral("waiting for a recovery code");
+    case CloudAccount::KeyState::noKey: break;
+    }
+    return QStringLiteral("no key");
+}
+
+int printStatus(const CloudAccount &account)
+{
+    if (!account.signedIn()) {
+        print(stdout, QStringLiteral("signed out\n"));
+        return 0;
+    }
+    print(stdout, QStringLiteral("account: %1 <%2>\n%3\n").arg(account.accountName(), account.accountEmail(), keyLine(account)));
+    if (!account.lastError().isEmpty())
+        print(stderr, QStringLiteral("rovudova-cloud: the key store: ") + account.lastError() + QLatin1Char('\n'));
+    return 0;
+}
+
+} // namespace
+
+int runAccountCommand(QStringList args, const std::function<QString(const ck::CloudError &)> &describe)
+{
+    const auto take = [&args](const QString &name) -> std::optional<QString> {
+        const qsizetype at = args.indexOf(name);
+        if (at < 0 || at + 1 >= args.size())
+            return std::nullopt;
+        const QString value = args.at(at + 1);
+        args.remove(at, 2);
+        return value;
+    };
+    const std::optional<QString> dataDir = take(QStringLiteral("--data-dir"));
+    const std::optional<QString> configDir = take(QStringLiteral("--config-dir"));
+    if (!dataDir || !configDir || dataDir->isEmpty() || configDir->isEmpty() || args.size() != 1)
+        return fail(QStringLiteral("cách dùng: rovudova-cloud account --data-dir THƯ_MỤC --config-dir THƯ_MỤC"
+                                   " status | sign-in | enter-code"));
+    const QString command = args.first();
+    if (command != QLatin1String("status") && command != QLatin1String("sign-in") && command != QLatin1String("enter-code"))
+        return fail(QStringLiteral("không có lệnh account %1").arg(command));
+
+    UserDefaults settings(*configDir + QStringLiteral("/settings.json"));
+    ck::ContainerConfig config =
+        ck::ContainerConfig::forFolders(QString::fromLatin1(ck::kContainerIdentifier), *dataDir, settings);
+    if (config.deviceID.isEmpty())
+        return fail(QStringLiteral("không đọc hay tạo được tệp cloud-device trong %1").arg(*dataDir));
+    std::shared_ptr<ck::CloudBackend> backend = ck::makeBackend(config);
+    if (!backend)
+        return fail(QStringLiteral("kho \"%1\" chưa dùng được").arg(config.backend));
+    ck::Container container(std::move(backend), config);
+    SecretServiceKeyStore secretService;
+    FileKeyStore keyFile(*configDir + QStringLiteral("/vault.key"));
+    VaultKeyStore keys(secretService, keyFile, settings);
+    CloudAccount account(container, keys, &refuse);
+
+    try {
+        if (command == QLatin1String("sign-in")) {
+            wait(done(account.ensureAccount()));
+            return printStatus(account);
+        }
+        wait(done(account.refresh()));
+        if (command == QLatin1String("status"))
+            return printStatus(account);
+        if (!account.signedIn())
+            return fail(QStringLiteral("máy này chưa đăng nhập tài khoản đám mây"));
+        QTextStream in(stdin);
+        QString typed = in.readLine();
+        const Result<void> entered = wait(account.enterRecoveryCode(typed));
+        typed.fill(QLatin1Char(' '));
+        if (!entered)
+            return fail(entered.errorMessage());
+        return printStatus(account);
+    } catch (const ck::CloudError &error) {
+        return fail(describe(error));
+    }
+}
