@@ -4,6 +4,7 @@
 #include "CloudAccount.h"
 #include "CloudCrypto.h"
 #include "CloudSim.h"
+#include "CloudToolRun.h"
 #include "FakeAuthenticator.h"
 #include "FakeKeyStore.h"
 #include "RecoveryCode.h"
@@ -79,31 +80,13 @@ std::unique_ptr<Device> newDevice(CloudSim &sim, const CloudAccount::Login &logi
     return std::make_unique<Device>(sim.connect(), configFor(QUuid::createUuid().toString(QUuid::WithoutBraces)), login);
 }
 
-QString toolPath() { return QStringLiteral(ROVUDOVA_BINARY_DIR "/bin/rovudova-cloud"); }
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
+// The tool with the shared store as the application's configuration would name it.
 ToolRun runTool(const QStringList &args, const QString &store, const QByteArray &input = {})
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ROVUDOVA_CLOUD_DB"), store);
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.zureriziv.rovudova.*=true"));
-    process.setProcessEnvironment(env);
-    process.start(toolPath(), args);
-    process.write(input);
-    process.closeWriteChannel();
-    ToolRun run;
-    if (!process.waitForFinished(30000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return ::runTool(args, env, input);
 }
 
 // Every form a key could be written down in.

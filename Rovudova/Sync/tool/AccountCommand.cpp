@@ -15,62 +15,30 @@
 #include "UserDefaults.h"
 #include "VaultKeyStore.h"
 
-#include <QEventLoop>
+#include "ToolOutput.h"
+
 #include <QTextStream>
 
-#include <cstdio>
-#include <exception>
+#include <QCoroTask>
+
 #include <optional>
 
 namespace {
 
-void print(FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-int fail(const QString &message)
-{
-    print(stderr, QStringLiteral("rovudova-cloud: ") + message + QLatin1Char('\n'));
-    return 1;
-}
+using ToolOutput::fail;
+using ToolOutput::print;
 
 QCoro::Task<bool> refuse(QString) { co_return false; }
 
-template <typename T>
-QCoro::Task<> runInto(QCoro::Task<T> task, std::optional<T> *value, std::exception_ptr *error, bool *done, QEventLoop *loop)
+// The store's failure, if any: QCoro::waitFor cannot carry an exception out of a task.
+QCoro::Task<std::optional<ck::CloudError>> attempt(QCoro::Task<> task)
 {
     try {
-        value->emplace(co_await std::move(task));
-    } catch (...) {
-        *error = std::current_exception();
+        co_await std::move(task);
+    } catch (const ck::CloudError &error) {
+        co_return error;
     }
-    *done = true;
-    loop->quit();
-}
-
-// Runs a task to its end in a local event loop; rethrows what it threw.
-template <typename T>
-T wait(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    QCoro::Task<> runner = runInto(std::move(task), &value, &error, &done, &loop);
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-QCoro::Task<bool> done(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
+    co_return std::nullopt;
 }
 
 QString keyLine(const CloudAccount &account)
@@ -130,24 +98,19 @@ int runAccountCommand(QStringList args, const std::function<QString(const ck::Cl
     VaultKeyStore keys(secretService, keyFile, settings);
     CloudAccount account(container, keys, &refuse);
 
-    try {
-        if (command == QLatin1String("sign-in")) {
-            wait(done(account.ensureAccount()));
-            return printStatus(account);
-        }
-        wait(done(account.refresh()));
-        if (command == QLatin1String("status"))
-            return printStatus(account);
-        if (!account.signedIn())
-            return fail(QStringLiteral("máy này chưa đăng nhập tài khoản đám mây"));
-        QTextStream in(stdin);
-        QString typed = in.readLine();
-        const Result<void> entered = wait(account.enterRecoveryCode(typed));
-        typed.fill(QLatin1Char(' '));
-        if (!entered)
-            return fail(entered.errorMessage());
+    const std::optional<ck::CloudError> failed = QCoro::waitFor(
+        attempt(command == QLatin1String("sign-in") ? account.ensureAccount() : account.refresh()));
+    if (failed)
+        return fail(describe(*failed));
+    if (command != QLatin1String("enter-code"))
         return printStatus(account);
-    } catch (const ck::CloudError &error) {
-        return fail(describe(error));
-    }
+    if (!account.signedIn())
+        return fail(QStringLiteral("máy này chưa đăng nhập tài khoản đám mây"));
+    QTextStream in(stdin);
+    QString typed = in.readLine();
+    const Result<void> entered = QCoro::waitFor(account.enterRecoveryCode(typed));
+    typed.fill(QLatin1Char(' '));
+    if (!entered)
+        return fail(entered.errorMessage());
+    return printStatus(account);
 }

@@ -1,6 +1,7 @@
 // The embedded store's file on disk and the rovudova-cloud tool around it.
 
 #include "CloudSim.h"
+#include "CloudToolRun.h"
 #include "Paths.h"
 #include "SqliteBackend.h"
 #include "UserDefaults.h"
@@ -26,27 +27,6 @@ mode_t modeOf(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_mode & 07777;
-}
-
-QString toolPath() { return QStringLiteral(ROVUDOVA_BINARY_DIR "/bin/rovudova-cloud"); }
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun runTool(const QStringList &args)
-{
-    QProcess process;
-    process.start(toolPath(), args);
-    ToolRun run;
-    if (!process.waitForFinished(30000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
 }
 
 } // namespace

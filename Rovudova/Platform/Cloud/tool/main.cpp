@@ -13,6 +13,7 @@
 #include "AccountCommand.h"
 #include "CloudAdmin.h"
 #include "Container.h"
+#include "ToolOutput.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -31,18 +32,8 @@ constexpr char kUsage[] =
     "  dump\n"
     "rovudova-cloud account --data-dir THƯ_MỤC --config-dir THƯ_MỤC status | sign-in | enter-code\n";
 
-void print(FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-int fail(const QString &message)
-{
-    print(stderr, QStringLiteral("rovudova-cloud: ") + message + QLatin1Char('\n'));
-    return 1;
-}
+using ToolOutput::fail;
+using ToolOutput::print;
 
 QString describe(const ck::CloudError &error)
 {
