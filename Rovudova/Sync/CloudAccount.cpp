@@ -11,11 +11,13 @@
 #include "VaultKeyStore.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QFuture>
 #include <QSysInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 
 #include <memory>
 
@@ -116,7 +118,28 @@ QCoro::Task<> CloudAccount::ensureAccount() { return readAccount(true); }
 
 QCoro::Task<> CloudAccount::refresh() { return readAccount(false); }
 
+QCoro::Task<> CloudAccount::waitYourTurn()
+{
+    // One look at the account, or one code, at a time: two at once could each make a key.
+    while (m_busy)
+        co_await qCoro(this, &CloudAccount::turnEnded);
+    m_busy = true;
+}
+
+void CloudAccount::endTurn()
+{
+    m_busy = false;
+    Q_EMIT turnEnded();
+}
+
 QCoro::Task<> CloudAccount::readAccount(bool mayChange)
+{
+    co_await waitYourTurn();
+    const auto turn = qScopeGuard([this] { endTurn(); });
+    co_await readAccountInTurn(mayChange);
+}
+
+QCoro::Task<> CloudAccount::readAccountInTurn(bool mayChange)
 {
     // Only the embedded store binds on its own: a server account is one the user signs in to.
     if (mayChange && m_container.config().backend == QLatin1String("local")) {
@@ -175,6 +198,11 @@ QCoro::Task<> CloudAccount::loadCloudKey(bool mayMake)
         co_return;
     }
 
+    if (m_keyState == KeyState::ready && !m_key.isEmpty()) {
+        // This device made the account's key but could not keep it yet: it tries again.
+        co_await keepKey(item, m_key);
+        co_return;
+    }
     if (co_await m_container.accountKeyPublished()) {
         dropKey(KeyState::waitingForCode);
         co_return;
@@ -183,29 +211,33 @@ QCoro::Task<> CloudAccount::loadCloudKey(bool mayMake)
         dropKey(KeyState::noKey);
         co_return;
     }
-    // The account's first device. The key is stored before it is published, so a published
-    // key is never one that this device failed to keep.
+    // The account's first device. Publishing decides between devices that start together
+    // (the store takes only the first account key), and only the winner stores its key: two
+    // of them storing first could replace each other's item in a key store they share.
     QByteArray key = ck::crypto::randomBytes(ck::crypto::kKeySize);
-    if (const Result<void> kept = co_await storeItem(item, key); !kept) {
-        m_lastError = kept.errorMessage();
-        qCWarning(lcSync) << "cannot store a new cloud key:" << kept.errorMessage();
+    const ck::AccountKeyState state = co_await useKey(key);
+    if (state != ck::AccountKeyState::Matches) {
         wipe(key);
+        dropKey(KeyState::waitingForCode);
+        if (state == ck::AccountKeyState::NonePublished)
+            throw ck::CloudError(ck::ErrorCode::ServiceUnavailable, QStringLiteral("the account key was not published"));
+        qCInfo(lcSync) << "another device made the account's cloud key first; waiting for a recovery code";
         co_return;
     }
-    const ck::AccountKeyState state = co_await useKey(key);
-    if (state == ck::AccountKeyState::Matches) {
-        qCInfo(lcSync) << "made the account's cloud key";
-        becomeReady(key);
+    qCInfo(lcSync) << "made the account's cloud key";
+    becomeReady(key);
+    co_await keepKey(item, key);
+    wipe(key);
+}
+
+QCoro::Task<> CloudAccount::keepKey(QString item, QByteArray key)
+{
+    if (const Result<void> kept = co_await storeItem(item, key); !kept) {
+        // Held in memory until the next bring-up tries again; nothing else can restore it.
+        m_lastError = kept.errorMessage();
+        qCWarning(lcSync) << "cannot store the account's cloud key:" << kept.errorMessage();
     } else {
-        // Another device of the account published its key first: that one counts.
-        qCInfo(lcSync) << "another device made the account's cloud key first; waiting for a recovery code";
-        if (const Result<void> gone = co_await deleteItem(item); !gone)
-            qCWarning(lcSync) << "cannot delete the unused cloud key:" << gone.errorMessage();
-        dropKey(KeyState::waitingForCode);
-        if (state == ck::AccountKeyState::NonePublished) {
-            wipe(key);
-            throw ck::CloudError(ck::ErrorCode::ServiceUnavailable, QStringLiteral("the account key was not published"));
-        }
+        m_lastError.clear();
     }
     wipe(key);
 }
@@ -265,6 +297,13 @@ QCoro::Task<std::optional<QString>> CloudAccount::makeRecoveryCode()
 }
 
 QCoro::Task<Result<void>> CloudAccount::enterRecoveryCode(QString typed)
+{
+    co_await waitYourTurn();
+    const auto turn = qScopeGuard([this] { endTurn(); });
+    co_return co_await enterRecoveryCodeInTurn(std::move(typed));
+}
+
+QCoro::Task<Result<void>> CloudAccount::enterRecoveryCodeInTurn(QString typed)
 {
     std::optional<QByteArray> code = RecoveryCode::parse(typed);
     typed.fill(QLatin1Char(' '));

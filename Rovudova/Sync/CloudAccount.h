@@ -96,8 +96,16 @@ Q_SIGNALS:
     // The key became usable on this device.
     void keyReady();
 
+    // A turn of ensureAccount, refresh or enterRecoveryCode ended (the next one may start).
+    void turnEnded();
+
 private:
+    QCoro::Task<> waitYourTurn();
+    void endTurn();
     QCoro::Task<> readAccount(bool mayChange);
+    QCoro::Task<> readAccountInTurn(bool mayChange);
+    QCoro::Task<Result<void>> enterRecoveryCodeInTurn(QString typed);
+    QCoro::Task<> keepKey(QString item, QByteArray key);
     QCoro::Task<> loadCloudKey(bool mayMake);
     // Hands the layer the secret derived from `key` (empty: none) and answers whether its
     // account key is the published one.
@@ -128,4 +136,5 @@ private:
     QString m_userName;
     QByteArray m_key;
     QString m_lastError;
+    bool m_busy = false;
 };

@@ -7,6 +7,7 @@
 #include "CloudToolRun.h"
 #include "FakeAuthenticator.h"
 #include "FakeKeyStore.h"
+#include "FileKeyStore.h"
 #include "RecoveryCode.h"
 #include "SqliteBackend.h"
 #include "UserDefaults.h"
@@ -48,11 +49,14 @@ struct Device {
     FakeAuthenticator authenticator;
     std::unique_ptr<CloudAccount> account;
 
-    Device(std::shared_ptr<CloudBackend> backend, ContainerConfig config, const CloudAccount::Login &login)
+    // `keyStore`: a key store shared with other devices instead of the device's own fake.
+    Device(std::shared_ptr<CloudBackend> backend, ContainerConfig config, const CloudAccount::Login &login,
+           KeyStore *keyStore = nullptr)
     {
         container = std::make_unique<Container>(std::move(backend), std::move(config));
         account = std::make_unique<CloudAccount>(
-            *container, keys, [this](QString reason) { return authenticator.authenticate(std::move(reason)); }, login);
+            *container, keyStore ? *keyStore : keys,
+            [this](QString reason) { return authenticator.authenticate(std::move(reason)); }, login);
     }
     ~Device()
     {
@@ -75,9 +79,10 @@ ContainerConfig configFor(const QString &deviceID, const QString &backend = QStr
     return config;
 }
 
-std::unique_ptr<Device> newDevice(CloudSim &sim, const CloudAccount::Login &login = kAnna)
+std::unique_ptr<Device> newDevice(CloudSim &sim, const CloudAccount::Login &login = kAnna, KeyStore *keyStore = nullptr)
 {
-    return std::make_unique<Device>(sim.connect(), configFor(QUuid::createUuid().toString(QUuid::WithoutBraces)), login);
+    return std::make_unique<Device>(sim.connect(), configFor(QUuid::createUuid().toString(QUuid::WithoutBraces)), login,
+                                    keyStore);
 }
 
 // The tool with the shared store as the application's configuration would name it.
@@ -385,12 +390,23 @@ private Q_SLOTS:
         QVERIFY(!RecoveryCode::openEscrow(bits, baoName, escrow->sealed));
     }
 
+    void twoFirstDevicesStartingTogether_data()
+    {
+        QTest::addColumn<bool>("sharedKeyStore");
+        QTest::newRow("a key store each") << false;
+        // Two instances of the application on one desktop share its keyring.
+        QTest::newRow("one key store") << true;
+    }
+
     void twoFirstDevicesStartingTogether()
     {
+        QFETCH(bool, sharedKeyStore);
         QTemporaryDir dir;
         CloudSim sim(dir.path());
-        auto one = newDevice(sim);
-        auto two = newDevice(sim);
+        FileKeyStore shared(dir.filePath(QStringLiteral("keys/vault.key")));
+        KeyStore *keyStore = sharedKeyStore ? &shared : nullptr;
+        auto one = newDevice(sim, kAnna, keyStore);
+        auto two = newDevice(sim, kAnna, keyStore);
         QCoro::Task<> first = one->account->ensureAccount();
         QCoro::Task<> second = two->account->ensureAccount();
         QVERIFY(wait(finished(std::move(first))));
@@ -399,12 +415,27 @@ private Q_SLOTS:
         QList<Device *> ready, waiting;
         for (Device *d : {one.get(), two.get()})
             (d->account->keyState() == CloudAccount::KeyState::ready ? ready : waiting).append(d);
-        QCOMPARE(ready.size(), 1);
-        QCOMPARE(waiting.size(), 1);
-        QCOMPARE(waiting.first()->account->keyState(), CloudAccount::KeyState::waitingForCode);
-        QVERIFY(waiting.first()->keys.items.isEmpty());
-        QCOMPARE(wait(ready.first()->container->accountKeyState()), AccountKeyState::Matches);
-        QCOMPARE(wait(waiting.first()->container->accountKeyState()), AccountKeyState::NoSecret);
+        // Apart, exactly one key counts and the other device waits for a code. Sharing a key
+        // store, the later one may simply find the winner's key there.
+        if (sharedKeyStore)
+            QVERIFY(!ready.isEmpty());
+        else
+            QCOMPARE(ready.size(), 1);
+        QCOMPARE(ready.size() + waiting.size(), 2);
+        for (Device *d : ready) {
+            QCOMPARE(d->account->cloudKey(), ready.first()->account->cloudKey());
+            QCOMPARE(wait(d->container->accountKeyState()), AccountKeyState::Matches);
+        }
+        for (Device *d : waiting) {
+            QCOMPARE(d->account->keyState(), CloudAccount::KeyState::waitingForCode);
+            QCOMPARE(wait(d->container->accountKeyState()), AccountKeyState::NoSecret);
+        }
+        // Only the published key was kept, and nothing replaced it.
+        const QString item = one->itemName();
+        if (sharedKeyStore)
+            QCOMPARE(*shared.readItem(item).value(), *ready.first()->account->cloudKey());
+        else
+            QVERIFY(waiting.first()->keys.items.isEmpty());
     }
 
     void storedKeys_data()
