@@ -1,7 +1,8 @@
 #!/bin/sh
 # `make sanitize`: the unit tests of the pure-logic libraries (support, vault model, detection,
-# agent files, the MCP and cy protocols) and of the cy and cy-mcp helpers, built with clang
-# under AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of their own, and run.
+# agent files, the MCP and cy protocols, the leak scanner's file search) and of the cy and
+# cy-mcp helpers, built with clang under AddressSanitizer and UndefinedBehaviorSanitizer in a
+# build folder of their own, and run.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANITIZE_BUILD:-$here/build-sanitize}
@@ -10,6 +11,7 @@ launcher=$(command -v ccache || true)
 tests="tst_text tst_userdefaults tst_atomicfile tst_paths tst_async tst_folderbookmark
 tst_vaultmodel tst_secretderived tst_orderings tst_vaultsealing tst_vaultfileencoder
 tst_serviceprovider tst_detection tst_extraction tst_credentialfile tst_passwordgenerator tst_passwordstrength
+tst_filesearch
 tst_agentinstructions tst_mcptarget tst_agentfileedits
 tst_mcpsession tst_redaction tst_httptool tst_cyprotocol
 tst_cymcp_codec tst_cymcp_relay tst_cymcp_run tst_cycore"

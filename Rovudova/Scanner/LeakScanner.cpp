@@ -165,6 +165,26 @@ QVariantList LeakScanner::historyList() const
     return list;
 }
 
+// -- progress of a manual run -------------------------------------------------------------------
+
+void LeakScanner::applyProgress(const QString &location, qint64 files, qint64 bytes)
+{
+    setCurrentFile(location);
+    setLiveFiles(files);
+    setLiveBytes(bytes);
+    if (m_totalBytes > 0)
+        setProgress(std::min(double(bytes) / double(m_totalBytes), LeakScan::progressCap));
+}
+
+LeakScan::ProgressHandler LeakScanner::progressHandler(qint64 filesBefore, qint64 bytesBefore)
+{
+    return [this, filesBefore, bytesBefore](const QString &location, qint64 file, qint64 bytes) {
+        QMetaObject::invokeMethod(
+            this, [this, location, files = filesBefore + file, total = bytesBefore + bytes] { applyProgress(location, files, total); },
+            Qt::QueuedConnection);
+    };
+}
+
 // -- files ---------------------------------------------------------------------------------------
 
 QString LeakScanner::historyPath() const { return m_dataFolder + QStringLiteral("/scan-history.json"); }

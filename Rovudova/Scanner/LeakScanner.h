@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileSearch.h"
 #include "ScanSource.h"
 #include "ScanTypes.h"
 
@@ -142,6 +143,14 @@ public:
     QString cursorSecretsHash() const { return m_cursorSecretsHash; }
     void setCursorSecretsHash(QString value) { m_cursorSecretsHash = std::move(value); }
     const Clock &clock() const { return m_clock; }
+
+    // -- progress of a manual run ------------------------------------------------------------
+    // The file being read and the counts so far; the progress follows the bytes, below 1 until
+    // the run ends, and stays as it is while the total is unknown.
+    void applyProgress(const QString &location, qint64 files, qint64 bytes);
+    // A progress handler for the search of one source that posts each report to this
+    // scanner's thread, counting on from the files and bytes of the sources searched before.
+    LeakScan::ProgressHandler progressHandler(qint64 filesBefore, qint64 bytesBefore);
 
     // -- files ------------------------------------------------------------------------------
     // Writes history to "scan-history.json" atomically; a failure is ignored.

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 using SourceState = LeakScanner::SourceState;
@@ -327,6 +328,49 @@ private Q_SLOTS:
         scanner.stop();
         QVERIFY(scanner.stopAll());
         QVERIFY(scanner.skipCurrent()->value());
+    }
+
+    void progress()
+    {
+        Fixture f;
+        LeakScanner &scanner = f.make();
+        QSignalSpy progress(&scanner, &LeakScanner::progressChanged);
+
+        // Without a total the progress stays; the rest follows.
+        scanner.applyProgress(QStringLiteral("~/.zsh_history"), 3, 500);
+        QCOMPARE(scanner.currentFile(), std::optional(QStringLiteral("~/.zsh_history")));
+        QCOMPARE(scanner.liveFiles(), 3);
+        QCOMPARE(scanner.liveBytes(), 500);
+        QCOMPARE(progress.count(), 0);
+
+        scanner.setTotalBytes(1000);
+        scanner.applyProgress(QStringLiteral("~/a"), 4, 250);
+        QCOMPARE(scanner.progress(), 0.25);
+        scanner.applyProgress(QStringLiteral("~/a"), 4, 1000);
+        QCOMPARE(scanner.progress(), 0.99);
+
+        // Reports from a search thread are posted, counted on from the sources before, and
+        // applied when this thread's events run.
+        const LeakScan::ProgressHandler handler = scanner.progressHandler(10, 5000);
+        std::thread([&handler] { handler(QStringLiteral("~/b"), 2, 100); }).join();
+        QCOMPARE(scanner.currentFile(), std::optional(QStringLiteral("~/a")));
+        QCoreApplication::processEvents();
+        QCOMPARE(scanner.currentFile(), std::optional(QStringLiteral("~/b")));
+        QCOMPARE(scanner.liveFiles(), 12);
+        QCOMPARE(scanner.liveBytes(), 5100);
+
+        // A search without a handler posts nothing.
+        QTemporaryDir home;
+        writeFile(home.filePath(QStringLiteral(".zsh_history")), "ls\n");
+        LeakScan::StopFlag stop;
+        const ScanSource shell{QStringLiteral("shell"), QStringLiteral("Shell"), {QStringLiteral(".zsh_history")}, {}};
+        std::thread([&] {
+            const auto output = LeakScan::scanFiles(home.path(), {shell}, *LeakScan::NeedleSearch::make({}), {}, {}, stop);
+            QCOMPARE(output.files, 1);
+        }).join();
+        QCoreApplication::processEvents();
+        QCOMPARE(scanner.currentFile(), std::optional(QStringLiteral("~/b")));
+        QCOMPARE(scanner.liveFiles(), 12);
     }
 
     void notifiesOnlyOnChange()

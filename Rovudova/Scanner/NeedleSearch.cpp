@@ -1,0 +1,401 @@
+#include "NeedleSearch.h"
+
+#include "IcuRegex.h"
+#include "ServiceProvider.h"
+#include "Text.h"
+
+#include <QHash>
+
+#include <hs.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+namespace LeakScan {
+
+const QList<PrefixNeedle> &prefixNeedles()
+{
+    static const QList<PrefixNeedle> prefixes = [] {
+        QList<PrefixNeedle> out;
+        for (const ServiceProvider::SearchPattern &row : ServiceProvider::searchPatterns()) {
+            for (const QString &prefix : row.provider.prefixes) {
+                if (Text::characterCount(prefix) >= shortestPrefix)
+                    out.append(PrefixNeedle{prefix.toUtf8(), row.regex});
+            }
+        }
+        return out;
+    }();
+    return prefixes;
+}
+
+const FirstByteIndex &prefixIndex()
+{
+    static const FirstByteIndex index = [] {
+        FirstByteIndex out;
+        const QList<PrefixNeedle> &prefixes = prefixNeedles();
+        for (int i = 0; i < prefixes.size(); ++i)
+            out[static_cast<uchar>(prefixes.at(i).bytes.at(0))].push_back(i);
+        return out;
+    }();
+    return index;
+}
+
+std::vector<PrefixMatch> multiFind(std::string_view buffer, const FirstByteIndex &index, const QList<PrefixNeedle> &prefixes)
+{
+    std::vector<PrefixMatch> out;
+    std::vector<int> counts(prefixes.size(), 0);
+    const auto size = static_cast<qsizetype>(buffer.size());
+    for (qsizetype offset = 0; offset < size; ++offset) {
+        for (const int i : index[static_cast<uchar>(buffer[offset])]) {
+            const QByteArray &prefix = prefixes.at(i).bytes;
+            if (counts[i] >= prefixMatchLimit || offset + prefix.size() > size)
+                continue;
+            if (std::memcmp(buffer.data() + offset, prefix.constData(), prefix.size()) == 0) {
+                ++counts[i];
+                out.push_back({offset, i});
+            }
+        }
+    }
+    return out;
+}
+
+QList<QByteArray> needleVariants(const Needle &needle)
+{
+    const QString &value = needle.value;
+    QString json = value;
+    json.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'\n', QStringLiteral("\\n"))
+        .replace(u'/', QStringLiteral("\\/"))
+        .replace(u'"', QStringLiteral("\\\""));
+    QString lineFeeds = value;
+    lineFeeds.replace(u'\n', QStringLiteral("\\n"));
+
+    QList<QByteArray> variants{value.toUtf8()};
+    if (json != value)
+        variants.append(json.toUtf8());
+    if (lineFeeds != value && lineFeeds != json)
+        variants.append(lineFeeds.toUtf8());
+    return variants;
+}
+
+NeedleSearch::NeedleSearch(QList<Needle> needles, SearchKind kind)
+    : m_needles(std::move(needles))
+    , m_kind(kind)
+{
+    QHash<QUuid, int> groups;
+    m_entries.reserve(m_needles.size());
+    for (const Needle &needle : std::as_const(m_needles)) {
+        const auto group = groups.constFind(needle.id);
+        const int number = group != groups.cend() ? *group : int(groups.size());
+        if (group == groups.cend())
+            groups.insert(needle.id, number);
+        m_entries.push_back({number, needleVariants(needle)});
+    }
+    m_groupCount = int(groups.size());
+}
+
+NeedleSearch::~NeedleSearch() = default;
+
+namespace {
+
+bool contains(std::string_view buffer, const QByteArray &variant)
+{
+    return memmem(buffer.data(), buffer.size(), variant.constData(), size_t(variant.size())) != nullptr;
+}
+
+class ReferenceSearch final : public NeedleSearch {
+public:
+    ReferenceSearch(QList<Needle> needles, SearchKind kind)
+        : NeedleSearch(std::move(needles), kind)
+    {
+    }
+
+    void search(std::string_view buffer, FileHits &hits, Finds &finds) const override { referenceSearch(buffer, hits, finds); }
+
+    void referenceSearch(std::string_view buffer, FileHits &hits, Finds &finds) const
+    {
+        finds.needles.clear();
+        const auto &all = entries();
+        for (int i = 0; i < int(all.size()); ++i) {
+            if (hits[all[i].group])
+                continue;
+            for (const QByteArray &variant : all[i].variants) {
+                if (!variant.isEmpty() && contains(buffer, variant)) {
+                    hits[all[i].group] = 1;
+                    finds.needles.push_back(i);
+                    break;
+                }
+            }
+        }
+        finds.prefixes = multiFind(buffer, prefixIndex(), prefixNeedles());
+    }
+};
+
+// One scratch per thread, grown to fit every database this thread searched with, and freed
+// when the thread ends.
+struct ThreadScratch {
+    hs_scratch_t *scratch = nullptr;
+    ~ThreadScratch()
+    {
+        if (scratch)
+            hs_free_scratch(scratch);
+    }
+};
+thread_local ThreadScratch threadScratch;
+
+// A literal of a database and what it stands for: needle entries, prefix numbers or both.
+struct Literal {
+    QByteArray bytes;
+    std::vector<int> entries;
+    std::vector<int> prefixes;
+};
+
+struct Database {
+    hs_database_t *db = nullptr;
+    std::vector<Literal> literals;
+
+    Database() = default;
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+    ~Database()
+    {
+        if (db)
+            hs_free_database(db);
+    }
+
+    // False when Vectorscan refuses the literals (or this processor).
+    bool compile()
+    {
+        if (literals.empty())
+            return true;
+        std::vector<const char *> expressions;
+        std::vector<unsigned> flags, ids;
+        std::vector<size_t> lengths;
+        for (size_t i = 0; i < literals.size(); ++i) {
+            expressions.push_back(literals[i].bytes.constData());
+            lengths.push_back(size_t(literals[i].bytes.size()));
+            ids.push_back(unsigned(i));
+            // A needle only has to be seen once; every place of a prefix counts.
+            flags.push_back(literals[i].prefixes.empty() ? HS_FLAG_SINGLEMATCH : 0);
+        }
+        hs_compile_error_t *error = nullptr;
+        const hs_error_t status = hs_compile_lit_multi(expressions.data(), flags.data(), ids.data(), lengths.data(),
+                                                       unsigned(literals.size()), HS_MODE_BLOCK, nullptr, &db, &error);
+        hs_free_compile_error(error);
+        return status == HS_SUCCESS;
+    }
+};
+
+class EngineSearch final : public NeedleSearch {
+public:
+    EngineSearch(QList<Needle> needles, SearchKind kind)
+        : NeedleSearch(std::move(needles), kind)
+        , m_reference(this->needles(), SearchKind::reference)
+    {
+    }
+
+    void search(std::string_view buffer, FileHits &hits, Finds &finds) const override
+    {
+        std::call_once(m_compiled, [this] { compile(); });
+        if (m_stats.fellBack) {
+            m_reference.referenceSearch(buffer, hits, finds);
+            return;
+        }
+        finds.needles.clear();
+        finds.prefixes.clear();
+        Scan scan{this, buffer.size(), std::vector<char>(m_needleLiteralCount, 0), finds.prefixes};
+        scan.counts.assign(prefixNeedles().size(), 0);
+        scan.lastStart.assign(prefixNeedles().size(), -1);
+        const bool split = kind() == SearchKind::engineSplit;
+        const bool everySeen = std::all_of(hits.cbegin(), hits.cend(), [](char seen) { return seen != 0; });
+
+        if (!split) {
+            run(m_combined, buffer, scan);
+        } else {
+            if (!everySeen)
+                run(m_needleDatabase, buffer, scan);
+            scan.endWhenFull = true;
+            run(m_prefixDatabase, buffer, scan);
+        }
+
+        if (scan.failed || scan.disordered) {
+            // Vectorscan reports the places of a literal in order and never fails on a buffer
+            // it accepted; should either not hold, the plain search gives the same finds.
+            m_reference.referenceSearch(buffer, hits, finds);
+            return;
+        }
+        const auto &all = entries();
+        for (int i = 0; i < int(all.size()); ++i) {
+            if (hits[all[i].group])
+                continue;
+            for (const int literal : m_entryLiterals[i]) {
+                if (literal >= 0 && scan.needlesSeen[literal]) {
+                    hits[all[i].group] = 1;
+                    finds.needles.push_back(i);
+                    break;
+                }
+            }
+        }
+        std::sort(finds.prefixes.begin(), finds.prefixes.end(), [](const PrefixMatch &a, const PrefixMatch &b) {
+            return a.offset != b.offset ? a.offset < b.offset : a.prefix < b.prefix;
+        });
+    }
+
+    std::optional<EngineStats> engineStats() const override
+    {
+        // Compiled only by a search; the stats are written once, before call_once returns.
+        std::call_once(m_compiled, [this] { compile(); });
+        return m_stats;
+    }
+
+private:
+    struct Scan {
+        const EngineSearch *search;
+        size_t size;
+        // By literal number of the needle literals.
+        std::vector<char> needlesSeen;
+        std::vector<PrefixMatch> &prefixes;
+        std::vector<int> counts;
+        std::vector<qsizetype> lastStart;
+        int full = 0;
+        bool endWhenFull = false;
+        bool disordered = false;
+        bool failed = false;
+        const Database *database = nullptr;
+    };
+
+    static int onMatch(unsigned int id, unsigned long long /*from*/, unsigned long long to, unsigned int /*flags*/, void *context)
+    {
+        auto &scan = *static_cast<Scan *>(context);
+        const Literal &literal = scan.database->literals[id];
+        // Needle literals come first in either layout, so their numbers index needlesSeen.
+        if (!literal.entries.empty())
+            scan.needlesSeen[id] = 1;
+        if (literal.prefixes.empty())
+            return 0;
+        const auto start = qsizetype(to) - literal.bytes.size();
+        for (const int prefix : literal.prefixes) {
+            if (start < scan.lastStart[prefix])
+                scan.disordered = true;
+            scan.lastStart[prefix] = start;
+            if (scan.counts[prefix] >= prefixMatchLimit)
+                continue;
+            scan.prefixes.push_back({start, prefix});
+            if (++scan.counts[prefix] == prefixMatchLimit)
+                ++scan.full;
+        }
+        return scan.endWhenFull && scan.full == int(scan.counts.size()) ? 1 : 0;
+    }
+
+    void run(const Database &database, std::string_view buffer, Scan &scan) const
+    {
+        if (!database.db)
+            return;
+        if (hs_alloc_scratch(database.db, &threadScratch.scratch) != HS_SUCCESS) {
+            scan.failed = true;
+            return;
+        }
+        scan.database = &database;
+        const hs_error_t status = hs_scan(database.db, buffer.data(), unsigned(buffer.size()), 0,
+                                          threadScratch.scratch, &EngineSearch::onMatch, &scan);
+        if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED)
+            scan.failed = true;
+    }
+
+    void compile() const
+    {
+        const auto started = std::chrono::steady_clock::now();
+        const bool split = kind() == SearchKind::engineSplit;
+        // Equal byte strings become one literal, however many needles or prefixes they stand for.
+        QHash<QByteArray, int> needleLiteralOf;
+        const auto &all = entries();
+        m_entryLiterals.assign(all.size(), {});
+        std::vector<Literal> needleLiterals;
+        for (int i = 0; i < int(all.size()); ++i) {
+            for (const QByteArray &variant : all[i].variants) {
+                if (variant.isEmpty()) {
+                    m_entryLiterals[i].push_back(-1);
+                    continue;
+                }
+                auto it = needleLiteralOf.constFind(variant);
+                if (it == needleLiteralOf.cend()) {
+                    it = needleLiteralOf.insert(variant, int(needleLiterals.size()));
+                    needleLiterals.push_back({variant, {}, {}});
+                }
+                needleLiterals[*it].entries.push_back(i);
+                m_entryLiterals[i].push_back(*it);
+            }
+        }
+        m_needleLiteralCount = needleLiterals.size();
+
+        std::vector<Literal> prefixLiterals;
+        QHash<QByteArray, int> prefixLiteralOf;
+        const QList<PrefixNeedle> &prefixes = prefixNeedles();
+        for (int p = 0; p < prefixes.size(); ++p) {
+            auto it = prefixLiteralOf.constFind(prefixes.at(p).bytes);
+            if (it == prefixLiteralOf.cend()) {
+                it = prefixLiteralOf.insert(prefixes.at(p).bytes, int(prefixLiterals.size()));
+                prefixLiterals.push_back({prefixes.at(p).bytes, {}, {}});
+            }
+            prefixLiterals[*it].prefixes.push_back(p);
+        }
+
+        // A processor Vectorscan does not support leaves the plain search.
+        bool compiled = hs_valid_platform() == HS_SUCCESS;
+        if (compiled && !split) {
+            // One database: the needle literals first (their numbers stay the needle numbers),
+            // then each prefix, merged into a needle literal of the same bytes.
+            m_combined.literals = needleLiterals;
+            for (const Literal &prefix : prefixLiterals) {
+                const auto same = needleLiteralOf.constFind(prefix.bytes);
+                if (same != needleLiteralOf.cend())
+                    m_combined.literals[*same].prefixes = prefix.prefixes;
+                else
+                    m_combined.literals.push_back(prefix);
+            }
+            compiled = m_combined.compile();
+        } else if (compiled) {
+            m_needleDatabase.literals = std::move(needleLiterals);
+            m_prefixDatabase.literals = std::move(prefixLiterals);
+            compiled = m_needleDatabase.compile() && m_prefixDatabase.compile();
+        }
+
+        m_stats.compileSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        m_stats.fellBack = !compiled;
+        m_stats.literals = int(m_combined.literals.size() + m_needleDatabase.literals.size() + m_prefixDatabase.literals.size());
+        for (const Database *database : {&m_combined, &m_needleDatabase, &m_prefixDatabase}) {
+            if (!compiled || !database->db)
+                continue;
+            size_t bytes = 0;
+            if (hs_database_size(database->db, &bytes) == HS_SUCCESS)
+                m_stats.databaseBytes += qint64(bytes);
+            hs_alloc_scratch(database->db, &threadScratch.scratch);
+        }
+        size_t scratchBytes = 0;
+        if (threadScratch.scratch && hs_scratch_size(threadScratch.scratch, &scratchBytes) == HS_SUCCESS)
+            m_stats.scratchBytes = qint64(scratchBytes);
+    }
+
+    ReferenceSearch m_reference;
+    mutable std::once_flag m_compiled;
+    mutable Database m_combined;
+    mutable Database m_needleDatabase;
+    mutable Database m_prefixDatabase;
+    // For each needle entry, the literal number of each variant (-1 for an empty one).
+    mutable std::vector<std::vector<int>> m_entryLiterals;
+    mutable size_t m_needleLiteralCount = 0;
+    mutable EngineStats m_stats;
+};
+
+} // namespace
+
+std::shared_ptr<const NeedleSearch> NeedleSearch::make(QList<Needle> needles, SearchKind kind)
+{
+    if (kind == SearchKind::reference)
+        return std::make_shared<ReferenceSearch>(std::move(needles), kind);
+    return std::make_shared<EngineSearch>(std::move(needles), kind);
+}
+
+} // namespace LeakScan
