@@ -185,6 +185,13 @@ LeakScan::ProgressHandler LeakScanner::progressHandler(qint64 filesBefore, qint6
     };
 }
 
+std::shared_ptr<const LeakScan::NeedleSearch> LeakScanner::needleSearch(const QList<Needle> &needles)
+{
+    if (!m_needleSearch || m_needleSearch->needles() != needles)
+        m_needleSearch = LeakScan::NeedleSearch::make(needles);
+    return m_needleSearch;
+}
+
 // -- files ---------------------------------------------------------------------------------------
 
 QString LeakScanner::historyPath() const { return m_dataFolder + QStringLiteral("/scan-history.json"); }

@@ -151,6 +151,11 @@ public:
     // A progress handler for the search of one source that posts each report to this
     // scanner's thread, counting on from the files and bytes of the sources searched before.
     LeakScan::ProgressHandler progressHandler(qint64 filesBefore, qint64 bytesBefore);
+    // The search for these needles: the one of the last call while the needles are the same,
+    // so the engine is compiled once per needle set and reused by every source and run.
+    std::shared_ptr<const LeakScan::NeedleSearch> needleSearch(const QList<Needle> &needles);
+    // Drops the kept search, which holds the values it looks for (when the vault locks).
+    void forgetNeedleSearch() { m_needleSearch.reset(); }
 
     // -- files ------------------------------------------------------------------------------
     // Writes history to "scan-history.json" atomically; a failure is ignored.
@@ -260,4 +265,5 @@ private:
     LeakScan::Cursors m_cursors;
     QString m_cursorSecretsHash;
     std::function<void(bool)> m_runHook;
+    std::shared_ptr<const LeakScan::NeedleSearch> m_needleSearch;
 };

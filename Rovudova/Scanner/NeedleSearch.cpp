@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <mutex>
 
 namespace LeakScan {
@@ -217,7 +219,7 @@ public:
             if (!everySeen)
                 run(m_needleDatabase, buffer, scan);
             scan.endWhenFull = true;
-            run(m_prefixDatabase, buffer, scan);
+            runPrefixes(buffer, scan);
         }
 
         if (scan.failed || scan.disordered) {
@@ -263,19 +265,25 @@ private:
         bool endWhenFull = false;
         bool disordered = false;
         bool failed = false;
-        const Database *database = nullptr;
+        const std::vector<Literal> *literals = nullptr;
+        // Where the scanned piece begins in the buffer, and where the places it reports end:
+        // one that begins later belongs to the next piece.
+        qsizetype base = 0;
+        qsizetype pieceEnd = std::numeric_limits<qsizetype>::max();
     };
 
     static int onMatch(unsigned int id, unsigned long long /*from*/, unsigned long long to, unsigned int /*flags*/, void *context)
     {
         auto &scan = *static_cast<Scan *>(context);
-        const Literal &literal = scan.database->literals[id];
+        const Literal &literal = (*scan.literals)[id];
         // Needle literals come first in either layout, so their numbers index needlesSeen.
         if (!literal.entries.empty())
             scan.needlesSeen[id] = 1;
         if (literal.prefixes.empty())
             return 0;
-        const auto start = qsizetype(to) - literal.bytes.size();
+        const auto start = scan.base + qsizetype(to) - literal.bytes.size();
+        if (start >= scan.pieceEnd)
+            return 0;
         for (const int prefix : literal.prefixes) {
             if (start < scan.lastStart[prefix])
                 scan.disordered = true;
@@ -291,17 +299,94 @@ private:
 
     void run(const Database &database, std::string_view buffer, Scan &scan) const
     {
-        if (!database.db)
+        scan.base = 0;
+        scan.pieceEnd = std::numeric_limits<qsizetype>::max();
+        runDatabase(database.db, database.literals, buffer, scan);
+    }
+
+    void runDatabase(const hs_database_t *db, const std::vector<Literal> &literals, std::string_view piece, Scan &scan) const
+    {
+        if (!db)
             return;
-        if (hs_alloc_scratch(database.db, &threadScratch.scratch) != HS_SUCCESS) {
+        if (hs_alloc_scratch(db, &threadScratch.scratch) != HS_SUCCESS) {
             scan.failed = true;
             return;
         }
-        scan.database = &database;
-        const hs_error_t status = hs_scan(database.db, buffer.data(), unsigned(buffer.size()), 0,
-                                          threadScratch.scratch, &EngineSearch::onMatch, &scan);
+        scan.literals = &literals;
+        const hs_error_t status =
+            hs_scan(db, piece.data(), unsigned(piece.size()), 0, threadScratch.scratch, &EngineSearch::onMatch, &scan);
         if (status != HS_SUCCESS && status != HS_SCAN_TERMINATED)
             scan.failed = true;
+    }
+
+    // The prefixes are searched piece by piece: once a prefix has its places in this buffer, the
+    // rest of it is searched without that prefix, so that a prefix standing in every line of
+    // ordinary code stops setting the pace after its first 400 places.
+    void runPrefixes(std::string_view buffer, Scan &scan) const
+    {
+        const std::vector<Literal> &literals = m_prefixDatabase.literals;
+        if (!m_piecewise) {
+            run(m_prefixDatabase, buffer, scan);
+            return;
+        }
+        const uint64_t every = literals.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << literals.size()) - 1;
+        uint64_t remaining = every;
+        const hs_database_t *db = m_prefixDatabase.db;
+        for (size_t at = 0; at < buffer.size() && remaining != 0 && !scan.failed;) {
+            const size_t end = std::min(buffer.size(), at + prefixPiece);
+            // The piece reaches a prefix's length further, so that a place beginning in it is whole.
+            const size_t scanned = std::min(buffer.size(), end + m_longestPrefix - 1);
+            scan.base = qsizetype(at);
+            scan.pieceEnd = qsizetype(end);
+            runDatabase(db, literals, buffer.substr(at, scanned - at), scan);
+            at = end;
+            uint64_t left = remaining;
+            for (size_t i = 0; i < literals.size(); ++i) {
+                if (!(left & (uint64_t(1) << i)))
+                    continue;
+                const bool full = std::all_of(literals[i].prefixes.cbegin(), literals[i].prefixes.cend(),
+                                              [&scan](int prefix) { return scan.counts[prefix] >= prefixMatchLimit; });
+                if (full)
+                    left &= ~(uint64_t(1) << i);
+            }
+            if (left != remaining && left != 0) {
+                // Without a database for the rest, the one in use still gives the same places.
+                if (const hs_database_t *fewer = prefixDatabaseFor(left))
+                    db = fewer;
+            }
+            remaining = left;
+        }
+    }
+
+    // The prefix database for a subset of the prefix literals (a bit per literal), compiled on
+    // first use and kept; ids stay the literals' numbers. None once too many were made.
+    const hs_database_t *prefixDatabaseFor(uint64_t subset) const
+    {
+        std::lock_guard guard(m_subsetLock);
+        const auto known = m_subsets.find(subset);
+        if (known != m_subsets.end())
+            return known->second.db;
+        if (m_subsets.size() >= maxSubsets)
+            return nullptr;
+        Database &made = m_subsets[subset];
+        std::vector<const char *> expressions;
+        std::vector<unsigned> ids;
+        std::vector<size_t> lengths;
+        const std::vector<Literal> &literals = m_prefixDatabase.literals;
+        for (size_t i = 0; i < literals.size(); ++i) {
+            if (subset & (uint64_t(1) << i)) {
+                expressions.push_back(literals[i].bytes.constData());
+                lengths.push_back(size_t(literals[i].bytes.size()));
+                ids.push_back(unsigned(i));
+            }
+        }
+        hs_compile_error_t *error = nullptr;
+        if (hs_compile_lit_multi(expressions.data(), nullptr, ids.data(), lengths.data(), unsigned(ids.size()), HS_MODE_BLOCK,
+                                 nullptr, &made.db, &error)
+            != HS_SUCCESS)
+            made.db = nullptr;
+        hs_free_compile_error(error);
+        return made.db;
     }
 
     void compile() const
@@ -360,6 +445,9 @@ private:
             m_needleDatabase.literals = std::move(needleLiterals);
             m_prefixDatabase.literals = std::move(prefixLiterals);
             compiled = m_needleDatabase.compile() && m_prefixDatabase.compile();
+            m_piecewise = m_prefixDatabase.literals.size() <= 64;
+            for (const Literal &literal : m_prefixDatabase.literals)
+                m_longestPrefix = std::max(m_longestPrefix, size_t(literal.bytes.size()));
         }
 
         m_stats.compileSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -387,6 +475,13 @@ private:
     mutable std::vector<std::vector<int>> m_entryLiterals;
     mutable size_t m_needleLiteralCount = 0;
     mutable EngineStats m_stats;
+    mutable bool m_piecewise = false;
+    mutable size_t m_longestPrefix = 1;
+    // Databases of the prefixes still wanted, by subset.
+    static constexpr size_t maxSubsets = 64;
+    static constexpr size_t prefixPiece = 64 * 1024;
+    mutable std::mutex m_subsetLock;
+    mutable std::map<uint64_t, Database> m_subsets;
 };
 
 } // namespace

@@ -56,8 +56,11 @@ enum class SearchKind {
     reference,
     // Vectorscan: the variants and the prefixes in one literal database.
     engine,
-    // Vectorscan with the prefixes in a database of their own, whose scan ends once each has
-    // its prefixMatchLimit places; the needles' scan is left out once all of them were seen.
+    // Vectorscan with the prefixes in a database of their own, searched in 64 KiB pieces: once
+    // a prefix has its prefixMatchLimit places, the rest of the buffer is searched without it,
+    // and the scan ends when every prefix has them. The needles' scan is left out once every
+    // id was seen in the file. The fastest where short prefixes crowd ordinary code: the one
+    // the scanner uses.
     engineSplit,
 };
 
@@ -69,7 +72,7 @@ enum class SearchKind {
 // Every kind gives the same finds for the same buffer and hit state.
 class NeedleSearch {
 public:
-    static std::shared_ptr<const NeedleSearch> make(QList<Needle> needles, SearchKind kind = SearchKind::engine);
+    static std::shared_ptr<const NeedleSearch> make(QList<Needle> needles, SearchKind kind = SearchKind::engineSplit);
     virtual ~NeedleSearch();
     NeedleSearch(const NeedleSearch &) = delete;
     NeedleSearch &operator=(const NeedleSearch &) = delete;

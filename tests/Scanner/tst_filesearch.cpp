@@ -523,6 +523,36 @@ private Q_SLOTS:
         }
     }
 
+    // A long buffer where some prefixes have all their places early and others come late, with
+    // places across every 64 KiB and 4 KiB boundary: the engines' pieces change nothing.
+    void searchesAgreeOnLongBuffers()
+    {
+        for (quint32 seed = 1; seed <= 6; ++seed) {
+            QRandomGenerator random(seed);
+            QByteArray buffer = QByteArray("store_ are_ ").repeated(int(random.bounded(150, 450)));
+            buffer += filler(600'000);
+            const QList<QByteArray> prefixes{"re_", "sk-", "ghp_", "github_pat_", "sk-proj-", "SG.", "AKIA", "hf_"};
+            for (qsizetype boundary = 4096; boundary < buffer.size() - 64; boundary += 4096) {
+                const QByteArray &prefix = prefixes.at(random.bounded(prefixes.size()));
+                const qsizetype at = boundary - random.bounded(int(prefix.size()) + 1);
+                buffer.replace(at, prefix.size() + 20, prefix + randomAlnum(random, 20));
+            }
+            // One prefix fills up in the middle, others never do.
+            buffer.replace(200'000, 401 * 4, QByteArray("sk- ").repeated(401));
+            const QList<Needle> needles{needle(QString::fromLatin1(buffer.mid(300'000, 16))), needle(QStringLiteral("absent-value-1"), 2)};
+            const auto run = [&](SearchKind kind) {
+                NeedleSearch::FileHits hits(2, 0);
+                NeedleSearch::Finds finds;
+                NeedleSearch::make(needles, kind)->search(std::string_view(buffer.constData(), size_t(buffer.size())), hits, finds);
+                return std::tuple(hits, finds.needles, finds.prefixes);
+            };
+            const auto expected = run(SearchKind::reference);
+            QVERIFY(std::get<2>(expected).size() > 800);
+            QVERIFY2(run(SearchKind::engine) == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
+            QVERIFY2(run(SearchKind::engineSplit) == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        }
+    }
+
     // The same over whole files: needles and keys planted across the carry, across reads, in
     // the last 4 KiB of a read and at a file's end; the outputs are identical.
     void searchesAgreeOnFiles()

@@ -373,6 +373,21 @@ private Q_SLOTS:
         QCOMPARE(scanner.liveFiles(), 12);
     }
 
+    void needleSearchIsKeptForTheSameNeedles()
+    {
+        Fixture f;
+        LeakScanner &scanner = f.make();
+        const QList<LeakScanner::Needle> needles{{QUuid::createUuid(), QStringLiteral("fp"), QStringLiteral("hunter2hunter2")}};
+        const auto first = scanner.needleSearch(needles);
+        QCOMPARE(scanner.needleSearch(needles), first);
+        QCOMPARE(first->needles(), needles);
+        const auto other = scanner.needleSearch({});
+        QVERIFY(other != first);
+        QVERIFY(other->needles().isEmpty());
+        scanner.forgetNeedleSearch();
+        QVERIFY(scanner.needleSearch({}) != other);
+    }
+
     void notifiesOnlyOnChange()
     {
         Fixture f;
