@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -493,6 +495,43 @@ private Q_SLOTS:
         laptop->keys.storeError.reset();
         laptop->ensure();
         QCOMPARE(laptop->account->keyState(), CloudAccount::KeyState::ready);
+    }
+
+    void escrowSurvivesTheUpgradeFromSchemaOne()
+    {
+        // A store made before escrows existed gains their columns when it is next opened.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.sqlite"));
+        CloudSim sim([path] { return std::make_shared<SqliteBackend>(path); });
+        const QString anna = sim.userRecordName(QStringLiteral("anna"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE users DROP COLUMN escrow")));
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE users DROP COLUMN escrow_key_id")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE meta SET value = 1 WHERE key = 'schema'")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("age"));
+
+        auto device = newDevice(sim);
+        sim.admin().signIn(device->container->config().deviceID, anna);
+        device->ensure();
+        QCOMPARE(device->account->keyState(), CloudAccount::KeyState::ready);
+        const std::optional<QString> code = device->makeCode();
+        QVERIFY(code);
+        QVERIFY(wait(device->container->escrow()));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT value FROM meta WHERE key = 'schema'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), SqliteBackend::kSchemaVersion);
+        q.finish();
+        db.close();
     }
 
     void codeNormalization_data()
