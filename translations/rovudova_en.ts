@@ -945,6 +945,22 @@
         <source>Chưa có mã khôi phục: hãy tạo mã trên máy đang đồng bộ tài khoản này</source>
         <translation>There is no recovery code yet: make one on a computer that syncs this account</translation>
     </message>
+    <message>
+        <source>Key bị lộ — cần rotate</source>
+        <translation>Key exposed — rotate it</translation>
+    </message>
+    <message>
+        <source>%@ xuất hiện trong lịch sử AI agent / shell. Mở Rovudova để rotate.</source>
+        <translation>%@ appeared in an AI agent / shell history. Open Rovudova to rotate.</translation>
+    </message>
+    <message>
+        <source>Tìm thấy key chưa lưu</source>
+        <translation>Unsaved keys found</translation>
+    </message>
+    <message>
+        <source>%lld key/token nằm trong lịch sử AI agent. Lưu vào Rovudova và rotate để an toàn.</source>
+        <translation>%lld keys/tokens are in an AI agent history. Save them in Rovudova and rotate them to stay safe.</translation>
+    </message>
 </context>
 <context>
     <name>SecretRow</name>

@@ -103,8 +103,9 @@ private Q_SLOTS:
         }
         for (const QVariant &hint : note.hints)
             QVERIFY(!hint.toString().contains(QLatin1String("team-1")));
-        QCOMPARE(m_center->userInfo(note.id),
-                 (QVariantMap{{QStringLiteral("open"), QStringLiteral("teams")}, {QStringLiteral("team"), QStringLiteral("_owner/team-1")}}));
+        // The server records the call before its answer reaches the centre.
+        QTRY_COMPARE(m_center->userInfo(note.id),
+                     (QVariantMap{{QStringLiteral("open"), QStringLiteral("teams")}, {QStringLiteral("team"), QStringLiteral("_owner/team-1")}}));
 
         AppNotifications::postTeamNotification(*m_center, toaster, true, QStringLiteral("Backend"),
                                                QStringLiteral("_owner/team-1"), QStringLiteral("đã đổi"));
