@@ -66,7 +66,8 @@ BrowserBridge::BrowserBridge(Services services, std::unique_ptr<OneShotTimer> pa
 
 BrowserBridge::~BrowserBridge()
 {
-    // Connections still open go with the bridge (they are its children) and close.
+    // Connections still open close now, while the bridge they count themselves off is whole.
+    qDeleteAll(findChildren<BrowserConnection *>(Qt::FindDirectChildrenOnly));
     delete m_listener;
 }
 

@@ -256,6 +256,26 @@ private Q_SLOTS:
         QTRY_COMPARE(f->bridge->openConnections(), 0);
     }
 
+    // A bridge that goes closes what it still holds, a pairing request waiting for the user
+    // included.
+    void aBridgeThatGoesClosesItsConnections()
+    {
+        const quint16 port = f->bridge->port();
+        const QByteArray pairing = "POST /pair HTTP/1.1\r\nHost: " + f->host() + "\r\nOrigin: " + origin
+            + "\r\nContent-Length: 2\r\n\r\n{}";
+        auto waiting = std::async(std::launch::async, [=] { return exchange(port, {pairing}, false); });
+        auto half = std::async(std::launch::async, [=] { return exchange(port, {"OPTIONS /x HTTP/1.1\r\n"}, false); });
+        QTRY_COMPARE(f->bridge->openConnections(), 2);
+        QTRY_VERIFY(f->bridge->isPairPending());
+        f->bridge.reset();
+        QVERIFY(QTest::qWaitFor([&] { return waiting.wait_for(0s) == std::future_status::ready
+                                             && half.wait_for(0s) == std::future_status::ready; },
+                                20000));
+        QVERIFY(waiting.get().closed);
+        QVERIFY(half.get().closed);
+        f->restartBridge();
+    }
+
     // Seeded mutations of valid requests: each connection ends with a reply or a close, none
     // hangs, nothing crashes, and no descriptor is left open on either side.
     void fuzzedRequestsEndCleanly()
