@@ -132,6 +132,37 @@
     </message>
 </context>
 <context>
+    <name>PasswordGeneratorPanel</name>
+    <message>
+        <source>Tạo mật khẩu mạnh</source>
+        <translation>Generate a strong password</translation>
+    </message>
+    <message>
+        <source>Tạo lại</source>
+        <translation>Generate again</translation>
+    </message>
+    <message>
+        <source>Độ dài</source>
+        <translation>Length</translation>
+    </message>
+    <message>
+        <source>Số 0–9</source>
+        <translation>Digits 0–9</translation>
+    </message>
+    <message>
+        <source>Ký hiệu !@#</source>
+        <translation>Symbols !@#</translation>
+    </message>
+    <message>
+        <source>Bỏ ký tự dễ nhầm</source>
+        <translation>Avoid look-alike characters</translation>
+    </message>
+    <message>
+        <source>Dùng mật khẩu này</source>
+        <translation>Use this password</translation>
+    </message>
+</context>
+<context>
     <name>PasswordPromptPane</name>
     <message>
         <source>Huỷ</source>
@@ -148,6 +179,29 @@
     <message>
         <source>Xác nhận</source>
         <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordStrengthBar</name>
+    <message>
+        <source>Yếu</source>
+        <translation>Weak</translation>
+    </message>
+    <message>
+        <source>Tạm</source>
+        <translation>Fair</translation>
+    </message>
+    <message>
+        <source>Khá</source>
+        <translation>Good</translation>
+    </message>
+    <message>
+        <source>Mạnh</source>
+        <translation>Strong</translation>
+    </message>
+    <message>
+        <source>%@ · ~%lld bit</source>
+        <translation>%@ · ~%lld bits</translation>
     </message>
 </context>
 <context>
