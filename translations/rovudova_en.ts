@@ -77,6 +77,29 @@
     </message>
 </context>
 <context>
+    <name>CYNeedsInstallSheet</name>
+    <message>
+        <source>Chưa cài lệnh cy</source>
+        <translation>The cy command is not installed</translation>
+    </message>
+    <message>
+        <source>Agent cần lệnh cy trên máy này để dùng key mà không thấy giá trị. Cài một lần, mất vài giây.</source>
+        <translation>Agents need the cy command on this computer to use keys without seeing their values. Install it once; it takes a few seconds.</translation>
+    </message>
+    <message>
+        <source>Cài cy &amp; chép lệnh</source>
+        <translation>Install cy &amp; copy the command</translation>
+    </message>
+    <message>
+        <source>Vẫn chép lệnh</source>
+        <translation>Copy the command anyway</translation>
+    </message>
+    <message>
+        <source>Huỷ</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>ChooseFolderDialog</name>
     <message>
         <source>Huỷ</source>
