@@ -9,7 +9,47 @@
 #include <QMimeData>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
+namespace {
+
+// X11: leaves the CLIPBOARD selection without an owner, whoever holds it. Qt's own request
+// would carry the time of the last X event this program saw, and the server ignores it when
+// another program took the selection later; a window made for the purpose takes it at the
+// server's current time instead and is destroyed at once, which leaves no owner. False where
+// the display is not X11.
+bool clearX11Clipboard()
+{
+#if QT_CONFIG(xcb)
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    static const char name[] = "CLIPBOARD";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(connection, window, atom->atom, XCB_CURRENT_TIME);
+    xcb_destroy_window(connection, window);
+    std::free(atom);
+    xcb_flush(connection);
+    return true;
+#else
+    return false;
+#endif
+}
+
+} // namespace
 
 Clipboard::Clipboard(QClipboard &board, UserDefaults &defaults, const Clock &clock, std::unique_ptr<OneShotTimer> timer,
                      QObject *parent)
@@ -83,4 +123,16 @@ void Clipboard::clearNow()
     // Whatever was copied since, here or in another program, stays.
     if (m_changeCount == m_ownChangeCount && m_board.ownsClipboard())
         m_board.clear(QClipboard::Clipboard);
+}
+
+void Clipboard::clearAll()
+{
+    cancelClear();
+    setClearsAt(std::nullopt);
+    // QClipboard::clear() lets go of our own copy only: it does nothing while another
+    // program holds the selection.
+    if (m_board.ownsClipboard())
+        m_board.clear(QClipboard::Clipboard);
+    else if (!clearX11Clipboard())
+        m_board.setMimeData(new QMimeData, QClipboard::Clipboard);
 }

@@ -59,6 +59,9 @@ public:
     // Cancels the pending clear, if any; clearsAt stays as it is.
     Q_INVOKABLE void cancelClear();
     Q_INVOKABLE bool isClearPending() const;
+    // Empties the clipboard now, whatever it holds and whoever copied it, and drops the
+    // pending clear: a key copied from a web page leaves the clipboard this way.
+    void clearAll();
 
 Q_SIGNALS:
     void clearsAtChanged();

@@ -111,6 +111,7 @@ private Q_SLOTS:
     void clearsAfterTheChosenSeconds();
     void twoCopiesClearOnceTimedFromTheSecond();
     void anotherProgramsCopyStays();
+    void clearAllEmptiesAnotherProgramsCopy();
     void secondsSetting_data();
     void secondsSetting();
     void zeroClearsAtTheNextTurn();
@@ -190,6 +191,28 @@ void TestClipboard::anotherProgramsCopyStays()
     f.fakeTimer->advance(60s);
     QVERIFY(!f.clipboard->clearsAt());
     QCOMPARE(pasted(), QByteArray("their text"));
+}
+
+// A key copied from a web page leaves the clipboard when a rotation is saved: the browser's
+// copy goes as well, and our own pending clear with it.
+void TestClipboard::clearAllEmptiesAnotherProgramsCopy()
+{
+    ClipboardFixture f;
+    f.clipboard->copy(u"our secret"_s);
+    OtherProgram other("sk-proj-their-new-key");
+    QTRY_COMPARE_WITH_TIMEOUT(pasted(), QByteArray("sk-proj-their-new-key"), 10000);
+
+    f.clipboard->clearAll();
+    QVERIFY(!f.clipboard->clearsAt());
+    QVERIFY(!f.clipboard->isClearPending());
+    QCOMPARE(pasted(), std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(f.clipboard->text(), std::nullopt, 10000);
+
+    // Our own copy goes the same way.
+    f.clipboard->copy(u"our secret"_s);
+    f.clipboard->clearAll();
+    QCOMPARE(pasted(), std::nullopt);
+    QCOMPARE(f.clipboard->text(), std::nullopt);
 }
 
 void TestClipboard::secondsSetting_data()
