@@ -228,6 +228,69 @@
     </message>
 </context>
 <context>
+    <name>RotateSheetContent</name>
+    <message>
+        <source>Rotate key</source>
+        <translation>Rotate key</translation>
+    </message>
+    <message>
+        <source>Lưu key mới</source>
+        <translation>Save the new key</translation>
+    </message>
+    <message>
+        <source>Nhớ thu hồi key cũ — chỉ đổi trong Rovudova thì key đã lộ vẫn còn dùng được.</source>
+        <translation>Remember to revoke the old key — changing it only in Rovudova leaves the leaked key usable.</translation>
+    </message>
+    <message>
+        <source>Tạo key mới</source>
+        <translation>Create a new key</translation>
+    </message>
+    <message>
+        <source>Mở trang quản lý key, tạo key mới cùng quyền với key cũ.</source>
+        <translation>Open the key management page and create a new key with the same permissions as the old one.</translation>
+    </message>
+    <message>
+        <source>Mở %@</source>
+        <translation>Open %@</translation>
+    </message>
+    <message>
+        <source>Copy key mới</source>
+        <translation>Copy the new key</translation>
+    </message>
+    <message>
+        <source>Copy key ở trang nhà cung cấp — Rovudova tự điền vào đây.</source>
+        <translation>Copy the key on the provider&apos;s page — Rovudova fills it in here.</translation>
+    </message>
+    <message>
+        <source>Dán</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Đang chờ bạn copy key mới…</source>
+        <translation>Waiting for you to copy the new key…</translation>
+    </message>
+    <message>
+        <source>Đã tự nhận key mới từ clipboard</source>
+        <translation>New key picked up from the clipboard</translation>
+    </message>
+    <message>
+        <source>Đây vẫn là key cũ.</source>
+        <translation>This is still the old key.</translation>
+    </message>
+    <message>
+        <source>Thu hồi key cũ</source>
+        <translation>Revoke the old key</translation>
+    </message>
+    <message>
+        <source>Xoá / revoke key cũ ở trang nhà cung cấp để key đã lộ hết tác dụng.</source>
+        <translation>Delete / revoke the old key on the provider&apos;s page so that the leaked key stops working.</translation>
+    </message>
+    <message>
+        <source>Tôi đã thu hồi key cũ</source>
+        <translation>I have revoked the old key</translation>
+    </message>
+</context>
+<context>
     <name>Rovudova</name>
     <message>
         <source>%@ gửi qua MCP</source>
@@ -1107,6 +1170,12 @@
     <message>
         <source>Không có key nào khớp.</source>
         <translation>No key matches.</translation>
+        <source>Key không còn tồn tại</source>
+        <translation>The key no longer exists</translation>
+    </message>
+    <message>
+        <source>Đã rotate %@</source>
+        <translation>Rotated %@</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@ class AppLock;
 class Clipboard;
 class AppRouter;
 class LeakScanner;
+class SystemSounds;
 class Toaster;
 class UserDefaults;
 class VaultStore;
@@ -32,6 +33,8 @@ struct AppServices {
     std::function<QCoro::Task<>()> startup;
     // The leak scanner that the scan commands start; none where no scanner runs.
     LeakScanner *scanner = nullptr;
+    // The alert sounds; none: the application's shared ones.
+    SystemSounds *sounds = nullptr;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

@@ -30,6 +30,11 @@
 //               the setting "hotKeyOn" still decides) or unregisters it. {"ok": true}
 //   close       closes the main window as a user does, and the host keeps running, as the
 //               application does behind its tray icon. {"ok": true}
+//   rotate NAME presents the rotate sheet for the key of that environment or display name
+//               (the vault must be open): {"ok": true} or {"error": "…"}; `state` then
+//               holds "rotate": {"presented", "secret", "caught" (the new value's
+//               fingerprint or null), "autoCaught"}
+//   click NAME  clicks the shown, enabled button of that objectName: {"ok": true} or {"error"}
 //   quit        {"ok": true}, then ends
 // Ends with the end of standard input too. Built for tests only, never installed.
 
@@ -56,6 +61,7 @@
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "SuggestionCards.h"
+#include "RotateSheetModel.h"
 #include "SuggestionPanel.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
@@ -72,6 +78,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -145,6 +153,22 @@ QList<QQuickItem *> itemsNamed(QQuickWindow *window, const QString &name)
     return found;
 }
 
+// The first item under `item` (popups included: they hang in the window's overlay) with that
+// object name that is shown and enabled.
+QQuickItem *findShownItem(QQuickItem *item, const QString &name)
+{
+    if (!item || !item->isVisible() || !item->isEnabled())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findShownItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 class Host {
 public:
     Host(MainWindow &window, AppLock &lock, AppRouter &router, Toaster &toaster, SuggestionPanel &panel,
@@ -182,7 +206,11 @@ public:
             if (QQuickWindow *window = m_window.window())
                 window->close();
             answer({{QStringLiteral("ok"), true}});
-        } else if (verb == QLatin1String("quit")) {
+        } else if (verb == QLatin1String("rotate"))
+            answer(rotate(argument));
+        else if (verb == QLatin1String("click"))
+            answer(click(argument));
+        else if (verb == QLatin1String("quit")) {
             answer({{QStringLiteral("ok"), true}});
             QCoreApplication::quit();
         } else
@@ -228,6 +256,7 @@ private:
             {QStringLiteral("vault"), vaultList()},
             {QStringLiteral("hotKey"), QJsonObject{{QStringLiteral("registered"), m_hotKey.isRegistered()},
                                                    {QStringLiteral("handlerInstalled"), m_hotKey.handlerInstalled()}}},
+            {QStringLiteral("rotate"), rotateState()},
         };
     }
 
@@ -285,6 +314,57 @@ private:
         return {{QStringLiteral("ok"), true}};
     }
 
+    // The rotate sheet; the new value, a key, only as its fingerprint.
+    QJsonValue rotateState() const
+    {
+        if (!m_rotateHost)
+            return {};
+        const bool presented = m_rotateHost->property("presented").toBool();
+        auto *model = qobject_cast<RotateSheetModel *>(m_rotateHost->property("model").value<QObject *>());
+        if (!presented || !model || !model->secret())
+            return QJsonObject{{QStringLiteral("presented"), presented}};
+        return QJsonObject{
+            {QStringLiteral("presented"), true},
+            {QStringLiteral("secret"), model->secret()->name},
+            {QStringLiteral("caught"), model->hasNewValue() ? QJsonValue(shortFingerprint(model->newValue())) : QJsonValue()},
+            {QStringLiteral("autoCaught"), model->autoCaught()},
+        };
+    }
+
+    QJsonObject rotate(const QString &name)
+    {
+        QQuickWindow *window = m_window.window();
+        QQmlEngine *engine = m_window.root() ? qmlEngine(m_window.root()) : nullptr;
+        if (!window || !engine)
+            return {{QStringLiteral("error"), QStringLiteral("no window")}};
+        const std::optional<Secret> secret = name.isEmpty() ? std::nullopt : m_store.findSecret(name);
+        if (!secret)
+            return {{QStringLiteral("error"), QStringLiteral("no key named %1 in an open vault").arg(name)}};
+        if (!m_rotateHost) {
+            QQmlComponent component(engine);
+            component.setData("import Rovudova.Screens.Vault\nRotateSheetHost {}\n", QUrl());
+            m_rotateHost = component.createWithInitialProperties(
+                {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}});
+            if (!m_rotateHost)
+                return {{QStringLiteral("error"), component.errorString()}};
+            m_rotateHost->setParent(window->contentItem());
+        }
+        m_rotateHost->setProperty("presented", false);
+        m_rotateHost->setProperty("secretId", secret->id.toString(QUuid::WithoutBraces));
+        m_rotateHost->setProperty("presented", true);
+        return {{QStringLiteral("ok"), true}};
+    }
+
+    QJsonObject click(const QString &name) const
+    {
+        QQuickWindow *window = m_window.window();
+        QQuickItem *button = window ? findShownItem(window->contentItem(), name) : nullptr;
+        if (!button || button->metaObject()->indexOfSignal("clicked()") < 0)
+            return {{QStringLiteral("error"), QStringLiteral("no button %1 on screen").arg(name)}};
+        QMetaObject::invokeMethod(button, "clicked");
+        return {{QStringLiteral("ok"), true}};
+    }
+
     // The router's fields; the quick-save text, which may be a key, only as its fingerprint.
     QJsonObject router() const
     {
@@ -333,6 +413,7 @@ private:
     bool m_keepRunning = false;
     // Every request set on the router since the start.
     int m_quickSaveRequests = 0;
+    QObject *m_rotateHost = nullptr;
 };
 
 } // namespace
@@ -401,7 +482,7 @@ int main(int argc, char *argv[])
     Startup startup;
     startup.setStep(Startup::Step::hotKey, [&hotKey] { hotKey.registerKey(); });
     AppServices services{defaults, lock, store, toaster, router, Clipboard::shared(), arguments,
-                         [&startup] { return startup.run(); }};
+                         [&startup] { return startup.run(); }, nullptr, &sounds};
     AppWindowHost windows(app, services);
     Host host(windows.mainWindow(), lock, router, toaster, panel, store, hotKey);
     // Once: a window opened again after `close` draws a first frame of its own.

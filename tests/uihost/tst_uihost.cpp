@@ -1,10 +1,13 @@
 #include "UiHost.h"
 
 #include "Exposure.h"
+#include "FileKeyStore.h"
 #include "Fingerprint.h"
 #include "Secret.h"
 #include "UserDefaults.h"
 #include "VaultFile.h"
+#include "VaultKeyCache.h"
+#include "VaultSealing.h"
 
 #include <QImage>
 #include <QJsonDocument>
@@ -14,6 +17,19 @@
 #include <QTest>
 
 namespace {
+
+// The vault file as the next start of the application reads it.
+std::optional<VaultFile> vaultOnDisk(const UiHost &host)
+{
+    const QString dataDir = host.dataHome() + QStringLiteral("/Rovudova");
+    FileKeyStore keys(dataDir + QStringLiteral("/vault.key"));
+    const Result<VaultKey> key = loadOrCreateVaultKey(keys, [] { return false; });
+    QFile file(dataDir + QStringLiteral("/vault.cy"));
+    if (!key || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Result<VaultFile> opened = openVaultFile(file.readAll(), key.value());
+    return opened ? std::optional<VaultFile>(std::move(opened).value()) : std::nullopt;
+}
 
 // One key whose value was seen in an agent's history: the safety tab counts it.
 VaultFile exposedVault()
@@ -40,6 +56,40 @@ VaultFile exposedVault()
     vault.teams = QList<Team>();
     return vault;
 }
+
+// Another program on the X server's clipboard: it copies a text and holds it until stopped.
+class CopyingProgram {
+public:
+    CopyingProgram(const XvfbServer &x, const QByteArray &text)
+    {
+        m_process.setProcessEnvironment(x.environment());
+        m_process.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                  QStringLiteral("-i"), QStringLiteral("-quiet")});
+        m_process.write(text);
+        m_process.closeWriteChannel();
+    }
+    ~CopyingProgram()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// What another program pastes from the clipboard; none when there is nothing to paste.
+std::optional<QByteArray> pasted(const XvfbServer &x)
+{
+    QProcess xclip;
+    xclip.setProcessEnvironment(x.environment());
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+    if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0)
+        return std::nullopt;
+    return xclip.readAllStandardOutput();
+}
+
+QJsonObject rotateState(const QJsonObject &state) { return state.value(QLatin1String("rotate")).toObject(); }
 
 } // namespace
 
@@ -313,6 +363,60 @@ private Q_SLOTS:
             QVERIFY2(image.width() >= 1040 && image.height() >= 640, qPrintable(file));
             QCOMPARE(host.quit(), 0);
         }
+    }
+
+    // The rotate sheet for a seeded key: the new key that another program copied taken with
+    // the paste button, saved into the vault file, and gone from the X clipboard afterwards.
+    void rotateSheetSavesTheNewKey()
+    {
+        const VaultFile seed = exposedVault();
+        const QString newKey = QStringLiteral("sk-proj-NEXTnextNEXTnextNEXTnextNEXTnext1111");
+        QVERIFY(QDir().mkpath(QStringLiteral(UISHOTS_DIR)));
+        const QVariantMap settings{{QStringLiteral("quickGuideSeen"), true}, {QStringLiteral("app.language"), QStringLiteral("vi")}};
+        UiHost host(m_x, {QStringLiteral("allow"), settings, seed, {}});
+        QVERIFY(host.waitForReady());
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            return state.value(QLatin1String("screen")).toString() == QLatin1String("root");
+        }));
+        QVERIFY(host.ask(QStringLiteral("rotate NO_SUCH_KEY")).contains(QLatin1String("error")));
+        QCOMPARE(host.ask(QStringLiteral("rotate OPENAI_API_KEY")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            return rotateState(state).value(QLatin1String("secret")).toString() == QLatin1String("OpenAI production");
+        }));
+        QVERIFY(rotateState(host.ask(QStringLiteral("state"))).value(QLatin1String("caught")).isNull());
+        QVERIFY(host.ask(QStringLiteral("click saveButton")).contains(QLatin1String("error")));
+
+        // The provider's copy button puts the bare key on the clipboard.
+        CopyingProgram page(m_x, newKey.toUtf8() + "\n");
+        QVERIFY(QTest::qWaitFor([&] { return pasted(m_x).has_value(); }, 10000));
+        QCOMPARE(host.ask(QStringLiteral("click pasteButton")).value(QLatin1String("ok")).toBool(), true);
+        const QJsonObject caught = rotateState(host.ask(QStringLiteral("state")));
+        QCOMPARE(caught.value(QLatin1String("caught")).toString(), shortFingerprint(newKey));
+        QCOMPARE(caught.value(QLatin1String("autoCaught")).toBool(), false);
+        QTest::qWait(300);
+        const QString file = QStringLiteral(UISHOTS_DIR "/rotate-pasted.png");
+        QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
+
+        const QDateTime beforeSave = QDateTime::currentDateTimeUtc().addSecs(-1);
+        QCOMPARE(host.ask(QStringLiteral("click saveButton")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            return !rotateState(state).value(QLatin1String("presented")).toBool();
+        }));
+        const QJsonObject toast = host.ask(QStringLiteral("state")).value(QLatin1String("toast")).toObject();
+        QCOMPARE(toast.value(QLatin1String("text")).toString(), QStringLiteral("Đã rotate OpenAI production"));
+        QCOMPARE(pasted(m_x), std::nullopt);
+        QCOMPARE(host.quit(), 0);
+
+        const std::optional<VaultFile> onDisk = vaultOnDisk(host);
+        QVERIFY(onDisk);
+        const auto rotated = std::find_if(onDisk->items.cbegin(), onDisk->items.cend(),
+                                          [&](const Secret &secret) { return secret.id == seed.items.first().id; });
+        QVERIFY(rotated != onDisk->items.cend());
+        QCOMPARE(shortFingerprint(rotated->value), shortFingerprint(newKey));
+        QVERIFY(rotated->rotatedAt >= beforeSave);
+        // The exposure keeps the old value's fingerprint: it no longer counts.
+        QCOMPARE(rotated->exposures.size(), 1);
+        QVERIFY(rotated->activeExposures().isEmpty());
     }
 
 private:

@@ -1,6 +1,9 @@
 #include "AppFixture.h"
+#include "FakeKeys.h"
 
 #include "DesignSystem.h"
+#include "FakeSystemSounds.h"
+#include "RotateSheetModel.h"
 #include "UserDefaults.h"
 
 #include <QQmlEngine>
@@ -8,13 +11,46 @@
 
 #include <memory>
 
-// What the sheet and panel tests may do with the window's services.
+// What the sheet and panel tests may do with the window's services: an unlocked vault with
+// one key to rotate at a time, the clipboard and the sounds of the fixture.
 class SheetsDriver : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString oldKey MEMBER m_oldKey CONSTANT)
+    Q_PROPERTY(QString newKey MEMBER m_newKey CONSTANT)
+    Q_PROPERTY(QString otherKey MEMBER m_otherKey CONSTANT)
 public:
     explicit SheetsDriver(AppFixture &f)
         : m_f(f)
     {
+        m_f.services.sounds = &m_sounds;
+        m_f.unlock();
+    }
+
+    // A new key "Khoá thử" of that service holding oldKey; the last one is replaced.
+    Q_INVOKABLE QString seedKey(const QString &service)
+    {
+        if (!m_seeded.isNull())
+            m_f.store().deleteSecret(m_seeded);
+        Secret secret;
+        secret.id = QUuid::createUuid();
+        secret.name = QStringLiteral("Khoá thử");
+        secret.service = service;
+        secret.value = m_oldKey;
+        m_seeded = m_f.store().add(secret)->id;
+        return m_seeded.toString(QUuid::WithoutBraces);
+    }
+    Q_INVOKABLE QString storedValue() const
+    {
+        const std::optional<Secret> secret = m_f.store().secretWithID(m_seeded);
+        return secret ? secret->value : QString();
+    }
+    Q_INVOKABLE void copy(const QString &text) { m_f.clipboard.copyPlain(text); }
+    Q_INVOKABLE QString toastText() const { return m_f.toaster.current().text; }
+    // What the clipboard watcher does with a copied text while the sheet shows.
+    Q_INVOKABLE bool offer(QObject *model, const QString &text)
+    {
+        auto *rotate = qobject_cast<RotateSheetModel *>(model);
+        return rotate && rotate->catchFromClipboard(text, std::nullopt);
     }
 
     Q_INVOKABLE void clearPasswordSettings()
@@ -26,6 +62,11 @@ public:
 
 private:
     AppFixture &m_f;
+    FakeSystemSounds m_sounds;
+    QUuid m_seeded;
+    QString m_oldKey = QStringLiteral("sk-proj-") + FakeKeys::filler(48);
+    QString m_newKey = QStringLiteral("sk-proj-") + FakeKeys::filler(48, QStringLiteral("Next7Fake8Key9Value0Demo"));
+    QString m_otherKey = FakeKeys::githubClassic();
 };
 
 class Setup : public QObject {
