@@ -1101,6 +1101,14 @@
         <source>%lld key/token nằm trong lịch sử AI agent. Lưu vào Rovudova và rotate để an toàn.</source>
         <translation>%lld keys/tokens are in an AI agent history. Save them in Rovudova and rotate them to stay safe.</translation>
     </message>
+    <message>
+        <source>Key không còn tồn tại</source>
+        <translation>The key no longer exists</translation>
+    </message>
+    <message>
+        <source>Đã rotate %@</source>
+        <translation>Rotated %@</translation>
+    </message>
 </context>
 <context>
     <name>SecretRow</name>
@@ -1170,12 +1178,6 @@
     <message>
         <source>Không có key nào khớp.</source>
         <translation>No key matches.</translation>
-        <source>Key không còn tồn tại</source>
-        <translation>The key no longer exists</translation>
-    </message>
-    <message>
-        <source>Đã rotate %@</source>
-        <translation>Rotated %@</translation>
     </message>
 </context>
 </TS>
