@@ -269,6 +269,17 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_center->userInfo(second).has_value());
     }
 
+    // A post nobody waits for, whose centre goes before the server answers: it ends with
+    // nothing, sends nothing more and touches no freed centre.
+    void centreGoneBeforeTheAnswer()
+    {
+        QCoro::Task<std::optional<quint32>> early = m_center->post(NotificationRequest{QStringLiteral("early")});
+        m_center.reset();
+        QCOMPARE(QCoro::waitFor(std::move(early)), std::optional<quint32>());
+        QTest::qWait(100);
+        QCOMPARE(m_server->notes().size(), 0);
+    }
+
     void withoutAServer()
     {
         NotificationStatus status(*m_center);

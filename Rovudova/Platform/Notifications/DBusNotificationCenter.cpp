@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QPointer>
 #include <QCoroDBus>
 
 DBusNotificationCenter::DBusNotificationCenter(const QDBusConnection &bus, QObject *parent)
@@ -60,9 +61,11 @@ QCoro::Task<std::optional<QStringList>> DBusNotificationCenter::capabilities()
 
 QCoro::Task<std::optional<quint32>> DBusNotificationCenter::post(NotificationRequest request)
 {
+    // Nobody waits for most posts: the centre may be gone when the server answers.
+    const QPointer<DBusNotificationCenter> alive(this);
     const std::optional<QStringList> can = co_await capabilities();
     // capabilities() has said why.
-    if (!can)
+    if (!can || !alive)
         co_return std::nullopt;
     QStringList actions;
     if (can->contains(QLatin1String("actions"))) {
@@ -88,6 +91,8 @@ QCoro::Task<std::optional<quint32>> DBusNotificationCenter::post(NotificationReq
     call << QString(AppIdentity::appName) << quint32(0) << QString(AppIdentity::bundleId) << request.summary << body
          << actions << hints << qint32(-1);
     const QDBusMessage reply = co_await m_bus.asyncCall(call);
+    if (!alive)
+        co_return std::nullopt;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1
         || reply.arguments().first().metaType() != QMetaType::fromType<uint>()) {
         qCInfo(lcApp) << "notification not shown:" << (reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QStringLiteral("unexpected reply"));
