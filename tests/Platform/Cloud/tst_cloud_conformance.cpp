@@ -3,6 +3,7 @@
 
 #include "CloudSim.h"
 #include "SqliteBackend.h"
+#include "SimulatedStore.h"
 #include "TestStore.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 
 using namespace ck;
 using ck::testing::CloudSim;
+using ck::testing::SimulatedStore;
 using ck::testing::TestStore;
 using ck::testing::wait;
 
@@ -201,9 +203,7 @@ class CloudConformance : public QObject {
     Q_OBJECT
 
     QString m_kind;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestStore> m_store;
-    std::unique_ptr<CloudSim> m_sim;
+    SimulatedStore m_cloud;
 
 private Q_SLOTS:
     void initTestCase_data() { TestStore::addRows(); }
@@ -212,19 +212,10 @@ private Q_SLOTS:
     {
         QFETCH_GLOBAL(QString, store);
         m_kind = store;
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_store = TestStore::make(store, m_dir->path());
-        QVERIFY(m_store);
-        m_sim = std::make_unique<CloudSim>([store = m_store.get()] { return store->connect(); });
+        QVERIFY(m_cloud.start(store));
     }
 
-    void cleanup()
-    {
-        m_sim.reset();
-        m_store.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_cloud.stop(); }
 
     // The save rules as one table: policy × what the server holds × the tag the caller sends.
     void saveTable_data()
@@ -261,8 +252,8 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         QFETCH(QString, fieldB);
 
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &phone = m_sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &phone = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
         Database &db = laptop.privateCloudDatabase();
         saveZone(laptop);
         const RecordID id = recordID(QStringLiteral("R"));
@@ -338,7 +329,7 @@ private Q_SLOTS:
 
     void recordTypeIsFixedAtCreation()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         Database &db = laptop.privateCloudDatabase();
         saveZone(laptop);
         const RecordID id = recordID(QStringLiteral("R"));
@@ -360,7 +351,7 @@ private Q_SLOTS:
 
     void deletionsAreUnconditional()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         Database &db = laptop.privateCloudDatabase();
         saveZone(laptop);
         QVERIFY(savedRecord(save(db, {secret(QStringLiteral("R"), QStringLiteral("x"))}), recordID(QStringLiteral("R"))));
@@ -377,7 +368,7 @@ private Q_SLOTS:
 
     void systemFieldsRoundTrip()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         saveZone(laptop);
         const RecordPtr saved = savedRecord(save(laptop.privateCloudDatabase(), {secret(QStringLiteral("R"), QStringLiteral("MARKER"))}),
                                             recordID(QStringLiteral("R")));
@@ -400,12 +391,12 @@ private Q_SLOTS:
 
     void accountNames()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         QCOMPARE(wait(laptop.accountStatus()), AccountStatus::Available);
         const RecordID me = wait(laptop.userRecordID());
-        QCOMPARE(me.recordName, m_sim->userRecordName(QStringLiteral("anna")));
+        QCOMPARE(me.recordName, m_cloud.sim->userRecordName(QStringLiteral("anna")));
         QVERIFY(QRegularExpression(QStringLiteral("^_[0-9a-f]{32}$")).match(me.recordName).hasMatch());
-        QVERIFY(me.recordName != m_sim->userRecordName(QStringLiteral("bob")));
+        QVERIFY(me.recordName != m_cloud.sim->userRecordName(QStringLiteral("bob")));
         // Its own zones are owned by the placeholder, in the feed too.
         saveZone(laptop);
         const DatabaseChanges zones = wait(laptop.privateCloudDatabase().databaseChanges(QString()));
@@ -424,9 +415,9 @@ private Q_SLOTS:
     void unboundDevice()
     {
         QFETCH(QString, call);
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         saveZone(laptop);
-        m_sim->signOut(laptop);
+        m_cloud.sim->signOut(laptop);
         QCOMPARE(wait(laptop.accountStatus()), AccountStatus::NoAccount);
         Database &db = laptop.privateCloudDatabase();
         std::optional<ErrorCode> code;
@@ -448,7 +439,7 @@ private Q_SLOTS:
         QCOMPARE(code, std::optional(ErrorCode::NotAuthenticated));
 
         // Signed in again, the same zone is there.
-        m_sim->signIn(laptop, QStringLiteral("anna"));
+        m_cloud.sim->signIn(laptop, QStringLiteral("anna"));
         QCOMPARE(wait(laptop.accountStatus()), AccountStatus::Available);
         QCOMPARE(thrownCode(db.record(recordID(QStringLiteral("R")))), std::optional(ErrorCode::UnknownItem));
     }
@@ -457,7 +448,7 @@ private Q_SLOTS:
     {
         ContainerConfig config;
         config.deviceID = QStringLiteral("some-device");
-        Container broken(m_store->unreachable(), config);
+        Container broken(m_cloud.store->unreachable(), config);
         QCOMPARE(thrownCode(broken.accountStatus()), std::optional(ErrorCode::ServiceUnavailable));
         QCOMPARE(thrownCode(broken.privateCloudDatabase().record(recordID(QStringLiteral("R")))),
                  std::optional(ErrorCode::ServiceUnavailable));
@@ -466,20 +457,20 @@ private Q_SLOTS:
 
     void storeOfANewerVersion()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         QCOMPARE(wait(laptop.accountStatus()), AccountStatus::Available);
-        m_store->makeSchemaNewer();
+        m_cloud.store->makeSchemaNewer();
         ContainerConfig config;
         config.deviceID = laptop.config().deviceID;
-        Container later(m_store->connect(), config);
+        Container later(m_cloud.store->connect(), config);
         QCOMPARE(thrownCode(later.accountStatus()), std::optional(ErrorCode::BadContainer));
         QCOMPARE(thrownCode(later.privateCloudDatabase().databaseChanges(QString())), std::optional(ErrorCode::BadContainer));
     }
 
     void zoneSavedTwiceIsOneZone()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &phone = m_sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &phone = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
         saveZone(laptop);
         QVERIFY(savedRecord(save(laptop.privateCloudDatabase(), {secret(QStringLiteral("R"), QStringLiteral("x"))}),
                             recordID(QStringLiteral("R"))));
@@ -495,9 +486,9 @@ private Q_SLOTS:
 
     void zoneDeletionReachesOtherDevices()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &phone = m_sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
-        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &phone = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
+        Container &bob = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
         saveZone(laptop);
         saveZone(bob);
         const RecordID id = recordID(QStringLiteral("R"));
@@ -522,8 +513,8 @@ private Q_SLOTS:
 
     void recreatedZoneRestartsOldTokens()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &phone = m_sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &phone = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
         Database &db = phone.privateCloudDatabase();
         saveZone(laptop);
         QVERIFY(savedRecord(save(laptop.privateCloudDatabase(), {secret(QStringLiteral("old"), QStringLiteral("x"))}),
@@ -548,10 +539,10 @@ private Q_SLOTS:
 
     void strangersZoneIsNotShared()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &bob = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
         saveZone(bob);
-        const ZoneID bobsVault{QStringLiteral("Vault"), m_sim->userRecordName(QStringLiteral("bob"))};
+        const ZoneID bobsVault{QStringLiteral("Vault"), m_cloud.sim->userRecordName(QStringLiteral("bob"))};
         Database &shared = laptop.sharedCloudDatabase();
         const ModifyZonesResult result = wait(shared.modifyRecordZones({RecordZone{kVault}}, {}));
         QCOMPARE(result.saveResults.value(kVault)->code(), ErrorCode::PermissionFailure);
@@ -570,8 +561,8 @@ private Q_SLOTS:
 
     void feedPageBoundaryInsideOneTransaction()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &phone = m_sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &phone = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
         Database &db = phone.privateCloudDatabase();
         saveZone(laptop);
         QVERIFY(savedRecord(save(laptop.privateCloudDatabase(), {secret(QStringLiteral("before"), QStringLiteral("x"))}),
@@ -601,8 +592,8 @@ private Q_SLOTS:
 
     void feedTombstonesAndEmptyToken()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &phone = m_sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &phone = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
         Database &db = phone.privateCloudDatabase();
         saveZone(laptop);
         QList<RecordPtr> batch;
@@ -638,7 +629,7 @@ private Q_SLOTS:
     void atomicBatch()
     {
         QFETCH(bool, atomically);
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         Database &db = laptop.privateCloudDatabase();
         saveZone(laptop);
         const RecordID existing = recordID(QStringLiteral("existing"));
@@ -662,7 +653,7 @@ private Q_SLOTS:
         Q_UNUSED(deleted);
 
         // An injected per-item failure takes the batch's other items with it in the same way.
-        m_sim->faults().setRecordError(QStringLiteral("C"), ErrorCode::QuotaExceeded);
+        m_cloud.sim->faults().setRecordError(QStringLiteral("C"), ErrorCode::QuotaExceeded);
         const ModifyRecordsResult injected = wait(db.modifyRecords(
             {secret(QStringLiteral("C"), QStringLiteral("c")), secret(QStringLiteral("D"), QStringLiteral("d"))},
             {existing}, SavePolicy::IfServerRecordUnchanged, atomically));
@@ -679,8 +670,8 @@ private Q_SLOTS:
 
     void faultInsideTheTransactionLeavesNoTrace()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &phone = m_sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &phone = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
         Database &db = laptop.privateCloudDatabase();
         saveZone(laptop);
         const RecordPtr first = savedRecord(save(db, {secret(QStringLiteral("first"), QStringLiteral("x"))}),
@@ -689,7 +680,7 @@ private Q_SLOTS:
         QString token;
         readZone(phone.privateCloudDatabase(), kVault, token);
 
-        m_sim->faults().failAfterStatement(3);
+        m_cloud.sim->faults().failAfterStatement(3);
         QCOMPARE(thrownCode(db.modifyRecords({secret(QStringLiteral("A"), QStringLiteral("a")),
                                               secret(QStringLiteral("B"), QStringLiteral("b"))},
                                              {recordID(QStringLiteral("first"))}, SavePolicy::IfServerRecordUnchanged, false)),
@@ -709,11 +700,11 @@ private Q_SLOTS:
 
     void wholeCallFaults()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         saveZone(laptop);
-        m_sim->faults().setCallError(ErrorCode::NetworkFailure);
+        m_cloud.sim->faults().setCallError(ErrorCode::NetworkFailure);
         QCOMPARE(thrownCode(laptop.privateCloudDatabase().databaseChanges(QString())), std::optional(ErrorCode::NetworkFailure));
-        m_sim->faults().clear();
+        m_cloud.sim->faults().clear();
         QVERIFY(wait(laptop.privateCloudDatabase().databaseChanges(QString())).modifications.size() == 1);
     }
 
@@ -724,7 +715,7 @@ private Q_SLOTS:
         ContainerConfig config;
         config.deviceID = QStringLiteral("some-device");
         auto container = std::make_unique<Container>(
-            std::make_shared<FaultyBackend>(m_store->connect(), faults), config);
+            std::make_shared<FaultyBackend>(m_cloud.store->connect(), faults), config);
         // Two calls queued; the container goes while the first waits in the store thread, so
         // the second never reaches the store.
         QCoro::Task<AccountStatus> first = container->accountStatus();
@@ -737,9 +728,9 @@ private Q_SLOTS:
 
     void remoteNotifications()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &phone = m_sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
-        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &phone = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
+        Container &bob = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
         saveZone(laptop);
         saveZone(bob);
         // A call answered means the watch that the container started before it is running.
@@ -773,7 +764,7 @@ private Q_SLOTS:
 
         // A change of the device's own binding.
         phoneSpy.clear();
-        m_sim->signOut(phone);
+        m_cloud.sim->signOut(phone);
         QVERIFY(heard(phoneSpy));
     }
 
@@ -782,7 +773,7 @@ private Q_SLOTS:
     // The zone `kTeam` of anna, shared; the share as anna's laptop saved it.
     SharePtr shareTeam(const QString &title = QStringLiteral("Nhóm một"))
     {
-        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         saveZone(owner, kTeam);
         auto share = std::make_shared<Share>(kTeam);
         share->setTitle(title);
@@ -791,7 +782,7 @@ private Q_SLOTS:
         return saved(saveShare(owner.privateCloudDatabase(), share, SavePolicy::IfServerRecordUnchanged));
     }
 
-    ZoneID annasTeam() const { return ZoneID{kTeam.zoneName, m_sim->userRecordName(QStringLiteral("anna"))}; }
+    ZoneID annasTeam() const { return ZoneID{kTeam.zoneName, m_cloud.sim->userRecordName(QStringLiteral("anna"))}; }
 
     ParticipantPtr lookUp(Container &device, const QString &user, ParticipantPermission permission)
     {
@@ -804,8 +795,8 @@ private Q_SLOTS:
     // The owner's laptop adds `user` to the team's share.
     SharePtr invite(const QString &user, ParticipantPermission permission)
     {
-        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        m_sim->device(user, QStringLiteral("laptop")); // the user exists and published a key
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        m_cloud.sim->device(user, QStringLiteral("laptop")); // the user exists and published a key
         const SharePtr share = fetchShare(owner.privateCloudDatabase(), kTeam);
         share->addParticipant(lookUp(owner, user, permission));
         return saved(saveShare(owner.privateCloudDatabase(), share));
@@ -814,17 +805,17 @@ private Q_SLOTS:
     void join(const QString &user, const SharePtr &share)
     {
         QVERIFY(share && share->url());
-        Container &device = m_sim->device(user, QStringLiteral("laptop"));
+        Container &device = m_cloud.sim->device(user, QStringLiteral("laptop"));
         const ShareMetadata metadata = wait(device.shareMetadata(*share->url()));
         wait(device.accept(metadata));
     }
 
     void removeFromTeam(const QString &user)
     {
-        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         const SharePtr share = fetchShare(owner.privateCloudDatabase(), kTeam);
         for (const ParticipantPtr &p : share->participants())
-            if (p->userName() == m_sim->userRecordName(user))
+            if (p->userName() == m_cloud.sim->userRecordName(user))
                 share->removeParticipant(p);
         QVERIFY(saved(saveShare(owner.privateCloudDatabase(), share)));
     }
@@ -833,7 +824,7 @@ private Q_SLOTS:
     {
         QHash<QString, QString> names{{QString::fromLatin1(kCurrentUserDefaultName), QStringLiteral("me")}};
         for (const char *user : {"anna", "bob", "carol", "dave", "erin", "frank"})
-            names.insert(m_sim->userRecordName(QString::fromLatin1(user)), QString::fromLatin1(user));
+            names.insert(m_cloud.sim->userRecordName(QString::fromLatin1(user)), QString::fromLatin1(user));
         return names;
     }
 
@@ -871,7 +862,7 @@ private Q_SLOTS:
         QFETCH(int, code);
 
         QVERIFY(shareTeam());
-        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         const RecordID ownersR = recordID(QStringLiteral("R"), kTeam);
         QVERIFY(savedRecord(save(owner.privateCloudDatabase(), {secret(QStringLiteral("R"), QStringLiteral("v1"), kTeam)}),
                             ownersR));
@@ -880,7 +871,7 @@ private Q_SLOTS:
         invite(QStringLiteral("dave"), ParticipantPermission::ReadWrite);
         join(QStringLiteral("erin"), invite(QStringLiteral("erin"), ParticipantPermission::ReadWrite));
         removeFromTeam(QStringLiteral("erin"));
-        m_sim->device(QStringLiteral("frank"), QStringLiteral("laptop"));
+        m_cloud.sim->device(QStringLiteral("frank"), QStringLiteral("laptop"));
 
         const QHash<QString, QString> users{{QStringLiteral("owner"), QStringLiteral("anna")},
                                             {QStringLiteral("read-write"), QStringLiteral("bob")},
@@ -889,7 +880,7 @@ private Q_SLOTS:
                                             {QStringLiteral("removed"), QStringLiteral("erin")},
                                             {QStringLiteral("stranger"), QStringLiteral("frank")}};
         const QString user = users.value(caller);
-        Container &device = m_sim->device(user, QStringLiteral("laptop"));
+        Container &device = m_cloud.sim->device(user, QStringLiteral("laptop"));
         const bool isOwner = caller == QLatin1String("owner");
         Database &db = isOwner ? device.privateCloudDatabase() : device.sharedCloudDatabase();
         const ZoneID zone = isOwner ? kTeam : annasTeam();
@@ -929,7 +920,7 @@ private Q_SLOTS:
             // What deleting did: the owner deleted the zone for everyone; a member left it; a
             // pending invitation stays as it was.
             if (isOwner) {
-                QCOMPARE(thrownCode(m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"))
+                QCOMPARE(thrownCode(m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"))
                                         .sharedCloudDatabase()
                                         .record(recordID(QStringLiteral("R"), annasTeam()))),
                          std::optional(ErrorCode::ZoneNotFound));
@@ -954,7 +945,7 @@ private Q_SLOTS:
         QCOMPARE(share->currentUserParticipant(), share->participants().first());
         const QString token = link.section(QLatin1Char('/'), -1);
 
-        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         const ShareMetadata own = wait(owner.shareMetadata(*share->url()));
         QCOMPARE(participantText(own.participantRole, own.participantPermission, own.participantStatus),
                  participantText(ParticipantRole::Owner, ParticipantPermission::ReadWrite, ParticipantAcceptanceStatus::Accepted));
@@ -962,7 +953,7 @@ private Q_SLOTS:
         QCOMPARE(own.share->title(), std::optional<QString>(QStringLiteral("Nhóm một")));
 
         invite(QStringLiteral("bob"), ParticipantPermission::ReadOnly);
-        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Container &bob = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
         const ShareMetadata pending = wait(bob.shareMetadata(*share->url()));
         QCOMPARE(participantText(pending.participantRole, pending.participantPermission, pending.participantStatus),
                  participantText(ParticipantRole::PrivateUser, ParticipantPermission::ReadOnly,
@@ -986,7 +977,7 @@ private Q_SLOTS:
             QCOMPARE(thrownCode(bob.shareMetadata(QUrl(bad))), std::optional(ErrorCode::InvalidArguments));
         QCOMPARE(thrownCode(bob.shareMetadata(QUrl(QStringLiteral("https://cloud.rovudova.invalid/share/aaaaaaaaaaaaaaaaaaaaaaaaaa")))),
                  std::optional(ErrorCode::UnknownItem));
-        Container &frank = m_sim->device(QStringLiteral("frank"), QStringLiteral("laptop"));
+        Container &frank = m_cloud.sim->device(QStringLiteral("frank"), QStringLiteral("laptop"));
         QCOMPARE(thrownCode(frank.shareMetadata(*share->url())), std::optional(ErrorCode::ParticipantMayNeedVerification));
         QCOMPARE(thrownCode(frank.accept(pending)), std::optional(ErrorCode::ParticipantMayNeedVerification));
 
@@ -1008,7 +999,7 @@ private Q_SLOTS:
         const RecordID shareID{QString::fromLatin1(kZoneWideShareRecordName), kTeam};
         QVERIFY(!wait(owner.privateCloudDatabase().modifyRecords({}, {shareID}, SavePolicy::IfServerRecordUnchanged, false))
                      .deleteResults.value(shareID));
-        Container &carol = m_sim->device(QStringLiteral("carol"), QStringLiteral("laptop"));
+        Container &carol = m_cloud.sim->device(QStringLiteral("carol"), QStringLiteral("laptop"));
         QCOMPARE(thrownCode(carol.shareMetadata(*share->url())), std::optional(ErrorCode::UnknownItem));
         QCOMPARE(thrownCode(owner.shareMetadata(*share->url())), std::optional(ErrorCode::UnknownItem));
         const SharePtr second = shareTeam();
@@ -1021,7 +1012,7 @@ private Q_SLOTS:
     void secondNewShareAndBadShares()
     {
         QVERIFY(shareTeam());
-        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         Database &db = owner.privateCloudDatabase();
         // A second new share for the zone: the server's copy comes back with the conflict.
         auto second = std::make_shared<Share>(kTeam);
@@ -1041,7 +1032,7 @@ private Q_SLOTS:
         self->setPermission(ParticipantPermission::ReadOnly);
         share->addParticipant(self);
         QCOMPARE(std::get<ErrorCode>(saveShare(db, share)), ErrorCode::InvalidArguments);
-        m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
         const SharePtr withBob = fetchShare(db, kTeam);
         withBob->addParticipant(wait(owner.shareParticipantForEmailAddress(QStringLiteral("bob@sim.invalid"))));
         QCOMPARE(std::get<ErrorCode>(saveShare(db, withBob)), ErrorCode::InvalidArguments);
@@ -1071,14 +1062,14 @@ private Q_SLOTS:
         QFETCH(bool, byEmail);
         QFETCH(QString, contact);
         QFETCH(bool, found);
-        Container &anna = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        const QString lan = m_sim->admin().createUser(
+        Container &anna = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        const QString lan = m_cloud.sim->admin().createUser(
             UserInfo{QStringLiteral("Lan"), QStringLiteral("Trần"), QStringLiteral("lan@example.org"), QStringLiteral("+84901234567")});
-        m_sim->admin().createUser(UserInfo{QStringLiteral("Quiet"), {}, QStringLiteral("quiet@example.org"), {}});
+        m_cloud.sim->admin().createUser(UserInfo{QStringLiteral("Quiet"), {}, QStringLiteral("quiet@example.org"), {}});
         ContainerConfig config;
         config.deviceID = QStringLiteral("lans-device");
-        m_sim->admin().signIn(config.deviceID, lan);
-        Container lansDevice(m_store->connect(), config);
+        m_cloud.sim->admin().signIn(config.deviceID, lan);
+        Container lansDevice(m_cloud.store->connect(), config);
         lansDevice.setAccountSecret(CloudSim::accountSecret(QStringLiteral("lan")));
         QCOMPARE(wait(lansDevice.accountKeyState()), AccountKeyState::Matches);
 
@@ -1105,8 +1096,8 @@ private Q_SLOTS:
         const SharePtr share = shareTeam();
         join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadWrite));
         join(QStringLiteral("carol"), invite(QStringLiteral("carol"), ParticipantPermission::ReadOnly));
-        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &bob = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
         Database &bobs = bob.sharedCloudDatabase();
         const SharePtr before = fetchShare(owner.privateCloudDatabase(), kTeam);
         QCOMPARE(before->participants().size(), 3);
@@ -1131,7 +1122,7 @@ private Q_SLOTS:
         QVERIFY(changes.modifications.isEmpty());
         QCOMPARE(thrownCode(bobs.record(recordID(QStringLiteral("R"), annasTeam()))), std::optional(ErrorCode::ZoneNotFound));
         // Carol is still in.
-        QVERIFY(fetchShare(m_sim->device(QStringLiteral("carol"), QStringLiteral("laptop")).sharedCloudDatabase(), annasTeam()));
+        QVERIFY(fetchShare(m_cloud.sim->device(QStringLiteral("carol"), QStringLiteral("laptop")).sharedCloudDatabase(), annasTeam()));
         // Invited again, bob starts over as pending.
         invite(QStringLiteral("bob"), ParticipantPermission::ReadOnly);
         QCOMPARE(wait(bob.shareMetadata(*share->url())).participantStatus, ParticipantAcceptanceStatus::Pending);
@@ -1140,10 +1131,10 @@ private Q_SLOTS:
     void sharedDatabaseFeed()
     {
         const SharePtr share = shareTeam();
-        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
-        Container &bobsPhone = m_sim->device(QStringLiteral("bob"), QStringLiteral("phone"));
-        saveZone(m_sim->device(QStringLiteral("carol"), QStringLiteral("laptop")), kTeam); // another owner's zone of that name
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &bob = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Container &bobsPhone = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("phone"));
+        saveZone(m_cloud.sim->device(QStringLiteral("carol"), QStringLiteral("laptop")), kTeam); // another owner's zone of that name
         Database &shared = bobsPhone.sharedCloudDatabase();
         QString token = wait(shared.databaseChanges(QString())).changeToken;
 
@@ -1173,14 +1164,14 @@ private Q_SLOTS:
         const FeedPages edit = readZone(shared, annasTeam(), zoneToken);
         QCOMPARE(edit.modified, QStringList{QStringLiteral("R")});
         const RecordPtr seen = wait(shared.record(recordID(QStringLiteral("R"), annasTeam())));
-        QCOMPARE(seen->lastModifiedUserRecordID()->recordName, m_sim->userRecordName(QStringLiteral("anna")));
+        QCOMPARE(seen->lastModifiedUserRecordID()->recordName, m_cloud.sim->userRecordName(QStringLiteral("anna")));
         // Bob's own write names him by the placeholder.
         QVERIFY(savedRecord(save(bob.sharedCloudDatabase(), {secret(QStringLiteral("B"), QStringLiteral("y"), annasTeam())}),
                             recordID(QStringLiteral("B"), annasTeam())));
         QCOMPARE(wait(shared.record(recordID(QStringLiteral("B"), annasTeam())))->lastModifiedUserRecordID()->recordName,
                  QString::fromLatin1(kCurrentUserDefaultName));
         QCOMPARE(wait(owner.privateCloudDatabase().record(recordID(QStringLiteral("B"), kTeam)))->lastModifiedUserRecordID()->recordName,
-                 m_sim->userRecordName(QStringLiteral("bob")));
+                 m_cloud.sim->userRecordName(QStringLiteral("bob")));
         token = wait(shared.databaseChanges(token)).changeToken;
 
         // A permission change is a change to the share, which every member fetches again.
@@ -1208,9 +1199,9 @@ private Q_SLOTS:
         QVERIFY(shareTeam());
         invite(QStringLiteral("carol"), ParticipantPermission::ReadOnly);
         join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadOnly));
-        m_sim->device(QStringLiteral("dave"), QStringLiteral("laptop"));
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &phone = m_sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
+        m_cloud.sim->device(QStringLiteral("dave"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &phone = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
         const SharePtr onLaptop = fetchShare(laptop.privateCloudDatabase(), kTeam);
         const SharePtr onPhone = fetchShare(phone.privateCloudDatabase(), kTeam);
 
@@ -1232,7 +1223,7 @@ private Q_SLOTS:
         QVERIFY(upgraded);
         QCOMPARE(roster(upgraded, simNames()),
                  (QStringList{QStringLiteral("me:1:3:2"), QStringLiteral("bob:3:3:2"), QStringLiteral("dave:3:3:1")}));
-        QVERIFY(savedRecord(save(m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop")).sharedCloudDatabase(),
+        QVERIFY(savedRecord(save(m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop")).sharedCloudDatabase(),
                                  {secret(QStringLiteral("by-bob"), QStringLiteral("x"), annasTeam())}),
                             recordID(QStringLiteral("by-bob"), annasTeam())));
 
@@ -1249,8 +1240,8 @@ private Q_SLOTS:
         const QByteArray marker("MARKER-7f3a9c");
         QVERIFY(shareTeam());
         join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadWrite));
-        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &bob = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
         saveZone(owner);
         auto both = secret(QStringLiteral("P"), QString::fromLatin1(marker + "-text"));
         both->setEncryptedValue(QStringLiteral("note"), QStringLiteral("%1-note").arg(QString::fromLatin1(marker)));
@@ -1261,7 +1252,7 @@ private Q_SLOTS:
         QVERIFY(savedRecord(save(bob.sharedCloudDatabase(), {secret(QStringLiteral("B"), QString::fromLatin1(marker + "-bob"), annasTeam())}),
                             bobs));
 
-        const QByteArray stored = m_store->storedBytes();
+        const QByteArray stored = m_cloud.store->storedBytes();
         QVERIFY(!stored.isEmpty());
         QVERIFY(!stored.contains(marker));
         QVERIFY(!stored.contains(marker.toBase64().left(12)));
@@ -1274,7 +1265,7 @@ private Q_SLOTS:
                  QString::fromLatin1(marker + "-text"));
 
         // Every reader of the zone reads them back.
-        const RecordPtr p = wait(m_sim->device(QStringLiteral("anna"), QStringLiteral("phone")).privateCloudDatabase().record(both->recordID()));
+        const RecordPtr p = wait(m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone")).privateCloudDatabase().record(both->recordID()));
         QCOMPARE(text(p->encryptedValue(kPayload)), QString::fromLatin1(marker + "-text"));
         QCOMPARE(p->encryptedValue(QStringLiteral("note")), std::optional<FieldValue>(QString::fromLatin1(marker + "-note")));
         QCOMPARE(text(wait(owner.privateCloudDatabase().record(recordID(QStringLiteral("B"), kTeam)))->encryptedValue(kPayload)),
@@ -1285,18 +1276,18 @@ private Q_SLOTS:
 
     void accountKeyStates()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         QCOMPARE(wait(laptop.accountKeyState()), AccountKeyState::Matches);
 
         // A user whose first device set its secret before it was signed in: nothing published yet.
-        const QString lan = m_sim->admin().createUser(UserInfo{QStringLiteral("Lan"), {}, QStringLiteral("lan@example.org"), {}});
+        const QString lan = m_cloud.sim->admin().createUser(UserInfo{QStringLiteral("Lan"), {}, QStringLiteral("lan@example.org"), {}});
         ContainerConfig config;
         config.deviceID = QStringLiteral("lans-laptop");
-        Container lans(m_store->connect(), config);
+        Container lans(m_cloud.store->connect(), config);
         QCOMPARE(wait(lans.accountKeyState()), AccountKeyState::NoSecret);
         lans.setAccountSecret(CloudSim::accountSecret(QStringLiteral("lan")));
         QCOMPARE(thrownCode(lans.accountKeyState()), std::optional(ErrorCode::NotAuthenticated));
-        m_sim->admin().signIn(config.deviceID, lan);
+        m_cloud.sim->admin().signIn(config.deviceID, lan);
         QCOMPARE(wait(lans.accountKeyState()), AccountKeyState::NonePublished);
         QCOMPARE(thrownCode(laptop.shareParticipantForEmailAddress(QStringLiteral("lan@example.org"))),
                  std::optional(ErrorCode::UnknownItem));
@@ -1308,8 +1299,8 @@ private Q_SLOTS:
         // Another secret on a second device: the published key stays, and this device's differs.
         ContainerConfig other;
         other.deviceID = QStringLiteral("lans-phone");
-        m_sim->admin().signIn(other.deviceID, lan);
-        Container phone(m_store->connect(), other);
+        m_cloud.sim->admin().signIn(other.deviceID, lan);
+        Container phone(m_cloud.store->connect(), other);
         phone.setAccountSecret(QByteArray(32, 'x'));
         QCOMPARE(wait(phone.accountKeyState()), AccountKeyState::Mismatch);
         QCOMPARE(wait(lans.accountKeyState()), AccountKeyState::Matches);
@@ -1330,13 +1321,13 @@ private Q_SLOTS:
         QFETCH(bool, noSecret);
         QVERIFY(shareTeam());
         join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadWrite));
-        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         const RecordID id = recordID(QStringLiteral("R"), kTeam);
         QVERIFY(savedRecord(save(owner.privateCloudDatabase(), {secret(QStringLiteral("R"), QStringLiteral("v1"), kTeam)}), id));
         const QByteArray wrong = noSecret ? QByteArray() : QByteArray(32, 'w');
 
         // A member's device without the key reads the record without the value, and cannot write one.
-        Container &tablet = m_sim->device(QStringLiteral("bob"), QStringLiteral("tablet"));
+        Container &tablet = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("tablet"));
         tablet.setAccountSecret(wrong);
         QCOMPARE(wait(tablet.accountKeyState()), noSecret ? AccountKeyState::NoSecret : AccountKeyState::Mismatch);
         Database &shared = tablet.sharedCloudDatabase();
@@ -1348,7 +1339,7 @@ private Q_SLOTS:
         QVERIFY(page.zoneKeyMissing);
         for (const RecordPtr &record : page.modifications)
             QVERIFY(record->encryptedFields().isEmpty());
-        QVERIFY(!wait(m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"))
+        QVERIFY(!wait(m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"))
                           .sharedCloudDatabase()
                           .recordZoneChanges(annasTeam(), QString()))
                      .zoneKeyMissing);
@@ -1366,9 +1357,9 @@ private Q_SLOTS:
         QVERIFY(savedRecord(save(shared, {read}, SavePolicy::ChangedKeys), read->recordID()));
 
         // The owner's device without the key: no participant added, no new zone; what exists stays.
-        Container &ownersTablet = m_sim->device(QStringLiteral("anna"), QStringLiteral("tablet"));
+        Container &ownersTablet = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("tablet"));
         ownersTablet.setAccountSecret(wrong);
-        m_sim->device(QStringLiteral("carol"), QStringLiteral("laptop"));
+        m_cloud.sim->device(QStringLiteral("carol"), QStringLiteral("laptop"));
         const SharePtr share = fetchShare(ownersTablet.privateCloudDatabase(), kTeam);
         share->addParticipant(lookUp(ownersTablet, QStringLiteral("carol"), ParticipantPermission::ReadOnly));
         QCOMPARE(std::get<ErrorCode>(saveShare(ownersTablet.privateCloudDatabase(), share)), ErrorCode::NotAuthenticated);
@@ -1389,12 +1380,12 @@ private Q_SLOTS:
     {
         QVERIFY(shareTeam());
         join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadWrite));
-        Container &owner = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
         save(owner.privateCloudDatabase(), {secret(QStringLiteral("A"), QStringLiteral("alpha"), kTeam),
                                             secret(QStringLiteral("B"), QStringLiteral("beta"), kTeam)});
 
         // A's sealed value copied into B: it opens only where it was sealed.
-        m_store->execute(QStringLiteral("UPDATE records SET encrypted_fields = (SELECT encrypted_fields FROM records"
+        m_cloud.store->execute(QStringLiteral("UPDATE records SET encrypted_fields = (SELECT encrypted_fields FROM records"
                                         " WHERE record_name = 'A') WHERE record_name = 'B'"));
         Database &db = owner.privateCloudDatabase();
         QCOMPARE(text(wait(db.record(recordID(QStringLiteral("A"), kTeam)))->encryptedValue(kPayload)), QStringLiteral("alpha"));
@@ -1403,19 +1394,19 @@ private Q_SLOTS:
         QCOMPARE(text(b->value(QStringLiteral("keyID"))), QStringLiteral("abcdef012345"));
 
         // The owner's wrap copied to bob's row: bob cannot open it.
-        m_store->execute(QStringLiteral("UPDATE zone_keys SET wrapped_key = (SELECT k.wrapped_key FROM zone_keys k"
+        m_cloud.store->execute(QStringLiteral("UPDATE zone_keys SET wrapped_key = (SELECT k.wrapped_key FROM zone_keys k"
                                         " WHERE k.zone_row = zone_keys.zone_row AND k.user_name = '%1') WHERE user_name = '%2'")
-                             .arg(m_sim->userRecordName(QStringLiteral("anna")), m_sim->userRecordName(QStringLiteral("bob"))));
-        Container &bobsPhone = m_sim->device(QStringLiteral("bob"), QStringLiteral("phone"));
+                             .arg(m_cloud.sim->userRecordName(QStringLiteral("anna")), m_cloud.sim->userRecordName(QStringLiteral("bob"))));
+        Container &bobsPhone = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("phone"));
         const RecordPtr a = wait(bobsPhone.sharedCloudDatabase().record(recordID(QStringLiteral("A"), annasTeam())));
         QVERIFY(!a->encryptedValue(kPayload));
     }
 
     void twoProcessesSaveOneRecord()
     {
-        Container &laptop = m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
-        Container &p1 = m_sim->device(QStringLiteral("anna"), QStringLiteral("p1"));
-        Container &p2 = m_sim->device(QStringLiteral("anna"), QStringLiteral("p2"));
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &p1 = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("p1"));
+        Container &p2 = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("p2"));
         saveZone(laptop);
         const RecordID id = recordID(QStringLiteral("shared-record"));
         auto start = std::make_shared<Record>(QStringLiteral("Counter"), id);
@@ -1428,7 +1419,7 @@ private Q_SLOTS:
             auto *process = new QProcess(this);
             process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             process->start(QCoreApplication::applicationFilePath(),
-                           {QStringLiteral("--save-loop"), m_kind, m_store->location(), device->config().deviceID,
+                           {QStringLiteral("--save-loop"), m_kind, m_cloud.store->location(), device->config().deviceID,
                             QString::number(kAttempts)});
             helpers.append(process);
         }

@@ -4,6 +4,7 @@
 #include "CloudSim.h"
 #include "SqliteBackend.h"
 #include "SyncEngine.h"
+#include "SimulatedStore.h"
 #include "TestStore.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 
 using namespace ck;
 using ck::testing::CloudSim;
+using ck::testing::SimulatedStore;
 using ck::testing::TestStore;
 using ck::testing::wait;
 using Change = PendingRecordZoneChange;
@@ -223,12 +225,10 @@ QCoro::Task<> logEnd(QCoro::Task<> call, QString name, QStringList *log, int *en
 class SyncEngineTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestStore> m_store;
-    std::unique_ptr<CloudSim> m_sim;
+    SimulatedStore m_cloud;
 
-    Container &laptop() { return m_sim->device(QStringLiteral("anna"), QStringLiteral("laptop")); }
-    Container &phone() { return m_sim->device(QStringLiteral("anna"), QStringLiteral("phone")); }
+    Container &laptop() { return m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop")); }
+    Container &phone() { return m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone")); }
 
 private Q_SLOTS:
     void initTestCase_data() { TestStore::addRows(); }
@@ -236,19 +236,10 @@ private Q_SLOTS:
     void init()
     {
         QFETCH_GLOBAL(QString, store);
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_store = TestStore::make(store, m_dir->path());
-        QVERIFY(m_store);
-        m_sim = std::make_unique<CloudSim>([store = m_store.get()] { return store->connect(); });
+        QVERIFY(m_cloud.start(store));
     }
 
-    void cleanup()
-    {
-        m_sim.reset();
-        m_store.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_cloud.stop(); }
 
     void automaticSyncIsRefused()
     {
@@ -293,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(!state.databaseChangeToken().isEmpty());
         QCOMPARE(state.zoneChangeTokens(), engine->state().zoneChangeTokens());
         QCOMPARE(state.zoneChangeTokens().keys(), QList<ZoneID>{kAlpha});
-        QCOMPARE(state.account(), std::optional(m_sim->userRecordName(QStringLiteral("anna"))));
+        QCOMPARE(state.account(), std::optional(m_cloud.sim->userRecordName(QStringLiteral("anna"))));
     }
 
     void unreadableSerialization_data()
@@ -451,9 +442,9 @@ private Q_SLOTS:
             // A real conflict: another device made the record first.
             writeRecords(phone(), kVault, {QStringLiteral("R000")});
         } else {
-            m_sim->faults().setRecordError(QStringLiteral("R000"), error);
+            m_cloud.sim->faults().setRecordError(QStringLiteral("R000"), error);
         }
-        m_sim->faults().setRecordError(QStringLiteral("D"), error);
+        m_cloud.sim->faults().setRecordError(QStringLiteral("D"), error);
 
         RecordingDelegate delegate;
         auto engine = makeEngine(laptop().privateCloudDatabase(), delegate);
@@ -495,11 +486,11 @@ private Q_SLOTS:
         delegate.clear();
 
         // The zone save breaks first, then the batch.
-        m_sim->faults().failAfterStatement(1, ErrorCode::ServiceUnavailable);
+        m_cloud.sim->faults().failAfterStatement(1, ErrorCode::ServiceUnavailable);
         QCOMPARE(thrownCode(engine->sendChanges()), std::optional(ErrorCode::ServiceUnavailable));
         QCOMPARE(engine->state().pendingDatabaseChanges().size(), 1);
         QCOMPARE(pendingText(engine->state().pendingRecordZoneChanges()), QStringLiteral("s:A d:B"));
-        delegate.onBatch = [&](SyncEngine &) { m_sim->faults().failAfterStatement(1, ErrorCode::ServiceUnavailable); };
+        delegate.onBatch = [&](SyncEngine &) { m_cloud.sim->faults().failAfterStatement(1, ErrorCode::ServiceUnavailable); };
         QCOMPARE(thrownCode(engine->sendChanges()), std::optional(ErrorCode::ServiceUnavailable));
         QCOMPARE(engine->state().pendingDatabaseChanges().size(), 0);
         QCOMPARE(pendingText(engine->state().pendingRecordZoneChanges()), QStringLiteral("s:A d:B"));
@@ -581,9 +572,9 @@ private Q_SLOTS:
             bool signedOut;
         };
         const QList<Step> steps{
-            {[&] { m_sim->signOut(device); }, QStringLiteral("account SignOut"), true},
-            {[&] { m_sim->signIn(device, QStringLiteral("bob")); }, QStringLiteral("account SignIn"), false},
-            {[&] { m_sim->signIn(device, QStringLiteral("anna")); }, QStringLiteral("account SwitchAccounts"), false},
+            {[&] { m_cloud.sim->signOut(device); }, QStringLiteral("account SignOut"), true},
+            {[&] { m_cloud.sim->signIn(device, QStringLiteral("bob")); }, QStringLiteral("account SignIn"), false},
+            {[&] { m_cloud.sim->signIn(device, QStringLiteral("anna")); }, QStringLiteral("account SwitchAccounts"), false},
         };
         for (const Step &step : steps) {
             // Something to lose: pending changes and tokens.
@@ -628,7 +619,7 @@ private Q_SLOTS:
     void signedOutFromTheStart()
     {
         Container &device = laptop();
-        m_sim->signOut(device);
+        m_cloud.sim->signOut(device);
         RecordingDelegate delegate;
         auto engine = makeEngine(device.privateCloudDatabase(), delegate);
         QCOMPARE(thrownCode(engine->fetchChanges()), std::optional(ErrorCode::NotAuthenticated));
@@ -638,7 +629,7 @@ private Q_SLOTS:
         // again what it wants sent.
         engine->state().add({save(QStringLiteral("made while signed out"))});
         QTRY_COMPARE(delegate.log, QStringList{QStringLiteral("state")});
-        m_sim->signIn(device, QStringLiteral("anna"));
+        m_cloud.sim->signIn(device, QStringLiteral("anna"));
         wait(engine->sendChanges());
         QCOMPARE(delegate.log, QStringList({"state", "account SignIn"}));
         QVERIFY(engine->state().pendingRecordZoneChanges().isEmpty());
@@ -681,7 +672,7 @@ private Q_SLOTS:
         auto engine = makeEngine(laptop().privateCloudDatabase(), delegate);
         delegate.onEvent = [&](const SyncEngineEvent::Event &event, SyncEngine &) {
             if (std::holds_alternative<SyncEngineEvent::FetchedDatabaseChanges>(event))
-                m_sim->admin().deleteZone(m_sim->userRecordName(QStringLiteral("anna")), kBeta.zoneName);
+                m_cloud.sim->admin().deleteZone(m_cloud.sim->userRecordName(QStringLiteral("anna")), kBeta.zoneName);
         };
         wait(engine->fetchChanges());
         QCOMPARE(delegate.log, QStringList({"db +Alpha +Beta", "state", "records Alpha 1/0", "state"}));
@@ -697,7 +688,7 @@ private Q_SLOTS:
         writeRecords(phone(), kVault, {QStringLiteral("v1")});
         // A device of anna's that holds her key, loses it, and gets it back.
         RecordingDelegate delegate;
-        Container &desk = m_sim->device(QStringLiteral("anna"), QStringLiteral("desk"));
+        Container &desk = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("desk"));
         auto engine = makeEngine(desk.privateCloudDatabase(), delegate);
         wait(engine->fetchChanges());
         QCOMPARE(delegate.log, QStringList({"db +Vault", "state", "records Vault 1/0", "state"}));
@@ -723,9 +714,9 @@ private Q_SLOTS:
     // A member's engine on the shared database: zones by owner, then by name, values opened.
     void sharedDatabaseZonesByOwnerThenName()
     {
-        Container &bob = m_sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Container &bob = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
         const auto share = [&](const QString &owner, const QString &zoneName) {
-            Container &device = m_sim->device(owner, QStringLiteral("laptop"));
+            Container &device = m_cloud.sim->device(owner, QStringLiteral("laptop"));
             const ZoneID zone{zoneName};
             writeRecords(device, zone, {zoneName + QStringLiteral("-1")});
             auto made = std::make_shared<Share>(zone);
@@ -742,9 +733,9 @@ private Q_SLOTS:
         share(QStringLiteral("carol"), QStringLiteral("team-c"));
         share(QStringLiteral("anna"), QStringLiteral("team-b"));
         share(QStringLiteral("anna"), QStringLiteral("team-a"));
-        QList<ZoneID> expected{{QStringLiteral("team-a"), m_sim->userRecordName(QStringLiteral("anna"))},
-                               {QStringLiteral("team-b"), m_sim->userRecordName(QStringLiteral("anna"))},
-                               {QStringLiteral("team-c"), m_sim->userRecordName(QStringLiteral("carol"))}};
+        QList<ZoneID> expected{{QStringLiteral("team-a"), m_cloud.sim->userRecordName(QStringLiteral("anna"))},
+                               {QStringLiteral("team-b"), m_cloud.sim->userRecordName(QStringLiteral("anna"))},
+                               {QStringLiteral("team-c"), m_cloud.sim->userRecordName(QStringLiteral("carol"))}};
         std::sort(expected.begin(), expected.end());
 
         RecordingDelegate delegate;
@@ -766,7 +757,7 @@ private Q_SLOTS:
         writeRecords(phone(), kVault, {QStringLiteral("v1")});
         RecordingDelegate delegate;
         auto engine = makeEngine(laptop().privateCloudDatabase(), delegate);
-        m_sim->faults().setDelay(std::chrono::milliseconds(50));
+        m_cloud.sim->faults().setDelay(std::chrono::milliseconds(50));
         QCoro::Task<> running = engine->fetchChanges();
         QCoro::Task<> waiting = engine->sendChanges();
         engine.reset();
