@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+// Dates as words for people, written by ICU in a locale of the caller's choice: the
+// system's by default, whatever language the application itself speaks. Pure, any thread.
+namespace DateText {
+
+// The system's locale as ICU names it ("vi_VN", "en_US", …).
+QString systemLocale();
+
+// `date` said from `now`: the calendar difference counted in `zone` from now to the date,
+// told in its largest unit that is not zero (years, months, weeks, days, hours, minutes,
+// seconds), long forms, with the locale's names where it has one ("yesterday", "next
+// month", "now").
+QString relative(const QDateTime &date, const QDateTime &now, const QString &locale = systemLocale(),
+                 const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+// The day of `date` in `zone`, month abbreviated, no time ("Dec 16, 2026").
+QString abbreviated(const QDateTime &date, const QString &locale = systemLocale(),
+                    const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+} // namespace DateText
