@@ -1109,6 +1109,150 @@
         <source>Đã rotate %@</source>
         <translation>Rotated %@</translation>
     </message>
+    <message>
+        <source>Tự do</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>%@ · %@</source>
+        <translation>%@ · %@</translation>
+    </message>
+    <message>
+        <source>%@ · chỉ xem</source>
+        <translation>%@ · view only</translation>
+    </message>
+    <message>
+        <source>Kho nhóm %@</source>
+        <translation>Team vault %@</translation>
+    </message>
+    <message>
+        <source>**Key này đã lộ** trong %@. Rotate ngay nhé!</source>
+        <translation>**This key was exposed** in %@. Rotate it now!</translation>
+    </message>
+    <message>
+        <source>Key này **đã hết hạn**. Tạo key mới rồi dán vào đây để cập nhật.</source>
+        <translation>This key **has expired**. Create a new one and paste it here to update it.</translation>
+    </message>
+    <message>
+        <source>Đã %lld ngày chưa đổi key này. Đến lúc rotate rồi.</source>
+        <translation>This key has not changed for %lld days. Time to rotate it.</translation>
+    </message>
+    <message>
+        <source>Key sẽ hết hạn %@. Chuẩn bị key mới nhé.</source>
+        <translation>The key expires %@. Get a new one ready.</translation>
+    </message>
+    <message>
+        <source>Đổi key lần cuối</source>
+        <translation>Last changed</translation>
+    </message>
+    <message>
+        <source>Nhắc rotate</source>
+        <translation>Rotation reminder</translation>
+    </message>
+    <message>
+        <source>Mỗi %lld ngày</source>
+        <translation>Every %lld days</translation>
+    </message>
+    <message>
+        <source>Hết hạn</source>
+        <translation>Expires</translation>
+    </message>
+    <message>
+        <source>Trang quản lý key</source>
+        <translation>Key management page</translation>
+    </message>
+    <message>
+        <source>Tạo %@</source>
+        <translation>Created %@</translation>
+    </message>
+    <message>
+        <source>chép %@</source>
+        <translation>copied %@</translation>
+    </message>
+    <message>
+        <source>agent dùng %@</source>
+        <translation>used by an agent %@</translation>
+    </message>
+    <message>
+        <source>Đã chép lệnh — dán cho agent thoải mái</source>
+        <translation>Command copied — paste it to your agent freely</translation>
+    </message>
+    <message>
+        <source>Đã chép %@ · tự xoá sau %llds</source>
+        <translation>Copied %@ · clears in %llds</translation>
+    </message>
+    <message>
+        <source>Không xoá được key</source>
+        <translation>Could not delete the key</translation>
+    </message>
+</context>
+<context>
+    <name>SecretDetailView</name>
+    <message>
+        <source>Key không còn tồn tại</source>
+        <translation>The key no longer exists</translation>
+    </message>
+    <message>
+        <source>Xoá %@?</source>
+        <translation>Delete %@?</translation>
+    </message>
+    <message>
+        <source>Key bị xoá khỏi máy này và đám mây. Nhớ thu hồi key ở trang nhà cung cấp nếu không dùng nữa.</source>
+        <translation>The key is deleted from this computer and the cloud. Remember to revoke it on the provider&apos;s page if you no longer use it.</translation>
+    </message>
+    <message>
+        <source>Xoá khỏi mọi thiết bị</source>
+        <translation>Delete from every device</translation>
+    </message>
+</context>
+<context>
+    <name>SecretHeaderCard</name>
+    <message>
+        <source>Bỏ yêu thích</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message>
+        <source>Yêu thích</source>
+        <translation>Add to favourites</translation>
+    </message>
+    <message>
+        <source>Sao chép tên biến %@</source>
+        <translation>Copy the variable name %@</translation>
+    </message>
+    <message>
+        <source>Đã chép</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>Ẩn key</source>
+        <translation>Hide key</translation>
+    </message>
+    <message>
+        <source>Hiện key</source>
+        <translation>Show key</translation>
+    </message>
+    <message>
+        <source>Sao chép</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Chép giá trị · Ctrl+Shift+C</source>
+        <translation>Copy the value · Ctrl+Shift+C</translation>
+    </message>
+</context>
+<context>
+    <name>SecretInfoSection</name>
+    <message>
+        <source>Thông tin</source>
+        <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>SecretNoteSection</name>
+    <message>
+        <source>Ghi chú</source>
+        <translation>Note</translation>
+    </message>
 </context>
 <context>
     <name>SecretRow</name>
@@ -1131,6 +1275,21 @@
     <message>
         <source>Yêu thích</source>
         <translation>Favourites</translation>
+    </message>
+</context>
+<context>
+    <name>SecretStatusBanner</name>
+    <message>
+        <source>Rotate ngay</source>
+        <translation>Rotate now</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>Không phải key thật</source>
+        <translation>Not a real key</translation>
     </message>
 </context>
 <context>

@@ -35,6 +35,9 @@ struct AppServices {
     LeakScanner *scanner = nullptr;
     // The alert sounds; none: the application's shared ones.
     SystemSounds *sounds = nullptr;
+    // Installs the cy tool (the agent bridge's dialog, copy and toasts): true when installed.
+    // None where no bridge runs: nothing is installed.
+    std::function<QCoro::Task<bool>()> installCLI;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

@@ -130,6 +130,7 @@ int main(int argc, char *argv[])
     // The main window's root view runs the start-up when it is first shown.
     AppServices services{defaults, lock, store, Toaster::shared(), router, Clipboard::shared(), arguments,
                          [&startup] { return startup.run(); }, &scanner};
+    services.installCLI = [&bridge] { return bridge.installCLI(); };
     AppWindowHost windows(app, services);
 
     // The disk monitor joins the tray once it exists: until then the disk entry is absent.

@@ -34,6 +34,11 @@
 //               (the vault must be open): {"ok": true} or {"error": "…"}; `state` then
 //               holds "rotate": {"presented", "secret", "caught" (the new value's
 //               fingerprint or null), "autoCaught"}
+//   detail NAME shows the detail page of the key of that environment or display name over
+//               the window (the vault must be open); "detail" alone takes it away: {"ok": true}
+//               or {"error": "…"}; `state` then holds "detail": {"secret" (its name, null once
+//               gone), "banner" (the level), "revealed", "editing", "rotating", "needCY",
+//               "confirmDelete", "deleted" (how often the page called back)}
 //   click NAME  clicks the shown, enabled button of that objectName: {"ok": true} or {"error"}
 //   quit        {"ok": true}, then ends
 // Ends with the end of standard input too. Built for tests only, never installed.
@@ -62,6 +67,7 @@
 #include "Startup.h"
 #include "SuggestionCards.h"
 #include "RotateSheetModel.h"
+#include "SecretDetailModel.h"
 #include "SuggestionPanel.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
@@ -78,6 +84,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -199,6 +206,12 @@ public:
             answer(suggest(argument));
         else if (verb == QLatin1String("locate"))
             answer(locate(argument));
+        else if (verb == QLatin1String("rotate"))
+            answer(rotate(argument));
+        else if (verb == QLatin1String("detail"))
+            answer(detail(argument));
+        else if (verb == QLatin1String("click"))
+            answer(click(argument));
         else if (verb == QLatin1String("hotkey"))
             answer(hotKey(argument));
         else if (verb == QLatin1String("close")) {
@@ -206,11 +219,7 @@ public:
             if (QQuickWindow *window = m_window.window())
                 window->close();
             answer({{QStringLiteral("ok"), true}});
-        } else if (verb == QLatin1String("rotate"))
-            answer(rotate(argument));
-        else if (verb == QLatin1String("click"))
-            answer(click(argument));
-        else if (verb == QLatin1String("quit")) {
+        } else if (verb == QLatin1String("quit")) {
             answer({{QStringLiteral("ok"), true}});
             QCoreApplication::quit();
         } else
@@ -257,6 +266,7 @@ private:
             {QStringLiteral("hotKey"), QJsonObject{{QStringLiteral("registered"), m_hotKey.isRegistered()},
                                                    {QStringLiteral("handlerInstalled"), m_hotKey.handlerInstalled()}}},
             {QStringLiteral("rotate"), rotateState()},
+            {QStringLiteral("detail"), detailState()},
         };
     }
 
@@ -355,6 +365,55 @@ private:
         return {{QStringLiteral("ok"), true}};
     }
 
+    // The detail page over the window; the value never appears here.
+    QJsonValue detailState() const
+    {
+        QObject *page = m_detail ? m_detail->findChild<QObject *>(QStringLiteral("secretDetailView")) : nullptr;
+        auto *model = page ? page->property("model").value<SecretDetailModel *>() : nullptr;
+        if (!model)
+            return {};
+        const auto flag = [page](const char *name) { return page->property(name).toBool(); };
+        return QJsonObject{
+            {QStringLiteral("secret"), model->exists() ? QJsonValue(model->name()) : QJsonValue()},
+            {QStringLiteral("banner"), model->bannerLevel()},
+            {QStringLiteral("revealed"), model->revealed()},
+            {QStringLiteral("editing"), flag("editing")},
+            {QStringLiteral("rotating"), flag("rotating")},
+            {QStringLiteral("needCY"), flag("needCY")},
+            {QStringLiteral("confirmDelete"), flag("confirmDelete")},
+            {QStringLiteral("deleted"), m_detail->property("deletions").toInt()},
+        };
+    }
+
+    QJsonObject detail(const QString &name)
+    {
+        delete m_detail;
+        m_detail = nullptr;
+        if (name.isEmpty())
+            return {{QStringLiteral("ok"), true}};
+        QQuickWindow *window = m_window.window();
+        QQmlEngine *engine = m_window.root() ? qmlEngine(m_window.root()) : nullptr;
+        if (!window || !engine)
+            return {{QStringLiteral("error"), QStringLiteral("no window")}};
+        const std::optional<Secret> secret = m_store.findSecret(name);
+        if (!secret)
+            return {{QStringLiteral("error"), QStringLiteral("no key named %1 in an open vault").arg(name)}};
+        // Over the whole window, taking every click that the page leaves.
+        QQmlComponent component(engine);
+        component.setData("import QtQuick\nimport Rovudova.Screens.Vault\n"
+                          "MouseArea { property int deletions: 0; property alias secretId: page.secretId\n"
+                          "  anchors.fill: parent; z: 100; hoverEnabled: true\n"
+                          "  SecretDetailView { id: page; anchors.fill: parent; onDeleted: parent.deletions++ } }\n",
+                          QUrl());
+        m_detail = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())},
+             {QStringLiteral("secretId"), secret->id.toString(QUuid::WithoutBraces)}}));
+        if (!m_detail)
+            return {{QStringLiteral("error"), component.errorString()}};
+        m_detail->setParent(window->contentItem());
+        return {{QStringLiteral("ok"), true}};
+    }
+
     QJsonObject click(const QString &name) const
     {
         QQuickWindow *window = m_window.window();
@@ -414,6 +473,7 @@ private:
     // Every request set on the router since the start.
     int m_quickSaveRequests = 0;
     QObject *m_rotateHost = nullptr;
+    QPointer<QQuickItem> m_detail;
 };
 
 } // namespace

@@ -89,7 +89,23 @@ std::optional<QByteArray> pasted(const XvfbServer &x)
     return xclip.readAllStandardOutput();
 }
 
+// Vietnamese, the quick guide seen: a started host shows the vault at once.
+QVariantMap openVaultSettings()
+{
+    return {{QStringLiteral("quickGuideSeen"), true}, {QStringLiteral("app.language"), QStringLiteral("vi")}};
+}
+
+// The host is up and shows the window's root view (the vault open); its pictures have a folder.
+bool readyOnTheVault(UiHost &host)
+{
+    return QDir().mkpath(QStringLiteral(UISHOTS_DIR)) && host.waitForReady()
+        && host.waitFor([](const QJsonObject &state) {
+               return state.value(QLatin1String("screen")).toString() == QLatin1String("root");
+           });
+}
+
 QJsonObject rotateState(const QJsonObject &state) { return state.value(QLatin1String("rotate")).toObject(); }
+QJsonObject detailState(const QJsonObject &state) { return state.value(QLatin1String("detail")).toObject(); }
 
 } // namespace
 
@@ -371,13 +387,8 @@ private Q_SLOTS:
     {
         const VaultFile seed = exposedVault();
         const QString newKey = QStringLiteral("sk-proj-NEXTnextNEXTnextNEXTnextNEXTnext1111");
-        QVERIFY(QDir().mkpath(QStringLiteral(UISHOTS_DIR)));
-        const QVariantMap settings{{QStringLiteral("quickGuideSeen"), true}, {QStringLiteral("app.language"), QStringLiteral("vi")}};
-        UiHost host(m_x, {QStringLiteral("allow"), settings, seed, {}});
-        QVERIFY(host.waitForReady());
-        QVERIFY(host.waitFor([](const QJsonObject &state) {
-            return state.value(QLatin1String("screen")).toString() == QLatin1String("root");
-        }));
+        UiHost host(m_x, {QStringLiteral("allow"), openVaultSettings(), seed, {}});
+        QVERIFY(readyOnTheVault(host));
         QVERIFY(host.ask(QStringLiteral("rotate NO_SUCH_KEY")).contains(QLatin1String("error")));
         QCOMPARE(host.ask(QStringLiteral("rotate OPENAI_API_KEY")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(host.waitFor([](const QJsonObject &state) {
@@ -417,6 +428,44 @@ private Q_SLOTS:
         // The exposure keeps the old value's fingerprint: it no longer counts.
         QCOMPARE(rotated->exposures.size(), 1);
         QVERIFY(rotated->activeExposures().isEmpty());
+    }
+
+    // The detail page of an exposed key over the window: the copy button puts the value on
+    // the X clipboard with the toast, "Không phải key thật" takes the banner away in the vault
+    // file too, and the page goes on request.
+    void detailPageCopiesAndDismisses()
+    {
+        const VaultFile seed = exposedVault();
+        UiHost host(m_x, {QStringLiteral("allow"), openVaultSettings(), seed, {}});
+        QVERIFY(readyOnTheVault(host));
+        QVERIFY(host.ask(QStringLiteral("detail NO_SUCH_KEY")).contains(QLatin1String("error")));
+        QCOMPARE(host.ask(QStringLiteral("detail OPENAI_API_KEY")).value(QLatin1String("ok")).toBool(), true);
+        const QJsonObject shown = detailState(host.ask(QStringLiteral("state")));
+        QCOMPARE(shown.value(QLatin1String("secret")).toString(), QStringLiteral("OpenAI production"));
+        QCOMPARE(shown.value(QLatin1String("banner")).toInt(), 4);
+        QCOMPARE(shown.value(QLatin1String("revealed")).toBool(), false);
+        QTest::qWait(300);
+        const QString file = QStringLiteral(UISHOTS_DIR "/detail-exposed.png");
+        QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
+
+        QCOMPARE(host.ask(QStringLiteral("click copyValueButton")).value(QLatin1String("ok")).toBool(), true);
+        QCOMPARE(pasted(m_x), std::optional(seed.items.first().value.toUtf8()));
+        const QJsonObject toast = host.ask(QStringLiteral("state")).value(QLatin1String("toast")).toObject();
+        QCOMPARE(toast.value(QLatin1String("text")).toString(), QStringLiteral("Đã chép chỉ giá trị · tự xoá sau 60s"));
+
+        QCOMPARE(host.ask(QStringLiteral("click notRealButton")).value(QLatin1String("ok")).toBool(), true);
+        QCOMPARE(detailState(host.ask(QStringLiteral("state"))).value(QLatin1String("banner")).toInt(), 0);
+        QCOMPARE(host.ask(QStringLiteral("detail")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.ask(QStringLiteral("state")).value(QLatin1String("detail")).isNull());
+        QCOMPARE(host.quit(), 0);
+
+        const std::optional<VaultFile> onDisk = vaultOnDisk(host);
+        QVERIFY(onDisk);
+        const auto key = std::find_if(onDisk->items.cbegin(), onDisk->items.cend(),
+                                      [&](const Secret &secret) { return secret.id == seed.items.first().id; });
+        QVERIFY(key != onDisk->items.cend());
+        QVERIFY(key->activeExposures().isEmpty());
+        QVERIFY(key->lastCopiedAt.has_value());
     }
 
 private:

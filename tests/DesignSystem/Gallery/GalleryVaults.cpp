@@ -53,6 +53,19 @@ void seed(AppFixture &f)
                                    QStringLiteral("OPENAI_API_KEY"), QStringLiteral("sk-proj-FAKEfakeFAKEfake0007")));
     add(key(QStringLiteral("Google / Gemini"), SecretKind::apiKey, QStringLiteral("google"), QStringLiteral("GEMINI_API_KEY"),
             QStringLiteral("AIzaFAKEfakeFAKEfakeFAKE0008")));
+    // The detail pages' own: a key of a team this computer may only read, and a password
+    // with every information row and a note.
+    store.upsertTeam(makeTeam(QStringLiteral("zone-b"), QStringLiteral("Kế toán"), false));
+    Secret readOnly = key(QStringLiteral("Stripe kế toán"), SecretKind::apiKey, QStringLiteral("stripe"),
+                          QStringLiteral("STRIPE_SECRET_KEY"), QStringLiteral("sk_live_FAKEfakeFAKEfake0012"));
+    readOnly.team = QStringLiteral("owner/zone-b");
+    const Secret readOnlyKey = add(readOnly);
+    Secret password = key(QStringLiteral("GitHub admin"), SecretKind::password, QStringLiteral("github"),
+                          QStringLiteral("GITHUB_ADMIN_PASSWORD"), QStringLiteral("FAKE-correct-horse-0013"));
+    password.rotateEveryDays = 90;
+    password.expiresAt = later.addSecs(3 * day);
+    password.note = QStringLiteral("Tài khoản quản trị của tổ chức.\nMã khôi phục nằm trong két sắt văn phòng.");
+    const Secret passwordKey = add(password);
     Secret team = key(QStringLiteral("GitHub deploy"), SecretKind::token, QStringLiteral("github"), QStringLiteral("GITHUB_TOKEN"),
                       QStringLiteral("ghp_FAKEfakeFAKEfakeFAKE0009"));
     team.isFavorite = true;
@@ -61,14 +74,22 @@ void seed(AppFixture &f)
     clock.setNow(later);
     store.recordExposure(exposed.id, QStringLiteral("Claude Code"), QStringLiteral("~/.claude/projects/demo.jsonl"),
                          exposed.fingerprint());
+    store.recordExposure(readOnlyKey.id, QStringLiteral("zsh history"), QStringLiteral("~/.zsh_history"),
+                         readOnlyKey.fingerprint());
+    clock.advanceSeconds(-26 * 3600);
+    store.markCopied(passwordKey.id);
+    clock.advanceSeconds(24 * 3600);
+    store.markAgentUse(passwordKey.id);
+    clock.setNow(later);
     store.suggest(Detection::detect(QStringLiteral("sk_live_FAKEfakeFAKEfakeFAKE0010")), SecretSuggestion::Clipboard{});
     store.suggest(Detection::detect(QStringLiteral("ghp_FAKEfakeFAKEfakeFAKEfakeFAKEfake0011")), SecretSuggestion::Agent{QStringLiteral("claude")});
 }
 
 } // namespace
 
-GalleryVaults::GalleryVaults()
-    : m_empty(std::make_unique<AppFixture>())
+GalleryVaults::GalleryVaults(QObject *parent)
+    : QObject(parent)
+    , m_empty(std::make_unique<AppFixture>())
     , m_seeded(std::make_unique<AppFixture>())
 {
     m_empty->unlock();
@@ -99,6 +120,15 @@ QVariantList GalleryVaults::rows() const
     for (const Secret &secret : m_seeded->store().items())
         out.append(SecretLook::row(secret, m_seeded->store(), m_seeded->vault.clock));
     return out;
+}
+
+QString GalleryVaults::idOf(const QString &name) const
+{
+    for (const Secret &secret : m_seeded->store().items()) {
+        if (secret.name == name)
+            return secret.id.toString(QUuid::WithoutBraces);
+    }
+    return {};
 }
 
 VaultListModel *GalleryVaults::emptyList()

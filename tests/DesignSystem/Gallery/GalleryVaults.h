@@ -24,12 +24,16 @@ class GalleryVaults : public QObject {
     // language on a switch.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
 public:
-    GalleryVaults();
+    // Not default-constructible: Qt 6.4 would make a second instance for QML (with services of
+    // its own) instead of asking create() for this one.
+    explicit GalleryVaults(QObject *parent);
     ~GalleryVaults() override;
 
     static GalleryVaults *create(QQmlEngine *, QJSEngine *);
 
     QVariantList rows() const;
+    // The identity of the seeded key of that display name.
+    Q_INVOKABLE QString idOf(const QString &name) const;
     // A vault list over the empty vault.
     Q_INVOKABLE VaultListModel *emptyList();
 

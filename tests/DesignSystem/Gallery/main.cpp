@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
     Appearance appearance(defaults, desktop);
     // The vault pages' services; they bring an appearance of their own, which the gallery's
     // replaces.
-    GalleryVaults vaults;
+    GalleryVaults vaults(nullptr);
     Appearance::setShared(&appearance);
 
     QQmlEngine engine;

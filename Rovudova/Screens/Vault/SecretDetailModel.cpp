@@ -1,0 +1,424 @@
+#include "SecretDetailModel.h"
+
+#include "AppRouter.h"
+#include "AppServices.h"
+#include "BeChot.h"
+#include "BootClockTimer.h"
+#include "CYStyles.h"
+#include "AppLanguage.h"
+#include "Clipboard.h"
+#include "Clock.h"
+#include "DateText.h"
+#include "Localization.h"
+#include "MaskedPreview.h"
+#include "SecretHealth.h"
+#include "ServiceProvider.h"
+#include "Toaster.h"
+#include "UserDefaults.h"
+#include "VaultStore.h"
+
+#include <QDesktopServices>
+
+namespace {
+
+SecretDetailModel::Services windowServices()
+{
+    AppServices &services = AppServices::current();
+    return {services.store,
+            services.clipboard,
+            services.toaster,
+            services.router,
+            services.defaults,
+            services.installCLI,
+            [] { return std::make_unique<BootClockTimer>(); },
+            [](const QUrl &url) { QDesktopServices::openUrl(url); },
+            [](const QString &service) -> std::optional<QUrl> {
+                const std::optional<ServiceProvider> provider = ServiceProvider::forID(service);
+                return provider ? provider->rotateURL : std::nullopt;
+            },
+            DateText::systemLocale(),
+            QTimeZone::systemTimeZone()};
+}
+
+QVariantMap infoRow(const QString &symbol, const QString &title, const QString &value, bool chevron = false)
+{
+    return {{QStringLiteral("symbol"), symbol}, {QStringLiteral("title"), title},
+            {QStringLiteral("value"), value}, {QStringLiteral("chevron"), chevron}};
+}
+
+} // namespace
+
+SecretDetailModel::SecretDetailModel(QObject *parent)
+    : SecretDetailModel(windowServices(), parent)
+{
+}
+
+SecretDetailModel::SecretDetailModel(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    VaultStore &store = m_services.store;
+    connect(&store, &VaultStore::itemsChanged, this, &SecretDetailModel::changed);
+    connect(&store, &VaultStore::teamsChanged, this, &SecretDetailModel::changed);
+    connect(&store, &VaultStore::loadedChanged, this, &SecretDetailModel::changed);
+    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SecretDetailModel::changed);
+    connect(this, &SecretDetailModel::changed, this, &SecretDetailModel::shownValueChanged);
+    connect(this, &SecretDetailModel::revealedChanged, this, &SecretDetailModel::shownValueChanged);
+}
+
+SecretDetailModel::~SecretDetailModel() = default;
+
+QString SecretDetailModel::secretId() const { return m_id.isNull() ? QString() : m_id.toString(QUuid::WithoutBraces); }
+
+void SecretDetailModel::setSecretId(const QString &id)
+{
+    const QUuid uuid = QUuid::fromString(id);
+    if (uuid == m_id)
+        return;
+    m_id = uuid;
+    setRevealed(false);
+    Q_EMIT secretIdChanged();
+    Q_EMIT changed();
+}
+
+std::optional<Secret> SecretDetailModel::secret() const
+{
+    return m_id.isNull() ? std::nullopt : m_services.store.secretWithID(m_id);
+}
+
+void SecretDetailModel::setRevealed(bool revealed)
+{
+    if (revealed == m_revealed)
+        return;
+    m_revealed = revealed;
+    Q_EMIT revealedChanged();
+}
+
+QString SecretDetailModel::name() const
+{
+    const std::optional<Secret> s = secret();
+    return s ? s->name : QString();
+}
+
+QString SecretDetailModel::kindLine() const
+{
+    const std::optional<Secret> s = secret();
+    if (!s)
+        return {};
+    QString provider;
+    if (const std::optional<ServiceProvider> known = ServiceProvider::forID(s->service))
+        provider = known->name;
+    else
+        provider = s->service.isEmpty() ? Tr::tr("Tự do") : s->service;
+    return Tr::text("%@ · %@", SecretKinds::label(s->kind), provider);
+}
+
+int SecretDetailModel::health() const
+{
+    const std::optional<Secret> s = secret();
+    return s ? s->health(m_services.store.clock(), m_services.zone) : Health::safe;
+}
+
+int SecretDetailModel::cardStyle() const
+{
+    const std::optional<Secret> s = secret();
+    if (!s)
+        return CYCardStyle::Outlined;
+    if (health() == Health::exposed)
+        return CYCardStyle::Danger;
+    switch (s->kind) {
+    case SecretKind::apiKey:
+        return CYCardStyle::Mint;
+    case SecretKind::token:
+        return CYCardStyle::Sky;
+    case SecretKind::password:
+        return CYCardStyle::Sand;
+    case SecretKind::sshKey:
+        return CYCardStyle::Lilac;
+    case SecretKind::other:
+        break;
+    }
+    return CYCardStyle::Outlined;
+}
+
+int SecretDetailModel::mood() const
+{
+    return int(health() >= Health::rotationDue ? BeChot::Mood::Worried : BeChot::Mood::Happy);
+}
+
+bool SecretDetailModel::favorite() const
+{
+    const std::optional<Secret> s = secret();
+    return s && s->isFavorite;
+}
+
+QString SecretDetailModel::envName() const
+{
+    const std::optional<Secret> s = secret();
+    return s ? s->envName : QString();
+}
+
+QString SecretDetailModel::teamChip() const
+{
+    const std::optional<Secret> s = secret();
+    const std::optional<Team> team = s && s->team ? m_services.store.teamForKey(*s->team) : std::nullopt;
+    if (!team)
+        return {};
+    return team->canEdit ? team->name : Tr::text("%@ · chỉ xem", team->name);
+}
+
+QString SecretDetailModel::teamHelp() const
+{
+    const std::optional<Secret> s = secret();
+    const std::optional<Team> team = s && s->team ? m_services.store.teamForKey(*s->team) : std::nullopt;
+    return team ? Tr::text("Kho nhóm %@", team->name) : QString();
+}
+
+QString SecretDetailModel::shownValue() const
+{
+    const std::optional<Secret> s = secret();
+    if (!s)
+        return {};
+    return m_revealed ? s->value : maskedPreview(s->value);
+}
+
+bool SecretDetailModel::editable() const
+{
+    const std::optional<Secret> s = secret();
+    if (!s)
+        return false;
+    if (!s->team)
+        return true;
+    const std::optional<Team> team = m_services.store.teamForKey(*s->team);
+    return team && team->canEdit;
+}
+
+QString SecretDetailModel::bannerText() const
+{
+    switch (health()) {
+    case Health::exposed:
+        return Tr::tr("**Key này đã lộ** trong %@. Rotate ngay nhé!");
+    case Health::expired:
+        return Tr::tr("Key này **đã hết hạn**. Tạo key mới rồi dán vào đây để cập nhật.");
+    case Health::rotationDue:
+        return Tr::tr("Đã %lld ngày chưa đổi key này. Đến lúc rotate rồi.");
+    case Health::expiringSoon:
+        return Tr::tr("Key sẽ hết hạn %@. Chuẩn bị key mới nhé.");
+    default:
+        return {};
+    }
+}
+
+QVariantList SecretDetailModel::bannerArgs() const
+{
+    const std::optional<Secret> s = secret();
+    if (!s)
+        return {};
+    const QDateTime now = m_services.store.clock().now();
+    switch (health()) {
+    case Health::exposed: {
+        const QList<Exposure> active = s->activeExposures();
+        return {active.isEmpty() ? QString() : active.first().source};
+    }
+    case Health::rotationDue: {
+        // Whole days gone by on the calendar of the zone: 23 hours across a midnight are none.
+        const QDateTime from = s->rotatedAt.toTimeZone(m_services.zone);
+        const QDateTime to = now.toTimeZone(m_services.zone);
+        qint64 days = from.date().daysTo(to.date());
+        if (days > 0 && from.addDays(days) > to)
+            --days;
+        return {qMax<qint64>(0, days)};
+    }
+    case Health::expiringSoon:
+        return {s->expiresAt ? relativeDate(*s->expiresAt) : QString()};
+    default:
+        return {};
+    }
+}
+
+QStringList SecretDetailModel::bannerActions() const
+{
+    const bool rotate = editable();
+    switch (health()) {
+    case Health::exposed:
+        return rotate ? QStringList{QStringLiteral("rotateNow"), QStringLiteral("dismiss")}
+                      : QStringList{QStringLiteral("dismiss")};
+    case Health::expired:
+    case Health::rotationDue:
+        return rotate ? QStringList{QStringLiteral("rotate")} : QStringList{};
+    default:
+        return {};
+    }
+}
+
+std::optional<QUrl> SecretDetailModel::providerPage(const Secret &secret) const
+{
+    return m_services.providerPage ? m_services.providerPage(secret.service) : std::nullopt;
+}
+
+QString SecretDetailModel::relativeDate(const QDateTime &date) const
+{
+    return DateText::relative(date, m_services.store.clock().now(), m_services.dateLocale, m_services.zone);
+}
+
+QString SecretDetailModel::abbreviatedDate(const QDateTime &date) const
+{
+    return DateText::abbreviated(date, m_services.dateLocale, m_services.zone);
+}
+
+QVariantList SecretDetailModel::infoRows() const
+{
+    const std::optional<Secret> s = secret();
+    if (!s)
+        return {};
+    QVariantList rows;
+    rows.append(infoRow(QStringLiteral("arrow.triangle.2.circlepath"), Tr::tr("Đổi key lần cuối"), relativeDate(s->rotatedAt)));
+    if (s->rotateEveryDays)
+        rows.append(infoRow(QStringLiteral("bell.badge"), Tr::tr("Nhắc rotate"), Tr::text("Mỗi %lld ngày", *s->rotateEveryDays)));
+    if (s->expiresAt)
+        rows.append(infoRow(QStringLiteral("hourglass"), Tr::tr("Hết hạn"), abbreviatedDate(*s->expiresAt)));
+    if (const std::optional<QUrl> page = providerPage(*s))
+        rows.append(infoRow(QStringLiteral("arrow.up.right.square"), Tr::tr("Trang quản lý key"), page->host(QUrl::FullyEncoded), true));
+    return rows;
+}
+
+QString SecretDetailModel::footnote() const
+{
+    const std::optional<Secret> s = secret();
+    if (!s)
+        return {};
+    QStringList parts{Tr::text("Tạo %@", abbreviatedDate(s->createdAt))};
+    if (s->lastCopiedAt)
+        parts.append(Tr::text("chép %@", relativeDate(*s->lastCopiedAt)));
+    if (s->lastAgentUseAt)
+        parts.append(Tr::text("agent dùng %@", relativeDate(*s->lastAgentUseAt)));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString SecretDetailModel::note() const
+{
+    const std::optional<Secret> s = secret();
+    return s ? s->note : QString();
+}
+
+bool SecretDetailModel::hasNote() const { return !note().isEmpty(); }
+
+void SecretDetailModel::copy(const Secret &secret, CopyFormat format)
+{
+    const QString text = CopyFormats::text(format, secret);
+    if (format == CopyFormat::cyRun) {
+        m_services.clipboard.copyPlain(text);
+        m_services.toaster.show(Tr::tr("Đã chép lệnh — dán cho agent thoải mái"), QStringLiteral("checkmark.shield.fill"));
+        return;
+    }
+    m_services.clipboard.copy(text);
+    m_services.store.markCopied(secret.id);
+    const qint64 seconds =
+        m_services.defaults.intOrDefault(QLatin1String(Clipboard::secondsKey), Clipboard::secondsDefault);
+    m_services.toaster.show(Tr::text("Đã chép %@ · tự xoá sau %llds", CopyFormats::label(format).toLower(), seconds),
+                            QStringLiteral("checkmark.circle.fill"));
+}
+
+void SecretDetailModel::copyValue() { copyAs(int(CopyFormat::raw)); }
+
+void SecretDetailModel::copyAs(int format)
+{
+    const std::optional<Secret> s = secret();
+    if (!s || !CopyFormats::all().contains(CopyFormat(format)))
+        return;
+    copy(*s, CopyFormat(format));
+}
+
+void SecretDetailModel::copyEnvName()
+{
+    const QString name = envName();
+    if (!name.isEmpty())
+        m_services.clipboard.copyPlain(name);
+}
+
+void SecretDetailModel::toggleReveal()
+{
+    if (m_revealed)
+        setRevealed(false);
+    else if (exists())
+        Q_EMIT revealRequested();
+}
+
+void SecretDetailModel::toggleFavorite()
+{
+    std::optional<Secret> s = secret();
+    if (!s)
+        return;
+    s->isFavorite = !s->isFavorite;
+    m_services.store.update(*s);
+}
+
+void SecretDetailModel::openTeam()
+{
+    const std::optional<Secret> s = secret();
+    const std::optional<Team> team = s && s->team ? m_services.store.teamForKey(*s->team) : std::nullopt;
+    if (!team)
+        return;
+    AppRouter &router = m_services.router;
+    router.setOpenTab(CYTab::teams);
+    // The tab switch may take this page away: the pause belongs to the router.
+    OneShotTimer *pause = m_services.makeTimer().release();
+    pause->setParent(&router);
+    connect(pause, &OneShotTimer::timeout, &router, [&router, pause, id = team->id()] {
+        router.setOpenTeam(id);
+        pause->deleteLater();
+    });
+    pause->start(teamPause);
+}
+
+void SecretDetailModel::dismissExposures()
+{
+    if (exists())
+        m_services.store.dismissExposures(m_id);
+}
+
+void SecretDetailModel::openProviderPage()
+{
+    const std::optional<Secret> s = secret();
+    const std::optional<QUrl> page = s ? providerPage(*s) : std::nullopt;
+    if (page && m_services.openURL)
+        m_services.openURL(*page);
+}
+
+bool SecretDetailModel::deleteSecret()
+{
+    if (!exists())
+        return false;
+    VaultStore &store = m_services.store;
+    if (!store.deleteSecret(m_id)) {
+        const QString cause = store.loadErrorText().isEmpty() ? Tr::tr("Không xoá được key") : store.loadErrorText();
+        m_services.toaster.show(cause, QStringLiteral("exclamationmark.triangle.fill"));
+        return false;
+    }
+    Q_EMIT deleted();
+    return true;
+}
+
+void SecretDetailModel::copyRunCommand() { copyAs(int(CopyFormat::cyRun)); }
+
+void SecretDetailModel::installAndCopy() { installThenCopy(); }
+
+QCoro::Task<bool> SecretDetailModel::installThenCopy()
+{
+    const std::optional<Secret> s = secret();
+    if (!s)
+        return []() -> QCoro::Task<bool> { co_return false; }();
+    return installThenCopy(QPointer(this), m_services.installCLI, *s);
+}
+
+QCoro::Task<bool> SecretDetailModel::installThenCopy(QPointer<SecretDetailModel> self, Installer install, Secret secret)
+{
+    if (!install)
+        co_return false;
+    const bool installed = co_await install();
+    // A page that went while the dialog was open copies nothing: its key may have gone too.
+    if (!installed || !self)
+        co_return false;
+    self->copy(secret, CopyFormat::cyRun);
+    co_return true;
+}

@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+import Rovudova.Screens.Vault
+
+// The page of one stored key: the header card, what to do about it now (the status banner),
+// then its information and note, in one scrolling column; and the sheets it presents
+// (rotation, the cy tool's installation, the delete confirmation). The page looks the key up
+// again at every change of the vault store, so an edit, a rotation or a sync shows at once;
+// once the key is gone only "Key không còn tồn tại" is left, without sheets.
+//   SecretDetailView { secretId: id; onDeleted: … }
+// The sheet flags are the page's: `editing` (the editor, once there is one), `rotating`,
+// `needCY` and `confirmDelete`; setting one presents its sheet.
+Item {
+    id: page
+    objectName: "secretDetailView"
+
+    required property string secretId
+    // The page's state and its key; one for the life of the page.
+    property SecretDetailModel model: SecretDetailModel {
+        secretId: page.secretId
+    }
+    readonly property bool exists: page.model.exists
+    property bool editing: false
+    property alias rotating: rotateSheet.presented
+    property alias needCY: installSheet.presented
+    property alias confirmDelete: deleteSheet.presented
+    readonly property alias content: column
+
+    // Called after this page deleted the key; leaving the page is the caller's.
+    signal deleted()
+
+    Rectangle {
+        anchors.fill: parent
+        color: CYColor.background
+    }
+
+    CYText {
+        objectName: "missing"
+        anchors.centerIn: parent
+        visible: !page.exists
+        text: qsTr("Key không còn tồn tại")
+        font: CYFont.appBody
+        color: CYColor.inkSecondary
+    }
+
+    Flickable {
+        id: scroll
+        objectName: "detailScroll"
+
+        readonly property bool wide: page.CYLayout.isWide
+        readonly property real columnWidth: wide ? Math.min(720, width - 28) : width - 36
+
+        anchors.fill: parent
+        visible: page.exists
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width
+        contentHeight: inset.implicitHeight + 12
+
+        BottomInset {
+            id: inset
+            x: scroll.wide ? 0 : 18
+            y: 12
+            width: scroll.columnWidth
+
+            ColumnLayout {
+                id: column
+                spacing: 12
+
+                SecretHeaderCard {
+                    model: page.model
+                }
+
+                // The action row comes here.
+
+                SecretStatusBanner {
+                    Layout.fillWidth: true
+                    model: page.model
+                    onRotate: page.rotating = true
+                }
+
+                // The extra fields and the exposures come here.
+
+                SecretInfoSection {
+                    Layout.fillWidth: true
+                    model: page.model
+                }
+
+                SecretNoteSection {
+                    Layout.fillWidth: true
+                    model: page.model
+                }
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+Shift+C"
+        enabled: page.exists && page.visible
+        onActivated: page.model.copyValue()
+    }
+
+    RotateSheetHost {
+        id: rotateSheet
+        objectName: "rotateSheet"
+        secretId: page.secretId
+    }
+
+    CYSheetHost {
+        id: installSheet
+        objectName: "installSheet"
+
+        CYNeedsInstallSheet {
+            onInstall: {
+                installSheet.presented = false
+                page.model.installAndCopy()
+            }
+            onCopyAnyway: {
+                installSheet.presented = false
+                page.model.copyRunCommand()
+            }
+            onCancel: installSheet.presented = false
+        }
+    }
+
+    CYConfirmSheetHost {
+        id: deleteSheet
+        objectName: "deleteSheet"
+        title: L10n.fill(qsTr("Xoá %@?"), [page.model.name])
+        message: qsTr("Key bị xoá khỏi máy này và đám mây. Nhớ thu hồi key ở trang nhà cung cấp nếu không dùng nữa.")
+        confirm: qsTr("Xoá khỏi mọi thiết bị")
+        onConfirmed: {
+            if (page.model.deleteSecret())
+                page.deleted()
+        }
+    }
+
+    // A key deleted elsewhere takes its sheets with it.
+    onExistsChanged: {
+        if (page.exists)
+            return
+        page.editing = false
+        page.rotating = false
+        page.needCY = false
+        page.confirmDelete = false
+    }
+}

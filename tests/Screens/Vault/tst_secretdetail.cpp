@@ -1,0 +1,578 @@
+#include "AppFixture.h"
+#include "BeChot.h"
+#include "CYStyles.h"
+#include "CopyFormat.h"
+#include "FakeOneShotTimer.h"
+#include "Localization.h"
+#include "MaskedPreview.h"
+#include "SecretDetailModel.h"
+#include "SecretHealth.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 day = 24 * 3600;
+
+// The detail page's model over the window's test services: dates in en_US and UTC, a team
+// pause the test lets pass, a browser and an installer that only record.
+struct DetailFixture {
+    AppFixture app;
+    QList<FakeOneShotTimer *> pauses;
+    QList<QUrl> opened;
+    std::optional<QUrl> hostlessPage;
+    std::optional<bool> installAnswer;
+    int installs = 0;
+    std::unique_ptr<SecretDetailModel> model;
+
+    DetailFixture()
+    {
+        app.unlock();
+        app.store().upsertTeam(makeTeam(u"zone-w"_s, u"Backend"_s, true));
+        app.store().upsertTeam(makeTeam(u"zone-r"_s, u"Kế toán"_s, false));
+        SecretDetailModel::Services services{
+            app.store(), app.clipboard, app.toaster, app.router, app.defaults(),
+            [this]() -> QCoro::Task<bool> {
+                ++installs;
+                co_return installAnswer.value_or(false);
+            },
+            [this] {
+                auto timer = std::make_unique<FakeOneShotTimer>();
+                pauses.append(timer.get());
+                return timer;
+            },
+            [this](const QUrl &url) { opened.append(url); },
+            [this](const QString &service) -> std::optional<QUrl> {
+                if (service == u"hostless"_s)
+                    return hostlessPage;
+                if (service == u"openai"_s)
+                    return QUrl(u"https://platform.openai.com/api-keys"_s);
+                return std::nullopt;
+            },
+            u"en_US"_s,
+            QTimeZone::utc()};
+        model = std::make_unique<SecretDetailModel>(std::move(services));
+    }
+
+    QDateTime now() const { return app.vault.clock.now(); }
+    Secret show(Secret secret)
+    {
+        const Secret stored = *app.store().add(std::move(secret));
+        model->setSecretId(stored.id.toString(QUuid::WithoutBraces));
+        return stored;
+    }
+    Secret stored() { return *app.store().secretWithID(QUuid::fromString(model->secretId())); }
+    void expose(const Secret &secret, const QString &source = u"Claude Code"_s)
+    {
+        app.store().recordExposure(secret.id, source, u"~/.claude/x.jsonl"_s, secret.fingerprint());
+    }
+    QString banner() const { return L10n::fill(model->bannerText(), model->bannerArgs()); }
+    static const QMimeData *board() { return QGuiApplication::clipboard()->mimeData(); }
+    static bool concealed() { return board() && board()->data(u"x-kde-passwordManagerHint"_s) == "secret"; }
+};
+
+Secret key(SecretKind kind = SecretKind::apiKey, std::optional<QString> team = std::nullopt)
+{
+    Secret s = makeSecret(u"OpenAI production"_s, u"sk-proj-FAKEfakeFAKEfake0007"_s, std::move(team));
+    s.kind = kind;
+    s.envName = u"OPENAI_API_KEY"_s;
+    return s;
+}
+
+} // namespace
+
+class TestSecretDetail : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QGuiApplication::clipboard()->clear(); }
+
+    void banner_data();
+    void banner();
+    void notARealKeyFallsToTheNextLevel_data();
+    void notARealKeyFallsToTheNextLevel();
+
+    void copyRoutine_data();
+    void copyRoutine();
+    void runLineIsPlainAndNeverCleared();
+    void installAnswers_data();
+    void installAnswers();
+
+    void deleteCallsBackOnlyWhenDeleted();
+    void keyDeletedElsewhereLeavesNothing();
+
+    void cardStyleAndMood_data();
+    void cardStyleAndMood();
+    void chips_data();
+    void chips();
+    void kindLine_data();
+    void kindLine();
+    void teamChipOpensTheTeamAfterThePause();
+    void envChipCopiesPlainly();
+    void favoriteTwiceStampsTwice();
+    void eyeHidesAtOnceAndAsksToReveal();
+
+    void infoRows_data();
+    void infoRows();
+    void hostlessPageStillOpens();
+    void footnote_data();
+    void footnote();
+    void note_data();
+    void note();
+};
+
+// Level, text and buttons for each health level and who may change the key.
+void TestSecretDetail::banner_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("actions");
+
+    QTest::newRow("fine") << u"fine"_s << 0 << QString() << QStringList{};
+    QTest::newRow("expiring: happy, no button") << u"expiring"_s << 1
+        << u"Key sẽ hết hạn in 2 days. Chuẩn bị key mới nhé."_s << QStringList{};
+    QTest::newRow("due with a period of 0 days, rotated today") << u"dueToday"_s << 2
+        << u"Đã 0 ngày chưa đổi key này. Đến lúc rotate rồi."_s << QStringList{u"rotate"_s};
+    QTest::newRow("due for 45 days") << u"due45"_s << 2
+        << u"Đã 45 ngày chưa đổi key này. Đến lúc rotate rồi."_s << QStringList{u"rotate"_s};
+    QTest::newRow("expired") << u"expired"_s << 3
+        << u"Key này **đã hết hạn**. Tạo key mới rồi dán vào đây để cập nhật."_s << QStringList{u"rotate"_s};
+    QTest::newRow("exposed: the first active exposure's source") << u"exposed"_s << 4
+        << u"**Key này đã lộ** trong Claude Code. Rotate ngay nhé!"_s << QStringList{u"rotateNow"_s, u"dismiss"_s};
+    QTest::newRow("exposed, a team that may edit") << u"exposedTeam"_s << 4
+        << u"**Key này đã lộ** trong Claude Code. Rotate ngay nhé!"_s << QStringList{u"rotateNow"_s, u"dismiss"_s};
+    QTest::newRow("exposed, read-only team") << u"exposedReadOnly"_s << 4
+        << u"**Key này đã lộ** trong Claude Code. Rotate ngay nhé!"_s << QStringList{u"dismiss"_s};
+    QTest::newRow("exposed, unknown team") << u"exposedUnknown"_s << 4
+        << u"**Key này đã lộ** trong Claude Code. Rotate ngay nhé!"_s << QStringList{u"dismiss"_s};
+    QTest::newRow("expired, read-only team: no button") << u"expiredReadOnly"_s << 3
+        << u"Key này **đã hết hạn**. Tạo key mới rồi dán vào đây để cập nhật."_s << QStringList{};
+}
+
+void TestSecretDetail::banner()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, level);
+    QFETCH(QString, text);
+    QFETCH(QStringList, actions);
+
+    DetailFixture f;
+    Secret s = key();
+    if (setup == u"expiring"_s)
+        s.expiresAt = f.now().addSecs(2 * day);
+    if (setup.startsWith(u"expired"_s))
+        s.expiresAt = f.now().addSecs(-day);
+    if (setup == u"expiredReadOnly"_s || setup == u"exposedReadOnly"_s)
+        s.team = u"owner/zone-r"_s;
+    if (setup == u"exposedTeam"_s)
+        s.team = u"owner/zone-w"_s;
+    if (setup == u"exposedUnknown"_s)
+        s.team = u"owner/zone-gone"_s;
+    if (setup == u"dueToday"_s)
+        s.rotateEveryDays = 0;
+    if (setup == u"due45"_s)
+        s.rotateEveryDays = 30;
+    const Secret shown = f.show(s);
+    if (setup == u"dueToday"_s)
+        f.app.vault.clock.advanceSeconds(3600);
+    if (setup == u"due45"_s)
+        f.app.vault.clock.advanceSeconds(45 * day + 3600);
+    if (setup.startsWith(u"exposed"_s)) {
+        f.expose(shown, u"Claude Code"_s);
+        f.app.vault.clock.advanceSeconds(60);
+        f.expose(shown, u"zsh history"_s);
+    }
+
+    QCOMPARE(f.model->bannerLevel(), level);
+    QCOMPARE(f.banner(), text);
+    QCOMPARE(f.model->bannerActions(), actions);
+    QCOMPARE(f.model->editable(), !setup.contains(u"ReadOnly"_s) && !setup.contains(u"Unknown"_s));
+}
+
+void TestSecretDetail::notARealKeyFallsToTheNextLevel_data()
+{
+    QTest::addColumn<bool>("expired");
+    QTest::addColumn<int>("after");
+    QTest::newRow("otherwise fine: no banner") << false << 0;
+    QTest::newRow("expired: the expired banner") << true << 3;
+}
+
+void TestSecretDetail::notARealKeyFallsToTheNextLevel()
+{
+    QFETCH(bool, expired);
+    QFETCH(int, after);
+    DetailFixture f;
+    Secret s = key();
+    if (expired)
+        s.expiresAt = f.now().addSecs(-day);
+    f.expose(f.show(s));
+    QCOMPARE(f.model->bannerLevel(), 4);
+    QSignalSpy changed(f.model.get(), &SecretDetailModel::changed);
+
+    f.model->dismissExposures();
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(f.model->bannerLevel(), after);
+    QCOMPARE(f.model->cardStyle() == CYCardStyle::Danger, false);
+    // The exposures section lists dismissed exposures too.
+    QCOMPARE(f.stored().exposures.size(), 1);
+}
+
+void TestSecretDetail::copyRoutine_data()
+{
+    QTest::addColumn<CopyFormat>("format");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("raw") << CopyFormat::raw << u"chỉ giá trị"_s;
+    QTest::newRow("dotenv") << CopyFormat::dotenv << u"dòng .env"_s;
+    QTest::newRow("export") << CopyFormat::exportLine << u"lệnh export"_s;
+}
+
+void TestSecretDetail::copyRoutine()
+{
+    QFETCH(CopyFormat, format);
+    QFETCH(QString, label);
+    DetailFixture f;
+    f.app.defaults().setValue(u"clipboardSeconds"_s, 30);
+    const Secret s = f.show(key());
+    f.app.vault.clock.advanceSeconds(90);
+
+    f.model->copyAs(int(format));
+    QCOMPARE(f.board()->text(), CopyFormats::text(format, s));
+    QVERIFY(f.concealed());
+    QVERIFY(f.app.clipboard.isClearPending());
+    QCOMPARE(f.stored().lastCopiedAt, std::optional(f.now()));
+    QCOMPARE(f.app.toaster.current().text, u"Đã chép %1 · tự xoá sau 30s"_s.arg(label));
+    QCOMPARE(f.app.toaster.current().icon, u"checkmark.circle.fill"_s);
+}
+
+void TestSecretDetail::runLineIsPlainAndNeverCleared()
+{
+    DetailFixture f;
+    const Secret s = f.show(key());
+    f.model->copyRunCommand();
+    QCOMPARE(f.board()->text(), CopyFormats::text(CopyFormat::cyRun, s));
+    QVERIFY(!f.concealed());
+    QVERIFY(!f.app.clipboard.isClearPending());
+    QCOMPARE(f.stored().lastCopiedAt, std::nullopt);
+    QCOMPARE(f.app.toaster.current().text, u"Đã chép lệnh — dán cho agent thoải mái"_s);
+    QCOMPARE(f.app.toaster.current().icon, u"checkmark.shield.fill"_s);
+}
+
+void TestSecretDetail::installAnswers_data()
+{
+    QTest::addColumn<std::optional<bool>>("answer");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("installed: the line is copied") << std::optional(true) << true;
+    QTest::newRow("cancelled or failed: nothing") << std::optional(false) << false;
+}
+
+void TestSecretDetail::installAnswers()
+{
+    QFETCH(std::optional<bool>, answer);
+    QFETCH(bool, copied);
+    DetailFixture f;
+    const Secret s = f.show(key());
+    f.installAnswer = answer;
+    QCOMPARE(QCoro::waitFor(f.model->installThenCopy()), copied);
+    QCOMPARE(f.installs, 1);
+    QCOMPARE(f.board() ? f.board()->text() : QString(), copied ? CopyFormats::text(CopyFormat::cyRun, s) : QString());
+}
+
+void TestSecretDetail::deleteCallsBackOnlyWhenDeleted()
+{
+    DetailFixture f;
+    f.show(key());
+    QSignalSpy deleted(f.model.get(), &SecretDetailModel::deleted);
+    QVERIFY(f.model->deleteSecret());
+    QCOMPARE(deleted.size(), 1);
+    QVERIFY(!f.model->exists());
+    QCOMPARE(f.app.store().items().size(), 0);
+    // Nothing left to delete: no second call back.
+    QVERIFY(!f.model->deleteSecret());
+    QCOMPARE(deleted.size(), 1);
+}
+
+void TestSecretDetail::keyDeletedElsewhereLeavesNothing()
+{
+    DetailFixture f;
+    const Secret s = f.show(key());
+    QSignalSpy changed(f.model.get(), &SecretDetailModel::changed);
+    QVERIFY(f.app.store().applyRemoteDeletion(s.id));
+    QVERIFY(!changed.isEmpty());
+    QVERIFY(!f.model->exists());
+    QCOMPARE(f.model->bannerLevel(), 0);
+    QVERIFY(f.model->infoRows().isEmpty());
+    QVERIFY(f.model->shownValue().isEmpty());
+    // The actions find no key and do nothing.
+    f.model->copyValue();
+    f.model->toggleFavorite();
+    QVERIFY(!f.board() || f.board()->text().isEmpty());
+}
+
+void TestSecretDetail::cardStyleAndMood_data()
+{
+    QTest::addColumn<SecretKind>("kind");
+    QTest::addColumn<QString>("health");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("mood");
+    const int happy = int(BeChot::Mood::Happy);
+    const int worried = int(BeChot::Mood::Worried);
+    QTest::newRow("api key") << SecretKind::apiKey << QString() << int(CYCardStyle::Mint) << happy;
+    QTest::newRow("token") << SecretKind::token << QString() << int(CYCardStyle::Sky) << happy;
+    QTest::newRow("password") << SecretKind::password << QString() << int(CYCardStyle::Sand) << happy;
+    QTest::newRow("ssh key") << SecretKind::sshKey << QString() << int(CYCardStyle::Lilac) << happy;
+    QTest::newRow("other") << SecretKind::other << QString() << int(CYCardStyle::Outlined) << happy;
+    QTest::newRow("an exposed api key") << SecretKind::apiKey << u"exposed"_s << int(CYCardStyle::Danger) << worried;
+    QTest::newRow("an exposed password") << SecretKind::password << u"exposed"_s << int(CYCardStyle::Danger) << worried;
+    QTest::newRow("an expiring key keeps its kind") << SecretKind::apiKey << u"expiring"_s << int(CYCardStyle::Mint) << happy;
+    QTest::newRow("an expired token") << SecretKind::token << u"expired"_s << int(CYCardStyle::Sky) << worried;
+}
+
+void TestSecretDetail::cardStyleAndMood()
+{
+    QFETCH(SecretKind, kind);
+    QFETCH(QString, health);
+    QFETCH(int, style);
+    QFETCH(int, mood);
+    DetailFixture f;
+    Secret s = key(kind);
+    if (health == u"expiring"_s)
+        s.expiresAt = f.now().addSecs(3 * day);
+    if (health == u"expired"_s)
+        s.expiresAt = f.now().addSecs(-3 * day);
+    const Secret shown = f.show(s);
+    if (health == u"exposed"_s)
+        f.expose(shown);
+    QCOMPARE(f.model->cardStyle(), style);
+    QCOMPARE(f.model->mood(), mood);
+}
+
+void TestSecretDetail::chips_data()
+{
+    QTest::addColumn<QString>("envName");
+    QTest::addColumn<std::optional<QString>>("team");
+    QTest::addColumn<QString>("teamChip");
+    QTest::newRow("no name, no team: no chips") << QString() << std::optional<QString>() << QString();
+    QTest::newRow("a team that may edit: its name") << u"KEY"_s << std::optional(u"owner/zone-w"_s) << u"Backend"_s;
+    QTest::newRow("a read-only team") << u"KEY"_s << std::optional(u"owner/zone-r"_s) << u"Kế toán · chỉ xem"_s;
+    QTest::newRow("a team unknown here: no chip") << u"KEY"_s << std::optional(u"owner/zone-x"_s) << QString();
+}
+
+void TestSecretDetail::chips()
+{
+    QFETCH(QString, envName);
+    QFETCH(std::optional<QString>, team);
+    QFETCH(QString, teamChip);
+    DetailFixture f;
+    Secret s = key(SecretKind::apiKey, team);
+    s.envName = envName;
+    f.show(s);
+    QCOMPARE(f.model->envName(), envName);
+    QCOMPARE(f.model->teamChip(), teamChip);
+}
+
+void TestSecretDetail::kindLine_data()
+{
+    QTest::addColumn<SecretKind>("kind");
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a catalogue provider's name") << SecretKind::apiKey << u"openai"_s << u"API key · OpenAI"_s;
+    QTest::newRow("a service outside the catalogue as written") << SecretKind::token << u"Nội bộ"_s << u"Token · Nội bộ"_s;
+    QTest::newRow("no service") << SecretKind::password << QString() << u"Mật khẩu · Tự do"_s;
+}
+
+void TestSecretDetail::kindLine()
+{
+    QFETCH(SecretKind, kind);
+    QFETCH(QString, service);
+    QFETCH(QString, line);
+    DetailFixture f;
+    Secret s = key(kind);
+    s.service = service;
+    f.show(s);
+    QCOMPARE(f.model->kindLine(), line);
+}
+
+void TestSecretDetail::teamChipOpensTheTeamAfterThePause()
+{
+    DetailFixture f;
+    f.show(key(SecretKind::apiKey, u"owner/zone-w"_s));
+    f.model->openTeam();
+    QCOMPARE(f.app.router.openTab(), std::optional(CYTab::teams));
+    QCOMPARE(f.app.router.openTeam(), std::nullopt);
+    QCOMPARE(f.pauses.size(), 1);
+    QCOMPARE(f.pauses.first()->remaining(), 250ms);
+    // The tab switch may take the page away; the team opens all the same.
+    f.model.reset();
+    f.pauses.first()->advance(249ms);
+    QCOMPARE(f.app.router.openTeam(), std::nullopt);
+    f.pauses.first()->advance(1ms);
+    QCOMPARE(f.app.router.openTeam(), std::optional(u"owner/zone-w"_s));
+}
+
+void TestSecretDetail::envChipCopiesPlainly()
+{
+    DetailFixture f;
+    f.show(key());
+    f.model->copyEnvName();
+    QCOMPARE(f.board()->text(), u"OPENAI_API_KEY"_s);
+    QVERIFY(!f.concealed());
+    QVERIFY(!f.app.clipboard.isClearPending());
+    QVERIFY(!f.app.toaster.isShowing());
+    QCOMPARE(f.stored().lastCopiedAt, std::nullopt);
+}
+
+void TestSecretDetail::favoriteTwiceStampsTwice()
+{
+    DetailFixture f;
+    const Secret s = f.show(key());
+    QVERIFY(!f.model->favorite());
+    f.app.vault.clock.advanceSeconds(5);
+    f.model->toggleFavorite();
+    QVERIFY(f.model->favorite());
+    QCOMPARE(f.stored().updatedAt, f.now());
+    f.app.vault.clock.advanceSeconds(5);
+    f.model->toggleFavorite();
+    QVERIFY(!f.model->favorite());
+    QCOMPARE(f.stored().updatedAt, f.now());
+    QCOMPARE(f.stored().isFavorite, s.isFavorite);
+}
+
+void TestSecretDetail::eyeHidesAtOnceAndAsksToReveal()
+{
+    DetailFixture f;
+    const Secret s = f.show(key());
+    QCOMPARE(f.model->shownValue(), maskedPreview(s.value));
+    QSignalSpy asked(f.model.get(), &SecretDetailModel::revealRequested);
+    f.model->toggleReveal();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(!f.model->revealed());
+
+    f.model->setRevealed(true);
+    QCOMPARE(f.model->shownValue(), s.value);
+    f.model->toggleReveal();
+    QVERIFY(!f.model->revealed());
+    QCOMPARE(f.model->shownValue(), maskedPreview(s.value));
+    QCOMPARE(asked.size(), 1);
+    // A later automatic hiding finds it hidden already.
+    f.model->setRevealed(false);
+    QVERIFY(!f.model->revealed());
+}
+
+void TestSecretDetail::infoRows_data()
+{
+    QTest::addColumn<bool>("everything");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("a bare key: the last change only")
+        << false << QStringList{u"Đổi key lần cuối"_s} << QStringList{u"3 days ago"_s};
+    QTest::newRow("all four rows")
+        << true << QStringList{u"Đổi key lần cuối"_s, u"Nhắc rotate"_s, u"Hết hạn"_s, u"Trang quản lý key"_s}
+        << QStringList{u"3 days ago"_s, u"Mỗi 90 ngày"_s, u"Jan 15, 2027"_s, u"platform.openai.com"_s};
+}
+
+void TestSecretDetail::infoRows()
+{
+    QFETCH(bool, everything);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, values);
+    DetailFixture f;
+    // 2027-01-12 08:00 UTC, three days before the expiry below.
+    f.app.vault.clock.setNow(QDateTime(QDate(2027, 1, 12), QTime(8, 0), QTimeZone::utc()));
+    Secret s = key();
+    if (everything) {
+        s.service = u"openai"_s;
+        s.rotateEveryDays = 90;
+        s.expiresAt = QDateTime(QDate(2027, 1, 15), QTime(12, 0), QTimeZone::utc());
+    }
+    f.show(s);
+    f.app.vault.clock.advanceSeconds(3 * day);
+    const QVariantList rows = f.model->infoRows();
+    QStringList gotTitles, gotValues;
+    QList<bool> chevrons;
+    for (const QVariant &row : rows) {
+        gotTitles.append(row.toMap().value(u"title"_s).toString());
+        gotValues.append(row.toMap().value(u"value"_s).toString());
+        chevrons.append(row.toMap().value(u"chevron"_s).toBool());
+    }
+    QCOMPARE(gotTitles, titles);
+    QCOMPARE(gotValues, values);
+    // Only the provider's page opens something.
+    QCOMPARE(chevrons.count(true), everything ? 1 : 0);
+    QCOMPARE(chevrons.last(), everything);
+}
+
+void TestSecretDetail::hostlessPageStillOpens()
+{
+    DetailFixture f;
+    f.hostlessPage = QUrl(u"mailto:keys@example.com"_s);
+    Secret s = key();
+    s.service = u"hostless"_s;
+    f.show(s);
+    const QVariantMap last = f.model->infoRows().last().toMap();
+    QCOMPARE(last.value(u"title"_s).toString(), u"Trang quản lý key"_s);
+    QCOMPARE(last.value(u"value"_s).toString(), QString());
+    f.model->openProviderPage();
+    QCOMPARE(f.opened, QList<QUrl>{*f.hostlessPage});
+}
+
+void TestSecretDetail::footnote_data()
+{
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<bool>("agent");
+    QTest::addColumn<QString>("footnote");
+    QTest::newRow("never copied nor used") << false << false << u"Tạo Jan 12, 2027"_s;
+    QTest::newRow("copied yesterday") << true << false << u"Tạo Jan 12, 2027 · chép yesterday"_s;
+    QTest::newRow("copied and used by an agent")
+        << true << true << u"Tạo Jan 12, 2027 · chép yesterday · agent dùng 2 hours ago"_s;
+}
+
+void TestSecretDetail::footnote()
+{
+    QFETCH(bool, copied);
+    QFETCH(bool, agent);
+    QFETCH(QString, footnote);
+    DetailFixture f;
+    f.app.vault.clock.setNow(QDateTime(QDate(2027, 1, 12), QTime(8, 0), QTimeZone::utc()));
+    const Secret s = f.show(key());
+    f.app.vault.clock.advanceSeconds(3600);
+    if (copied)
+        f.app.store().markCopied(s.id);
+    f.app.vault.clock.advanceSeconds(day - 3600);
+    if (agent)
+        f.app.store().markAgentUse(s.id);
+    // A day and an hour after the copy: yesterday.
+    f.app.vault.clock.advanceSeconds(2 * 3600);
+    QCOMPARE(f.model->footnote(), footnote);
+}
+
+void TestSecretDetail::note_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("empty: no section") << QString() << false;
+    QTest::newRow("spaces count") << u"   "_s << true;
+    QTest::newRow("line breaks kept") << u"dòng một\ndòng hai\n"_s << true;
+}
+
+void TestSecretDetail::note()
+{
+    QFETCH(QString, note);
+    QFETCH(bool, shown);
+    DetailFixture f;
+    Secret s = key();
+    s.note = note;
+    f.show(s);
+    QCOMPARE(f.model->hasNote(), shown);
+    QCOMPARE(f.model->note(), note);
+}
+
+QTEST_MAIN(TestSecretDetail)
+
+#include "tst_secretdetail.moc"
