@@ -24,11 +24,15 @@ using namespace VaultBench;
 struct Services {
     AppFixture app;
 
-    bool load()
+    // False, with the benchmark skipped, when the vault did not load whole.
+    bool load(benchmark::State &state)
     {
         app.vault.writeVault(document());
         app.unlock();
-        return app.store().items().size() == secretCount;
+        if (app.store().items().size() == secretCount)
+            return true;
+        state.SkipWithError("load failed");
+        return false;
     }
     VaultStore &store() { return app.store(); }
 };
@@ -37,10 +41,8 @@ struct Services {
 void keystroke(benchmark::State &state)
 {
     Services s;
-    if (!s.load()) {
-        state.SkipWithError("load failed");
+    if (!s.load(state))
         return;
-    }
     VaultListModel model(s.app.services);
     // The first search prepares every key's texts once; the keystrokes after it reuse them.
     model.setQuery(QStringLiteral("kho"));
@@ -59,10 +61,8 @@ BENCHMARK(keystroke)->Unit(benchmark::kMillisecond);
 void firstKeystroke(benchmark::State &state)
 {
     Services s;
-    if (!s.load()) {
-        state.SkipWithError("load failed");
+    if (!s.load(state))
         return;
-    }
     VaultListModel model(s.app.services);
     model.setQuery(QStringLiteral("k"));
     model.setQuery(QString());
@@ -94,6 +94,15 @@ struct ListWindow {
         view.grabWindow();
         model = view.rootObject()->property("model").value<VaultListModel *>();
     }
+
+    // False, with the benchmark skipped, when the list could not be built.
+    bool built(benchmark::State &state) const
+    {
+        if (model)
+            return true;
+        state.SkipWithError("the list cannot be built");
+        return false;
+    }
 };
 
 // A key made a favourite (the store sorts, saves and tells the list), the list's rows
@@ -102,15 +111,11 @@ struct ListWindow {
 void storeChangeToFrame(benchmark::State &state)
 {
     Services s;
-    if (!s.load()) {
-        state.SkipWithError("load failed");
+    if (!s.load(state))
         return;
-    }
     ListWindow list;
-    if (!list.model) {
-        state.SkipWithError("the list cannot be built");
+    if (!list.built(state))
         return;
-    }
     QRandomGenerator random(3);
     for (auto _ : state) {
         Secret secret = s.store().items().at(random.bounded(int(s.store().items().size())));
@@ -126,15 +131,11 @@ BENCHMARK(storeChangeToFrame)->Unit(benchmark::kMillisecond);
 void rowsFollowAndDraw(benchmark::State &state)
 {
     Services s;
-    if (!s.load()) {
-        state.SkipWithError("load failed");
+    if (!s.load(state))
         return;
-    }
     ListWindow list;
-    if (!list.model) {
-        state.SkipWithError("the list cannot be built");
+    if (!list.built(state))
         return;
-    }
     bool narrow = false;
     for (auto _ : state) {
         narrow = !narrow;
