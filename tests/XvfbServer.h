@@ -7,6 +7,9 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
 
 // A private X server for tests: Xvfb on a display it picks itself (-displayfd), so tests
 // running side by side never collide, reachable only through its local socket and with a
@@ -99,3 +102,19 @@ private:
     QString m_display;
     QString m_error;
 };
+
+// The main() of a test that draws in its own process: the process on a private X server for
+// the whole run, the application object (Application) made once the server is there.
+template <typename Application, typename Test>
+int runTestOnPrivateDisplay(int argc, char *argv[], const char *name)
+{
+    XvfbServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "%s: no X server: %s\n", name, qPrintable(server.error()));
+        return 1;
+    }
+    server.useInThisProcess();
+    Application app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}

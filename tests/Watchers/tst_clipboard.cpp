@@ -270,15 +270,7 @@ void TestClipboard::clearsAtCanBeSetAndTheClearCancelled()
 
 int main(int argc, char *argv[])
 {
-    XvfbServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "tst_clipboard: no X server: %s\n", qPrintable(server.error()));
-        return 1;
-    }
-    server.useInThisProcess();
-    QGuiApplication app(argc, argv);
-    TestClipboard test;
-    return QTest::qExec(&test, argc, argv);
+    return runTestOnPrivateDisplay<QGuiApplication, TestClipboard>(argc, argv, "tst_clipboard");
 }
 
 #include "tst_clipboard.moc"

@@ -316,15 +316,7 @@ void TestSecretRow::actionsOnADeletedKeyDoNothing()
 
 int main(int argc, char *argv[])
 {
-    XvfbServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "tst_secretrow: no X server: %s\n", qPrintable(server.error()));
-        return 1;
-    }
-    server.useInThisProcess();
-    QGuiApplication app(argc, argv);
-    TestSecretRow test;
-    return QTest::qExec(&test, argc, argv);
+    return runTestOnPrivateDisplay<QGuiApplication, TestSecretRow>(argc, argv, "tst_secretrow");
 }
 
 #include "tst_secretrow.moc"
