@@ -100,6 +100,8 @@ void TestVaultListE2E::listByKeyboard()
                           QString::number(int(field.value(QLatin1String("x")).toDouble() + 20)),
                           QString::number(int(field.value(QLatin1String("y")).toDouble() + field.value(QLatin1String("height")).toDouble() / 2)),
                           QStringLiteral("click"), QStringLiteral("1")}));
+    // The click reaches the application in its own time: type only once the field has it.
+    QTRY_VERIFY(host.ask(QStringLiteral("locate searchInput")).value(QLatin1String("focused")).toBool());
     const struct {
         const char *key;
         QString query;

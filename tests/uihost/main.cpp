@@ -21,8 +21,9 @@
 //                {"rows": names in order, "selected", "query", "filter", "scope", "content",
 //                "dueBanner", "suggestionBanner"} (texts, or null for none)
 //   shot FILE   writes the window as PNG: {"ok": true} or {"error": "…"}
-//   locate NAME the first visible item of that object name, in window coordinates:
-//               {"x", "y", "width", "height"} or {"error": "…"}
+//   locate NAME the first visible item of that object name, in window coordinates, laid out
+//               as the next frame shows it: {"x", "y", "width", "height", "focused"} or
+//               {"error": "…"}
 //   suggest JSON  {"text", "origin"}: detects the text and offers it as the vault store's
 //               suggestion; origin "clipboard" (default), "agent:NAME", "file:PATH" or
 //               "history:SOURCE:LOCATION". {"ok": true}
@@ -297,9 +298,18 @@ private:
         for (QQuickItem *item : items) {
             if (!item->isVisible())
                 continue;
+            // Layouts place their children only when polished, before the next frame: a
+            // banner that just appeared has not moved the items below it yet. Polish from
+            // the top down, so a click at these coordinates lands where the user sees it.
+            QList<QQuickItem *> chain;
+            for (QQuickItem *up = item; up; up = up->parentItem())
+                chain.prepend(up);
+            for (QQuickItem *up : chain)
+                up->ensurePolished();
             const QPointF at = item->mapToScene(QPointF(0, 0));
             return {{QStringLiteral("x"), at.x()}, {QStringLiteral("y"), at.y()},
-                    {QStringLiteral("width"), item->width()}, {QStringLiteral("height"), item->height()}};
+                    {QStringLiteral("width"), item->width()}, {QStringLiteral("height"), item->height()},
+                    {QStringLiteral("focused"), item->hasActiveFocus()}};
         }
         return {{QStringLiteral("error"), QStringLiteral("no visible item named %1").arg(name)}};
     }
