@@ -1185,6 +1185,10 @@
         <source>Không xoá được key</source>
         <translation>Could not delete the key</translation>
     </message>
+    <message>
+        <source>Nhóm chung</source>
+        <translation>Shared team</translation>
+    </message>
 </context>
 <context>
     <name>SecretDetailView</name>

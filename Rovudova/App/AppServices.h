@@ -8,6 +8,7 @@
 class AppLock;
 class Clipboard;
 class AppRouter;
+class CloudSync;
 class LeakScanner;
 class SystemSounds;
 class Toaster;
@@ -38,6 +39,9 @@ struct AppServices {
     // Installs the cy tool (the agent bridge's dialog, copy and toasts): true when installed.
     // None where no bridge runs: nothing is installed.
     std::function<QCoro::Task<bool>()> installCLI;
+    // Cloud sync, whose status the sidebar shows and which the window resumes on unlocking
+    // and activation; none where nothing syncs.
+    CloudSync *cloudSync = nullptr;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

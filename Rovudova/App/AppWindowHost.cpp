@@ -3,6 +3,7 @@
 #include "AppLock.h"
 #include "AppRouter.h"
 #include "AppServices.h"
+#include "CloudSync.h"
 #include "DesignSystem.h"
 #include "MainWindow.h"
 #include "VaultStore.h"
@@ -19,6 +20,22 @@ AppWindowHost::AppWindowHost(QGuiApplication &app, AppServices &services)
     // window is closed, and the vault follows the lock.
     services.lock.followApplicationState(app);
     services.lock.bindVaultStore(services.store);
+    // Sync reads the vault only while the lock is open: unlocking (after the store started
+    // loading) and coming back to the front resume it and ask for a pass.
+    if (CloudSync *sync = services.cloudSync) {
+        const auto resume = [sync] {
+            sync->resumeIfUnlocked();
+            sync->requestSyncNow();
+        };
+        QObject::connect(&services.lock, &AppLock::isLockedChanged, sync, [resume](bool locked) {
+            if (!locked)
+                resume();
+        });
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, sync, [resume, &lock = services.lock](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive && !lock.isLocked())
+                resume();
+        });
+    }
     DesignSystem::setUpEngine(*m_engine);
     m_window = std::make_unique<MainWindow>(*m_engine);
     // When the window was closed, the router's requests for it build a new one.

@@ -1,5 +1,7 @@
 #include "MacSidebarModel.h"
 
+#include "CloudSync.h"
+
 #include "AppRouter.h"
 #include "AppServices.h"
 #include "Localization.h"
@@ -17,6 +19,10 @@ MacSidebarModel::MacSidebarModel(AppServices &services, QObject *parent)
     connect(&services.store, &VaultStore::itemsChanged, this, &MacSidebarModel::updateKeyCount);
     connect(&services.store, &VaultStore::loadedChanged, this, &MacSidebarModel::updateKeyCount);
     updateKeyCount();
+    if (CloudSync *sync = services.cloudSync) {
+        connect(sync, &CloudSync::statusChanged, this, [this, sync] { setSyncStatus(sync->status()); });
+        setSyncStatus(sync->status());
+    }
 }
 
 void MacSidebarModel::updateKeyCount()

@@ -27,7 +27,7 @@ public:
     QString keyCountText() const;
 
     CloudSyncStatus syncStatus() const { return m_syncStatus; }
-    // Cloud sync feeds this; until it exists the status stays `off`.
+    // Follows the services' cloud sync; without one the status stays `off`.
     void setSyncStatus(const CloudSyncStatus &status);
     QString syncText() const { return syncText(m_syncStatus); }
     BeChot::Mood syncMood() const { return syncMood(m_syncStatus); }

@@ -14,6 +14,7 @@
 #include "AppWindowHost.h"
 #include "BrowserBridge.h"
 #include "Clipboard.h"
+#include "CloudSync.h"
 #include "GlobalHotKey.h"
 #include "GuiMainWindowHost.h"
 #include "LaunchRequest.h"
@@ -111,9 +112,11 @@ int main(int argc, char *argv[])
         return window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized);
     });
 
-    // Each service fills its step; the others join as they come (cloud sync, the clipboard and
-    // Downloads watchers, the disk monitor).
+    // Each service fills its step; the others join as they come (the clipboard and Downloads
+    // watchers, the disk monitor).
     Startup startup;
+    CloudSync &cloudSync = CloudSync::shared();
+    startup.setStep(Startup::Step::cloudSync, [&cloudSync] { cloudSync.start(); });
     startup.setStep(Startup::Step::notificationHandler,
                     [&notificationHandler, &notifications] { notificationHandler.attach(notifications); });
     startup.setStep(Startup::Step::notificationCategories,
@@ -131,6 +134,7 @@ int main(int argc, char *argv[])
     AppServices services{defaults, lock, store, Toaster::shared(), router, Clipboard::shared(), arguments,
                          [&startup] { return startup.run(); }, &scanner};
     services.installCLI = [&bridge] { return bridge.installCLI(); };
+    services.cloudSync = &cloudSync;
     AppWindowHost windows(app, services);
 
     // The disk monitor joins the tray once it exists: until then the disk entry is absent.

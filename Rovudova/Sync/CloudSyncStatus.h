@@ -3,8 +3,8 @@
 #include <QMetaType>
 #include <QString>
 
-// The state of cloud sync as the screens show it. Cloud sync, when it comes, owns the
-// observable value; until then the window shows `off`.
+// The state of cloud sync as the screens show it (CloudSync::Status): cloud sync owns the
+// observable value; a window without cloud sync shows `off`.
 struct CloudSyncStatus {
     enum class Kind { Off, Starting, Idle, Syncing, NoAccount, WaitingForKey, Error };
 

@@ -1,0 +1,880 @@
+#include "CloudSync.h"
+
+#include "AppLock.h"
+#include "Async.h"
+#include "AtomicFile.h"
+#include "BootClockTimer.h"
+#include "Clock.h"
+#include "CloudAccount.h"
+#include "Container.h"
+#include "Localization.h"
+#include "Logging.h"
+#include "Paths.h"
+#include "Secret.h"
+#include "Team.h"
+#include "UserDefaults.h"
+#include "VaultJson.h"
+#include "VaultKey.h"
+#include "VaultSealing.h"
+#include "VaultStore.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <utility>
+
+using ck::PendingRecordZoneChange;
+
+namespace {
+
+const QString kSecretType = QStringLiteral("Secret");
+const QString kTeamSecretType = QStringLiteral("TeamSecret");
+const QString kPayloadKey = QStringLiteral("payload");
+const QString kKeyIDKey = QStringLiteral("keyID");
+const QString kSyncSetting = QStringLiteral("iCloudSync");
+const QString kNoSyncArgument = QStringLiteral("-noSync");
+// Far above any real state: 10,000 pending changes take about a megabyte.
+constexpr qint64 kMaxFileSize = qint64(64) * 1024 * 1024;
+
+bool isCurrentUser(const QString &ownerName)
+{
+    return ownerName == QLatin1String(ck::kCurrentUserDefaultName);
+}
+
+// The key a team is known by, from its zone: as Team::id() forms it.
+QString teamKey(const ck::ZoneID &zone)
+{
+    return zone.ownerName + QLatin1Char('/') + zone.zoneName;
+}
+
+QString recordNameOf(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString associatedText(const QString &recordName)
+{
+    return QString(CloudSync::recordContextPrefix) + recordName;
+}
+
+std::optional<QByteArray> readFile(const QString &path)
+{
+    Result<QByteArray> bytes = AtomicFile::readRegularFile(path, kMaxFileSize);
+    if (!bytes)
+        return std::nullopt;
+    return std::move(bytes).value();
+}
+
+// Record name → bytes, as a JSON object of base64 texts. Anything unreadable is an empty map.
+QHash<QString, QByteArray> readByteMap(const QString &path)
+{
+    QHash<QString, QByteArray> map;
+    const std::optional<QByteArray> bytes = readFile(path);
+    if (!bytes)
+        return map;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    if (!document.isObject())
+        return map;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return {};
+        const auto decoded = QByteArray::fromBase64Encoding(it.value().toString().toLatin1(),
+                                                             QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return {};
+        map.insert(it.key(), *decoded);
+    }
+    return map;
+}
+
+// A JSON string of a text, as QJsonDocument would write it.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += QByteArray::number(byte, 16).rightJustified(2, '0');
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// Written out by hand: a QJsonObject inserts each key in O(n), which a cache of 10,000 records
+// rewritten after every batch of a first run cannot afford.
+void writeByteMap(const QString &path, const QHash<QString, QByteArray> &map)
+{
+    QByteArray json;
+    json.reserve(map.size() * 140 + 2);
+    json += '{';
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it != map.cbegin())
+            json += ',';
+        appendJsonString(json, it.key());
+        json += ":\"";
+        json += it.value().toBase64();
+        json += '"';
+    }
+    json += '}';
+    const Result<void> written = AtomicFile::write(path, json);
+    if (!written)
+        qCWarning(lcSync).noquote() << "could not write" << path << ":" << written.errorMessage();
+}
+
+std::optional<ck::SyncEngineState::Serialization> readState(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return ck::SyncEngineState::Serialization::fromJson(*bytes);
+}
+
+} // namespace
+
+// --- SyncDelegate ------------------------------------------------------------------------------
+
+QCoro::Task<> SyncDelegate::handleEvent(const ck::SyncEngineEvent::Event &event, ck::SyncEngine &)
+{
+    if (m_owner)
+        m_owner->handleEngineEvent(event, m_shared);
+    co_return;
+}
+
+QCoro::Task<std::optional<ck::RecordZoneChangeBatch>>
+SyncDelegate::nextRecordZoneChangeBatch(const ck::SendChangesContext &context, ck::SyncEngine &engine)
+{
+    if (!m_owner)
+        co_return std::nullopt;
+    const QList<PendingRecordZoneChange> changes = m_owner->changeBatch(context, engine);
+    if (changes.isEmpty())
+        co_return std::nullopt;
+    co_return ck::RecordZoneChangeBatch::make(context, changes, [this](const ck::RecordID &id) { return provideRecord(id); });
+}
+
+ck::RecordPtr SyncDelegate::provideRecord(const ck::RecordID &id) const
+{
+    if (!m_owner)
+        return nullptr;
+    return m_owner->makeRecord(id);
+}
+
+// --- Service -----------------------------------------------------------------------------------
+
+ck::ZoneID CloudSync::vaultZoneID()
+{
+    return ck::ZoneID{QStringLiteral("Vault"), QString::fromLatin1(ck::kCurrentUserDefaultName)};
+}
+
+CloudSync::CloudSync(Collaborators collaborators, QObject *parent)
+    : QObject(parent)
+    , m_c(std::move(collaborators))
+{
+    m_sendTimer = m_c.makeTimer();
+    connect(m_sendTimer.get(), &OneShotTimer::timeout, this, [this] { Async::start(sendPending()); });
+    connect(&m_c.container, &ck::Container::remoteNotification, this, &CloudSync::requestSyncNow);
+    connect(&m_c.account, &CloudAccount::keyReady, this, &CloudSync::resumeIfUnlocked);
+}
+
+CloudSync::~CloudSync()
+{
+    stop();
+}
+
+CloudSync &CloudSync::shared()
+{
+    static CloudSync *instance = [] {
+        Collaborators collaborators{
+            ck::Container::forIdentifier(QString::fromLatin1(ck::kContainerIdentifier)),
+            CloudAccount::shared(),
+            VaultStore::shared(),
+            UserDefaults::shared(),
+            Clock::system(),
+            [] { return AppLock::shared().isLocked(); },
+            []() -> std::unique_ptr<OneShotTimer> { return std::make_unique<BootClockTimer>(); },
+            Paths::appDataDirectory(),
+            QCoreApplication::arguments(),
+        };
+        return new CloudSync(std::move(collaborators));
+    }();
+    return *instance;
+}
+
+QString CloudSync::environment() const
+{
+    return m_c.container.config().environment == QLatin1String("prod") ? QStringLiteral("prod") : QStringLiteral("dev");
+}
+
+QString CloudSync::fileName(const QString &base, const QString &extension) const
+{
+    const QString suffix = environment() == QLatin1String("prod") ? QStringLiteral("-prod") : QString();
+    return m_c.dataFolder + QLatin1Char('/') + base + suffix + extension;
+}
+
+QString CloudSync::stateFilePath() const
+{
+    return fileName(QStringLiteral("ck-state"), QStringLiteral(".bin"));
+}
+
+QString CloudSync::sharedStateFilePath() const
+{
+    return fileName(QStringLiteral("ck-shared-state"), QStringLiteral(".bin"));
+}
+
+QString CloudSync::systemFieldsFilePath() const
+{
+    // Named as on the other platform, though it holds JSON: only this program reads it.
+    return fileName(QStringLiteral("ck-fields"), QStringLiteral(".plist"));
+}
+
+QString CloudSync::pendingFilePath() const
+{
+    return fileName(QStringLiteral("ck-pending"), QStringLiteral(".json"));
+}
+
+void CloudSync::setStatus(const Status &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    qCInfo(lcSync).noquote() << "status →" << status.description();
+    Q_EMIT statusChanged();
+}
+
+void CloudSync::setLastSync(const QDateTime &when)
+{
+    if (m_lastSync && *m_lastSync == when)
+        return;
+    m_lastSync = when;
+    Q_EMIT lastSyncChanged();
+}
+
+CloudSync::Status CloudSync::settledStatus() const
+{
+    if (!m_pending.isEmpty())
+        return Status::waitingForKey(int(m_pending.size()));
+    // Nothing opens or goes out until a recovery code brings the account's key here.
+    if (m_c.account.signedIn() && m_c.account.keyState() == CloudAccount::KeyState::waitingForCode)
+        return Status::waitingForKey(0);
+    return Status{Status::Kind::Idle, 0, {}};
+}
+
+// --- Lifecycle ---------------------------------------------------------------------------------
+
+void CloudSync::start()
+{
+    if (!m_c.defaults.boolOrDefault(kSyncSetting, true))
+        return;
+    if (m_c.arguments.contains(kNoSyncArgument))
+        return;
+    if (m_engine || m_starting)
+        return;
+    ++m_generation;
+    m_starting = true;
+    setStatus(Status{Status::Kind::Starting, 0, {}});
+    loadCacheFiles();
+    m_c.store.setOnLocalChange([self = QPointer<CloudSync>(this)](const QUuid &id, bool deleted,
+                                                                  const std::optional<QString> &team) {
+        if (self)
+            self->handleLocalChange(id, deleted, team);
+    });
+    if (m_c.isLocked()) {
+        qCInfo(lcSync) << "start waits for the lock to open";
+        return;
+    }
+    Async::start(bringUp(m_generation));
+}
+
+void CloudSync::loadCacheFiles()
+{
+    m_systemFields = readByteMap(systemFieldsFilePath());
+    // Held payloads the file knows of join those still in memory from before a stop.
+    const QHash<QString, QByteArray> held = readByteMap(pendingFilePath());
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        if (!m_pending.contains(it.key()))
+            m_pending.insert(it.key(), it.value());
+}
+
+QCoro::Task<> CloudSync::bringUp(quint64 generation)
+{
+    // The service may be gone when a call resumes: every check looks at this first.
+    const QPointer<CloudSync> self(this);
+    const auto current = [&self, generation] { return self && self->isCurrent(generation); };
+    m_bringUpRunning = true;
+    // The bring-up's end, wherever it ends: a later resume may try again while still starting.
+    const auto finish = [this, &current] {
+        if (current())
+            m_bringUpRunning = false;
+    };
+
+    try {
+        co_await m_c.account.ensureAccount();
+    } catch (const ck::CloudError &error) {
+        qCWarning(lcSync) << "account bring-up failed:" << error.what();
+    }
+    if (!current())
+        co_return;
+
+    std::optional<ck::AccountStatus> account;
+    try {
+        account = co_await m_c.container.accountStatus();
+    } catch (const ck::CloudError &) {
+    }
+    if (!current())
+        co_return;
+    qCInfo(lcSync).noquote() << QStringLiteral("account status %1 (1=available)").arg(account ? int(*account) : 0);
+    if (account != ck::AccountStatus::Available) {
+        m_starting = false;
+        m_heldChanges.clear();
+        finish();
+        setStatus(Status{Status::Kind::NoAccount, 0, {}});
+        co_return;
+    }
+    if (m_c.isLocked()) {
+        // Locked while the account was looked at: the unlock brings the engines up.
+        finish();
+        co_return;
+    }
+
+    const bool firstRun = !readState(stateFilePath()).has_value();
+    m_delegateBox = std::make_unique<SyncDelegate>(this, false);
+    m_engine = makeEngine(false, *m_delegateBox);
+
+    if (!m_c.isLocked())
+        co_await m_c.store.load();
+    if (!current())
+        co_return;
+    if (firstRun && !m_c.store.isLoaded()) {
+        // A first run must see the vault to queue it; it runs again at the unlock.
+        m_engine.reset();
+        m_delegateBox.reset();
+        finish();
+        co_return;
+    }
+    if (firstRun) {
+        m_engine->state().add(QList<ck::PendingDatabaseChange>{
+            ck::PendingDatabaseChange{ck::PendingDatabaseChange::SaveZone, ck::RecordZone{vaultZoneID()}}});
+        enqueue(ownedSaves());
+    }
+
+    m_sharedBox = std::make_unique<SyncDelegate>(this, true);
+    m_sharedEngine = makeEngine(true, *m_sharedBox);
+    m_starting = false;
+    finish();
+    enqueueHeldChanges();
+
+    setStatus(Status{Status::Kind::Idle, 0, {}});
+    qCInfo(lcSync).noquote() << QStringLiteral("environment=%1 firstRun=%2").arg(environment(), firstRun ? QStringLiteral("true") : QStringLiteral("false"));
+
+    try {
+        const ck::RecordID me = co_await m_c.container.userRecordID();
+        if (current())
+            m_myUserName = me.recordName;
+    } catch (const ck::CloudError &) {
+        if (current())
+            m_myUserName.reset();
+    }
+    if (!current())
+        co_return;
+
+    m_fallbackTimer = m_c.makeTimer();
+    connect(m_fallbackTimer.get(), &OneShotTimer::timeout, this, [this] {
+        m_fallbackTimer->start(fallbackInterval);
+        requestSyncNow();
+    });
+    m_fallbackTimer->start(fallbackInterval);
+
+    co_await syncNow();
+}
+
+std::unique_ptr<ck::SyncEngine> CloudSync::makeEngine(bool shared, SyncDelegate &delegate)
+{
+    ck::SyncEngine::Configuration configuration;
+    configuration.database = shared ? &m_c.container.sharedCloudDatabase() : &m_c.container.privateCloudDatabase();
+    configuration.stateSerialization = readState(shared ? sharedStateFilePath() : stateFilePath());
+    configuration.delegate = &delegate;
+    configuration.automaticallySync = false;
+    return std::make_unique<ck::SyncEngine>(std::move(configuration));
+}
+
+void CloudSync::stop()
+{
+    ++m_generation;
+    m_starting = false;
+    m_bringUpRunning = false;
+    m_heldChanges.clear();
+    m_fallbackTimer.reset();
+    m_sendTimer->stop();
+    // An add's state update runs a turn later and dies with its engine: what is still pending
+    // is written now, so it goes out after the next start.
+    if (m_engine && !m_engine->state().pendingRecordZoneChanges().isEmpty())
+        writeState(m_engine->state().serialization(), false);
+    if (m_sharedEngine && !m_sharedEngine->state().pendingRecordZoneChanges().isEmpty())
+        writeState(m_sharedEngine->state().serialization(), true);
+    // The engines first: they do not own their delegates.
+    m_engine.reset();
+    m_sharedEngine.reset();
+    m_delegateBox.reset();
+    m_sharedBox.reset();
+    m_c.store.setOnLocalChange({});
+    setStatus(Status::off());
+}
+
+QCoro::Task<> CloudSync::syncNow()
+{
+    // While locked nothing reads the vault: the unlock runs the pass.
+    if (!m_engine || m_c.isLocked())
+        co_return;
+    const QPointer<CloudSync> self(this);
+    const quint64 generation = m_generation;
+    const auto current = [&self, generation] { return self && self->isCurrent(generation); };
+    setStatus(Status{Status::Kind::Syncing, 0, {}});
+    try {
+        const ck::FetchChangesOptions fetchOptions;
+        const ck::SendChangesOptions sendOptions;
+        co_await m_engine->fetchChanges(fetchOptions);
+        if (!current())
+            co_return;
+        co_await m_engine->sendChanges(sendOptions);
+        if (!current())
+            co_return;
+        if (m_sharedEngine) {
+            co_await m_sharedEngine->fetchChanges(fetchOptions);
+            if (!current() || !m_sharedEngine)
+                co_return;
+            co_await m_sharedEngine->sendChanges(sendOptions);
+            if (!current())
+                co_return;
+        }
+        setLastSync(m_c.clock.now());
+        setStatus(settledStatus());
+    } catch (const ck::CloudError &error) {
+        if (!current())
+            co_return;
+        const QString description = error.localizedDescription();
+        qCCritical(lcSync).noquote() << QStringLiteral("syncNow failed: %1").arg(description);
+        // Signed out: the engine says 9 for every call, the one that told of the sign-out too.
+        if (error.code() == ck::ErrorCode::NotAuthenticated)
+            setStatus(Status{Status::Kind::NoAccount, 0, {}});
+        else
+            setStatus(Status::error(description));
+    }
+}
+
+QCoro::Task<> CloudSync::fetchNow()
+{
+    if (!m_sharedEngine || m_c.isLocked())
+        co_return;
+    try {
+        const ck::FetchChangesOptions options;
+        co_await m_sharedEngine->fetchChanges(options);
+    } catch (const ck::CloudError &error) {
+        qCInfo(lcSync) << "fetchNow failed:" << error.what();
+    }
+}
+
+void CloudSync::requestSyncNow()
+{
+    Async::start(syncNow());
+}
+
+QCoro::Task<int> CloudSync::pushAll()
+{
+    if (!m_engine || !currentKey())
+        co_return 0;
+    const QPointer<CloudSync> self(this);
+    co_await m_c.store.load();
+    if (!self || !m_engine || !m_c.store.isLoaded())
+        co_return 0;
+    const QList<PendingRecordZoneChange> saves = ownedSaves();
+    qCInfo(lcSync).noquote() << QStringLiteral("pushAll: %1 records enqueued").arg(saves.size());
+    m_engine->state().add(QList<ck::PendingDatabaseChange>{
+        ck::PendingDatabaseChange{ck::PendingDatabaseChange::SaveZone, ck::RecordZone{vaultZoneID()}}});
+    enqueue(saves);
+    co_await syncNow();
+    co_return int(saves.size());
+}
+
+void CloudSync::resumeIfUnlocked()
+{
+    if (m_c.isLocked())
+        return;
+    if (m_starting && !m_bringUpRunning) {
+        Async::start(bringUp(m_generation));
+    } else if (m_engine && currentKey()) {
+        // After this returns, as a task of its own.
+        QTimer::singleShot(0, this, [this] { Async::start(syncNow()); });
+    }
+    if (!m_pending.isEmpty() && currentKey())
+        applyHeld();
+    if (m_status.kind == Status::Kind::WaitingForKey)
+        setStatus(settledStatus());
+}
+
+QList<PendingRecordZoneChange> CloudSync::ownedSaves() const
+{
+    QList<PendingRecordZoneChange> saves;
+    for (const Secret &secret : m_c.store.items()) {
+        if (!secret.team) {
+            saves.append({PendingRecordZoneChange::SaveRecord, ck::RecordID{recordNameOf(secret.id), vaultZoneID()}});
+            continue;
+        }
+        const std::optional<Team> team = m_c.store.teamForKey(*secret.team);
+        if (team && team->isOwner)
+            saves.append({PendingRecordZoneChange::SaveRecord,
+                          ck::RecordID{recordNameOf(secret.id), ck::ZoneID{team->zoneName, team->ownerName}}});
+    }
+    return saves;
+}
+
+// --- Records -----------------------------------------------------------------------------------
+
+std::optional<VaultKey> CloudSync::currentKey() const
+{
+    if (m_c.isLocked())
+        return std::nullopt;
+    const std::optional<QByteArray> key = m_c.account.cloudKey();
+    if (!key)
+        return std::nullopt;
+    return VaultKey::fromBytes(*key);
+}
+
+bool CloudSync::loadStoreNow()
+{
+    if (m_c.isLocked())
+        return false;
+    if (!m_c.store.isLoaded())
+        // With its key cached the store loads at once; otherwise the change waits for the next send.
+        Async::start(m_c.store.load());
+    return m_c.store.isLoaded();
+}
+
+ck::RecordPtr CloudSync::makeRecord(const ck::RecordID &id)
+{
+    const std::optional<QUuid> uuid = VaultJson::uuidFromText(id.recordName);
+    if (!uuid || !loadStoreNow())
+        return nullptr;
+    const std::optional<Secret> secret = m_c.store.secretWithID(*uuid);
+    if (!secret)
+        return nullptr;
+    const std::optional<VaultKey> key = currentKey();
+    if (!key)
+        return nullptr;
+
+    QString type;
+    if (id.zoneID == vaultZoneID()) {
+        if (secret->team)
+            return nullptr;
+        type = kSecretType;
+    } else {
+        if (!secret->team || *secret->team != teamKey(id.zoneID))
+            return nullptr;
+        type = kTeamSecretType;
+    }
+
+    ck::RecordPtr record;
+    const auto cached = m_systemFields.constFind(id.recordName);
+    if (cached != m_systemFields.cend()) {
+        record = ck::Record::fromSystemFields(*cached);
+        // A cache entry of the same name in another zone (a key moved between vaults) is not
+        // this record.
+        if (record && (record->recordID() != id || record->recordType() != type))
+            record.reset();
+    }
+    if (!record)
+        record = std::make_shared<ck::Record>(type, id);
+
+    if (type == kSecretType) {
+        const Result<QByteArray> sealed = sealSecret(*secret, *key, associatedText(id.recordName));
+        if (!sealed)
+            return nullptr;
+        record->setEncryptedValue(kPayloadKey, sealed.value());
+        record->setValue(kKeyIDKey, keyFingerprint(*key));
+    } else {
+        // What stays personal to each device never leaves it.
+        Secret copy = *secret;
+        copy.team.reset();
+        copy.isFavorite = false;
+        copy.lastCopiedAt.reset();
+        record->setEncryptedValue(kPayloadKey, VaultJson::compactBytes(copy.toJson()));
+    }
+    return record;
+}
+
+void CloudSync::storeSystemFields(const ck::Record &record)
+{
+    m_systemFields.insert(record.recordID().recordName, record.encodeSystemFields());
+}
+
+void CloudSync::saveSystemFields()
+{
+    writeByteMap(systemFieldsFilePath(), m_systemFields);
+}
+
+bool CloudSync::fitsLocal(const QUuid &id, const std::optional<QString> &team) const
+{
+    // A record may update only the item of its own zone: otherwise any member of a team could
+    // overwrite, or pull into the team, a key of another vault whose identity it knows.
+    const std::optional<Secret> local = m_c.store.secretWithID(id);
+    return !local || local->team == team;
+}
+
+std::optional<Secret> CloudSync::openPersonal(const QString &recordName, const QByteArray &payload) const
+{
+    const std::optional<VaultKey> key = currentKey();
+    if (!key)
+        return std::nullopt;
+    Result<Secret> opened = openSecret(payload, *key, associatedText(recordName));
+    if (!opened)
+        return std::nullopt;
+    return std::move(opened).value();
+}
+
+void CloudSync::hold(const QString &recordName, const QByteArray &payload)
+{
+    m_pending.insert(recordName, payload);
+    savePending();
+}
+
+void CloudSync::release(const QString &recordName)
+{
+    if (m_pending.remove(recordName))
+        savePending();
+}
+
+void CloudSync::savePending()
+{
+    writeByteMap(pendingFilePath(), m_pending);
+}
+
+void CloudSync::ensureTeam(const ck::ZoneID &zone)
+{
+    if (m_c.store.teamForKey(teamKey(zone)))
+        return;
+    const bool mine = isCurrentUser(zone.ownerName);
+    Team placeholder;
+    placeholder.zoneName = zone.zoneName;
+    placeholder.ownerName = zone.ownerName;
+    placeholder.name = Tr::tr("Nhóm chung");
+    placeholder.isOwner = mine;
+    placeholder.canEdit = mine;
+    m_c.store.upsertTeam(placeholder);
+}
+
+bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record)
+{
+    if (!record)
+        return false;
+    storeSystemFields(*record);
+    if (record->recordType() == QLatin1String(ck::kShareRecordType))
+        return false;
+
+    const ck::RecordID id = record->recordID();
+    const std::optional<QUuid> name = VaultJson::uuidFromText(id.recordName);
+    const std::optional<ck::FieldValue> field = record->encryptedValue(kPayloadKey);
+    const QByteArray *payload = field ? std::get_if<QByteArray>(&*field) : nullptr;
+
+    if (record->recordType() == kTeamSecretType) {
+        if (!payload || id.zoneID == vaultZoneID())
+            return false;
+        const Result<QJsonValue> json = VaultJson::parse(*payload);
+        if (!json)
+            return false;
+        Result<Secret> decoded = Secret::fromJson(json.value());
+        if (!decoded)
+            return false;
+        Secret incoming = std::move(decoded).value();
+        const QString team = teamKey(id.zoneID);
+        if (!name || incoming.id != *name || !fitsLocal(incoming.id, team))
+            return false;
+        ensureTeam(id.zoneID);
+        incoming.team = team;
+        if (const std::optional<Secret> local = m_c.store.secretWithID(incoming.id)) {
+            incoming.isFavorite = local->isFavorite;
+            incoming.lastCopiedAt = local->lastCopiedAt;
+        }
+        return m_c.store.mergeRemote(incoming) == VaultStore::MergeResult::keptLocal;
+    }
+
+    // A personal record: it belongs in the personal zone only.
+    if (!payload || id.zoneID != vaultZoneID())
+        return false;
+    std::optional<Secret> opened = openPersonal(id.recordName, *payload);
+    if (!opened) {
+        hold(id.recordName, *payload);
+        return false;
+    }
+    opened->team.reset();
+    if (!name || opened->id != *name || !fitsLocal(opened->id, std::nullopt)) {
+        release(id.recordName);
+        return false;
+    }
+    const VaultStore::MergeResult merged = m_c.store.mergeRemote(*opened);
+    if (merged == VaultStore::MergeResult::notApplied) {
+        // Opened but not stored: kept for the next unlock rather than lost.
+        hold(id.recordName, *payload);
+        return false;
+    }
+    release(id.recordName);
+    return merged == VaultStore::MergeResult::keptLocal;
+}
+
+void CloudSync::applyHeld()
+{
+    const QHash<QString, QByteArray> snapshot = m_pending;
+    bool changed = false;
+    for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
+        std::optional<Secret> opened = openPersonal(it.key(), it.value());
+        if (!opened)
+            continue;
+        opened->team.reset();
+        const std::optional<QUuid> name = VaultJson::uuidFromText(it.key());
+        // One that opens yet names another key, or one of another vault, never will fit.
+        if (name && opened->id == *name && fitsLocal(opened->id, std::nullopt)
+            && m_c.store.mergeRemote(*opened) == VaultStore::MergeResult::notApplied)
+            continue;
+        m_pending.remove(it.key());
+        changed = true;
+    }
+    if (changed)
+        savePending();
+}
+
+// --- Outgoing changes --------------------------------------------------------------------------
+
+std::optional<ck::RecordID> CloudSync::recordID(const QUuid &id, const std::optional<QString> &team) const
+{
+    if (!team)
+        return ck::RecordID{recordNameOf(id), vaultZoneID()};
+    const std::optional<Team> known = m_c.store.teamForKey(*team);
+    if (!known)
+        return std::nullopt;
+    return ck::RecordID{recordNameOf(id), ck::ZoneID{known->zoneName, known->ownerName}};
+}
+
+void CloudSync::handleLocalChange(const QUuid &id, bool deleted, const std::optional<QString> &team)
+{
+    const std::optional<ck::RecordID> record = recordID(id, team);
+    if (!record)
+        return;
+    const PendingRecordZoneChange change{deleted ? PendingRecordZoneChange::DeleteRecord : PendingRecordZoneChange::SaveRecord,
+                                         *record};
+    const ck::SyncEngine *engine = isCurrentUser(record->zoneID.ownerName) ? m_engine.get() : m_sharedEngine.get();
+    if (!engine && m_starting) {
+        // Its engine comes with the bring-up under way: kept until then, in order.
+        m_heldChanges.append(change);
+        return;
+    }
+    enqueue({change});
+}
+
+void CloudSync::enqueueHeldChanges()
+{
+    const QList<PendingRecordZoneChange> held = std::exchange(m_heldChanges, {});
+    enqueue(held);
+}
+
+void CloudSync::enqueue(const QList<PendingRecordZoneChange> &changes)
+{
+    if (changes.isEmpty())
+        return;
+    QList<PendingRecordZoneChange> mine;
+    QList<PendingRecordZoneChange> shared;
+    for (const PendingRecordZoneChange &change : changes) {
+        if (isCurrentUser(change.recordID.zoneID.ownerName)) {
+            if (m_engine)
+                mine.append(change);
+        } else if (m_sharedEngine) {
+            shared.append(change);
+        }
+    }
+    if (!mine.isEmpty())
+        m_engine->state().add(mine);
+    if (!shared.isEmpty())
+        m_sharedEngine->state().add(shared);
+    scheduleSend(sendDelay);
+}
+
+void CloudSync::scheduleSend(std::chrono::milliseconds delay)
+{
+    m_sendTimer->start(delay);
+}
+
+QCoro::Task<> CloudSync::sendPending()
+{
+    // A send that falls due while locked waits: the unlock's pass sends everything.
+    if (m_c.isLocked())
+        co_return;
+    const QPointer<CloudSync> self(this);
+    const quint64 generation = m_generation;
+    const auto current = [&self, generation] { return self && self->isCurrent(generation); };
+    try {
+        const ck::SendChangesOptions options;
+        if (m_engine
+            && (!m_engine->state().pendingRecordZoneChanges().isEmpty()
+                || !m_engine->state().pendingDatabaseChanges().isEmpty())) {
+            co_await m_engine->sendChanges(options);
+            if (!current())
+                co_return;
+        }
+        if (m_sharedEngine && !m_sharedEngine->state().pendingRecordZoneChanges().isEmpty()) {
+            co_await m_sharedEngine->sendChanges(options);
+            if (!current())
+                co_return;
+        }
+        setLastSync(m_c.clock.now());
+    } catch (const ck::CloudError &error) {
+        if (!current())
+            co_return;
+        qCCritical(lcSync).noquote() << QStringLiteral("send failed: %1").arg(error.localizedDescription());
+        scheduleSend(retryDelay);
+    }
+}
+
+QList<PendingRecordZoneChange> CloudSync::changeBatch(const ck::SendChangesContext &context, ck::SyncEngine &engine)
+{
+    const QList<PendingRecordZoneChange> pending = engine.state().pendingRecordZoneChanges();
+    if (!currentKey()) {
+        qCInfo(lcSync).noquote() << QStringLiteral("send skipped: vault locked, %1 pending kept").arg(pending.size());
+        return {};
+    }
+    QList<PendingRecordZoneChange> batch;
+    for (const PendingRecordZoneChange &change : pending)
+        if (context.options.scope.contains(change))
+            batch.append(change);
+    return batch;
+}
+
+// --- Events ------------------------------------------------------------------------------------
+
+void CloudSync::writeState(const ck::SyncEngineState::Serialization &state, bool shared)
+{
+    const QString path = shared ? sharedStateFilePath() : stateFilePath();
+    const Result<void> written = AtomicFile::write(path, state.toJson());
+    if (!written)
+        qCWarning(lcSync).noquote() << "could not write" << path << ":" << written.errorMessage();
+}
+
+void CloudSync::handleEngineEvent(const ck::SyncEngineEvent::Event &event, bool shared)
+{
+    if (const auto *update = std::get_if<ck::SyncEngineEvent::StateUpdate>(&event)) {
+        writeState(update->stateSerialization, shared);
+    } else if (const auto *sent = std::get_if<ck::SyncEngineEvent::SentRecordZoneChanges>(&event)) {
+        qCInfo(lcSync).noquote() << QStringLiteral("sent: saved=%1 failed=%2 shared=%3")
+                                        .arg(sent->savedRecords.size())
+                                        .arg(sent->failedRecordSaves.size())
+                                        .arg(shared ? QStringLiteral("true") : QStringLiteral("false"));
+        for (const ck::RecordPtr &record : sent->savedRecords)
+            storeSystemFields(*record);
+        saveSystemFields();
+        setLastSync(m_c.clock.now());
+    }
+}

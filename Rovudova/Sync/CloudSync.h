@@ -1,0 +1,215 @@
+#pragma once
+
+#include "CloudSyncStatus.h"
+#include "CloudTypes.h"
+#include "SyncEngine.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clock;
+class CloudAccount;
+class OneShotTimer;
+class UserDefaults;
+class VaultKey;
+class VaultStore;
+struct Secret;
+
+namespace ck {
+class Container;
+}
+
+class CloudSync;
+
+// The delegate of one sync engine. It holds its service weakly: an engine that outlives the
+// service gets no batch and its events change nothing.
+class SyncDelegate final : public ck::SyncEngineDelegate {
+public:
+    SyncDelegate(CloudSync *owner, bool shared) : m_owner(owner), m_shared(shared) {}
+
+    bool isShared() const { return m_shared; }
+
+    QCoro::Task<> handleEvent(const ck::SyncEngineEvent::Event &event, ck::SyncEngine &engine) override;
+    QCoro::Task<std::optional<ck::RecordZoneChangeBatch>> nextRecordZoneChangeBatch(const ck::SendChangesContext &context,
+                                                                                   ck::SyncEngine &engine) override;
+    // The record to send for a pending save; none while it cannot be built.
+    ck::RecordPtr provideRecord(const ck::RecordID &id) const;
+
+private:
+    QPointer<CloudSync> m_owner;
+    bool m_shared;
+};
+
+// Keeps the vault in step with the account's cloud databases through two sync engines: the
+// private one (the personal zone "Vault" and the zones of teams the user owns) and the shared
+// one (the zones of teams the user joined). Nothing syncs on its own: passes run at start, on
+// requests (a remote change, the window becoming active, the 120 s timer) and as a debounced
+// send after local changes.
+//
+// Personal secrets travel sealed with the account's cloud key, bound to their record name;
+// team secrets travel as plain JSON in the zone's encrypted field. Sync never opens the vault
+// behind the application lock: while it is locked no pass runs, and a start waits for the
+// unlock to bring the engines up.
+//
+// One shared instance, main thread only.
+class CloudSync final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(CloudSyncStatus status READ status NOTIFY statusChanged)
+    // Invalid before the first completed pass.
+    Q_PROPERTY(QDateTime lastSync READ lastSyncOrInvalid NOTIFY lastSyncChanged)
+public:
+    using Status = CloudSyncStatus;
+
+    // The personal zone: "Vault" of the current user, in the private database.
+    static ck::ZoneID vaultZoneID();
+    // Sealed personal payloads are bound to this text followed by the record name. Every device
+    // and every version must use the same: never change it.
+    static constexpr QLatin1StringView recordContextPrefix{"rovudova.rec.v1|"};
+    static_assert(recordContextPrefix.size() == 16);
+    static constexpr std::chrono::milliseconds fallbackInterval{120'000};
+    static constexpr std::chrono::milliseconds sendDelay{1'000};
+    static constexpr std::chrono::milliseconds retryDelay{30'000};
+
+    struct Collaborators {
+        ck::Container &container;
+        CloudAccount &account;
+        VaultStore &store;
+        UserDefaults &defaults;
+        const Clock &clock;
+        // Whether the application lock is closed: nothing reads the vault then.
+        std::function<bool()> isLocked;
+        // A new timer for the fallback pass and for the delayed send.
+        std::function<std::unique_ptr<OneShotTimer>()> makeTimer;
+        // Where the state, cache and held-record files live (the vault's folder).
+        QString dataFolder;
+        // The process's launch arguments ("-noSync" keeps sync off).
+        QStringList arguments;
+    };
+
+    // The collaborators must outlive the service.
+    explicit CloudSync(Collaborators collaborators, QObject *parent = nullptr);
+    ~CloudSync() override;
+
+    // The application's: its container, account, vault store, lock, settings and clock.
+    static CloudSync &shared();
+
+    Status status() const { return m_status; }
+    std::optional<QDateTime> lastSync() const { return m_lastSync; }
+    std::optional<QString> myUserName() const { return m_myUserName; }
+    // "dev" or "prod", from the container's configuration.
+    QString environment() const;
+    // The files of this environment: "-prod" stands before the extension in production.
+    QString stateFilePath() const;
+    QString sharedStateFilePath() const;
+    QString systemFieldsFilePath() const;
+    QString pendingFilePath() const;
+
+    ck::SyncEngine *engine() const { return m_engine.get(); }
+    ck::SyncEngine *sharedEngine() const { return m_sharedEngine.get(); }
+    const QHash<QString, QByteArray> &systemFields() const { return m_systemFields; }
+    const QHash<QString, QByteArray> &pending() const { return m_pending; }
+
+    // Lifecycle.
+    void start();
+    void stop();
+    QCoro::Task<> syncNow();
+    // Fetches the shared database only; no status change.
+    QCoro::Task<> fetchNow();
+    // Starts a pass without waiting for it.
+    void requestSyncNow();
+    // Queues everything the user owns again and syncs; answers how many records it queued.
+    QCoro::Task<int> pushAll();
+    // After unlocking (and whenever the window becomes active or the cloud key arrives): the
+    // bring-up a locked start left waiting, or a pass; held records that now open are applied.
+    void resumeIfUnlocked();
+
+    // Records and payloads.
+    ck::RecordPtr makeRecord(const ck::RecordID &id);
+    // True when the local copy is newer and may be written: the caller sends it again.
+    bool applyFetchedRecord(const ck::RecordPtr &record);
+    void storeSystemFields(const ck::Record &record);
+    void saveSystemFields();
+
+    // Outgoing changes.
+    void handleLocalChange(const QUuid &id, bool deleted, const std::optional<QString> &team);
+    std::optional<ck::RecordID> recordID(const QUuid &id, const std::optional<QString> &team) const;
+    void enqueue(const QList<ck::PendingRecordZoneChange> &changes);
+    void scheduleSend(std::chrono::milliseconds delay);
+    QCoro::Task<> sendPending();
+    QList<ck::PendingRecordZoneChange> changeBatch(const ck::SendChangesContext &context, ck::SyncEngine &engine);
+
+    // Engine events (the rest of their handling comes with incoming changes).
+    void handleEngineEvent(const ck::SyncEngineEvent::Event &event, bool shared);
+
+Q_SIGNALS:
+    void statusChanged();
+    void lastSyncChanged();
+
+private:
+    friend class SyncDelegate;
+
+    QDateTime lastSyncOrInvalid() const { return m_lastSync.value_or(QDateTime()); }
+    void setStatus(const Status &status);
+    void setLastSync(const QDateTime &when);
+    QString fileName(const QString &base, const QString &extension) const;
+
+    QCoro::Task<> bringUp(quint64 generation);
+    bool isCurrent(quint64 generation) const { return generation == m_generation; }
+    std::unique_ptr<ck::SyncEngine> makeEngine(bool shared, SyncDelegate &delegate);
+    // The vault's secrets a first run or a push uploads: personal ones and those of owned teams.
+    QList<ck::PendingRecordZoneChange> ownedSaves() const;
+    void enqueueHeldChanges();
+    // The waiting state while held records or a missing cloud key keep records away.
+    Status settledStatus() const;
+
+    // The cloud key as a sealing key, while the lock is open and the account holds one.
+    std::optional<VaultKey> currentKey() const;
+    bool loadStoreNow();
+    std::optional<Secret> openPersonal(const QString &recordName, const QByteArray &payload) const;
+    // The local item with that identity may take a copy fetched for `team`'s zone.
+    bool fitsLocal(const QUuid &id, const std::optional<QString> &team) const;
+    void ensureTeam(const ck::ZoneID &zone);
+    void hold(const QString &recordName, const QByteArray &payload);
+    void release(const QString &recordName);
+    void applyHeld();
+    void loadCacheFiles();
+    void savePending();
+    void writeState(const ck::SyncEngineState::Serialization &state, bool shared);
+
+    Collaborators m_c;
+
+    Status m_status;
+    std::optional<QDateTime> m_lastSync;
+    std::optional<QString> m_myUserName;
+    QHash<QString, QString> m_participantNames;
+    std::unique_ptr<OneShotTimer> m_fallbackTimer;
+    std::unique_ptr<OneShotTimer> m_sendTimer;
+    std::unique_ptr<SyncDelegate> m_delegateBox;
+    std::unique_ptr<SyncDelegate> m_sharedBox;
+    std::unique_ptr<ck::SyncEngine> m_engine;
+    std::unique_ptr<ck::SyncEngine> m_sharedEngine;
+    QHash<QString, QByteArray> m_systemFields;
+    QHash<QString, QByteArray> m_pending;
+
+    // Each start and stop begins a new generation; a bring-up or pass of an older one leaves
+    // the service alone when it resumes.
+    quint64 m_generation = 0;
+    // A start was accepted and its engines are not made yet (waiting for the lock, or under way).
+    bool m_starting = false;
+    bool m_bringUpRunning = false;
+    // Local changes reported before the engine for them existed, in order.
+    QList<ck::PendingRecordZoneChange> m_heldChanges;
+};

@@ -1,0 +1,866 @@
+// Cloud sync on the simulated store: records and payloads, the engines' lifecycle, and the way
+// local changes go out. Each computer has its own data folder, vault store, key store, cloud
+// account, timers and lock; every computer of one login shares that login's account.
+
+#include "CloudAccount.h"
+#include "CloudSim.h"
+#include "CloudSync.h"
+#include "FakeKeyStore.h"
+#include "FakeOneShotTimer.h"
+#include "FaultyBackend.h"
+#include "Clock.h"
+#include "UserDefaults.h"
+#include "VaultJson.h"
+#include "VaultKey.h"
+#include "VaultSealing.h"
+#include "VaultStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <memory>
+
+using namespace ck;
+using namespace std::chrono_literals;
+using ck::testing::CloudSim;
+using ck::testing::wait;
+using Kind = CloudSyncStatus::Kind;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const CloudAccount::Login kAnna{QStringLiteral("anna"), QStringLiteral("Anna"), QStringLiteral("laptop.example")};
+const QString kOwnedZone = QStringLiteral("team-11111111-1111-1111-1111-111111111111");
+const QString kJoinedZone = QStringLiteral("team-22222222-2222-2222-2222-222222222222");
+const QString kStranger = QStringLiteral("_0123456789abcdef0123456789abcdef");
+
+QString nameOf(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString me()
+{
+    return QString::fromLatin1(kCurrentUserDefaultName);
+}
+
+Team ownedTeam()
+{
+    return Team{kOwnedZone, me(), QStringLiteral("Ops"), true, true, std::nullopt};
+}
+
+Team joinedTeam()
+{
+    return Team{kJoinedZone, kStranger, QStringLiteral("Friends"), false, true, std::nullopt};
+}
+
+ZoneID zoneOf(const Team &team)
+{
+    return ZoneID{team.zoneName, team.ownerName};
+}
+
+Secret makeSecret(const QString &name, std::optional<QString> team = std::nullopt)
+{
+    Secret secret;
+    secret.id = QUuid::createUuid();
+    secret.name = name;
+    secret.value = QStringLiteral("value-of-") + name;
+    secret.team = std::move(team);
+    return secret;
+}
+
+// Every log line of the sync category while it lives.
+class SyncLog {
+public:
+    SyncLog()
+    {
+        s_lines = &m_lines;
+        m_previous = qInstallMessageHandler(handler);
+    }
+    ~SyncLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    int count(const QString &line) const { return int(m_lines.count(line)); }
+    bool contains(const QString &start) const
+    {
+        return std::any_of(m_lines.cbegin(), m_lines.cend(), [&](const QString &l) { return l.startsWith(start); });
+    }
+    void clear() { m_lines.clear(); }
+    QStringList lines() const { return m_lines; }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (s_lines && context.category && QByteArray(context.category).endsWith(".sync"))
+            s_lines->append(message);
+    }
+    static inline QStringList *s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// One computer of the login.
+struct Computer {
+    QTemporaryDir dir;
+    FakeKeyStore keys;
+    std::unique_ptr<UserDefaults> defaults;
+    ManualClock clock;
+    bool locked = false;
+    QStringList arguments;
+    QString environment = QStringLiteral("dev");
+    QList<FakeOneShotTimer *> timers;
+    QString deviceID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::unique_ptr<Container> container;
+    std::unique_ptr<CloudAccount> account;
+    std::unique_ptr<VaultStore> store;
+    std::unique_ptr<CloudSync> sync;
+
+    Computer(CloudSim &sim, std::shared_ptr<CloudFaults> faults, const QString &environmentName = QStringLiteral("dev"))
+        : environment(environmentName)
+    {
+        keys.stored = QByteArray(VaultKey::size, '\x5a');
+        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("settings.json")));
+        ContainerConfig config;
+        config.deviceID = deviceID;
+        config.environment = environment;
+        // No remote notifications: a pass runs when a test asks for it.
+        config.pollInterval = std::chrono::hours(1);
+        container = std::make_unique<Container>(std::make_shared<FaultyBackend>(sim.connect(), std::move(faults)), config);
+        account = std::make_unique<CloudAccount>(
+            *container, keys, [](QString) -> QCoro::Task<bool> { co_return true; }, kAnna);
+        store = std::make_unique<VaultStore>(dataFolder(), keys, *defaults, clock);
+        makeSync();
+    }
+    ~Computer()
+    {
+        sync.reset();
+        store.reset();
+        account.reset();
+        container.reset();
+    }
+
+    QString dataFolder() const { return dir.filePath(QStringLiteral("data")); }
+    QString file(const QString &name) const { return dataFolder() + QLatin1Char('/') + name; }
+
+    // A new service on the same folders: the next run of the application.
+    void makeSync()
+    {
+        sync.reset();
+        timers.clear();
+        QDir().mkpath(dataFolder());
+        CloudSync::Collaborators collaborators{
+            *container, *account, *store, *defaults, clock,
+            [this] { return locked; },
+            [this]() -> std::unique_ptr<OneShotTimer> {
+                auto timer = std::make_unique<FakeOneShotTimer>();
+                timers.append(timer.get());
+                return timer;
+            },
+            dataFolder(), arguments,
+        };
+        sync = std::make_unique<CloudSync>(std::move(collaborators));
+    }
+
+    FakeOneShotTimer &sendTimer() { return *timers.first(); }
+    // Made by each bring-up that got its engines.
+    qsizetype bringUps() const { return timers.size() - 1; }
+
+    bool loadStore() { return wait(store->load()); }
+    Secret add(const Secret &secret) { return store->add(secret).value(); }
+
+    // Starts and waits until the bring-up and its pass are over.
+    void startAndSettle()
+    {
+        const qsizetype before = bringUps();
+        sync->start();
+        QTRY_VERIFY(sync->status().kind == Kind::NoAccount
+                    || (bringUps() > before && sync->status().kind != Kind::Syncing));
+    }
+    void sendNow() { wait(sync->sendPending()); }
+
+    QList<PendingRecordZoneChange> pending(bool shared = false) const
+    {
+        SyncEngine *engine = shared ? sync->sharedEngine() : sync->engine();
+        return engine ? engine->state().pendingRecordZoneChanges() : QList<PendingRecordZoneChange>{};
+    }
+    QByteArray cloudKey() const { return account->cloudKey().value(); }
+};
+
+PendingRecordZoneChange saveOf(const QUuid &id, const ZoneID &zone)
+{
+    return {PendingRecordZoneChange::SaveRecord, RecordID{nameOf(id), zone}};
+}
+
+// A fetched personal record named `recordName` whose payload was sealed with the cloud key for
+// `sealedFor` (the secret's own name unless given).
+RecordPtr personalRecord(const Secret &secret, const QByteArray &cloudKey, const QString &recordName,
+                         const QString &sealedFor = {})
+{
+    const QString boundTo = sealedFor.isEmpty() ? nameOf(secret.id) : sealedFor;
+    auto record = std::make_shared<Record>(QStringLiteral("Secret"), RecordID{recordName, CloudSync::vaultZoneID()});
+    record->setEncryptedValue(QStringLiteral("payload"),
+                              sealSecret(secret, *VaultKey::fromBytes(cloudKey), u"rovudova.rec.v1|"_s + boundTo).value());
+    return record;
+}
+
+} // namespace
+
+class TestCloudSync : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CloudSim> m_sim;
+    std::shared_ptr<CloudFaults> m_faults;
+
+    std::unique_ptr<Computer> computer(const QString &environment = QStringLiteral("dev"))
+    {
+        return std::make_unique<Computer>(*m_sim, m_faults, environment);
+    }
+
+    // The live records of a zone of the login's account, by name.
+    QHash<QString, QString> serverRecords(const QString &zoneName)
+    {
+        QHash<QString, QString> records;
+        for (const StoreDump::Zone &zone : m_sim->admin().dump().zones) {
+            if (zone.deleted || zone.zoneName != zoneName)
+                continue;
+            for (const StoreDump::RecordEntry &record : zone.records)
+                if (!record.deleted)
+                    records.insert(record.recordName, record.recordType);
+        }
+        return records;
+    }
+
+    // A second computer of the login holding the account's key through a recovery code.
+    std::unique_ptr<Computer> secondComputer(Computer &first)
+    {
+        auto second = computer();
+        wait(second->account->ensureAccount());
+        const std::optional<QString> code = wait(first.account->makeRecoveryCode());
+        if (!code || !wait(second->account->enterRecoveryCode(*code)))
+            return nullptr;
+        return second;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_sim = std::make_unique<CloudSim>(m_dir->path());
+        m_faults = std::make_shared<CloudFaults>();
+    }
+    void cleanup()
+    {
+        m_sim.reset();
+        m_dir.reset();
+    }
+
+    // --- Records and payloads ------------------------------------------------------------------
+
+    void personalRecordRoundTrip()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        const Secret secret = laptop->add(makeSecret(QStringLiteral("github")));
+        laptop->startAndSettle();
+        QCOMPARE(laptop->sync->status().kind, Kind::Idle);
+        QCOMPARE(serverRecords(QStringLiteral("Vault")).value(nameOf(secret.id)), QStringLiteral("Secret"));
+
+        const RecordPtr record = laptop->sync->makeRecord(RecordID{nameOf(secret.id), CloudSync::vaultZoneID()});
+        QVERIFY(record);
+        QVERIFY(record->recordChangeTag()); // from the kept system fields
+        const VaultKey key = *VaultKey::fromBytes(laptop->cloudKey());
+        QCOMPARE(std::get<QString>(*record->value(QStringLiteral("keyID"))), keyFingerprint(key));
+        const QByteArray payload = std::get<QByteArray>(*record->encryptedValue(QStringLiteral("payload")));
+        QVERIFY(!payload.contains("value-of-github"));
+        const Result<Secret> opened = openSecret(payload, key, u"rovudova.rec.v1|"_s + nameOf(secret.id));
+        QVERIFY(opened);
+        QCOMPARE(opened.value().value, secret.value);
+    }
+
+    void sealedForAnotherNameIsHeldAndKeptAcrossARestart()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        const Secret a = makeSecret(QStringLiteral("a"));
+        const QString nameB = nameOf(QUuid::createUuid());
+        const RecordPtr record = personalRecord(a, laptop->cloudKey(), nameB);
+
+        QVERIFY(!laptop->sync->applyFetchedRecord(record));
+        QVERIFY(laptop->sync->pending().contains(nameB));
+        QVERIFY(!laptop->store->secretWithID(a.id));
+        wait(laptop->sync->syncNow());
+        QCOMPARE(laptop->sync->status(), CloudSyncStatus::waitingForKey(1));
+
+        laptop->makeSync();
+        laptop->startAndSettle();
+        QVERIFY(laptop->sync->pending().contains(nameB));
+        QCOMPARE(laptop->sync->status(), CloudSyncStatus::waitingForKey(1));
+    }
+
+    void heldUntilTheKeyArrivesThenApplied()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        const Secret secret = makeSecret(QStringLiteral("stripe"));
+        const RecordPtr record = personalRecord(secret, laptop->cloudKey(), nameOf(secret.id));
+
+        // A second computer that waits for a recovery code holds what it fetched.
+        auto desktop = computer();
+        QVERIFY(desktop->loadStore());
+        desktop->startAndSettle();
+        QCOMPARE(desktop->account->keyState(), CloudAccount::KeyState::waitingForCode);
+        QCOMPARE(desktop->sync->status(), CloudSyncStatus::waitingForKey(0));
+        QVERIFY(!desktop->sync->applyFetchedRecord(record));
+        QVERIFY(desktop->sync->pending().contains(nameOf(secret.id)));
+
+        // The next run finds it in the file.
+        desktop->makeSync();
+        QVERIFY(QFile::exists(desktop->sync->pendingFilePath()));
+        desktop->startAndSettle();
+        QCOMPARE(desktop->sync->status(), CloudSyncStatus::waitingForKey(1));
+
+        const std::optional<QString> code = wait(laptop->account->makeRecoveryCode());
+        QVERIFY(code);
+        QVERIFY(wait(desktop->account->enterRecoveryCode(*code)));
+        // keyReady resumed: the held record opened and went into the vault.
+        QVERIFY(desktop->sync->pending().isEmpty());
+        QCOMPARE(desktop->store->secretWithID(secret.id)->value, secret.value);
+        QVERIFY(desktop->sync->status().kind != Kind::WaitingForKey);
+        desktop->makeSync();
+        desktop->startAndSettle();
+        QVERIFY(desktop->sync->pending().isEmpty());
+    }
+
+    void teamPayloadKeepsPersonalFieldsAtHome()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        QVERIFY(laptop->store->upsertTeam(ownedTeam()));
+        Secret secret = makeSecret(QStringLiteral("deploy"), ownedTeam().id());
+        secret = laptop->add(secret);
+        secret.isFavorite = true;
+        secret.lastCopiedAt = laptop->clock.now();
+        QVERIFY(laptop->store->update(secret));
+
+        const RecordPtr record = laptop->sync->makeRecord(RecordID{nameOf(secret.id), zoneOf(ownedTeam())});
+        QVERIFY(record);
+        QCOMPARE(record->recordType(), QStringLiteral("TeamSecret"));
+        QVERIFY(!record->value(QStringLiteral("keyID")));
+        const QJsonObject payload =
+            QJsonDocument::fromJson(std::get<QByteArray>(*record->encryptedValue(QStringLiteral("payload")))).object();
+        QVERIFY(!payload.contains(QStringLiteral("team")));
+        QVERIFY(!payload.contains(QStringLiteral("lastCopiedAt")));
+        QCOMPARE(payload.value(QStringLiteral("isFavorite")), QJsonValue(false));
+        QCOMPARE(payload.value(QStringLiteral("value")).toString(), secret.value);
+
+        // Fetched back with a newer edit: the device's own favourite and copy date stay.
+        Secret incoming = secret;
+        incoming.isFavorite = false;
+        incoming.lastCopiedAt.reset();
+        incoming.team.reset();
+        incoming.note = QStringLiteral("edited elsewhere");
+        incoming.updatedAt = secret.updatedAt.addSecs(60);
+        auto fetched = std::make_shared<Record>(QStringLiteral("TeamSecret"), record->recordID());
+        fetched->setEncryptedValue(QStringLiteral("payload"), VaultJson::compactBytes(incoming.toJson()));
+        QVERIFY(!laptop->sync->applyFetchedRecord(fetched));
+        const Secret stored = *laptop->store->secretWithID(secret.id);
+        QCOMPARE(stored.note, QStringLiteral("edited elsewhere"));
+        QCOMPARE(stored.team, ownedTeam().id());
+        QVERIFY(stored.isFavorite);
+        QCOMPARE(stored.lastCopiedAt, secret.lastCopiedAt);
+    }
+
+    void noRecord_data()
+    {
+        QTest::addColumn<QString>("recordName");
+        QTest::addColumn<QString>("zone"); // "vault", "owned", "other"
+        QTest::addColumn<bool>("withKey");
+        const QString personal = QStringLiteral("personal");
+        const QString team = QStringLiteral("team");
+        QTest::newRow("name is no UUID") << u"not-a-uuid"_s << u"vault"_s << true;
+        QTest::newRow("unknown secret") << nameOf(QUuid::createUuid()) << u"vault"_s << true;
+        QTest::newRow("no cloud key") << personal << u"vault"_s << false;
+        QTest::newRow("personal secret in a team zone") << personal << u"owned"_s << true;
+        QTest::newRow("team secret in the personal zone") << team << u"vault"_s << true;
+        QTest::newRow("secret of another team") << team << u"other"_s << true;
+    }
+    void noRecord()
+    {
+        QFETCH(QString, recordName);
+        QFETCH(QString, zone);
+        QFETCH(bool, withKey);
+        std::unique_ptr<Computer> laptop = computer();
+        QVERIFY(laptop->loadStore());
+        if (withKey)
+            wait(laptop->account->ensureAccount());
+        QVERIFY(laptop->store->upsertTeam(ownedTeam()));
+        QVERIFY(laptop->store->upsertTeam(joinedTeam()));
+        const Secret personal = laptop->add(makeSecret(QStringLiteral("mine")));
+        const Secret team = laptop->add(makeSecret(QStringLiteral("ours"), ownedTeam().id()));
+        if (recordName == QLatin1String("personal"))
+            recordName = nameOf(personal.id);
+        else if (recordName == QLatin1String("team"))
+            recordName = nameOf(team.id);
+        const ZoneID zoneID = zone == QLatin1String("vault")   ? CloudSync::vaultZoneID()
+                              : zone == QLatin1String("owned") ? zoneOf(ownedTeam())
+                                                               : zoneOf(joinedTeam());
+        QVERIFY(!laptop->sync->makeRecord(RecordID{recordName, zoneID}));
+        // The same secret in its own zone does make one.
+        if (withKey && zone != QLatin1String("vault"))
+            QVERIFY(laptop->sync->makeRecord(RecordID{nameOf(personal.id), CloudSync::vaultZoneID()}));
+    }
+
+    void withoutTheFieldCacheEveryRecordGoesOutNew()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        const Secret secret = laptop->add(makeSecret(QStringLiteral("aws")));
+        laptop->startAndSettle();
+        const RecordID id{nameOf(secret.id), CloudSync::vaultZoneID()};
+        QVERIFY(laptop->sync->makeRecord(id)->recordChangeTag());
+        QVERIFY(QFile::exists(laptop->sync->systemFieldsFilePath()));
+
+        laptop->sync->stop();
+        QVERIFY(QFile::remove(laptop->sync->systemFieldsFilePath()));
+        laptop->makeSync();
+        laptop->startAndSettle();
+        QVERIFY(!laptop->sync->makeRecord(id)->recordChangeTag());
+    }
+
+    void fieldCacheKeepsAnyRecordName()
+    {
+        auto laptop = computer();
+        const QString odd = QStringLiteral("quote\" back\\slash\ttab é");
+        laptop->sync->storeSystemFields(Record(QStringLiteral("Secret"), RecordID{odd, CloudSync::vaultZoneID()}));
+        laptop->sync->storeSystemFields(Record(QStringLiteral("Secret"), RecordID{u"plain"_s, CloudSync::vaultZoneID()}));
+        laptop->sync->saveSystemFields();
+        const auto saved = laptop->sync->systemFields();
+        laptop->makeSync();
+        laptop->sync->start();
+        QCOMPARE(laptop->sync->systemFields(), saved);
+        laptop->sync->stop();
+    }
+
+    // A fetched record takes the local item of its identity only in the item's own zone.
+    void fetchedRecordOnlyInItsOwnZone_data()
+    {
+        QTest::addColumn<QString>("local");  // where the local item lives: "personal", "owned"
+        QTest::addColumn<QString>("record"); // the record's zone: "vault", "owned", "joined"
+        QTest::addColumn<bool>("sameName");
+        QTest::newRow("payload id is not the record name") << u"personal"_s << u"vault"_s << false;
+        QTest::newRow("personal item, record in a team zone") << u"personal"_s << u"joined"_s << true;
+        QTest::newRow("item of team X, record in team Y") << u"owned"_s << u"joined"_s << true;
+        QTest::newRow("item of a team, personal record") << u"owned"_s << u"vault"_s << true;
+    }
+    void fetchedRecordOnlyInItsOwnZone()
+    {
+        QFETCH(QString, local);
+        QFETCH(QString, record);
+        QFETCH(bool, sameName);
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        QVERIFY(laptop->store->upsertTeam(ownedTeam()));
+        QVERIFY(laptop->store->upsertTeam(joinedTeam()));
+        const Secret mine = laptop->add(makeSecret(QStringLiteral("mine"), local == QLatin1String("owned")
+                                                                               ? std::optional<QString>(ownedTeam().id())
+                                                                               : std::nullopt));
+        Secret forged = mine;
+        forged.value = QStringLiteral("forged");
+        forged.team.reset();
+        forged.updatedAt = mine.updatedAt.addSecs(3600);
+        const QString name = sameName ? nameOf(mine.id) : nameOf(QUuid::createUuid());
+        RecordPtr fetched;
+        if (record == QLatin1String("vault")) {
+            fetched = personalRecord(forged, laptop->cloudKey(), name, name);
+        } else {
+            fetched = std::make_shared<Record>(QStringLiteral("TeamSecret"), RecordID{name, zoneOf(joinedTeam())});
+            fetched->setEncryptedValue(QStringLiteral("payload"), VaultJson::compactBytes(forged.toJson()));
+        }
+        const QList<Secret> before = laptop->store->items();
+        QVERIFY(!laptop->sync->applyFetchedRecord(fetched));
+        QCOMPARE(laptop->store->items(), before);
+        QVERIFY(laptop->sync->pending().isEmpty());
+    }
+
+    // --- Lifecycle -----------------------------------------------------------------------------
+
+    void switchedOff_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("-noSync") << true << u"-noSync"_s;
+        QTest::newRow("iCloudSync false") << false << QString();
+    }
+    void switchedOff()
+    {
+        QFETCH(bool, setting);
+        QFETCH(QString, argument);
+        auto laptop = computer();
+        laptop->defaults->setValue(QStringLiteral("iCloudSync"), setting);
+        if (!argument.isEmpty())
+            laptop->arguments = {argument};
+        laptop->makeSync();
+        QFile fields(laptop->sync->systemFieldsFilePath());
+        QVERIFY(fields.open(QIODevice::WriteOnly));
+        fields.write(R"({"X":"AAAA"})");
+        fields.close();
+        laptop->sync->start();
+        QCOMPARE(laptop->sync->status(), CloudSyncStatus::off());
+        QVERIFY(laptop->sync->systemFields().isEmpty());
+        QVERIFY(!laptop->store->onLocalChange());
+        QTest::qWait(50);
+        QVERIFY(!laptop->sync->engine());
+    }
+
+    void startTwiceBringsUpOnce()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        SyncLog log;
+        laptop->sync->start();
+        laptop->sync->start();
+        QTRY_COMPARE(laptop->bringUps(), 1);
+        QTRY_VERIFY(laptop->sync->status().kind == Kind::Idle);
+        laptop->sync->start();
+        QTest::qWait(50);
+        QCOMPARE(laptop->bringUps(), 1);
+        QCOMPARE(log.count(u"account status 1 (1=available)"_s), 1);
+    }
+
+    void firstRunAndPushAllUploadWhatTheUserOwns()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        wait(laptop->account->ensureAccount());
+        const QList<RecordZone> zones{RecordZone{zoneOf(ownedTeam())}};
+        wait(laptop->container->privateCloudDatabase().modifyRecordZones(zones, {}));
+        QVERIFY(laptop->store->upsertTeam(ownedTeam()));
+        QVERIFY(laptop->store->upsertTeam(joinedTeam()));
+        const Secret personal = laptop->add(makeSecret(QStringLiteral("personal")));
+        const Secret owned = laptop->add(makeSecret(QStringLiteral("owned"), ownedTeam().id()));
+        const Secret joined = laptop->add(makeSecret(QStringLiteral("joined"), joinedTeam().id()));
+
+        SyncLog log;
+        laptop->startAndSettle();
+        QVERIFY(log.contains(u"environment=dev firstRun=true"_s));
+        QCOMPARE(serverRecords(QStringLiteral("Vault")).keys(), QList<QString>{nameOf(personal.id)});
+        QCOMPARE(serverRecords(kOwnedZone).keys(), QList<QString>{nameOf(owned.id)});
+        QVERIFY(laptop->pending(true).isEmpty());
+
+        // A push queues the same two again, and the zone.
+        m_faults->setCallError(ErrorCode::NetworkFailure);
+        QCOMPARE(wait(laptop->sync->pushAll()), 2);
+        QVERIFY(log.contains(u"pushAll: 2 records enqueued"_s));
+        const QList<PendingRecordZoneChange> queued = laptop->pending();
+        QCOMPARE(QSet<PendingRecordZoneChange>(queued.cbegin(), queued.cend()),
+                 (QSet<PendingRecordZoneChange>{saveOf(personal.id, CloudSync::vaultZoneID()),
+                                                saveOf(owned.id, zoneOf(ownedTeam()))}));
+        QCOMPARE(laptop->sync->engine()->state().pendingDatabaseChanges().size(), 1);
+        QVERIFY(laptop->pending(true).isEmpty());
+        Q_UNUSED(joined);
+    }
+
+    void fileNamesFollowTheEnvironment_data()
+    {
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("dev") << u"dev"_s << QString();
+        QTest::newRow("prod") << u"prod"_s << u"-prod"_s;
+    }
+    void fileNamesFollowTheEnvironment()
+    {
+        QFETCH(QString, environment);
+        QFETCH(QString, suffix);
+        auto laptop = computer(environment);
+        QVERIFY(laptop->loadStore());
+        laptop->add(makeSecret(QStringLiteral("k")));
+        laptop->startAndSettle();
+        laptop->sync->applyFetchedRecord([&] {
+            auto held = std::make_shared<Record>(QStringLiteral("Secret"), RecordID{nameOf(QUuid::createUuid()), CloudSync::vaultZoneID()});
+            held->setEncryptedValue(QStringLiteral("payload"), QByteArray(40, 'x'));
+            return held;
+        }());
+        const QStringList expected{u"ck-state"_s + suffix + u".bin"_s, u"ck-shared-state"_s + suffix + u".bin"_s,
+                                   u"ck-fields"_s + suffix + u".plist"_s, u"ck-pending"_s + suffix + u".json"_s};
+        for (const QString &name : expected)
+            QVERIFY2(QFile::exists(laptop->file(name)), qPrintable(name));
+        const QStringList written = QDir(laptop->dataFolder()).entryList({u"ck-*"_s}, QDir::Files, QDir::Name);
+        QCOMPARE(written.size(), 4);
+        for (const QString &name : written)
+            QCOMPARE(name.contains(u"-prod"_s), !suffix.isEmpty());
+    }
+
+    void restartWithTheStateFilesIsNoFirstRun()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->add(makeSecret(QStringLiteral("k")));
+        laptop->startAndSettle();
+        SyncLog log;
+        laptop->sync->stop();
+        QCOMPARE(laptop->sync->status(), CloudSyncStatus::off());
+        QVERIFY(!laptop->sync->engine());
+        laptop->startAndSettle();
+        QVERIFY(log.contains(u"environment=dev firstRun=false"_s));
+        laptop->makeSync();
+        laptop->startAndSettle();
+        QCOMPARE(log.count(u"environment=dev firstRun=false"_s), 2);
+    }
+
+    void unboundDeviceHasNoAccount()
+    {
+        auto laptop = computer();
+        wait(laptop->account->ensureAccount());
+        m_sim->admin().signOut(laptop->deviceID);
+        laptop->startAndSettle();
+        QCOMPARE(laptop->sync->status().kind, Kind::NoAccount);
+        QVERIFY(!laptop->sync->engine());
+        QCOMPARE(laptop->bringUps(), 0);
+    }
+
+    void fetchNowLeavesStatusAndThePrivateEngineAlone()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->add(makeSecret(QStringLiteral("k")));
+        laptop->startAndSettle();
+        auto desktop = secondComputer(*laptop);
+        QVERIFY(desktop);
+        QVERIFY(desktop->loadStore());
+        desktop->startAndSettle();
+        desktop->add(makeSecret(QStringLiteral("new elsewhere")));
+        desktop->sendNow();
+
+        const auto tokens = laptop->sync->engine()->state().serialization();
+        QSignalSpy status(laptop->sync.get(), &CloudSync::statusChanged);
+        QSignalSpy lastSync(laptop->sync.get(), &CloudSync::lastSyncChanged);
+        wait(laptop->sync->fetchNow());
+        QCOMPARE(laptop->sync->engine()->state().serialization(), tokens);
+        QCOMPARE(status.count(), 0);
+        QCOMPARE(lastSync.count(), 0);
+    }
+
+    void resumeAppliesHeldRecordsAndKeepsAnError()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        m_faults->setCallError(ErrorCode::ServiceUnavailable);
+        wait(laptop->sync->syncNow());
+        QCOMPARE(laptop->sync->status().kind, Kind::Error);
+        m_faults->clear();
+
+        const Secret secret = makeSecret(QStringLiteral("held"));
+        const RecordPtr record = personalRecord(secret, laptop->cloudKey(), nameOf(secret.id));
+        laptop->locked = true;
+        QVERIFY(!laptop->sync->applyFetchedRecord(record));
+        QCOMPARE(laptop->sync->pending().size(), 1);
+
+        laptop->locked = false;
+        laptop->sync->resumeIfUnlocked();
+        QVERIFY(laptop->sync->pending().isEmpty());
+        QVERIFY(laptop->store->secretWithID(secret.id));
+        QCOMPARE(laptop->sync->status().kind, Kind::Error);
+        // The pass it started runs afterwards and clears the error.
+        QTRY_COMPARE(laptop->sync->status().kind, Kind::Idle);
+    }
+
+    // --- Outgoing changes ----------------------------------------------------------------------
+
+    void aBurstOfChangesGoesOutOnceASecondAfterTheLast()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        FakeOneShotTimer &timer = laptop->sendTimer();
+        const int startsBefore = timer.starts();
+        SyncLog log;
+        QList<QUuid> ids;
+        for (int i = 0; i < 10; ++i) {
+            if (i > 0)
+                timer.advance(90ms);
+            ids.append(laptop->add(makeSecret(QStringLiteral("k%1").arg(i))).id);
+        }
+        QCOMPARE(timer.starts(), startsBefore + 10);
+        QCOMPARE(timer.remaining(), 1000ms);
+        timer.advance(999ms);
+        QVERIFY(timer.isActive());
+        QCOMPARE(serverRecords(QStringLiteral("Vault")).size(), 0);
+        timer.advance(1ms);
+        QTRY_VERIFY(laptop->pending().isEmpty());
+        QTRY_COMPARE(serverRecords(QStringLiteral("Vault")).size(), 10);
+        QCOMPARE(log.count(u"sent: saved=10 failed=0 shared=false"_s), 1);
+    }
+
+    void changesGoToTheirEngine()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        QVERIFY(laptop->store->upsertTeam(ownedTeam()));
+        QVERIFY(laptop->store->upsertTeam(joinedTeam()));
+        const Secret personal = laptop->add(makeSecret(QStringLiteral("personal")));
+        laptop->startAndSettle();
+
+        QVERIFY(laptop->store->deleteSecret(personal.id));
+        const Secret owned = laptop->add(makeSecret(QStringLiteral("owned"), ownedTeam().id()));
+        const Secret joined = laptop->add(makeSecret(QStringLiteral("joined"), joinedTeam().id()));
+        QCOMPARE(laptop->pending(),
+                 (QList<PendingRecordZoneChange>{
+                     {PendingRecordZoneChange::DeleteRecord, RecordID{nameOf(personal.id), CloudSync::vaultZoneID()}},
+                     saveOf(owned.id, zoneOf(ownedTeam()))}));
+        QCOMPARE(laptop->pending(true), QList<PendingRecordZoneChange>{saveOf(joined.id, zoneOf(joinedTeam()))});
+
+        // A key of a team this computer does not know goes nowhere.
+        laptop->sync->handleLocalChange(QUuid::createUuid(), false, u"_x/team-gone"_s);
+        QCOMPARE(laptop->pending().size() + laptop->pending(true).size(), 3);
+    }
+
+    void withoutTheCloudKeyNothingIsSent()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        auto desktop = computer();
+        QVERIFY(desktop->loadStore());
+        desktop->add(makeSecret(QStringLiteral("a")));
+        desktop->add(makeSecret(QStringLiteral("b")));
+        SyncLog log;
+        desktop->startAndSettle();
+        QCOMPARE(desktop->account->keyState(), CloudAccount::KeyState::waitingForCode);
+        QVERIFY(log.contains(u"send skipped: vault locked, 2 pending kept"_s));
+        QCOMPARE(desktop->pending().size(), 2);
+        QVERIFY(serverRecords(QStringLiteral("Vault")).isEmpty());
+    }
+
+    void aFailedSendIsTriedAgainLater()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        FakeOneShotTimer &timer = laptop->sendTimer();
+        SyncLog log;
+        m_faults->setCallError(ErrorCode::NetworkFailure);
+        laptop->add(makeSecret(QStringLiteral("a")));
+        timer.advance(1s);
+        QTRY_VERIFY(log.contains(u"send failed: "_s));
+        QVERIFY(timer.isActive());
+        QCOMPARE(timer.remaining(), 30s);
+
+        // A change meanwhile brings the send back to a second away.
+        m_faults->clear();
+        laptop->add(makeSecret(QStringLiteral("b")));
+        QCOMPARE(timer.remaining(), 1s);
+        timer.advance(1s);
+        QTRY_COMPARE(serverRecords(QStringLiteral("Vault")).size(), 2);
+        QCOMPARE(laptop->sync->status().kind, Kind::Idle); // a send never shows an error
+    }
+
+    void emptyEnqueueLeavesTheSendAlone()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        FakeOneShotTimer &timer = laptop->sendTimer();
+        const int starts = timer.starts();
+        const bool active = timer.isActive();
+        laptop->sync->enqueue({});
+        QCOMPARE(timer.starts(), starts);
+        QCOMPARE(timer.isActive(), active);
+    }
+
+    // --- What the application lock and the account change --------------------------------------
+
+    void nothingRunsBehindTheLock()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        const Secret secret = laptop->add(makeSecret(QStringLiteral("k")));
+        laptop->store->unload();
+        laptop->locked = true;
+
+        laptop->sync->start();
+        QCOMPARE(laptop->sync->status().kind, Kind::Starting);
+        laptop->sync->requestSyncNow();
+        wait(laptop->sync->syncNow());
+        wait(laptop->sync->fetchNow());
+        laptop->sync->resumeIfUnlocked();
+        QTest::qWait(100);
+        QVERIFY(!laptop->store->isLoaded());
+        QVERIFY(!laptop->sync->engine());
+        QCOMPARE(laptop->bringUps(), 0);
+
+        QSignalSpy status(laptop->sync.get(), &CloudSync::statusChanged);
+        laptop->locked = false;
+        wait(laptop->store->load());
+        laptop->sync->resumeIfUnlocked();
+        QTRY_COMPARE(laptop->bringUps(), 1);
+        QTRY_COMPARE(laptop->sync->status().kind, Kind::Idle);
+        QCOMPARE(serverRecords(QStringLiteral("Vault")).keys(), QList<QString>{nameOf(secret.id)});
+
+        // Locked again: the timer's pass and a due send wait for the unlock.
+        laptop->locked = true;
+        laptop->store->unload();
+        const qsizetype syncing = status.count();
+        laptop->timers.last()->advance(CloudSync::fallbackInterval);
+        laptop->sendTimer().start(1ms);
+        laptop->sendTimer().advance(1ms);
+        QTest::qWait(100);
+        QCOMPARE(status.count(), syncing);
+        QVERIFY(!laptop->store->isLoaded());
+        QVERIFY(laptop->timers.last()->isActive()); // the fallback timer keeps going
+    }
+
+    void aChangeDuringTheBringUpIsSent()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        laptop->sync->stop();
+        laptop->sync->start();
+        QVERIFY(!laptop->sync->engine());
+        const Secret early = laptop->add(makeSecret(QStringLiteral("early")));
+        QTRY_COMPARE(laptop->bringUps(), 2);
+        QTRY_VERIFY(laptop->sync->status().kind == Kind::Idle);
+        QTRY_COMPARE(serverRecords(QStringLiteral("Vault")).keys(), QList<QString>{nameOf(early.id)});
+    }
+
+    void aRemoteChangeStartsAPass()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        laptop->clock.advanceSeconds(5);
+        QSignalSpy lastSync(laptop->sync.get(), &CloudSync::lastSyncChanged);
+        Q_EMIT laptop->container->remoteNotification();
+        QTRY_COMPARE(lastSync.count(), 1);
+        QCOMPARE(laptop->sync->lastSync(), laptop->clock.now());
+    }
+
+    void aSignedOutPassShowsNoAccount()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        m_sim->admin().signOut(laptop->deviceID);
+        wait(laptop->sync->syncNow());
+        QCOMPARE(laptop->sync->status().kind, Kind::NoAccount);
+        wait(laptop->sync->syncNow());
+        QCOMPARE(laptop->sync->status().kind, Kind::NoAccount);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudSync)
+#include "tst_cloud_sync.moc"
