@@ -27,6 +27,8 @@ public:
         QStringList arguments;
         // Keep what the host writes to standard error for log(), instead of passing it on.
         bool captureLog = false;
+        // Set in the host's environment besides the X server's.
+        QHash<QString, QString> environment;
     };
 
     UiHost(const XvfbServer &x, const Options &options)
@@ -49,7 +51,10 @@ public:
         }
         if (!options.arguments.isEmpty())
             arguments << QStringLiteral("--") << options.arguments;
-        m_process.setProcessEnvironment(x.environment());
+        QProcessEnvironment environment = x.environment();
+        for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(options.captureLog ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(UIHOST_PATH), arguments);
     }

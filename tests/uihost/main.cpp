@@ -8,7 +8,9 @@
 // question to the user is answered as --approve says. --seed writes FILE, a vault document in
 // the vault file's JSON form, as the vault before the start. The arguments after "--" are the
 // application's launch arguments ("-tab", "safety", "-noAutoUnlock", …) and its command-line
-// forms (a link, "--quick-save", "--open-safety", …). Like the application, it is the one
+// forms (a link, "--quick-save", "--open-safety", …). Cloud sync runs as in the application,
+// on the store that ROVUDOVA_CLOUD_DB names (else "cloud-dev.sqlite" in DIR), bound to the
+// login's local account; its cloud key sits beside DIR/vault.key. Like the application, it is the one
 // instance of DIR: it holds DIR/rovudova.lock and takes what later starts of `rovudova` hand over
 // through DIR/instance.sock (give them XDG_DATA_HOME so that DIR is their "Rovudova" folder).
 //
@@ -16,7 +18,9 @@
 // on standard input with one JSON line:
 //   state       {"window", "locked", "screen", "tab", "sheet", "router" (with
 //                "quickSaveRequests", the requests made since the start), "toast",
-//                "suggestionPanel", "vault", "hotKey" {"registered", "handlerInstalled"}}; a text that may be a secret appears as its
+//                "suggestionPanel", "vault", "hotKey" {"registered", "handlerInstalled"},
+//                "sync" {"case", "count" (held records), "lastSync" (seconds since 1970 or
+//                null)}}; a text that may be a secret appears as its
 //                fingerprint. "vault" is the vault list while it is shown, else null:
 //                {"rows": names in order, "selected", "query", "filter", "scope", "content",
 //                "dueBanner", "suggestionBanner"} (texts, or null for none)
@@ -48,6 +52,9 @@
 #include "AppLock.h"
 #include "AppRouter.h"
 #include "AppServices.h"
+#include "CloudAccount.h"
+#include "CloudSync.h"
+#include "Container.h"
 #include "AppWindowHost.h"
 #include "Appearance.h"
 #include "AtomicFile.h"
@@ -180,7 +187,7 @@ QQuickItem *findShownItem(QQuickItem *item, const QString &name)
 class Host {
 public:
     Host(MainWindow &window, AppLock &lock, AppRouter &router, Toaster &toaster, SuggestionPanel &panel,
-         VaultStore &store, GlobalHotKey &hotKey)
+         VaultStore &store, GlobalHotKey &hotKey, CloudSync &sync)
         : m_window(window)
         , m_lock(lock)
         , m_router(router)
@@ -188,6 +195,7 @@ public:
         , m_panel(panel)
         , m_store(store)
         , m_hotKey(hotKey)
+        , m_sync(sync)
     {
         QObject::connect(&router, &AppRouter::quickSaveChanged, &router, [this] {
             if (m_router.quickSave())
@@ -268,6 +276,19 @@ private:
                                                    {QStringLiteral("handlerInstalled"), m_hotKey.handlerInstalled()}}},
             {QStringLiteral("rotate"), rotateState()},
             {QStringLiteral("detail"), detailState()},
+            {QStringLiteral("sync"), syncState()},
+        };
+    }
+
+    QJsonObject syncState() const
+    {
+        const CloudSyncStatus status = m_sync.status();
+        const QString description = status.description();
+        const std::optional<QDateTime> last = m_sync.lastSync();
+        return {
+            {QStringLiteral("case"), description.section(QLatin1Char('('), 0, 0)},
+            {QStringLiteral("count"), status.heldCount},
+            {QStringLiteral("lastSync"), last ? QJsonValue(double(last->toMSecsSinceEpoch()) / 1000) : QJsonValue()},
         };
     }
 
@@ -479,6 +500,7 @@ private:
     SuggestionPanel &m_panel;
     VaultStore &m_store;
     GlobalHotKey &m_hotKey;
+    CloudSync &m_sync;
     bool m_keepRunning = false;
     // Every request set on the router since the start.
     int m_quickSaveRequests = 0;
@@ -551,10 +573,21 @@ int main(int argc, char *argv[])
     GlobalHotKey hotKey(defaults, *hotKeyBackend, [&router] { router.quickSaveFromClipboard(); });
     Startup startup;
     startup.setStep(Startup::Step::hotKey, [&hotKey] { hotKey.registerKey(); });
+    // Cloud sync as the application runs it, on the store of this data folder's configuration.
+    const ck::ContainerConfig cloudConfig =
+        ck::ContainerConfig::forFolders(QString::fromLatin1(ck::kContainerIdentifier), dataDir, defaults);
+    ck::Container container(ck::makeBackend(cloudConfig), cloudConfig);
+    CloudAccount account(container, keys, [&lock](QString reason) { return lock.authenticate(std::move(reason)); });
+    CloudSync sync(CloudSync::Collaborators{container, account, store, defaults, Clock::system(),
+                                            [&lock] { return lock.isLocked(); },
+                                            []() -> std::unique_ptr<OneShotTimer> { return std::make_unique<BootClockTimer>(); },
+                                            dataDir, arguments});
+    startup.setStep(Startup::Step::cloudSync, [&sync] { sync.start(); });
     AppServices services{defaults, lock, store, toaster, router, Clipboard::shared(), arguments,
                          [&startup] { return startup.run(); }, nullptr, &sounds};
+    services.cloudSync = &sync;
     AppWindowHost windows(app, services);
-    Host host(windows.mainWindow(), lock, router, toaster, panel, store, hotKey);
+    Host host(windows.mainWindow(), lock, router, toaster, panel, store, hotKey, sync);
     // Once: a window opened again after `close` draws a first frame of its own.
     QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [ready = false]() mutable {
         if (std::exchange(ready, true))

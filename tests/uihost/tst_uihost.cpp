@@ -1,5 +1,6 @@
 #include "UiHost.h"
 
+#include "CloudAccount.h"
 #include "Exposure.h"
 #include "FileKeyStore.h"
 #include "Fingerprint.h"
@@ -466,6 +467,68 @@ private Q_SLOTS:
         QVERIFY(key != onDisk->items.cend());
         QVERIFY(key->activeExposures().isEmpty());
         QVERIFY(key->lastCopiedAt.has_value());
+    }
+
+    // Cloud sync on a fresh store: the seeded keys go up as "Secret" records in "Vault" of the
+    // login's local account, sealed, and the status settles on idle.
+    void seededVaultSyncs()
+    {
+        QTemporaryDir cloud;
+        const QString storePath = cloud.filePath(QStringLiteral("cloud.sqlite"));
+        VaultFile seed = exposedVault();
+        Secret third;
+        third.id = QUuid::createUuid();
+        third.name = QStringLiteral("Stripe");
+        third.envName = QStringLiteral("STRIPE_SECRET_KEY");
+        third.value = QStringLiteral("sk_live_FAKEfakeFAKEfakeFAKEfakeFAKEfake2222");
+        seed.items.append(third);
+        UiHost::Options options{QStringLiteral("allow"), openVaultSettings(), seed, {}};
+        options.environment.insert(QStringLiteral("ROVUDOVA_CLOUD_DB"), storePath);
+        UiHost host(m_x, options);
+        QVERIFY(readyOnTheVault(host));
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            const QJsonObject sync = state.value(QLatin1String("sync")).toObject();
+            return sync.value(QLatin1String("case")).toString() == QLatin1String("idle")
+                && !sync.value(QLatin1String("lastSync")).isNull();
+        }));
+        QCOMPARE(host.ask(QStringLiteral("state")).value(QLatin1String("sync")).toObject().value(QLatin1String("count")).toInt(), 0);
+        QCOMPARE(host.quit(), 0);
+
+        QProcess tool;
+        tool.start(QStringLiteral(CLOUD_TOOL_PATH), {QStringLiteral("--db"), storePath, QStringLiteral("dump")});
+        QVERIFY(tool.waitForFinished(20000));
+        QCOMPARE(tool.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QString email = CloudAccount::Login::current().localAccount().email;
+        QString user;
+        for (const QString &line : lines)
+            if (line.startsWith(QLatin1String("user ")) && line.endsWith(QStringLiteral(" email=") + email))
+                user = line.section(QLatin1Char(' '), 1, 1);
+        QVERIFY2(!user.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+        QStringList records;
+        bool inVault = false;
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1String("zone ")))
+                inVault = line.startsWith(QStringLiteral("zone %1/Vault ").arg(user));
+            else if (inVault && line.startsWith(QLatin1String("  record ")))
+                records.append(line.section(QLatin1Char(' '), 3, 4));
+        }
+        QStringList expected;
+        for (const Secret &secret : seed.items)
+            expected.append(secret.id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(" type=Secret"));
+        records.sort();
+        expected.sort();
+        QCOMPARE(records, expected);
+
+        QByteArray stored;
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile file(storePath + suffix);
+            if (file.open(QIODevice::ReadOnly))
+                stored += file.readAll();
+        }
+        QVERIFY(!stored.isEmpty());
+        for (const Secret &secret : seed.items)
+            QVERIFY2(!stored.contains(secret.value.toUtf8()), qPrintable(secret.name));
     }
 
 private:
