@@ -1189,6 +1189,42 @@
         <source>Nhóm chung</source>
         <translation>Shared team</translation>
     </message>
+    <message>
+        <source>Sửa key</source>
+        <translation>Edit key</translation>
+    </message>
+    <message>
+        <source>Lưu nhanh</source>
+        <translation>Quick save</translation>
+    </message>
+    <message>
+        <source>Đổi giá trị sẽ tính là rotate.</source>
+        <translation>Changing the value counts as a rotation.</translation>
+    </message>
+    <message>
+        <source>Dán key vừa tạo — Bé Chốt lo phần còn lại.</source>
+        <translation>Paste the key you just made — Bé Chốt does the rest.</translation>
+    </message>
+    <message>
+        <source>Lưu thay đổi</source>
+        <translation>Save changes</translation>
+    </message>
+    <message>
+        <source>Kho cá nhân</source>
+        <translation>Personal vault</translation>
+    </message>
+    <message>
+        <source>Chưa lưu được key — kho chưa mở, thử lại sau giây lát.</source>
+        <translation>The key was not saved — the vault is not open yet. Try again in a moment.</translation>
+    </message>
+    <message>
+        <source>Đã cất %@ vào kho</source>
+        <translation>Saved %@ to the vault</translation>
+    </message>
+    <message>
+        <source>Đã lưu thay đổi</source>
+        <translation>Changes saved</translation>
+    </message>
 </context>
 <context>
     <name>SecretDetailView</name>
@@ -1207,6 +1243,33 @@
     <message>
         <source>Xoá khỏi mọi thiết bị</source>
         <translation>Delete from every device</translation>
+    </message>
+</context>
+<context>
+    <name>SecretEditorView</name>
+    <message>
+        <source>Lưu vào</source>
+        <translation>Save to</translation>
+    </message>
+    <message>
+        <source>Cả nhóm sẽ thấy key này</source>
+        <translation>The whole team will see this key</translation>
+    </message>
+    <message>
+        <source>Xoá clipboard sau khi lưu (tránh lỡ dán vào chat)</source>
+        <translation>Clear the clipboard after saving (so it is not pasted into a chat by mistake)</translation>
+    </message>
+    <message>
+        <source>GIÁ TRỊ</source>
+        <translation>VALUE</translation>
+    </message>
+    <message>
+        <source>Giá trị</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>sk-proj-… / ghp_… / mật khẩu</source>
+        <translation>sk-proj-… / ghp_… / password</translation>
     </message>
 </context>
 <context>
@@ -1242,6 +1305,21 @@
     <message>
         <source>Chép giá trị · Ctrl+Shift+C</source>
         <translation>Copy the value · Ctrl+Shift+C</translation>
+    </message>
+</context>
+<context>
+    <name>SecretIdentityCard</name>
+    <message>
+        <source>Tên hiển thị</source>
+        <translation>Display name</translation>
+    </message>
+    <message>
+        <source>Tên biến môi trường</source>
+        <translation>Environment variable name</translation>
+    </message>
+    <message>
+        <source>Dịch vụ</source>
+        <translation>Service</translation>
     </message>
 </context>
 <context>

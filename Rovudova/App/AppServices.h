@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -42,6 +43,9 @@ struct AppServices {
     // Cloud sync, whose status the sidebar shows and which the window resumes on unlocking
     // and activation; none where nothing syncs.
     CloudSync *cloudSync = nullptr;
+    // Offers to move a downloaded file that a key was saved from to the Trash (the
+    // suggestion panel's card). None: nothing is offered.
+    std::function<void(const QString &path)> offerDownloadedFile;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

@@ -135,6 +135,7 @@ int main(int argc, char *argv[])
                          [&startup] { return startup.run(); }, &scanner};
     services.installCLI = [&bridge] { return bridge.installCLI(); };
     services.cloudSync = &cloudSync;
+    services.offerDownloadedFile = [](const QString &path) { SuggestionPanel::shared().showDownloadedFile(path); };
     AppWindowHost windows(app, services);
 
     // The disk monitor joins the tray once it exists: until then the disk entry is absent.

@@ -7,7 +7,6 @@
 #include "Secret.h"
 
 #include <QJsonArray>
-#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -33,19 +32,6 @@ VaultFile fourKeys()
                    key(QStringLiteral("GitHub deploy"), QStringLiteral("GITHUB_TOKEN"), QStringLiteral("ghp_FAKEfakeFAKEfake0004"))};
     vault.teams = QList<Team>();
     return vault;
-}
-
-// xdotool on the test's X server; true when it succeeded.
-bool xdotool(const XvfbServer &x, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.setProcessEnvironment(x.environment());
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(20000))
-        return false;
-    if (output)
-        *output = process.readAllStandardOutput().trimmed();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QJsonObject vaultOf(const QJsonObject &state) { return state.value(QLatin1String("vault")).toObject(); }
@@ -78,13 +64,8 @@ void TestVaultListE2E::listByKeyboard()
     QVERIFY(host.waitFor([](const QJsonObject &state) { return rowsOf(state).size() == 4; }));
     QCOMPARE(vaultOf(host.ask(QStringLiteral("state"))).value(QLatin1String("content")).toString(), QStringLiteral("rows"));
 
-    QByteArray window;
-    // The main window by its title: the process has other windows (the tray's, the panel's).
-    QVERIFY(xdotool(m_x, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--pid"), QString::number(host.processId()), QStringLiteral("--name"),
-                          QStringLiteral("^Rovudova$")}, &window));
-    window = window.split('\n').first();
-    QVERIFY(xdotool(m_x, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)}));
+    const QByteArray window = host.focusMainWindow();
+    QVERIFY(!window.isEmpty());
 
     // A key found elsewhere shows in its banner.
     QVERIFY(host.ask(QStringLiteral("suggest {\"text\": \"ghp_aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\", \"origin\": \"agent:claude\"}"))
@@ -94,14 +75,8 @@ void TestVaultListE2E::listByKeyboard()
     }));
 
     // Into the search field, then one key at a time: the rows follow each.
-    const QJsonObject field = host.ask(QStringLiteral("locate searchInput"));
-    QVERIFY2(!field.contains(QLatin1String("error")), qPrintable(field.value(QLatin1String("error")).toString()));
-    QVERIFY(xdotool(m_x, {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
-                          QString::number(int(field.value(QLatin1String("x")).toDouble() + 20)),
-                          QString::number(int(field.value(QLatin1String("y")).toDouble() + field.value(QLatin1String("height")).toDouble() / 2)),
-                          QStringLiteral("click"), QStringLiteral("1")}));
-    // The click reaches the application in its own time: type only once the field has it.
-    QTRY_VERIFY(host.ask(QStringLiteral("locate searchInput")).value(QLatin1String("focused")).toBool());
+    // Typed only once the field has the click's focus.
+    QVERIFY(host.clickInto(window, QStringLiteral("searchInput")));
     const struct {
         const char *key;
         QString query;
@@ -114,7 +89,7 @@ void TestVaultListE2E::listByKeyboard()
                                   QStringLiteral("GitHub deploy")}},
     };
     for (const auto &step : steps) {
-        QVERIFY(xdotool(m_x, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(step.key)}));
+        QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(step.key)}));
         QVERIFY2(host.waitFor([&](const QJsonObject &state) {
                      return vaultOf(state).value(QLatin1String("query")).toString() == step.query;
                  }),
@@ -130,7 +105,7 @@ void TestVaultListE2E::listByKeyboard()
 
     // The window menu's Ctrl+N makes one request; the list adds no second shortcut.
     QCOMPARE(host.ask(QStringLiteral("state")).value(QLatin1String("router")).toObject().value(QLatin1String("quickSaveRequests")).toInt(), 0);
-    QVERIFY(xdotool(m_x, {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+n")}));
+    QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+n")}));
     QVERIFY(host.waitFor([](const QJsonObject &state) {
         return state.value(QLatin1String("router")).toObject().value(QLatin1String("quickSave")).isObject();
     }));

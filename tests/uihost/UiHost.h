@@ -51,6 +51,8 @@ public:
         }
         if (!options.arguments.isEmpty())
             arguments << QStringLiteral("--") << options.arguments;
+        // xdotool runs on the same X server.
+        m_environment = x.environment();
         QProcessEnvironment environment = x.environment();
         for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
             environment.insert(it.key(), it.value());
@@ -125,6 +127,51 @@ public:
         return QTest::qWaitFor([&] { return condition(ask(QStringLiteral("state"))); }, 10000);
     }
 
+    // xdotool on the host's X server; true when it succeeded.
+    bool xdotool(const QStringList &arguments, QByteArray *output = nullptr) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_environment);
+        process.start(QStringLiteral("xdotool"), arguments);
+        if (!process.waitForFinished(20000))
+            return false;
+        if (output)
+            *output = process.readAllStandardOutput().trimmed();
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    // Focuses the main window, found by its title (the process has other windows: the tray's,
+    // the panel's), so that keys typed with xdotool go to it; its X id, empty when not found.
+    QByteArray focusMainWindow() const
+    {
+        QByteArray window;
+        if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                      QString::number(processId()), QStringLiteral("--name"), QStringLiteral("^Rovudova$")},
+                     &window))
+            return {};
+        window = window.split('\n').first();
+        if (!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)}))
+            return {};
+        return window;
+    }
+
+    // Clicks into the item of that object name (as `locate` finds it), 20 pixels in and
+    // halfway down, in the main window `window`, and waits until it has the focus; false when
+    // it is not on screen or never takes the focus.
+    bool clickInto(const QByteArray &window, const QString &name)
+    {
+        const QJsonObject item = ask(QStringLiteral("locate ") + name);
+        if (item.contains(QLatin1String("error")))
+            return false;
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
+                      QString::number(int(item.value(QLatin1String("x")).toDouble() + 20)),
+                      QString::number(int(item.value(QLatin1String("y")).toDouble() + item.value(QLatin1String("height")).toDouble() / 2)),
+                      QStringLiteral("click"), QStringLiteral("1")}))
+            return false;
+        // The click reaches the application in its own time.
+        return QTest::qWaitFor([&] { return ask(QStringLiteral("locate ") + name).value(QLatin1String("focused")).toBool(); }, 10000);
+    }
+
     int quit()
     {
         ask(QStringLiteral("quit"));
@@ -143,6 +190,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QProcessEnvironment m_environment;
     QProcess m_process;
     QByteArray m_log;
 };

@@ -45,6 +45,11 @@
 //               gone), "banner" (the level), "revealed", "editing", "rotating", "needCY",
 //               "confirmDelete", "deleted" (how often the page called back)}
 //   click NAME  clicks the shown, enabled button of that objectName: {"ok": true} or {"error"}
+//   edit NAME   the detail page of that key (as `detail NAME`) with its editor presented, as
+//               the page's edit action does. While an editor shows (this one or the quick
+//               save's), `state` holds "editor": {"mode" ("quickSave", "edit"), "title",
+//               "mood", "canSave", "name", "envName", "service", "kind", "team" (null: the
+//               personal vault), "valueFingerprint" (of the draft's value; null when empty)}
 //   quit        {"ok": true}, then ends
 // Ends with the end of standard input too. Built for tests only, never installed.
 
@@ -76,6 +81,7 @@
 #include "SuggestionCards.h"
 #include "RotateSheetModel.h"
 #include "SecretDetailModel.h"
+#include "SecretEditorModel.h"
 #include "SuggestionPanel.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
@@ -221,6 +227,8 @@ public:
             answer(detail(argument));
         else if (verb == QLatin1String("click"))
             answer(click(argument));
+        else if (verb == QLatin1String("edit"))
+            answer(edit(argument));
         else if (verb == QLatin1String("hotkey"))
             answer(hotKey(argument));
         else if (verb == QLatin1String("close")) {
@@ -277,6 +285,7 @@ private:
             {QStringLiteral("rotate"), rotateState()},
             {QStringLiteral("detail"), detailState()},
             {QStringLiteral("sync"), syncState()},
+            {QStringLiteral("editor"), editorState()},
         };
     }
 
@@ -445,6 +454,40 @@ private:
         return {{QStringLiteral("ok"), true}};
     }
 
+    QJsonObject edit(const QString &name)
+    {
+        const QJsonObject shown = detail(name);
+        if (!m_detail || name.isEmpty())
+            return name.isEmpty() ? QJsonObject{{QStringLiteral("error"), QStringLiteral("usage: edit NAME")}} : shown;
+        QObject *page = m_detail->findChild<QObject *>(QStringLiteral("secretDetailView"));
+        page->setProperty("editing", true);
+        return shown;
+    }
+
+    // The editor on screen; its value only as a fingerprint.
+    QJsonValue editorState() const
+    {
+        for (QQuickItem *view : itemsNamed(m_window.window(), QStringLiteral("secretEditorView"))) {
+            auto *model = view->isVisible() ? view->property("model").value<SecretEditorModel *>() : nullptr;
+            if (!model)
+                continue;
+            const Secret &draft = model->draft();
+            return QJsonObject{
+                {QStringLiteral("mode"), model->isEditing() ? QStringLiteral("edit") : QStringLiteral("quickSave")},
+                {QStringLiteral("title"), model->title()},
+                {QStringLiteral("mood"), model->mood()},
+                {QStringLiteral("canSave"), model->canSave()},
+                {QStringLiteral("name"), draft.name},
+                {QStringLiteral("envName"), draft.envName},
+                {QStringLiteral("service"), draft.service},
+                {QStringLiteral("kind"), SecretKinds::rawValue(draft.kind)},
+                {QStringLiteral("team"), draft.team ? QJsonValue(*draft.team) : QJsonValue()},
+                {QStringLiteral("valueFingerprint"), orNull(draft.value.isEmpty() ? QString() : shortFingerprint(draft.value))},
+            };
+        }
+        return {};
+    }
+
     QJsonObject click(const QString &name) const
     {
         QQuickWindow *window = m_window.window();
@@ -586,6 +629,7 @@ int main(int argc, char *argv[])
     AppServices services{defaults, lock, store, toaster, router, Clipboard::shared(), arguments,
                          [&startup] { return startup.run(); }, nullptr, &sounds};
     services.cloudSync = &sync;
+    services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
     AppWindowHost windows(app, services);
     Host host(windows.mainWindow(), lock, router, toaster, panel, store, hotKey, sync);
     // Once: a window opened again after `close` draws a first frame of its own.

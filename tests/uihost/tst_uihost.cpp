@@ -1,4 +1,5 @@
 #include "UiHost.h"
+#include "VaultOnDisk.h"
 
 #include "CloudAccount.h"
 #include "Exposure.h"
@@ -18,19 +19,6 @@
 #include <QTest>
 
 namespace {
-
-// The vault file as the next start of the application reads it.
-std::optional<VaultFile> vaultOnDisk(const UiHost &host)
-{
-    const QString dataDir = host.dataHome() + QStringLiteral("/Rovudova");
-    FileKeyStore keys(dataDir + QStringLiteral("/vault.key"));
-    const Result<VaultKey> key = loadOrCreateVaultKey(keys, [] { return false; });
-    QFile file(dataDir + QStringLiteral("/vault.cy"));
-    if (!key || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    Result<VaultFile> opened = openVaultFile(file.readAll(), key.value());
-    return opened ? std::optional<VaultFile>(std::move(opened).value()) : std::nullopt;
-}
 
 // One key whose value was seen in an agent's history: the safety tab counts it.
 VaultFile exposedVault()

@@ -9,8 +9,8 @@ import Rovudova.Screens.Vault
 // again at every change of the vault store, so an edit, a rotation or a sync shows at once;
 // once the key is gone only "Key không còn tồn tại" is left, without sheets.
 //   SecretDetailView { secretId: id; onDeleted: … }
-// The sheet flags are the page's: `editing` (the editor, once there is one), `rotating`,
-// `needCY` and `confirmDelete`; setting one presents its sheet.
+// The sheet flags are the page's: `editing` (the editor), `rotating`, `needCY` and
+// `confirmDelete`; setting one presents its sheet.
 Item {
     id: page
     objectName: "secretDetailView"
@@ -21,7 +21,7 @@ Item {
         secretId: page.secretId
     }
     readonly property bool exists: page.model.exists
-    property bool editing: false
+    property alias editing: editSheet.presented
     property alias rotating: rotateSheet.presented
     property alias needCY: installSheet.presented
     property alias confirmDelete: deleteSheet.presented
@@ -99,6 +99,12 @@ Item {
         sequence: "Ctrl+Shift+C"
         enabled: page.exists && page.visible
         onActivated: page.model.copyValue()
+    }
+
+    SecretEditorHost {
+        id: editSheet
+        objectName: "editSheet"
+        secretId: page.secretId
     }
 
     RotateSheetHost {

@@ -56,6 +56,8 @@ void seed(AppFixture &f)
     // The detail pages' own: a key of a team this computer may only read, and a password
     // with every information row and a note.
     store.upsertTeam(makeTeam(QStringLiteral("zone-b"), QStringLiteral("Kế toán"), false));
+    // The editor's vault picker: a second team to choose.
+    store.upsertTeam(makeTeam(QStringLiteral("zone-c"), QStringLiteral("Nhóm Mobile"), true));
     Secret readOnly = key(QStringLiteral("Stripe kế toán"), SecretKind::apiKey, QStringLiteral("stripe"),
                           QStringLiteral("STRIPE_SECRET_KEY"), QStringLiteral("sk_live_FAKEfakeFAKEfake0012"));
     readOnly.team = QStringLiteral("owner/zone-b");

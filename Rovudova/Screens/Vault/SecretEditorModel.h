@@ -1,0 +1,190 @@
+#pragma once
+
+#include "Detection.h"
+#include "Secret.h"
+#include "SecretSuggestion.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clipboard;
+class Clock;
+class OneShotTimer;
+class Toaster;
+class UserDefaults;
+class VaultStore;
+
+// The secret editor: the one form that adds a key (quick save) or changes a stored one
+// (edit). It works on a private copy, the draft, and touches the vault only in save(); the
+// presenter closes the sheet when `closed` comes, which every way out emits (the close
+// button with nothing, a save with the stored key).
+//
+// The value box with its live detection, the extra fields, the kind, rotation, expiry and
+// note sections read and write the same draft: ingest() and applyDetection() are where the
+// live detection merges what it recognised.
+class SecretEditorModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // Quick save: an AppRouter quick-save request (its text and suggestion fill the form).
+    Q_PROPERTY(QVariant request READ request WRITE setRequest NOTIFY modeChanged)
+    // Edit: the identity of the stored key; the draft is the key as stored when this was set.
+    Q_PROPERTY(QString secretId READ secretId WRITE setSecretId NOTIFY modeChanged)
+    Q_PROPERTY(bool editing READ isEditing NOTIFY modeChanged)
+
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY textsChanged)
+    Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY textsChanged)
+    // A BeChot.Mood: proud while the applied detection is more than 0.7 sure.
+    Q_PROPERTY(int mood READ mood NOTIFY detectionChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY draftChanged)
+
+    // The value input's text; the draft's value is what will be stored.
+    Q_PROPERTY(QString rawInput READ rawInput NOTIFY draftChanged)
+    Q_PROPERTY(bool valueFocused READ valueFocused WRITE setValueFocused NOTIFY valueFocusedChanged)
+
+    // The identity card. Writing the name or the environment name marks it as the user's.
+    Q_PROPERTY(QString nameText READ nameText WRITE setNameText NOTIFY draftChanged)
+    Q_PROPERTY(QString envNameText READ envNameText WRITE setEnvNameText NOTIFY draftChanged)
+    Q_PROPERTY(QString service READ service WRITE setService NOTIFY draftChanged)
+    // { value, title, icon }: "Tự do" (""), then the catalogue's providers by id.
+    Q_PROPERTY(QVariantList serviceOptions READ serviceOptions NOTIFY textsChanged)
+    Q_PROPERTY(bool nameTouched READ nameTouched NOTIFY draftChanged)
+    Q_PROPERTY(bool envTouched READ envTouched NOTIFY draftChanged)
+
+    // The footer's vault picker: shown for a quick save while a team may be written to.
+    Q_PROPERTY(bool showsVaultPicker READ showsVaultPicker NOTIFY teamsChanged)
+    // { value, title, icon }: the personal vault (""), then each team the user may change.
+    Q_PROPERTY(QVariantList vaultOptions READ vaultOptions NOTIFY teamsChanged)
+    // The draft's team, "" for the personal vault.
+    Q_PROPERTY(QString teamKey READ teamKey WRITE setTeamKey NOTIFY draftChanged)
+    // The setting "clearAfterQuickSave", written at once.
+    Q_PROPERTY(bool clearAfterSave READ clearAfterSave WRITE setClearAfterSave NOTIFY clearAfterSaveChanged)
+
+public:
+    using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
+
+    struct Services {
+        VaultStore &store;
+        Clipboard &clipboard;
+        Toaster &toaster;
+        UserDefaults &defaults;
+        const Clock &clock;
+        // The pause before the downloaded file is offered to the Trash.
+        TimerFactory makeTimer;
+        std::function<bool(const QString &path)> fileExists;
+        // The suggestion panel's offer to move a downloaded file to the Trash.
+        std::function<void(const QString &path)> offerDownloadedFile;
+    };
+
+    enum class Mode { quickSave, edit };
+
+    static constexpr const char *clearAfterSaveKey = "clearAfterQuickSave";
+    // From the save to the Trash offer for the file the key came from.
+    static constexpr std::chrono::milliseconds downloadOfferDelay{600};
+
+    // The window's services (AppServices) with the shared clock.
+    explicit SecretEditorModel(QObject *parent = nullptr);
+    explicit SecretEditorModel(Services services, QObject *parent = nullptr);
+    ~SecretEditorModel() override;
+
+    // A fresh state for the mode: a quick save of this text or suggestion, or an edit of the
+    // stored key (none when it is not stored).
+    void startQuickSave(std::optional<QString> text, std::optional<SecretSuggestion> suggestion);
+    bool startEdit(const QUuid &id);
+
+    QVariant request() const;
+    void setRequest(const QVariant &request);
+    QString secretId() const;
+    void setSecretId(const QString &id);
+
+    Mode mode() const { return m_mode; }
+    bool isEditing() const { return m_mode == Mode::edit; }
+    const Secret &draft() const { return m_draft; }
+    const std::optional<Detection> &detection() const { return m_detection; }
+    const std::optional<SecretSuggestion> &suggestion() const { return m_suggestion; }
+
+    QString title() const;
+    QString subtitle() const;
+    QString saveTitle() const;
+    int mood() const;
+    bool canSave() const;
+
+    const QString &rawInput() const { return m_rawInput; }
+    bool valueFocused() const { return m_valueFocused; }
+    void setValueFocused(bool focused);
+    bool hasExpiry() const { return m_hasExpiry; }
+
+    QString nameText() const { return m_draft.name; }
+    void setNameText(const QString &text);
+    QString envNameText() const { return m_draft.envName; }
+    void setEnvNameText(const QString &text);
+    QString service() const { return m_draft.service; }
+    void setService(const QString &service);
+    QVariantList serviceOptions() const;
+    bool nameTouched() const { return m_nameTouched; }
+    bool envTouched() const { return m_envTouched; }
+
+    bool showsVaultPicker() const;
+    QVariantList vaultOptions() const;
+    QString teamKey() const { return m_draft.team.value_or(QString()); }
+    void setTeamKey(const QString &key);
+    bool clearAfterSave() const;
+    void setClearAfterSave(bool clear);
+
+    // The environment-name filter (the one that derives a missing name from the display name).
+    Q_INVOKABLE QString sanitizeEnvName(const QString &text) const { return Secret::derivedEnvName(text); }
+    // Spaces, tabs and the other space separators gone from both ends; line breaks stay.
+    static QString trimmedHorizontally(const QString &text);
+
+    // The appear action: fills the form from the suggestion or the text, else puts the caret
+    // in the value input. Nothing in edit mode.
+    Q_INVOKABLE void prefill();
+    // The value input changed to `text`.
+    Q_INVOKABLE void valueEdited(const QString &text);
+    // Recognises `text` and merges it into the draft.
+    void ingest(const QString &text, bool fromTyping);
+    void applyDetection(const Detection &detection, bool fromTyping);
+
+    // Stores the draft. True when the vault file holds it: then the toast is shown and
+    // `closed` emitted with it. Otherwise the form stays as it is, with the store's error in a
+    // toast, and nothing else changes (the clipboard may hold the only other copy).
+    Q_INVOKABLE bool save();
+    // The header's close button (and Escape): `closed` with nothing.
+    Q_INVOKABLE void close();
+
+Q_SIGNALS:
+    void modeChanged();
+    void textsChanged();
+    void detectionChanged();
+    void draftChanged();
+    void valueFocusedChanged();
+    void teamsChanged();
+    void clearAfterSaveChanged();
+    // Every way out: the stored key's identity after a save, "" when nothing was saved.
+    void closed(const QString &savedSecret);
+
+private:
+    void reset(Mode mode, Secret draft);
+    QString failureText() const;
+    void offerDownloadCleanup(const QString &path) const;
+
+    Services m_services;
+    Mode m_mode = Mode::quickSave;
+    std::optional<SecretSuggestion> m_suggestion;
+    std::optional<QString> m_text;
+    Secret m_draft;
+    QString m_rawInput;
+    std::optional<Detection> m_detection;
+    bool m_valueFocused = false;
+    bool m_nameTouched = false;
+    bool m_envTouched = false;
+    bool m_hasExpiry = false;
+};

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+import Rovudova.Screens.Vault
+
+// The editor's identity card: the display name, the environment name (filtered as it is
+// typed, the caret staying after what was typed) and the service. An edit of either name
+// marks it as the user's, so that recognition leaves it alone from then on.
+Rectangle {
+    id: card
+
+    required property SecretEditorModel model
+
+    implicitHeight: rows.implicitHeight
+    radius: 28
+    color: CYColor.surface
+
+    // A caption over a one-line input. The placeholder is an example, shown as written.
+    component LabeledInput: ColumnLayout {
+        id: labeled
+
+        property string title
+        property string placeholder
+        property bool monospaced: false
+        property alias inputName: field.objectName
+        // What the input shows; every edit asks for a change with edited(text).
+        property string text
+        // The store's filter, if it keeps another text than the typed one: the caret goes
+        // where the filtered text of what lay before it ends.
+        property var filter: null
+
+        signal edited(string text)
+
+        spacing: 4
+        Layout.fillWidth: true
+        Layout.topMargin: 10
+        Layout.bottomMargin: 10
+
+        CYText {
+            text: labeled.title
+            font: CYFont.appText(12, Font.Bold)
+            color: CYColor.inkSecondary
+        }
+
+        TextInput {
+            id: field
+            Layout.fillWidth: true
+            font: labeled.monospaced ? CYFont.mono(15, Font.Medium) : CYFont.appText(15, Font.DemiBold)
+            color: CYColor.ink
+            selectionColor: CYColor.mint
+            selectedTextColor: CYColor.onMint
+            clip: true
+            selectByMouse: true
+            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+            text: labeled.text
+            Accessible.name: labeled.title
+            onTextEdited: {
+                const before = field.text.slice(0, field.cursorPosition)
+                labeled.edited(field.text)
+                // Shown as stored at once, also when the stored text did not change.
+                if (field.text !== labeled.text)
+                    field.text = Qt.binding(() => labeled.text)
+                if (labeled.filter)
+                    field.cursorPosition = Math.min(labeled.filter(before).length, field.text.length)
+            }
+
+            CYText {
+                anchors.fill: parent
+                visible: field.text.length === 0
+                text: labeled.placeholder
+                font: field.font
+                color: CYColor.inkSecondary
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    component Divider: Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: CYColor.softFill
+    }
+
+    ColumnLayout {
+        id: rows
+        x: 16
+        width: parent.width - 2 * 16
+        spacing: 0
+
+        LabeledInput {
+            objectName: "nameRow"
+            title: qsTr("Tên hiển thị")
+            placeholder: "OpenAI — dự án Quarrytop" // an example, not translated
+            inputName: "nameInput"
+            text: card.model.nameText
+            onEdited: text => card.model.nameText = text
+        }
+
+        Divider {}
+
+        LabeledInput {
+            objectName: "envRow"
+            title: qsTr("Tên biến môi trường")
+            placeholder: "OPENAI_API_KEY" // an example, not translated
+            monospaced: true
+            inputName: "envNameInput"
+            text: card.model.envNameText
+            filter: text => card.model.sanitizeEnvName(text)
+            onEdited: text => card.model.envNameText = text
+        }
+
+        Divider {}
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.minimumHeight: 50
+
+            CYText {
+                text: qsTr("Dịch vụ")
+                font: CYFont.appText(14, Font.DemiBold)
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            CYSelect {
+                objectName: "serviceSelect"
+                options: card.model.serviceOptions
+                selection: card.model.service
+                onActivated: value => card.model.service = value
+            }
+        }
+    }
+}

@@ -1,0 +1,77 @@
+#include "AppFixture.h"
+
+#include "DesignSystem.h"
+
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include <memory>
+
+// What an editor test may do with the vault, the settings and the toasts behind the editor.
+class EditorDriver : public QObject {
+    Q_OBJECT
+public:
+    explicit EditorDriver(AppFixture &f)
+        : m_f(f)
+    {
+        m_f.unlock();
+    }
+
+    // An empty vault and the default settings.
+    Q_INVOKABLE void reset()
+    {
+        for (const Secret &secret : QList<Secret>(m_f.store().items()))
+            m_f.store().deleteSecret(secret.id);
+        m_f.defaults().remove(QStringLiteral("clearAfterQuickSave"));
+    }
+    // A stored key; its identity.
+    Q_INVOKABLE QString add(const QString &name, const QString &value)
+    {
+        return m_f.store().add(makeSecret(name, value))->id.toString(QUuid::WithoutBraces);
+    }
+    Q_INVOKABLE QStringList names() const
+    {
+        QStringList out;
+        for (const Secret &secret : m_f.store().items())
+            out.append(secret.name);
+        return out;
+    }
+    Q_INVOKABLE QString envNameOf(const QString &id) const
+    {
+        const std::optional<Secret> s = m_f.store().secretWithID(QUuid::fromString(id));
+        return s ? s->envName : QString();
+    }
+    Q_INVOKABLE QVariant setting(const QString &key) const { return m_f.defaults().value(key); }
+    Q_INVOKABLE QString toastText() const { return m_f.toaster.current().text; }
+
+private:
+    AppFixture &m_f;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        m_fixture = std::make_unique<AppFixture>();
+        m_driver = std::make_unique<EditorDriver>(*m_fixture);
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        DesignSystem::setUpEngine(*engine);
+        qmlRegisterSingletonInstance("SecretEditorTest", 1, 0, "Driver", m_driver.get());
+    }
+    void cleanupTestCase()
+    {
+        m_driver.reset();
+        m_fixture.reset();
+    }
+
+private:
+    std::unique_ptr<AppFixture> m_fixture;
+    std::unique_ptr<EditorDriver> m_driver;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_secreteditor_qml, Setup)
+
+#include "tst_secreteditor_qml.moc"
