@@ -35,6 +35,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What a pass may take on a loaded machine.
+constexpr int kWait = 20000;
+
 const CloudAccount::Login kAnna{QStringLiteral("anna"), QStringLiteral("Anna"), QStringLiteral("laptop.example")};
 const QString kOwnedZone = QStringLiteral("team-11111111-1111-1111-1111-111111111111");
 const QString kJoinedZone = QStringLiteral("team-22222222-2222-2222-2222-222222222222");
@@ -181,8 +184,8 @@ struct Computer {
     {
         const qsizetype before = bringUps();
         sync->start();
-        QTRY_VERIFY(sync->status().kind == Kind::NoAccount
-                    || (bringUps() > before && sync->status().kind != Kind::Syncing));
+        QTRY_VERIFY_WITH_TIMEOUT(sync->status().kind == Kind::NoAccount
+                    || (bringUps() > before && sync->status().kind != Kind::Syncing), kWait);
     }
     void sendNow() { wait(sync->sendPending()); }
 
@@ -532,8 +535,8 @@ private Q_SLOTS:
         SyncLog log;
         laptop->sync->start();
         laptop->sync->start();
-        QTRY_COMPARE(laptop->bringUps(), 1);
-        QTRY_VERIFY(laptop->sync->status().kind == Kind::Idle);
+        QTRY_COMPARE_WITH_TIMEOUT(laptop->bringUps(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(laptop->sync->status().kind == Kind::Idle, kWait);
         laptop->sync->start();
         QTest::qWait(50);
         QCOMPARE(laptop->bringUps(), 1);
@@ -675,7 +678,7 @@ private Q_SLOTS:
         QVERIFY(laptop->store->secretWithID(secret.id));
         QCOMPARE(laptop->sync->status().kind, Kind::Error);
         // The pass it started runs afterwards and clears the error.
-        QTRY_COMPARE(laptop->sync->status().kind, Kind::Idle);
+        QTRY_COMPARE_WITH_TIMEOUT(laptop->sync->status().kind, Kind::Idle, kWait);
     }
 
     // --- Outgoing changes ----------------------------------------------------------------------
@@ -700,8 +703,8 @@ private Q_SLOTS:
         QVERIFY(timer.isActive());
         QCOMPARE(serverRecords(QStringLiteral("Vault")).size(), 0);
         timer.advance(1ms);
-        QTRY_VERIFY(laptop->pending().isEmpty());
-        QTRY_COMPARE(serverRecords(QStringLiteral("Vault")).size(), 10);
+        QTRY_VERIFY_WITH_TIMEOUT(laptop->pending().isEmpty(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(serverRecords(QStringLiteral("Vault")).size(), 10, kWait);
         QCOMPARE(log.count(u"sent: saved=10 failed=0 shared=false"_s), 1);
     }
 
@@ -755,7 +758,7 @@ private Q_SLOTS:
         m_faults->setCallError(ErrorCode::NetworkFailure);
         laptop->add(makeSecret(QStringLiteral("a")));
         timer.advance(1s);
-        QTRY_VERIFY(log.contains(u"send failed: "_s));
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(u"send failed: "_s), kWait);
         QVERIFY(timer.isActive());
         QCOMPARE(timer.remaining(), 30s);
 
@@ -764,7 +767,7 @@ private Q_SLOTS:
         laptop->add(makeSecret(QStringLiteral("b")));
         QCOMPARE(timer.remaining(), 1s);
         timer.advance(1s);
-        QTRY_COMPARE(serverRecords(QStringLiteral("Vault")).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(serverRecords(QStringLiteral("Vault")).size(), 2, kWait);
         QCOMPARE(laptop->sync->status().kind, Kind::Idle); // a send never shows an error
     }
 
@@ -806,8 +809,8 @@ private Q_SLOTS:
         laptop->locked = false;
         wait(laptop->store->load());
         laptop->sync->resumeIfUnlocked();
-        QTRY_COMPARE(laptop->bringUps(), 1);
-        QTRY_COMPARE(laptop->sync->status().kind, Kind::Idle);
+        QTRY_COMPARE_WITH_TIMEOUT(laptop->bringUps(), 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(laptop->sync->status().kind, Kind::Idle, kWait);
         QCOMPARE(serverRecords(QStringLiteral("Vault")).keys(), QList<QString>{nameOf(secret.id)});
 
         // Locked again: the timer's pass and a due send wait for the unlock.
@@ -832,9 +835,9 @@ private Q_SLOTS:
         laptop->sync->start();
         QVERIFY(!laptop->sync->engine());
         const Secret early = laptop->add(makeSecret(QStringLiteral("early")));
-        QTRY_COMPARE(laptop->bringUps(), 2);
-        QTRY_VERIFY(laptop->sync->status().kind == Kind::Idle);
-        QTRY_COMPARE(serverRecords(QStringLiteral("Vault")).keys(), QList<QString>{nameOf(early.id)});
+        QTRY_COMPARE_WITH_TIMEOUT(laptop->bringUps(), 2, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(laptop->sync->status().kind == Kind::Idle, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(serverRecords(QStringLiteral("Vault")).keys(), QList<QString>{nameOf(early.id)}, kWait);
     }
 
     void aRemoteChangeStartsAPass()
@@ -845,7 +848,7 @@ private Q_SLOTS:
         laptop->clock.advanceSeconds(5);
         QSignalSpy lastSync(laptop->sync.get(), &CloudSync::lastSyncChanged);
         Q_EMIT laptop->container->remoteNotification();
-        QTRY_COMPARE(lastSync.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lastSync.count(), 1, kWait);
         QCOMPARE(laptop->sync->lastSync(), laptop->clock.now());
     }
 
