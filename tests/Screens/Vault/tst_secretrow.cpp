@@ -4,6 +4,7 @@
 #include "SecretActions.h"
 #include "SecretHealth.h"
 #include "SecretLook.h"
+#include "../../XClip.h"
 #include "../../XvfbServer.h"
 
 #include <QClipboard>
@@ -20,28 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// What another program gets from the CLIPBOARD selection, with the event loop turning so
-// that this process can answer; none when nothing is there.
-std::optional<QByteArray> xclipOut(const QStringList &arguments = {})
-{
-    QProcess process;
-    process.start(u"xclip"_s, QStringList{u"-selection"_s, u"clipboard"_s, u"-o"_s} + arguments);
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20s, &loop, &QEventLoop::quit);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec();
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return std::nullopt;
-    }
-    if (process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
-}
-
-bool concealed() { return xclipOut({u"-t"_s, u"x-kde-passwordManagerHint"_s}) == QByteArray("secret"); }
+bool concealed() { return XClip::pasted(u"x-kde-passwordManagerHint"_s) == QByteArray("secret"); }
 
 // The window's services with a clipboard whose clearing the test moves on by hand.
 struct RowFixture {
@@ -226,7 +206,7 @@ void TestSecretRow::copyButtonCopiesConcealedWithAToast()
 
     f.actions->copyWithToast(RowFixture::id(s));
 
-    QCOMPARE(xclipOut(), u"sk-proj-khoá-0123456789"_s.toUtf8());
+    QCOMPARE(XClip::pasted(), u"sk-proj-khoá-0123456789"_s.toUtf8());
     QVERIFY(concealed());
     QCOMPARE(f.stored(s).lastCopiedAt, std::optional<QDateTime>(f.app.vault.clock.now()));
     QCOMPARE(f.app.toaster.current().text, toast);
@@ -243,7 +223,7 @@ void TestSecretRow::menuCopyHasNoToast()
 
     f.actions->copyValue(RowFixture::id(s));
 
-    QCOMPARE(xclipOut(), QByteArray("sk_live_0123456789abcdef"));
+    QCOMPARE(XClip::pasted(), QByteArray("sk_live_0123456789abcdef"));
     QVERIFY(concealed());
     QCOMPARE(f.stored(s).lastCopiedAt, std::optional<QDateTime>(f.app.vault.clock.now()));
     QVERIFY(!f.app.toaster.isShowing());
@@ -263,10 +243,10 @@ void TestSecretRow::runCommandIsAPlainCopyThatStays()
     f.actions->copyRunCommand(RowFixture::id(s));
 
     const QByteArray line = u"cy run OPENAI_API_KEY -- <lệnh cần key>"_s.toUtf8();
-    QCOMPARE(xclipOut(), line);
+    QCOMPARE(XClip::pasted(), line);
     QVERIFY(!concealed());
     f.timer->advance(61s);
-    QCOMPARE(xclipOut(), line);
+    QCOMPARE(XClip::pasted(), line);
     QCOMPARE(f.stored(s).lastCopiedAt, copiedAt);
     QVERIFY(!f.app.toaster.isShowing());
 }
@@ -310,7 +290,7 @@ void TestSecretRow::actionsOnADeletedKeyDoNothing()
 
     QVERIFY(f.app.store().items().isEmpty());
     QVERIFY(f.app.vault.changes.isEmpty());
-    QCOMPARE(xclipOut(), std::nullopt);
+    QCOMPARE(XClip::pasted(), std::nullopt);
     QVERIFY(!f.app.toaster.isShowing());
 }
 
