@@ -8,6 +8,7 @@
 
 class AppLock;
 class Clipboard;
+class ClipboardWatcher;
 class AppRouter;
 class CloudSync;
 class LeakScanner;
@@ -46,6 +47,9 @@ struct AppServices {
     // Offers to move a downloaded file that a key was saved from to the Trash (the
     // suggestion panel's card). None: nothing is offered.
     std::function<void(const QString &path)> offerDownloadedFile;
+    // The clipboard watcher whose capture hook the rotate sheet sets while it shows; none
+    // where nothing watches the clipboard.
+    ClipboardWatcher *clipboardWatcher = nullptr;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

@@ -14,6 +14,7 @@
 #include "AppWindowHost.h"
 #include "BrowserBridge.h"
 #include "Clipboard.h"
+#include "ClipboardWatcher.h"
 #include "CloudSync.h"
 #include "GlobalHotKey.h"
 #include "GuiMainWindowHost.h"
@@ -112,8 +113,8 @@ int main(int argc, char *argv[])
         return window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized);
     });
 
-    // Each service fills its step; the others join as they come (the clipboard and Downloads
-    // watchers, the disk monitor).
+    // Each service fills its step; the others join as they come (the Downloads watcher, the disk
+    // monitor).
     Startup startup;
     CloudSync &cloudSync = CloudSync::shared();
     startup.setStep(Startup::Step::cloudSync, [&cloudSync] { cloudSync.start(); });
@@ -125,6 +126,14 @@ int main(int argc, char *argv[])
     BrowserBridge &browserBridge = BrowserBridge::shared();
     startup.setStep(Startup::Step::browserBridge, [&browserBridge] { browserBridge.start(); });
     startup.setStep(Startup::Step::hotKey, [] { GlobalHotKey::shared().registerKey(); });
+    // Made now: what is on the clipboard already when the application starts is never examined.
+    ClipboardWatcher &clipboardWatcher = ClipboardWatcher::shared();
+    startup.setStep(Startup::Step::clipboardWatcher, [&clipboardWatcher] {
+        clipboardWatcher.setOnSuggestion([](const SecretSuggestion &suggestion, int total) {
+            SuggestionPanel::shared().showSuggestion(suggestion, total);
+        });
+        clipboardWatcher.startTimer();
+    });
     startup.setStep(Startup::Step::leakScanner, [&scanner] { scanner.startTimer(); });
     startup.setAsyncStep(Startup::Step::notificationCheck, [&notifications] {
         return AppNotifications::checkNotifications(notifications, NotificationStatus::shared());
@@ -136,6 +145,7 @@ int main(int argc, char *argv[])
     services.installCLI = [&bridge] { return bridge.installCLI(); };
     services.cloudSync = &cloudSync;
     services.offerDownloadedFile = [](const QString &path) { SuggestionPanel::shared().showDownloadedFile(path); };
+    services.clipboardWatcher = &clipboardWatcher;
     AppWindowHost windows(app, services);
 
     // The disk monitor joins the tray once it exists: until then the disk entry is absent.

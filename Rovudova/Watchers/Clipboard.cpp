@@ -105,6 +105,18 @@ std::optional<QString> Clipboard::text() const
     return std::invoke(&QMimeData::text, data);
 }
 
+QStringList Clipboard::formats() const
+{
+    const QMimeData *data = m_board.mimeData(QClipboard::Clipboard);
+    return data ? data->formats() : QStringList();
+}
+
+QByteArray Clipboard::data(const QString &format) const
+{
+    const QMimeData *data = m_board.mimeData(QClipboard::Clipboard);
+    return data ? data->data(format) : QByteArray();
+}
+
 void Clipboard::setClearsAt(std::optional<QDateTime> at)
 {
     if (at == m_clearsAt)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ public:
 
     // The plain text on the clipboard; none when it holds no text.
     std::optional<QString> text() const;
+    // The types the content is offered in (MIME types, or the X11 target names Qt does not
+    // map), and the bytes of one of them (empty when it is not offered).
+    QStringList formats() const;
+    QByteArray data(const QString &format) const;
     // Advanced by every change of the selection, by this program or another.
     qint64 changeCount() const { return m_changeCount; }
 

@@ -50,6 +50,8 @@
 //               save's), `state` holds "editor": {"mode" ("quickSave", "edit"), "title",
 //               "mood", "canSave", "name", "envName", "service", "kind", "team" (null: the
 //               personal vault), "valueFingerprint" (of the draft's value; null when empty)}
+//   The host runs the application's clipboard watcher (the start-up's step, 0.8 s): `state`
+//               holds "clipboardWatcher": {"capture"} (whether a capture hook is installed).
 //   quit        {"ok": true}, then ends
 // Ends with the end of standard input too. Built for tests only, never installed.
 
@@ -65,6 +67,7 @@
 #include "AtomicFile.h"
 #include "BootClockTimer.h"
 #include "Clipboard.h"
+#include "ClipboardWatcher.h"
 #include "Clock.h"
 #include "Detection.h"
 #include "FakeAuthenticator.h"
@@ -193,7 +196,7 @@ QQuickItem *findShownItem(QQuickItem *item, const QString &name)
 class Host {
 public:
     Host(MainWindow &window, AppLock &lock, AppRouter &router, Toaster &toaster, SuggestionPanel &panel,
-         VaultStore &store, GlobalHotKey &hotKey, CloudSync &sync)
+         VaultStore &store, GlobalHotKey &hotKey, CloudSync &sync, ClipboardWatcher &clipboardWatcher)
         : m_window(window)
         , m_lock(lock)
         , m_router(router)
@@ -202,6 +205,7 @@ public:
         , m_store(store)
         , m_hotKey(hotKey)
         , m_sync(sync)
+        , m_clipboardWatcher(clipboardWatcher)
     {
         QObject::connect(&router, &AppRouter::quickSaveChanged, &router, [this] {
             if (m_router.quickSave())
@@ -283,6 +287,7 @@ private:
             {QStringLiteral("hotKey"), QJsonObject{{QStringLiteral("registered"), m_hotKey.isRegistered()},
                                                    {QStringLiteral("handlerInstalled"), m_hotKey.handlerInstalled()}}},
             {QStringLiteral("rotate"), rotateState()},
+            {QStringLiteral("clipboardWatcher"), QJsonObject{{QStringLiteral("capture"), m_clipboardWatcher.hasCapture()}}},
             {QStringLiteral("detail"), detailState()},
             {QStringLiteral("sync"), syncState()},
             {QStringLiteral("editor"), editorState()},
@@ -544,10 +549,12 @@ private:
     VaultStore &m_store;
     GlobalHotKey &m_hotKey;
     CloudSync &m_sync;
+    ClipboardWatcher &m_clipboardWatcher;
     bool m_keepRunning = false;
     // Every request set on the router since the start.
     int m_quickSaveRequests = 0;
-    QObject *m_rotateHost = nullptr;
+    // Goes with the window it was made in.
+    QPointer<QObject> m_rotateHost;
     QPointer<QQuickItem> m_detail;
 };
 
@@ -611,11 +618,17 @@ int main(int argc, char *argv[])
     SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
 
     // The agent side has a host of its own (rovudova-testhost): of the start-up's services,
-    // only the global hot key takes part here.
+    // only the global hot key and the clipboard watcher take part here.
     const std::unique_ptr<HotKeyBackend> hotKeyBackend = HotKeyBackend::forThisDesktop();
     GlobalHotKey hotKey(defaults, *hotKeyBackend, [&router] { router.quickSaveFromClipboard(); });
+    ClipboardWatcher clipboardWatcher(ClipboardWatcher::Services{Clipboard::shared(), defaults, store, lock, panel});
     Startup startup;
     startup.setStep(Startup::Step::hotKey, [&hotKey] { hotKey.registerKey(); });
+    startup.setStep(Startup::Step::clipboardWatcher, [&clipboardWatcher, &panel] {
+        clipboardWatcher.setOnSuggestion(
+            [&panel](const SecretSuggestion &suggestion, int total) { panel.showSuggestion(suggestion, total); });
+        clipboardWatcher.startTimer();
+    });
     // Cloud sync as the application runs it, on the store of this data folder's configuration.
     const ck::ContainerConfig cloudConfig =
         ck::ContainerConfig::forFolders(QString::fromLatin1(ck::kContainerIdentifier), dataDir, defaults);
@@ -630,8 +643,9 @@ int main(int argc, char *argv[])
                          [&startup] { return startup.run(); }, nullptr, &sounds};
     services.cloudSync = &sync;
     services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
+    services.clipboardWatcher = &clipboardWatcher;
     AppWindowHost windows(app, services);
-    Host host(windows.mainWindow(), lock, router, toaster, panel, store, hotKey, sync);
+    Host host(windows.mainWindow(), lock, router, toaster, panel, store, hotKey, sync, clipboardWatcher);
     // Once: a window opened again after `close` draws a first frame of its own.
     QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [ready = false]() mutable {
         if (std::exchange(ready, true))

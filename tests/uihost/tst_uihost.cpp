@@ -1,5 +1,6 @@
 #include "UiHost.h"
 #include "VaultOnDisk.h"
+#include "../XClip.h"
 
 #include "CloudAccount.h"
 #include "Exposure.h"
@@ -47,36 +48,15 @@ VaultFile exposedVault()
 }
 
 // Another program on the X server's clipboard: it copies a text and holds it until stopped.
-class CopyingProgram {
-public:
+struct CopyingProgram : XClip::Copy {
     CopyingProgram(const XvfbServer &x, const QByteArray &text)
+        : XClip::Copy(text, {}, x.environment())
     {
-        m_process.setProcessEnvironment(x.environment());
-        m_process.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                  QStringLiteral("-i"), QStringLiteral("-quiet")});
-        m_process.write(text);
-        m_process.closeWriteChannel();
     }
-    ~CopyingProgram()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
 };
 
 // What another program pastes from the clipboard; none when there is nothing to paste.
-std::optional<QByteArray> pasted(const XvfbServer &x)
-{
-    QProcess xclip;
-    xclip.setProcessEnvironment(x.environment());
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-    if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0)
-        return std::nullopt;
-    return xclip.readAllStandardOutput();
-}
+std::optional<QByteArray> pasted(const XvfbServer &x) { return XClip::pasted({}, x.environment()); }
 
 // Vietnamese, the quick guide seen: a started host shows the vault at once.
 QVariantMap openVaultSettings()
@@ -389,6 +369,10 @@ private Q_SLOTS:
         // The provider's copy button puts the bare key on the clipboard.
         CopyingProgram page(m_x, newKey.toUtf8() + "\n");
         QVERIFY(QTest::qWaitFor([&] { return pasted(m_x).has_value(); }, 10000));
+        // The clipboard watcher catches it first; the paste button takes it again.
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            return rotateState(state).value(QLatin1String("autoCaught")).toBool();
+        }));
         QCOMPARE(host.ask(QStringLiteral("click pasteButton")).value(QLatin1String("ok")).toBool(), true);
         const QJsonObject caught = rotateState(host.ask(QStringLiteral("state")));
         QCOMPARE(caught.value(QLatin1String("caught")).toString(), shortFingerprint(newKey));
@@ -417,6 +401,46 @@ private Q_SLOTS:
         // The exposure keeps the old value's fingerprint: it no longer counts.
         QCOMPARE(rotated->exposures.size(), 1);
         QVERIFY(rotated->activeExposures().isEmpty());
+    }
+
+    // The new key copied on the provider's page, words around it, is caught by itself while
+    // the sheet shows; once the window has closed, a copied key is a suggestion again.
+    void rotateSheetCatchesACopiedKey()
+    {
+        const VaultFile seed = exposedVault();
+        const QString newKey = QStringLiteral("sk-proj-CAUGHTcaughtCAUGHTcaughtCAUGHT2222");
+        UiHost host(m_x, {QStringLiteral("allow"), openVaultSettings(), seed, {}});
+        QVERIFY(readyOnTheVault(host));
+        const auto capture = [](const QJsonObject &state) {
+            return state.value(QLatin1String("clipboardWatcher")).toObject().value(QLatin1String("capture")).toBool();
+        };
+        QVERIFY(!capture(host.ask(QStringLiteral("state"))));
+        QCOMPARE(host.ask(QStringLiteral("rotate OPENAI_API_KEY")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([&](const QJsonObject &state) {
+            return capture(state) && rotateState(state).value(QLatin1String("secret")).toString() == QLatin1String("OpenAI production");
+        }));
+
+        const CopyingProgram page(m_x, "Your new secret key\n" + newKey.toUtf8() + "\nSave it somewhere safe.\n");
+        QVERIFY(host.waitFor([&](const QJsonObject &state) {
+            const QJsonObject rotate = rotateState(state);
+            return rotate.value(QLatin1String("caught")).toString() == shortFingerprint(newKey)
+                   && rotate.value(QLatin1String("autoCaught")).toBool();
+        }));
+        QTest::qWait(300);
+        const QString file = QStringLiteral(UISHOTS_DIR "/rotate-caught.png");
+        QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
+        // Taken by the sheet, the key is no suggestion.
+        QCOMPARE(host.ask(QStringLiteral("state")).value(QLatin1String("suggestionPanel")).toObject()
+                     .value(QLatin1String("card")), QJsonValue());
+
+        QCOMPARE(host.ask(QStringLiteral("close")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([&](const QJsonObject &state) { return !capture(state); }));
+        const CopyingProgram another(m_x, "ghp_ANOTHERanotherANOTHERanother33334444");
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            return state.value(QLatin1String("suggestionPanel")).toObject().value(QLatin1String("card")).toString()
+                   == QLatin1String("suggestion");
+        }));
+        QCOMPARE(host.quit(), 0);
     }
 
     // The detail page of an exposed key over the window: the copy button puts the value on

@@ -15,6 +15,11 @@ RotateSheetContent {
 
     signal done
 
+    // However the sheet goes (saved, Escape, the close button, its window closing), it is
+    // destroyed: the host builds a fresh one for every presentation.
+    Component.onCompleted: rotateModel.startCatching()
+    Component.onDestruction: rotateModel.stopCatching()
+
     subtitle: rotateModel.subtitle
     hasProviderPage: rotateModel.hasProviderPage
     providerHost: rotateModel.providerHost

@@ -3,6 +3,7 @@
 #include "AppServices.h"
 #include "BundledSounds.h"
 #include "Clipboard.h"
+#include "ClipboardWatcher.h"
 #include "Localization.h"
 #include "MaskedPreview.h"
 #include "Toaster.h"
@@ -18,7 +19,7 @@ RotateSheetModel::Services windowServices()
 {
     AppServices &services = AppServices::current();
     return {services.store, services.clipboard, services.toaster,
-            services.sounds ? *services.sounds : BundledSounds::shared()};
+            services.sounds ? *services.sounds : BundledSounds::shared(), services.clipboardWatcher};
 }
 
 } // namespace
@@ -32,6 +33,20 @@ RotateSheetModel::RotateSheetModel(Services services, QObject *parent)
     : QObject(parent)
     , m_services(services)
 {
+}
+
+RotateSheetModel::~RotateSheetModel() { stopCatching(); }
+
+void RotateSheetModel::startCatching()
+{
+    if (m_services.watcher)
+        m_services.watcher->setCapture(captureHook(), this);
+}
+
+void RotateSheetModel::stopCatching()
+{
+    if (m_services.watcher)
+        m_services.watcher->removeCapture(this);
 }
 
 QString RotateSheetModel::secretId() const

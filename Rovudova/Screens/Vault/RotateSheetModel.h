@@ -11,6 +11,7 @@
 #include <optional>
 
 class Clipboard;
+class ClipboardWatcher;
 class SystemSounds;
 class Toaster;
 class VaultStore;
@@ -49,6 +50,8 @@ public:
         Clipboard &clipboard;
         Toaster &toaster;
         SystemSounds &sounds;
+        // Whose capture hook the sheet is while it shows; none: nothing is caught by itself.
+        ClipboardWatcher *watcher = nullptr;
     };
     // The hook's form: the copied text and the host of the page it came from; true when taken.
     using CaptureHook = std::function<bool(const QString &text, const std::optional<QString> &host)>;
@@ -59,6 +62,8 @@ public:
     // The window's services (AppServices) with their clipboard and sounds.
     explicit RotateSheetModel(QObject *parent = nullptr);
     explicit RotateSheetModel(Services services, QObject *parent = nullptr);
+    // Takes the hook away if it is still installed.
+    ~RotateSheetModel() override;
 
     QString secretId() const;
     void setSecretId(const QString &id);
@@ -89,6 +94,10 @@ public:
     bool catchFromClipboard(const QString &text, const std::optional<QString> &host);
     // For the clipboard watcher; holds this model weakly (a hook left behind takes nothing).
     CaptureHook captureHook();
+    // The sheet appears: its hook becomes the watcher's capture. It goes: the hook is taken
+    // away, unless a newer sheet's replaced it.
+    Q_INVOKABLE void startCatching();
+    Q_INVOKABLE void stopCatching();
 
     // The paste button: the clipboard's text as one detected value, whatever it is.
     Q_INVOKABLE void paste();

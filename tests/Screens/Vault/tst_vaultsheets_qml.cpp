@@ -1,9 +1,12 @@
 #include "AppFixture.h"
 #include "FakeKeys.h"
 
+#include "ClipboardWatcher.h"
 #include "DesignSystem.h"
+#include "FakeOneShotTimer.h"
 #include "FakeSystemSounds.h"
 #include "RotateSheetModel.h"
+#include "SuggestionPanel.h"
 #include "UserDefaults.h"
 
 #include <QQmlEngine>
@@ -12,7 +15,8 @@
 #include <memory>
 
 // What the sheet and panel tests may do with the window's services: an unlocked vault with
-// one key to rotate at a time, the clipboard and the sounds of the fixture.
+// one key to rotate at a time, the clipboard and the sounds of the fixture, and a clipboard
+// watcher that polls when asked.
 class SheetsDriver : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString oldKey MEMBER m_oldKey CONSTANT)
@@ -23,8 +27,11 @@ public:
         : m_f(f)
     {
         m_f.services.sounds = &m_sounds;
+        m_f.services.clipboardWatcher = &m_watcher;
+        m_watcher.setOnSuggestion([this](const SecretSuggestion &, int) { ++m_suggestionsShown; });
         m_f.unlock();
     }
+    ~SheetsDriver() override { m_f.services.clipboardWatcher = nullptr; }
 
     // A new key "Khoá thử" of that service holding oldKey; the last one is replaced.
     Q_INVOKABLE QString seedKey(const QString &service)
@@ -45,6 +52,11 @@ public:
         return secret ? secret->value : QString();
     }
     Q_INVOKABLE void copy(const QString &text) { m_f.clipboard.copyPlain(text); }
+    // One tick of the watcher's timer.
+    Q_INVOKABLE void poll() { QCoro::waitFor(m_watcher.poll()); }
+    Q_INVOKABLE bool capturing() const { return m_watcher.hasCapture(); }
+    // How often the watcher showed a suggestion.
+    Q_INVOKABLE int suggestionsShown() const { return m_suggestionsShown; }
     Q_INVOKABLE QString toastText() const { return m_f.toaster.current().text; }
     // What the clipboard watcher does with a copied text while the sheet shows.
     Q_INVOKABLE bool offer(QObject *model, const QString &text)
@@ -63,6 +75,9 @@ public:
 private:
     AppFixture &m_f;
     FakeSystemSounds m_sounds;
+    SuggestionPanel m_panel{SuggestionPanel::Services{m_f.defaults(), m_sounds}, std::make_unique<FakeOneShotTimer>()};
+    ClipboardWatcher m_watcher{ClipboardWatcher::Services{m_f.clipboard, m_f.defaults(), m_f.store(), m_f.lock, m_panel}};
+    int m_suggestionsShown = 0;
     QUuid m_seeded;
     QString m_oldKey = QStringLiteral("sk-proj-") + FakeKeys::filler(48);
     QString m_newKey = QStringLiteral("sk-proj-") + FakeKeys::filler(48, QStringLiteral("Next7Fake8Key9Value0Demo"));

@@ -6,7 +6,7 @@ import VaultSheetsTest
 
 // The rotate sheet as the user meets it, with a key of the vault: the old key pasted again,
 // the caught label that follows the latest source of the value, the reminder, the provider's
-// page, Escape and the save.
+// page, Escape and the save, and the clipboard watcher's hook that lives as long as the sheet.
 TestCase {
     id: test
     name: "RotateSheet"
@@ -142,5 +142,43 @@ TestCase {
         tryCompare(host, "opened", true)
         verify(!host.model.hasNewValue)
         verify(child(host, "waiting").visible)
+    }
+
+    function test_hookLivesWithTheSheet_data() {
+        return [
+            { tag: "saved", end: "save" },
+            { tag: "Escape", end: "escape" },
+            { tag: "close button", end: "close" },
+            { tag: "window closed", end: "destroy" },
+        ]
+    }
+
+    // While the sheet shows, a copied key goes to it and is not suggested; once the sheet has
+    // gone, however it went, the next copy reaches the suggestions.
+    function test_hookLivesWithTheSheet(data) {
+        const host = show()
+        verify(Driver.capturing())
+        const shown = Driver.suggestionsShown()
+        Driver.copy("Your new key: " + Driver.newKey)
+        Driver.poll()
+        tryVerify(() => host.model.hasNewValue)
+        verify(host.model.autoCaught)
+        compare(Driver.suggestionsShown(), shown)
+
+        if (data.end === "save")
+            keyClick(Qt.Key_Return)
+        else if (data.end === "escape")
+            keyClick(Qt.Key_Escape)
+        else if (data.end === "close")
+            host.sheetItem.close()
+        else
+            host.destroy()
+        tryVerify(() => !Driver.capturing())
+        if (data.end === "save")
+            compare(Driver.storedValue(), Driver.newKey)
+
+        Driver.copy(Driver.otherKey)
+        Driver.poll()
+        compare(Driver.suggestionsShown(), shown + 1)
     }
 }
