@@ -13,6 +13,8 @@ export XDG_CACHE_HOME="$sandbox/cache"
 export XDG_RUNTIME_DIR="$sandbox/runtime"
 export TMPDIR="$sandbox"
 unset CY_SOCK
+# The application's own watchers that would act on the home (Downloads) stay still.
+export ROVUDOVA_TEST_RUNNER=1
 # Tests that need a session bus start their own; none may reach the developer's.
 unset DBUS_SESSION_BUS_ADDRESS
 "$@"

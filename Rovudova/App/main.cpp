@@ -16,6 +16,7 @@
 #include "Clipboard.h"
 #include "ClipboardWatcher.h"
 #include "CloudSync.h"
+#include "DownloadWatcher.h"
 #include "GlobalHotKey.h"
 #include "GuiMainWindowHost.h"
 #include "LaunchRequest.h"
@@ -113,8 +114,7 @@ int main(int argc, char *argv[])
         return window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized);
     });
 
-    // Each service fills its step; the others join as they come (the Downloads watcher, the disk
-    // monitor).
+    // Each service fills its step; the disk monitor joins when it comes.
     Startup startup;
     CloudSync &cloudSync = CloudSync::shared();
     startup.setStep(Startup::Step::cloudSync, [&cloudSync] { cloudSync.start(); });
@@ -133,6 +133,14 @@ int main(int argc, char *argv[])
             SuggestionPanel::shared().showSuggestion(suggestion, total);
         });
         clipboardWatcher.startTimer();
+    });
+    DownloadWatcher &downloads = DownloadWatcher::shared();
+    startup.setStep(Startup::Step::downloadsWatcher, [&downloads] {
+        downloads.setOnFound([](const QList<SecretSuggestion> &found) {
+            if (!found.isEmpty())
+                SuggestionPanel::shared().showSuggestion(found.constFirst(), int(found.size()));
+        });
+        downloads.start();
     });
     startup.setStep(Startup::Step::leakScanner, [&scanner] { scanner.startTimer(); });
     startup.setAsyncStep(Startup::Step::notificationCheck, [&notifications] {
@@ -176,9 +184,9 @@ int main(int argc, char *argv[])
     });
 
     // The suggestion panel's buttons reach the window, the toasts, the vault and the browser
-    // bridge's waiting pairing; its window is made at the first card. The team service and the
-    // Downloads watcher join as they come.
-    AppSuggestionActions suggestionActions({router, Toaster::shared(), store, nullptr, nullptr, &browserBridge});
+    // bridge's waiting pairing, the Downloads watcher's trash; its window is made at the first
+    // card. The team service joins when it comes.
+    AppSuggestionActions suggestionActions({router, Toaster::shared(), store, nullptr, &downloads, &browserBridge});
     SuggestionPanel::shared().setActions(&suggestionActions);
     SuggestionWindow::shared();
 

@@ -525,6 +525,14 @@ bool VaultStore::dismissSuggestion(const SecretSuggestion &suggestion)
     return true;
 }
 
+void VaultStore::removeDownloadedFileSuggestions(const QString &path)
+{
+    removeSuggestions([&](const SecretSuggestion &s) {
+        const auto *file = std::get_if<SecretSuggestion::DownloadedFile>(&s.origin);
+        return file && file->path == path;
+    });
+}
+
 template <typename Predicate>
 void VaultStore::removeSuggestions(Predicate predicate)
 {

@@ -180,6 +180,9 @@ public:
     // so only while loaded does the dismissal outlast the next load. False (the suggestion
     // stays) when the dismissal could not be saved.
     bool dismissSuggestion(const SecretSuggestion &suggestion);
+    // The downloaded file at `path` went to the trash: the suggestions found in it go, in one
+    // change of the list.
+    void removeDownloadedFileSuggestions(const QString &path);
 
     // Teams. Both return false, changing nothing, when the vault cannot be loaded or saved.
     bool upsertTeam(const Team &team);
