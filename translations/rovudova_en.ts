@@ -1225,6 +1225,97 @@
         <source>Đã lưu thay đổi</source>
         <translation>Changes saved</translation>
     </message>
+    <message>
+        <source>Hiện %@</source>
+        <translation>Show %@</translation>
+    </message>
+    <message>
+        <source>Sao chép %@</source>
+        <translation>Copy %@</translation>
+    </message>
+    <message>
+        <source>cy run %@ -- … xuất cả %lld biến.</source>
+        <translation>cy run %@ -- … exports all %lld variables.</translation>
+    </message>
+    <message>
+        <source>Phát hiện %@</source>
+        <translation>Found %@</translation>
+    </message>
+    <message>
+        <source>Đã bỏ qua</source>
+        <translation>Dismissed</translation>
+    </message>
+    <message>
+        <source>Đã rotate — key cũ không còn dùng được</source>
+        <translation>Rotated — the old key no longer works</translation>
+    </message>
+    <message>
+        <source>Chép kèm giá trị · tự xoá sau %llds</source>
+        <translation>Copy with the value · cleared after %llds</translation>
+    </message>
+    <message>
+        <source>cả nhóm sẽ thấy</source>
+        <translation>the whole team will see it</translation>
+    </message>
+    <message>
+        <source>gỡ khỏi nhóm</source>
+        <translation>taken out of the team</translation>
+    </message>
+    <message>
+        <source>Chuyển vào</source>
+        <translation>Move to</translation>
+    </message>
+    <message>
+        <source>Xoá</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Đã chuyển %@ vào %@</source>
+        <translation>Moved %@ to %@</translation>
+    </message>
+    <message>
+        <source>kho cá nhân</source>
+        <translation>your personal vault</translation>
+    </message>
+</context>
+<context>
+    <name>SecretActionRow</name>
+    <message>
+        <source>Cho AI agent</source>
+        <translation>For AI agents</translation>
+    </message>
+    <message>
+        <source>Sửa</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Sửa tên, giá trị, trường phụ · Ctrl+E</source>
+        <translation>Edit the name, value and extra fields · Ctrl+E</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>Rotate: nhập key mới, key cũ được ghi lại để đối chiếu lộ</source>
+        <translation>Rotate: enter the new key; the old one is kept to match leaks against</translation>
+    </message>
+    <message>
+        <source>Chỉ xem &amp; dùng</source>
+        <translation>View &amp; use only</translation>
+    </message>
+    <message>
+        <source>Quản lý nhóm sửa &amp; rotate</source>
+        <translation>Team admins edit &amp; rotate</translation>
+    </message>
+    <message>
+        <source>Thêm</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>Chép kèm giá trị, chuyển kho, xoá</source>
+        <translation>Copy with the value, move, delete</translation>
+    </message>
 </context>
 <context>
     <name>SecretDetailView</name>
@@ -1270,6 +1361,20 @@
     <message>
         <source>sk-proj-… / ghp_… / mật khẩu</source>
         <translation>sk-proj-… / ghp_… / password</translation>
+    </message>
+</context>
+<context>
+    <name>SecretExposuresSection</name>
+    <message>
+        <source>Nơi phát hiện</source>
+        <translation>Where it was found</translation>
+    </message>
+</context>
+<context>
+    <name>SecretFieldsSection</name>
+    <message>
+        <source>Các trường</source>
+        <translation>Fields</translation>
     </message>
 </context>
 <context>

@@ -50,6 +50,8 @@ struct AppServices {
     // The clipboard watcher whose capture hook the rotate sheet sets while it shows; none
     // where nothing watches the clipboard.
     ClipboardWatcher *clipboardWatcher = nullptr;
+    // Whether the cy tool is installed (the agent bridge's answer); none: it is not.
+    std::function<bool()> isCLIInstalled;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

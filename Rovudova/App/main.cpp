@@ -154,6 +154,7 @@ int main(int argc, char *argv[])
     services.cloudSync = &cloudSync;
     services.offerDownloadedFile = [](const QString &path) { SuggestionPanel::shared().showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
+    services.isCLIInstalled = [&bridge] { return bridge.isCLIInstalled(); };
     AppWindowHost windows(app, services);
 
     // The disk monitor joins the tray once it exists: until then the disk entry is absent.

@@ -1,5 +1,6 @@
 #include "SecretDetailModel.h"
 
+#include "AppLock.h"
 #include "AppRouter.h"
 #include "AppServices.h"
 #include "BeChot.h"
@@ -37,7 +38,9 @@ SecretDetailModel::Services windowServices()
                 return provider ? provider->rotateURL : std::nullopt;
             },
             DateText::systemLocale(),
-            QTimeZone::systemTimeZone()};
+            QTimeZone::systemTimeZone(),
+            [&lock = services.lock](QString reason) { return lock.authenticate(std::move(reason)); },
+            services.isCLIInstalled};
 }
 
 QVariantMap infoRow(const QString &symbol, const QString &title, const QString &value, bool chevron = false)
@@ -76,6 +79,9 @@ void SecretDetailModel::setSecretId(const QString &id)
     if (uuid == m_id)
         return;
     m_id = uuid;
+    ++m_generation;
+    if (m_hideTimer)
+        m_hideTimer->stop();
     setRevealed(false);
     Q_EMIT secretIdChanged();
     Q_EMIT changed();
@@ -303,6 +309,11 @@ QString SecretDetailModel::note() const
 
 bool SecretDetailModel::hasNote() const { return !note().isEmpty(); }
 
+qint64 SecretDetailModel::clipboardSeconds() const
+{
+    return m_services.defaults.intOrDefault(QLatin1String(Clipboard::secondsKey), Clipboard::secondsDefault);
+}
+
 void SecretDetailModel::copy(const Secret &secret, CopyFormat format)
 {
     const QString text = CopyFormats::text(format, secret);
@@ -313,8 +324,7 @@ void SecretDetailModel::copy(const Secret &secret, CopyFormat format)
     }
     m_services.clipboard.copy(text);
     m_services.store.markCopied(secret.id);
-    const qint64 seconds =
-        m_services.defaults.intOrDefault(QLatin1String(Clipboard::secondsKey), Clipboard::secondsDefault);
+    const qint64 seconds = clipboardSeconds();
     m_services.toaster.show(Tr::text("Đã chép %@ · tự xoá sau %llds", CopyFormats::label(format).toLower(), seconds),
                             QStringLiteral("checkmark.circle.fill"));
 }
@@ -340,8 +350,48 @@ void SecretDetailModel::toggleReveal()
 {
     if (m_revealed)
         setRevealed(false);
-    else if (exists())
-        Q_EMIT revealRequested();
+    else
+        reveal();
+}
+
+QCoro::Task<bool> SecretDetailModel::reveal()
+{
+    const std::optional<Secret> s = secret();
+    if (!s || !m_services.authenticate || m_asking)
+        return []() -> QCoro::Task<bool> { co_return false; }();
+    m_asking = true;
+    return reveal(QPointer(this), m_services.authenticate(Tr::text("Hiện %@", s->name)), m_generation);
+}
+
+QCoro::Task<bool> SecretDetailModel::reveal(QPointer<SecretDetailModel> self, QCoro::Task<bool> asked, quint64 generation)
+{
+    const bool proved = co_await std::move(asked);
+    if (!self)
+        co_return false;
+    self->m_asking = false;
+    if (!proved || self->m_generation != generation || !self->exists())
+        co_return false;
+    self->setRevealed(true);
+    self->startHiding();
+    co_return true;
+}
+
+void SecretDetailModel::startHiding()
+{
+    if (!m_hideTimer) {
+        m_hideTimer = m_services.makeTimer();
+        connect(m_hideTimer.get(), &OneShotTimer::timeout, this, [this] { setRevealed(false); });
+    }
+    // Started over: the time counts from the latest reveal.
+    m_hideTimer->start(revealTime);
+}
+
+void SecretDetailModel::pageDisappeared()
+{
+    ++m_generation;
+    if (m_hideTimer)
+        m_hideTimer->stop();
+    setRevealed(false);
 }
 
 void SecretDetailModel::toggleFavorite()
@@ -421,4 +471,171 @@ QCoro::Task<bool> SecretDetailModel::installThenCopy(QPointer<SecretDetailModel>
         co_return false;
     self->copy(secret, CopyFormat::cyRun);
     co_return true;
+}
+
+QString SecretDetailModel::runLine() const
+{
+    const std::optional<Secret> s = secret();
+    return s ? CopyFormats::text(CopyFormat::cyRun, *s) : QString();
+}
+
+QVariantList SecretDetailModel::fieldRows() const
+{
+    const std::optional<Secret> s = secret();
+    QVariantList rows;
+    if (!s || !s->fields)
+        return rows;
+    for (const SecretField &field : *s->fields) {
+        const QString value = field.isSecret && !m_revealed ? maskedPreview(field.value) : field.value;
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), field.id.toString(QUuid::WithoutBraces)},
+            {QStringLiteral("symbol"), field.isSecret ? QStringLiteral("lock.fill") : QStringLiteral("tag")},
+            {QStringLiteral("title"), field.label.isEmpty() ? field.envName : field.label},
+            {QStringLiteral("envName"), field.envName},
+            {QStringLiteral("value"), value},
+            {QStringLiteral("secret"), field.isSecret},
+            {QStringLiteral("help"), Tr::text("Sao chép %@", field.label)},
+        });
+    }
+    return rows;
+}
+
+QString SecretDetailModel::runHint() const
+{
+    const std::optional<Secret> s = secret();
+    // The name the run line really takes: a key without a name of its own runs under the
+    // derived one.
+    return s ? Tr::text("cy run %@ -- … xuất cả %lld biến.", s->effectiveEnvName(), qint64(s->envVars().size()))
+             : QString();
+}
+
+QVariantList SecretDetailModel::exposureRows() const
+{
+    const std::optional<Secret> s = secret();
+    QVariantList rows;
+    if (!s)
+        return rows;
+    QList<Exposure> sorted = s->exposures;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Exposure &a, const Exposure &b) { return a.detectedAt > b.detectedAt; });
+    const QString current = s->fingerprint();
+    for (const Exposure &exposure : std::as_const(sorted)) {
+        const bool active = !exposure.dismissed && exposure.fingerprint == current;
+        QString state;
+        if (active)
+            state = Tr::text("Phát hiện %@", relativeDate(exposure.detectedAt));
+        else if (exposure.dismissed)
+            state = Tr::tr("Đã bỏ qua");
+        else
+            state = Tr::tr("Đã rotate — key cũ không còn dùng được");
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), exposure.id.toString(QUuid::WithoutBraces)},
+            {QStringLiteral("source"), exposure.source},
+            {QStringLiteral("location"), exposure.location},
+            {QStringLiteral("active"), active},
+            {QStringLiteral("state"), state},
+        });
+    }
+    return rows;
+}
+
+bool SecretDetailModel::copyAgentCommand()
+{
+    if (!exists())
+        return true;
+    if (!m_services.isCLIInstalled || !m_services.isCLIInstalled())
+        return false;
+    copyRunCommand();
+    return true;
+}
+
+namespace {
+
+QVariantMap menuItem(const QString &title, const QString &icon, const QString &detail, bool destructive,
+                     const QString &action, const QString &target = {})
+{
+    return {{QStringLiteral("title"), title}, {QStringLiteral("icon"), icon}, {QStringLiteral("detail"), detail},
+            {QStringLiteral("destructive"), destructive}, {QStringLiteral("action"), action},
+            {QStringLiteral("target"), target}};
+}
+
+QVariantMap menuSection(const QString &header, const QVariantList &items)
+{
+    return {{QStringLiteral("header"), header}, {QStringLiteral("items"), items}};
+}
+
+} // namespace
+
+QVariantList SecretDetailModel::menuSections() const
+{
+    const std::optional<Secret> s = secret();
+    if (!s)
+        return {};
+    QVariantList sections{menuSection(
+        Tr::text("Chép kèm giá trị · tự xoá sau %llds", clipboardSeconds()),
+        {menuItem(CopyFormats::label(CopyFormat::dotenv), QStringLiteral("doc.plaintext"), {}, false, QStringLiteral("dotenv")),
+         menuItem(CopyFormats::label(CopyFormat::exportLine), QStringLiteral("terminal"), {}, false, QStringLiteral("export"))})};
+    // A key of a team the user may only read can be neither moved nor deleted here.
+    if (!editable())
+        return sections;
+    QVariantList moves;
+    for (const Team &team : m_services.store.teams()) {
+        if (team.canEdit && std::optional(team.id()) != s->team)
+            moves.append(menuItem(team.name, QStringLiteral("person.2.fill"), Tr::tr("cả nhóm sẽ thấy"), false,
+                                  QStringLiteral("move"), team.id()));
+    }
+    if (s->team)
+        moves.append(menuItem(Tr::tr("Kho cá nhân"), QStringLiteral("person.fill"), Tr::tr("gỡ khỏi nhóm"), false,
+                              QStringLiteral("move"), QString()));
+    if (!moves.isEmpty())
+        sections.append(menuSection(Tr::tr("Chuyển vào"), moves));
+    sections.append(menuSection({}, {menuItem(Tr::tr("Xoá"), QStringLiteral("trash"), {}, true, QStringLiteral("delete"))}));
+    return sections;
+}
+
+void SecretDetailModel::menuAction(const QString &action, const QString &target)
+{
+    if (action == QLatin1String("dotenv"))
+        copyAs(int(CopyFormat::dotenv));
+    else if (action == QLatin1String("export"))
+        copyAs(int(CopyFormat::exportLine));
+    else if (action == QLatin1String("move"))
+        moveTo(target);
+}
+
+bool SecretDetailModel::moveTo(const QString &team)
+{
+    const std::optional<Secret> s = secret();
+    if (!s)
+        return false;
+    const std::optional<QString> destination = team.isEmpty() ? std::nullopt : std::optional(team);
+    const std::optional<Secret> moved = m_services.store.moveToTeam(s->id, destination);
+    if (!moved)
+        return false;
+    m_services.router.setSelectedSecret(moved->id);
+    const std::optional<Team> known = destination ? m_services.store.teamForKey(*destination) : std::nullopt;
+    m_services.toaster.show(Tr::text("Đã chuyển %@ vào %@", s->name, known ? known->name : Tr::tr("kho cá nhân")),
+                            QStringLiteral("person.2.fill"));
+    return true;
+}
+
+void SecretDetailModel::copyField(const QString &fieldId)
+{
+    const std::optional<Secret> s = secret();
+    if (!s || !s->fields)
+        return;
+    const QUuid id = QUuid::fromString(fieldId);
+    for (const SecretField &field : *s->fields) {
+        if (field.id != id)
+            continue;
+        if (!field.isSecret) {
+            m_services.clipboard.copyPlain(field.value);
+            return;
+        }
+        m_services.clipboard.copy(field.value);
+        m_services.store.markCopied(s->id);
+        m_services.toaster.show(Tr::text("Đã chép %@ · tự xoá sau %llds", field.label, clipboardSeconds()),
+                                QStringLiteral("checkmark.circle.fill"));
+        return;
+    }
 }

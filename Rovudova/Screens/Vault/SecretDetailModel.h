@@ -76,6 +76,16 @@ class SecretDetailModel : public QObject {
     Q_PROPERTY(QString note READ note NOTIFY changed)
     Q_PROPERTY(bool hasNote READ hasNote NOTIFY changed)
 
+    // Action row: the agent button's cy run line (its tool tip).
+    Q_PROPERTY(QString runLine READ runLine NOTIFY changed)
+    // Extra fields, in stored order: { id, symbol, title, envName, value (a secret one masked
+    // unless revealed), secret, help }; and the hint under them.
+    Q_PROPERTY(QVariantList fieldRows READ fieldRows NOTIFY shownValueChanged)
+    Q_PROPERTY(QString runHint READ runHint NOTIFY changed)
+    // Exposures, newest first (equal dates in stored order): { id, source, location, active,
+    // state }.
+    Q_PROPERTY(QVariantList exposureRows READ exposureRows NOTIFY changed)
+
 public:
     using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
     // Installs the cy tool (the dialog, the copy and their toasts); true when it is installed.
@@ -98,9 +108,15 @@ public:
         // Dates are written in this locale and counted in this zone.
         QString dateLocale;
         QTimeZone zone;
+        // Asks the user to prove who they are, with a reason; true when they did.
+        std::function<QCoro::Task<bool>(QString reason)> authenticate;
+        // Whether the cy tool is installed; none: it is not.
+        std::function<bool()> isCLIInstalled;
     };
     // How long the team chip waits before the team opens: the teams tab shows first.
     static constexpr std::chrono::milliseconds teamPause{250};
+    // How long a revealed value stays in clear, from the latest reveal.
+    static constexpr std::chrono::milliseconds revealTime{20'000};
 
     // The window's services (AppServices), the catalogue, the system's locale and zone.
     explicit SecretDetailModel(QObject *parent = nullptr);
@@ -138,6 +154,11 @@ public:
     QString note() const;
     bool hasNote() const;
 
+    QString runLine() const;
+    QVariantList fieldRows() const;
+    QString runHint() const;
+    QVariantList exposureRows() const;
+
     // The copy routine of the page: every copy of the key goes through it.
     void copy(const Secret &secret, CopyFormat format);
     // The value (the copy button, Ctrl+Shift+C).
@@ -147,8 +168,31 @@ public:
     // The environment name chip: a plain copy, never cleared, no toast.
     Q_INVOKABLE void copyEnvName();
 
-    // The eye: hides at once when revealed; else asks for the reveal (revealRequested).
+    // The eye: hides at once when revealed (a pending hiding stays, and finds it hidden);
+    // else the reveal.
     Q_INVOKABLE void toggleReveal();
+    // Asks the user to prove who they are ("Hiện <name>"); when they do, shows the value and
+    // its secret fields until revealTime after the latest reveal. A refusal shows nothing. A
+    // page that went (or showed another key) meanwhile reveals nothing.
+    QCoro::Task<bool> reveal();
+    // The page went away: the pending hiding is dropped and the value hidden now, so nothing
+    // runs later and the page never comes back in clear.
+    Q_INVOKABLE void pageDisappeared();
+
+    // The agent button: copies the cy run line when the cy tool is installed; false when it
+    // is not (the page then offers to install it).
+    Q_INVOKABLE bool copyAgentCommand();
+    // The more menu, built at each opening: [{ header, items: [{ title, icon, detail,
+    // destructive, action, target }] }]. Actions: "dotenv" and "export" (copyAs), "move"
+    // (moveTo the target, "" for the personal vault), "delete" (the page's confirmation).
+    Q_INVOKABLE QVariantList menuSections() const;
+    // Runs a menu item's action but "delete", which is the page's.
+    Q_INVOKABLE void menuAction(const QString &action, const QString &target);
+    // Moves the key into the team of that key ("" for the personal vault), selects the copy
+    // and confirms with a toast; false, and nothing else, when the vault store refuses.
+    Q_INVOKABLE bool moveTo(const QString &team);
+    // An extra field's copy button: a public value plainly, a secret one as the value is.
+    Q_INVOKABLE void copyField(const QString &fieldId);
     Q_INVOKABLE void toggleFavorite();
     // The team chip: the teams tab now, the team teamPause later (even if the page is gone).
     Q_INVOKABLE void openTeam();
@@ -171,18 +215,26 @@ Q_SIGNALS:
     void changed();
     void revealedChanged();
     void shownValueChanged();
-    // The user asked to see the value; the reveal answers by setting `revealed`.
-    void revealRequested();
     void deleted();
 
 private:
     std::optional<QUrl> providerPage(const Secret &secret) const;
     QString relativeDate(const QDateTime &date) const;
+    // The setting read at each use: how long a copied secret stays on the clipboard.
+    qint64 clipboardSeconds() const;
     QString abbreviatedDate(const QDateTime &date) const;
     // The install answer over a model that may be gone when the installer returns.
     static QCoro::Task<bool> installThenCopy(QPointer<SecretDetailModel> self, Installer install, Secret secret);
+    static QCoro::Task<bool> reveal(QPointer<SecretDetailModel> self, QCoro::Task<bool> asked, quint64 generation);
+    void startHiding();
 
     Services m_services;
     QUuid m_id;
     bool m_revealed = false;
+    // The pending hiding of a revealed value; made at the first reveal.
+    std::unique_ptr<OneShotTimer> m_hideTimer;
+    // Counts the page's goings and key changes: a reveal answered after one shows nothing.
+    quint64 m_generation = 0;
+    // A reveal waits for the user's answer: the eye asks no second time meanwhile.
+    bool m_asking = false;
 };

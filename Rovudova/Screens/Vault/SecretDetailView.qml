@@ -3,11 +3,12 @@ import QtQuick.Layouts
 import Rovudova.Design
 import Rovudova.Screens.Vault
 
-// The page of one stored key: the header card, what to do about it now (the status banner),
-// then its information and note, in one scrolling column; and the sheets it presents
-// (rotation, the cy tool's installation, the delete confirmation). The page looks the key up
-// again at every change of the vault store, so an edit, a rotation or a sync shows at once;
-// once the key is gone only "Key không còn tồn tại" is left, without sheets.
+// The page of one stored key: the header card, its actions, what to do about it now (the
+// status banner), its extra fields, where it leaked, then its information and note, in one
+// scrolling column; and the sheets it presents (rotation, the cy tool's installation, the
+// delete confirmation). The page looks the key up again at every change of the vault store,
+// so an edit, a rotation or a sync shows at once; once the key is gone only "Key không còn
+// tồn tại" is left, without sheets.
 //   SecretDetailView { secretId: id; onDeleted: … }
 // The sheet flags are the page's: `editing` (the editor), `rotating`, `needCY` and
 // `confirmDelete`; setting one presents its sheet.
@@ -26,6 +27,8 @@ Item {
     property alias needCY: installSheet.presented
     property alias confirmDelete: deleteSheet.presented
     readonly property alias content: column
+    // The more menu is open.
+    property alias menuOpen: actionRow.menuOpen
 
     // Called after this page deleted the key; leaving the page is the caller's.
     signal deleted()
@@ -72,7 +75,15 @@ Item {
                     model: page.model
                 }
 
-                // The action row comes here.
+                SecretActionRow {
+                    id: actionRow
+                    Layout.fillWidth: true
+                    model: page.model
+                    onEdit: page.editing = true
+                    onRotate: page.rotating = true
+                    onNeedCY: page.needCY = true
+                    onConfirmDelete: page.confirmDelete = true
+                }
 
                 SecretStatusBanner {
                     Layout.fillWidth: true
@@ -80,7 +91,17 @@ Item {
                     onRotate: page.rotating = true
                 }
 
-                // The extra fields and the exposures come here.
+                SecretFieldsSection {
+                    Layout.fillWidth: true
+                    visible: page.model.fieldRows.length > 0
+                    model: page.model
+                }
+
+                SecretExposuresSection {
+                    Layout.fillWidth: true
+                    visible: page.model.exposureRows.length > 0
+                    model: page.model
+                }
 
                 SecretInfoSection {
                     Layout.fillWidth: true
@@ -93,6 +114,13 @@ Item {
                 }
             }
         }
+    }
+
+    // Only a key this computer may change can be edited.
+    Shortcut {
+        sequence: "Ctrl+E"
+        enabled: page.exists && page.visible && page.model.editable
+        onActivated: page.editing = true
     }
 
     Shortcut {
@@ -140,6 +168,13 @@ Item {
             if (page.model.deleteSecret())
                 page.deleted()
         }
+    }
+
+    // Leaving the page drops the pending hiding and hides the value: nothing runs later, and
+    // the page never comes back in clear.
+    onVisibleChanged: {
+        if (!page.visible)
+            page.model.pageDisappeared()
     }
 
     // A key deleted elsewhere takes its sheets with it.

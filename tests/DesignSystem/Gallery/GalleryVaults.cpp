@@ -22,6 +22,39 @@ Secret key(const QString &name, SecretKind kind, const QString &service, const Q
     return s;
 }
 
+// A key in two parts found three times: once with its first value (since rotated), once
+// dismissed as not a real key, once still active.
+void seedFieldsAndExposures(AppFixture &f)
+{
+    VaultStore &store = f.store();
+    ManualClock &clock = f.vault.clock;
+    const QDateTime now = clock.now();
+    clock.setNow(now.addSecs(-12 * day));
+    Secret billing = key(QStringLiteral("Stripe billing"), SecretKind::apiKey, QStringLiteral("stripe"),
+                         QStringLiteral("STRIPE_SECRET_KEY"), QStringLiteral("sk_live_FAKEfakeFAKEfake0014"));
+    billing.fields = QList<SecretField>{
+        SecretField{QUuid::createUuid(), QStringLiteral("Publishable key"), QStringLiteral("STRIPE_PUBLISHABLE_KEY"),
+                    QStringLiteral("pk_live_FAKEfakeFAKEfake0015"), false},
+        SecretField{QUuid::createUuid(), QStringLiteral("Webhook secret"), QStringLiteral("STRIPE_WEBHOOK_SECRET"),
+                    QStringLiteral("whsec_FAKEfakeFAKEfake0016"), true}};
+    Secret stored = *store.add(billing);
+    clock.setNow(now.addSecs(-10 * day));
+    store.recordExposure(stored.id, QStringLiteral("Cursor"),
+                         QStringLiteral("~/Library/Application Support/Cursor/User/workspaceStorage/4f1c2a9e/state.vscdb"),
+                         stored.fingerprint());
+    clock.setNow(now.addSecs(-8 * day));
+    stored = *store.secretWithID(stored.id);
+    stored.value = QStringLiteral("sk_live_FAKEfakeFAKEfake0017");
+    store.update(stored);
+    clock.setNow(now.addSecs(-5 * day));
+    store.recordExposure(stored.id, QStringLiteral("zsh history"), QStringLiteral("~/.zsh_history"), stored.fingerprint());
+    store.dismissExposures(stored.id);
+    clock.setNow(now.addSecs(-2 * day));
+    store.recordExposure(stored.id, QStringLiteral("Claude Code"), QStringLiteral("~/.claude/projects/billing/3c9d.jsonl"),
+                         stored.fingerprint());
+    clock.setNow(now);
+}
+
 void seed(AppFixture &f)
 {
     VaultStore &store = f.store();
@@ -83,6 +116,7 @@ void seed(AppFixture &f)
     clock.advanceSeconds(24 * 3600);
     store.markAgentUse(passwordKey.id);
     clock.setNow(later);
+    seedFieldsAndExposures(f);
     store.suggest(Detection::detect(QStringLiteral("sk_live_FAKEfakeFAKEfakeFAKE0010")), SecretSuggestion::Clipboard{});
     store.suggest(Detection::detect(QStringLiteral("ghp_FAKEfakeFAKEfakeFAKEfakeFAKEfake0011")), SecretSuggestion::Agent{QStringLiteral("claude")});
 }

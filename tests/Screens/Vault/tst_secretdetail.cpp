@@ -1,92 +1,17 @@
-#include "AppFixture.h"
 #include "BeChot.h"
 #include "CYStyles.h"
 #include "CopyFormat.h"
+#include "DetailFixture.h"
 #include "FakeOneShotTimer.h"
-#include "Localization.h"
 #include "MaskedPreview.h"
-#include "SecretDetailModel.h"
 #include "SecretHealth.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-namespace {
-
-constexpr qint64 day = 24 * 3600;
-
-// The detail page's model over the window's test services: dates in en_US and UTC, a team
-// pause the test lets pass, a browser and an installer that only record.
-struct DetailFixture {
-    AppFixture app;
-    QList<FakeOneShotTimer *> pauses;
-    QList<QUrl> opened;
-    std::optional<QUrl> hostlessPage;
-    std::optional<bool> installAnswer;
-    int installs = 0;
-    std::unique_ptr<SecretDetailModel> model;
-
-    DetailFixture()
-    {
-        app.unlock();
-        app.store().upsertTeam(makeTeam(u"zone-w"_s, u"Backend"_s, true));
-        app.store().upsertTeam(makeTeam(u"zone-r"_s, u"Kế toán"_s, false));
-        SecretDetailModel::Services services{
-            app.store(), app.clipboard, app.toaster, app.router, app.defaults(),
-            [this]() -> QCoro::Task<bool> {
-                ++installs;
-                co_return installAnswer.value_or(false);
-            },
-            [this] {
-                auto timer = std::make_unique<FakeOneShotTimer>();
-                pauses.append(timer.get());
-                return timer;
-            },
-            [this](const QUrl &url) { opened.append(url); },
-            [this](const QString &service) -> std::optional<QUrl> {
-                if (service == u"hostless"_s)
-                    return hostlessPage;
-                if (service == u"openai"_s)
-                    return QUrl(u"https://platform.openai.com/api-keys"_s);
-                return std::nullopt;
-            },
-            u"en_US"_s,
-            QTimeZone::utc()};
-        model = std::make_unique<SecretDetailModel>(std::move(services));
-    }
-
-    QDateTime now() const { return app.vault.clock.now(); }
-    Secret show(Secret secret)
-    {
-        const Secret stored = *app.store().add(std::move(secret));
-        model->setSecretId(stored.id.toString(QUuid::WithoutBraces));
-        return stored;
-    }
-    Secret stored() { return *app.store().secretWithID(QUuid::fromString(model->secretId())); }
-    void expose(const Secret &secret, const QString &source = u"Claude Code"_s)
-    {
-        app.store().recordExposure(secret.id, source, u"~/.claude/x.jsonl"_s, secret.fingerprint());
-    }
-    QString banner() const { return L10n::fill(model->bannerText(), model->bannerArgs()); }
-    static const QMimeData *board() { return QGuiApplication::clipboard()->mimeData(); }
-    static bool concealed() { return board() && board()->data(u"x-kde-passwordManagerHint"_s) == "secret"; }
-};
-
-Secret key(SecretKind kind = SecretKind::apiKey, std::optional<QString> team = std::nullopt)
-{
-    Secret s = makeSecret(u"OpenAI production"_s, u"sk-proj-FAKEfakeFAKEfake0007"_s, std::move(team));
-    s.kind = kind;
-    s.envName = u"OPENAI_API_KEY"_s;
-    return s;
-}
-
-} // namespace
 
 class TestSecretDetail : public QObject {
     Q_OBJECT
@@ -116,7 +41,6 @@ private Q_SLOTS:
     void teamChipOpensTheTeamAfterThePause();
     void envChipCopiesPlainly();
     void favoriteTwiceStampsTwice();
-    void eyeHidesAtOnceAndAsksToReveal();
 
     void infoRows_data();
     void infoRows();
@@ -442,27 +366,6 @@ void TestSecretDetail::favoriteTwiceStampsTwice()
     QVERIFY(!f.model->favorite());
     QCOMPARE(f.stored().updatedAt, f.now());
     QCOMPARE(f.stored().isFavorite, s.isFavorite);
-}
-
-void TestSecretDetail::eyeHidesAtOnceAndAsksToReveal()
-{
-    DetailFixture f;
-    const Secret s = f.show(key());
-    QCOMPARE(f.model->shownValue(), maskedPreview(s.value));
-    QSignalSpy asked(f.model.get(), &SecretDetailModel::revealRequested);
-    f.model->toggleReveal();
-    QCOMPARE(asked.size(), 1);
-    QVERIFY(!f.model->revealed());
-
-    f.model->setRevealed(true);
-    QCOMPARE(f.model->shownValue(), s.value);
-    f.model->toggleReveal();
-    QVERIFY(!f.model->revealed());
-    QCOMPARE(f.model->shownValue(), maskedPreview(s.value));
-    QCOMPARE(asked.size(), 1);
-    // A later automatic hiding finds it hidden already.
-    f.model->setRevealed(false);
-    QVERIFY(!f.model->revealed());
 }
 
 void TestSecretDetail::infoRows_data()

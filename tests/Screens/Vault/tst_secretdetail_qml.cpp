@@ -13,6 +13,9 @@ class DetailDriver : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool installAnswer MEMBER m_installAnswer)
     Q_PROPERTY(int installs MEMBER m_installs)
+    // Whether the cy tool counts as installed, and the user's answer to an authentication.
+    Q_PROPERTY(bool cliInstalled MEMBER m_cliInstalled)
+    Q_PROPERTY(bool approve READ approve WRITE setApprove)
 public:
     explicit DetailDriver(AppFixture &f)
         : m_f(f)
@@ -21,6 +24,7 @@ public:
             ++m_installs;
             co_return m_installAnswer;
         };
+        m_f.services.isCLIInstalled = [this] { return m_cliInstalled; };
         connect(&m_f.toaster, &Toaster::currentChanged, this, [this] {
             if (m_f.toaster.isShowing())
                 ++m_toasts;
@@ -41,10 +45,26 @@ public:
         m_f.router.setOpenTeam(std::nullopt);
         m_installs = 0;
         m_installAnswer = false;
+        m_cliInstalled = false;
+        m_f.router.setSelectedSecret(std::nullopt);
+        setApprove(true);
+    }
+
+    bool approve() const { return m_approve; }
+    void setApprove(bool approve)
+    {
+        m_approve = approve;
+        m_f.authenticator.setAnswer(approve);
+    }
+    Q_INVOKABLE void advanceClock(int seconds) { m_f.vault.clock.advanceSeconds(seconds); }
+    Q_INVOKABLE QString selectedSecret() const
+    {
+        return m_f.router.selectedSecret() ? m_f.router.selectedSecret()->toString(QUuid::WithoutBraces) : QString();
     }
 
     // A key with the fields given ("envName", "team", "service", "note", "rotateEveryDays",
-    // "expiresInDays", "exposed"); its identity.
+    // "expiresInDays", "exposed", "fields": [{label, envName, value, secret}], "locations":
+    // places where it was found); its identity.
     Q_INVOKABLE QString add(const QVariantMap &fields)
     {
         Secret s = makeSecret(QStringLiteral("OpenAI production"), QStringLiteral("sk-proj-FAKEfakeFAKEfake0007"));
@@ -57,9 +77,21 @@ public:
             s.rotateEveryDays = fields.value(QStringLiteral("rotateEveryDays")).toLongLong();
         if (fields.contains(QStringLiteral("expiresInDays")))
             s.expiresAt = m_f.vault.clock.now().addDays(fields.value(QStringLiteral("expiresInDays")).toLongLong());
+        if (fields.contains(QStringLiteral("fields"))) {
+            s.fields = QList<SecretField>();
+            for (const QVariant &entry : fields.value(QStringLiteral("fields")).toList()) {
+                const QVariantMap f = entry.toMap();
+                s.fields->append(SecretField{QUuid::createUuid(), f.value(QStringLiteral("label")).toString(),
+                                             f.value(QStringLiteral("envName")).toString(),
+                                             f.value(QStringLiteral("value")).toString(),
+                                             f.value(QStringLiteral("secret")).toBool()});
+            }
+        }
         const Secret stored = *m_f.store().add(s);
         if (fields.value(QStringLiteral("exposed")).toBool())
             m_f.store().recordExposure(stored.id, QStringLiteral("Claude Code"), QStringLiteral("~/x"), stored.fingerprint());
+        for (const QVariant &location : fields.value(QStringLiteral("locations")).toList())
+            m_f.store().recordExposure(stored.id, QStringLiteral("zsh history"), location.toString(), stored.fingerprint());
         return stored.id.toString(QUuid::WithoutBraces);
     }
     // What sync does with a key deleted on another computer.
@@ -83,6 +115,8 @@ private:
     AppFixture &m_f;
     bool m_installAnswer = false;
     int m_installs = 0;
+    bool m_cliInstalled = false;
+    bool m_approve = true;
     int m_toasts = 0;
 };
 

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+import Rovudova.Screens.Vault
+
+// Where the leak scanner found the key's value, newest first: still active (the current value,
+// not dismissed), dismissed as not a real key, or retired by a rotation. Sources and
+// locations are shown as recorded.
+//   SecretExposuresSection { model: page.model; visible: page.model.exposureRows.length > 0 }
+ColumnLayout {
+    id: section
+    objectName: "exposuresSection"
+
+    required property SecretDetailModel model
+
+    spacing: 8
+
+    readonly property var rowEntries: {
+        const rows = section.model.exposureRows
+        const entries = []
+        for (let i = 0; i < rows.length; ++i)
+            entries.push({ exposure: rows[i], last: i === rows.length - 1, host: section })
+        return entries
+    }
+
+    CYSection {
+        title: qsTr("Nơi phát hiện")
+    }
+
+    Rectangle {
+        objectName: "exposuresBox"
+        Layout.fillWidth: true
+        implicitHeight: rows.implicitHeight
+        radius: 28
+        color: CYColor.surface
+
+        Column {
+            id: rows
+            x: 16
+            width: parent.width - 32
+
+            Repeater {
+                model: section.rowEntries
+
+                delegate: Column {
+                    id: slot
+
+                    required property var modelData
+                    readonly property var exposure: modelData.exposure
+
+                    width: slot.modelData.host.width - 32
+
+                    RowLayout {
+                        objectName: "exposureRow"
+                        width: parent.width
+                        height: implicitHeight + 24
+                        spacing: 12
+
+                        Item {
+                            Layout.alignment: Qt.AlignTop
+                            implicitWidth: 22
+                            implicitHeight: 20
+                            CYIcon {
+                                objectName: "exposureIcon"
+                                anchors.centerIn: parent
+                                name: slot.exposure.active ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+                                size: 16
+                                color: slot.exposure.active ? CYColor.danger : CYColor.success
+                            }
+                        }
+
+                        ColumnLayout {
+                            Layout.alignment: Qt.AlignTop
+                            Layout.fillWidth: true
+                            spacing: 2
+
+                            CYText {
+                                Layout.fillWidth: true
+                                text: slot.exposure.source
+                                font: CYFont.appText(14, Font.Bold)
+                                color: CYColor.ink
+                                wrapMode: Text.Wrap
+                            }
+                            CYText {
+                                objectName: "exposureLocation"
+                                Layout.fillWidth: true
+                                text: slot.exposure.location
+                                font: CYFont.mono(11, Font.Medium)
+                                color: CYColor.inkSecondary
+                                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                            }
+                            CYText {
+                                objectName: "exposureState"
+                                Layout.fillWidth: true
+                                text: slot.exposure.state
+                                font: CYFont.appCaption
+                                color: slot.exposure.active ? CYColor.danger : CYColor.inkSecondary
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "exposureDivider"
+                        visible: !slot.modelData.last
+                        width: parent.width
+                        height: 1
+                        color: CYColor.softFill
+                    }
+                }
+            }
+        }
+    }
+}

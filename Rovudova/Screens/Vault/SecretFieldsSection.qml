@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+import Rovudova.Screens.Vault
+
+// The extra fields of a key made of several parts, each with its copy button (a public value
+// goes plainly, a secret one like the key's value), and the cy run line that exports them
+// all. A secret field is masked until the key is revealed, and never selectable text: on X11 a
+// selection reaches every program, unmarked and never cleared.
+//   SecretFieldsSection { model: page.model; visible: page.model.fieldRows.length > 0 }
+ColumnLayout {
+    id: section
+    objectName: "fieldsSection"
+
+    required property SecretDetailModel model
+
+    spacing: 8
+
+    // The rows with their place and this section, for the delegates.
+    readonly property var rowEntries: {
+        const rows = section.model.fieldRows
+        const entries = []
+        for (let i = 0; i < rows.length; ++i)
+            entries.push({ field: rows[i], last: i === rows.length - 1, host: section })
+        return entries
+    }
+
+    CYSection {
+        title: qsTr("Các trường")
+    }
+
+    Rectangle {
+        objectName: "fieldsBox"
+        Layout.fillWidth: true
+        implicitHeight: rows.implicitHeight
+        radius: 28
+        color: CYColor.surface
+
+        Column {
+            id: rows
+            x: 16
+            width: parent.width - 32
+
+            Repeater {
+                model: section.rowEntries
+
+                delegate: Column {
+                    id: slot
+
+                    required property var modelData
+                    readonly property var field: modelData.field
+
+                    width: slot.modelData.host.width - 32
+
+                    RowLayout {
+                        objectName: "fieldRow"
+                        width: parent.width
+                        height: implicitHeight + 20
+                        spacing: 12
+
+                        Item {
+                            implicitWidth: 22
+                            implicitHeight: 22
+                            CYIcon {
+                                anchors.centerIn: parent
+                                name: slot.field.symbol
+                                size: 13
+                                color: CYColor.inkSecondary
+                            }
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+
+                            // The title keeps most of the line; the name beside it elides first.
+                            RowLayout {
+                                id: titleLine
+                                Layout.fillWidth: true
+                                spacing: 6
+
+                                CYText {
+                                    objectName: "fieldTitle"
+                                    Layout.maximumWidth: Math.min(implicitWidth, titleLine.width * 0.7)
+                                    text: slot.field.title
+                                    font: CYFont.appText(14, Font.DemiBold)
+                                    color: CYColor.ink
+                                    elide: Text.ElideRight
+                                }
+                                CYText {
+                                    objectName: "fieldEnvName"
+                                    visible: slot.field.envName.length > 0
+                                    Layout.maximumWidth: implicitWidth
+                                    Layout.minimumWidth: 0
+                                    Layout.fillWidth: true
+                                    text: slot.field.envName
+                                    font: CYFont.mono(11, Font.Medium)
+                                    color: CYColor.inkSecondary
+                                    elide: Text.ElideRight
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                }
+                            }
+
+                            CYText {
+                                objectName: "fieldValue"
+                                Layout.fillWidth: true
+                                text: slot.field.value
+                                font: CYFont.mono(13, Font.Medium)
+                                color: CYColor.ink
+                                maximumLineCount: 1
+                                elide: Text.ElideMiddle
+                            }
+                        }
+
+                        CYIconButton {
+                            objectName: "copyFieldButton"
+                            systemImage: "doc.on.doc"
+                            style: CYCardStyle.Surface
+                            size: 34
+                            label: slot.field.help
+                            confirms: true
+                            onClicked: slot.modelData.host.model.copyField(slot.field.id)
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "fieldDivider"
+                        visible: !slot.modelData.last
+                        width: parent.width
+                        height: 1
+                        color: CYColor.softFill
+                    }
+                }
+            }
+        }
+    }
+
+    CYText {
+        objectName: "runHint"
+        Layout.fillWidth: true
+        leftPadding: 4
+        text: section.model.runHint
+        font: CYFont.appCaption
+        color: CYColor.inkSecondary
+        wrapMode: Text.Wrap
+    }
+}
