@@ -2,6 +2,8 @@
 
 #include "Fingerprint.h"
 
+#include <QMessageAuthenticationCode>
+
 #include <openssl/rand.h>
 
 namespace {
@@ -23,6 +25,15 @@ std::optional<VaultKey> VaultKey::fromBytes(const QByteArray &bytes)
     if (bytes.size() != size)
         return std::nullopt;
     return VaultKey(bytes);
+}
+
+QByteArray VaultKey::derive(QByteArrayView purpose) const
+{
+    // Extract with the default salt of zeros, then the first block of the expansion, which is
+    // the whole of a 32-byte output.
+    const QByteArray pseudoRandomKey =
+        QMessageAuthenticationCode::hash(m_bytes, QByteArray(size, '\0'), QCryptographicHash::Sha256);
+    return QMessageAuthenticationCode::hash(purpose.toByteArray() + '\x01', pseudoRandomKey, QCryptographicHash::Sha256);
 }
 
 QString keyFingerprint(const VaultKey &key)

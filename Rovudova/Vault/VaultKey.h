@@ -17,6 +17,9 @@ public:
     static std::optional<VaultKey> fromBytes(const QByteArray &bytes);
 
     const QByteArray &bytes() const { return m_bytes; }
+    // A 32-byte key of its own for one purpose, so the vault key itself never keys anything
+    // else: HKDF-SHA-256 (RFC 5869) with no salt and the purpose as info.
+    QByteArray derive(QByteArrayView purpose) const;
 
     friend bool operator==(const VaultKey &, const VaultKey &) = default;
 

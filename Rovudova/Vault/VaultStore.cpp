@@ -287,6 +287,14 @@ std::optional<Team> VaultStore::teamForKey(const QString &key) const
     return std::nullopt;
 }
 
+std::optional<QByteArray> VaultStore::derivedKey(QByteArrayView purpose) const
+{
+    const std::optional<VaultKey> key = m_keys.cachedKey();
+    if (!key)
+        return std::nullopt;
+    return key->derive(purpose);
+}
+
 std::optional<Secret> VaultStore::secretWithID(const QUuid &id) const
 {
     const qsizetype index = indexOf(id);
@@ -468,19 +476,42 @@ bool VaultStore::markAgentUse(const QUuid &id)
 bool VaultStore::recordExposure(const QUuid &id, const QString &source, const QString &location,
                                 const QString &fingerprint)
 {
-    const qsizetype index = indexOf(id);
-    if (index < 0)
-        return false;
-    const QList<Exposure> &exposures = m_items.at(index).exposures;
-    if (std::any_of(exposures.cbegin(), exposures.cend(),
-                    [&](const Exposure &e) { return e.location == location && e.fingerprint == fingerprint; }))
-        return false;
-    changeItem(index).exposures.append(Exposure{QUuid::createUuid(), source, location, now(), fingerprint, false});
-    if (!touch(index))
-        return false;
+    return recordExposures({Sighting{id, source, location, fingerprint}}).first();
+}
+
+QList<bool> VaultStore::recordExposures(const QList<Sighting> &sightings)
+{
+    QList<bool> added(sightings.size(), false);
+    QList<QUuid> changed;
+    for (qsizetype i = 0; i < sightings.size(); ++i) {
+        const Sighting &sighting = sightings.at(i);
+        const qsizetype index = indexOf(sighting.id);
+        if (index < 0)
+            continue;
+        const QList<Exposure> &exposures = m_items.at(index).exposures;
+        if (std::any_of(exposures.cbegin(), exposures.cend(), [&](const Exposure &e) {
+                return e.location == sighting.location && e.fingerprint == sighting.fingerprint;
+            }))
+            continue;
+        Secret &secret = changeItem(index);
+        secret.exposures.append(Exposure{QUuid::createUuid(), sighting.source, sighting.location, now(), sighting.fingerprint, false});
+        // A sighting of a key of a read-only team is the user's own business: kept here, not a
+        // change of the team's record.
+        if (!isReadOnly(secret.team))
+            secret.updatedAt = now();
+        added[i] = true;
+        if (!changed.contains(secret.id))
+            changed.append(secret.id);
+    }
+    if (changed.isEmpty())
+        return added;
+    if (!saveAndShow())
+        return QList<bool>(sightings.size(), false);
+    for (const QUuid &id : std::as_const(changed))
+        report(id, false, m_items.at(indexOf(id)).team);
     sortItems();
     flushChanges();
-    return true;
+    return added;
 }
 
 bool VaultStore::dismissExposures(const QUuid &id)

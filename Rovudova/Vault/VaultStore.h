@@ -128,6 +128,10 @@ public:
     // Recomputes alertCount and warnCount and stores them in the settings.
     void recount();
 
+    // A key of its own for `purpose`, derived from the vault key (VaultKey::derive); none
+    // while the vault key has not been read. Never asks the key store.
+    std::optional<QByteArray> derivedKey(QByteArrayView purpose) const;
+
     // Finding. Read only; none of them loads, so while not loaded they find nothing.
     std::optional<Team> teamForKey(const QString &key) const;
     std::optional<Secret> secretWithID(const QUuid &id) const;
@@ -169,6 +173,17 @@ public:
     // True when a new exposure was recorded (and saved).
     bool recordExposure(const QUuid &id, const QString &source, const QString &location,
                         const QString &fingerprint);
+    // Where a stored value was seen.
+    struct Sighting {
+        QUuid id;
+        QString source;
+        QString location;
+        QString fingerprint;
+    };
+    // recordExposure for each sighting in order, saved once: whether each added a new exposure
+    // (one that repeats an earlier sighting of the list adds none). All false, and nothing
+    // changed, when the save failed. Each changed secret is reported once.
+    QList<bool> recordExposures(const QList<Sighting> &sightings);
     // Dismisses the exposures of the current value; those of older values stay as they are.
     // False when the secret is unknown or the change could not be saved.
     bool dismissExposures(const QUuid &id);

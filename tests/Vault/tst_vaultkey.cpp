@@ -19,6 +19,7 @@ private Q_SLOTS:
     void refusedStoreDropsTheKey();
     void cacheAsksOnceThenKeeps();
     void cacheRetriesUntilAKeyIsFound();
+    void derivedKeys();
 };
 
 void TestVaultKey::firstRunMakesOneKey()
@@ -126,6 +127,14 @@ void TestVaultKey::cacheRetriesUntilAKeyIsFound()
     QVERIFY(key);
     QCOMPARE(key->bytes(), QByteArray(32, 'x'));
     QCOMPARE(store.stores, 0);
+}
+
+// HKDF-SHA-256 as OpenSSL computes it ("openssl kdf ... HKDF"), one key per purpose.
+void TestVaultKey::derivedKeys()
+{
+    const VaultKey key = *VaultKey::fromBytes(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"));
+    QCOMPARE(key.derive("rovudova scan cursors").toHex(), QByteArray("8880ae4228c06f20722afc1a90ddcec279b68440d711763c64dac4d2f4cd59c7"));
+    QVERIFY(key.derive("another purpose") != key.derive("rovudova scan cursors"));
 }
 
 QTEST_GUILESS_MAIN(TestVaultKey)

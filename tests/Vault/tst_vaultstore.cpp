@@ -382,7 +382,7 @@ void TestVaultStore::failedChangeIsUndoneAndAnswered_data()
 {
     QTest::addColumn<QString>("operation");
     for (const char *operation : {"add", "update", "delete", "moveToTeam", "markCopied", "markAgentUse",
-                                  "recordExposure", "dismissExposures", "dismissSuggestion", "upsertTeam",
+                                  "recordExposure", "recordExposures", "dismissExposures", "dismissSuggestion", "upsertTeam",
                                   "removeTeam", "mergeRemote", "applyRemoteDeletion"})
         QTest::newRow(operation) << QString::fromLatin1(operation);
 }
@@ -435,6 +435,11 @@ void TestVaultStore::failedChangeIsUndoneAndAnswered()
             return f->store->markAgentUse(a.id);
         if (operation == u"recordExposure")
             return f->store->recordExposure(a.id, u"Claude"_s, u"/h"_s, a.fingerprint());
+        if (operation == u"recordExposures") {
+            const QList<bool> added = f->store->recordExposures(
+                {{a.id, u"Claude"_s, u"/h"_s, a.fingerprint()}, {b.id, u"Codex"_s, u"/h"_s, b.fingerprint()}});
+            return added != QList<bool>{false, false};
+        }
         if (operation == u"dismissExposures")
             return f->store->dismissExposures(a.id);
         if (operation == u"dismissSuggestion")

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void moveToTeamRefusesUnknownAndReadOnlyTeams_data();
     void moveToTeamRefusesUnknownAndReadOnlyTeams();
     void recordExposure();
+    void recordExposuresSavesOnce();
     void dismissExposuresLeavesOlderValues();
     void markAgentUse();
     void findSecret_data();
@@ -325,6 +326,41 @@ void TestVaultStoreChanges::recordExposure()
     QCOMPARE(f->fileOnDisk()->items.size(), 2);
     QCOMPARE(f->store->alertCount(), 1);
     QCOMPARE(f->store->exposedCount(), 1);
+}
+
+// Many sightings at once: each answered as recordExposure would, in order, with one save and
+// one report per changed secret.
+void TestVaultStoreChanges::recordExposuresSavesOnce()
+{
+    const Secret a = *f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s));
+    const Secret b = *f->store->add(makeSecret(u"B"_s, u"value-b-000000000000001"_s));
+    QVERIFY(f->store->recordExposure(b.id, u"Codex"_s, u"/old"_s, b.fingerprint()));
+    f->clock.advanceSeconds(10);
+    f->changes.clear();
+    QSignalSpy items(f->store.get(), &VaultStore::itemsChanged);
+
+    const QList<bool> added = f->store->recordExposures({
+        {a.id, u"Claude Code"_s, u"/x"_s, a.fingerprint()},
+        {a.id, u"Codex"_s, u"/x"_s, a.fingerprint()},    // the same place again
+        {b.id, u"Codex"_s, u"/old"_s, b.fingerprint()},  // recorded before
+        {QUuid::createUuid(), u"Shell"_s, u"/y"_s, u"0"_s},
+        {b.id, u"Shell"_s, u"/y"_s, b.fingerprint()},
+        {a.id, u"Shell"_s, u"/y"_s, a.fingerprint()},
+    });
+    QCOMPARE(added, (QList<bool>{true, false, false, false, true, true}));
+    QCOMPARE(items.count(), 1);
+    QCOMPARE(f->changes, (QList<Change>{{a.id, false, std::nullopt}, {b.id, false, std::nullopt}}));
+    QCOMPARE(f->store->secretWithID(a.id)->exposures.size(), 2);
+    QCOMPARE(f->store->secretWithID(b.id)->exposures.size(), 2);
+    QCOMPARE(f->store->secretWithID(a.id)->updatedAt, f->clock.now());
+    QCOMPARE(f->fileOnDisk()->items, f->store->items());
+    QCOMPARE(f->store->alertCount(), 2);
+
+    // Nothing new: nothing written, nobody told.
+    const QByteArray before = f->fileBytes();
+    QCOMPARE(f->store->recordExposures({{a.id, u"Claude Code"_s, u"/x"_s, a.fingerprint()}}), QList<bool>{false});
+    QCOMPARE(f->fileBytes(), before);
+    QCOMPARE(items.count(), 1);
 }
 
 void TestVaultStoreChanges::dismissExposuresLeavesOlderValues()
