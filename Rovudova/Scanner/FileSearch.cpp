@@ -7,12 +7,14 @@
 #include <QCoroFuture>
 #include <QFile>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,12 +185,34 @@ Collection collectSourcesNow(const QString &home, const QList<ScanSource> &sourc
     return out;
 }
 
+QThreadPool &searchPool()
+{
+    // One thread: the run reads one source at a time. Never deleted, like the scanner.
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
+
+int lowerThreadPriority()
+{
+    // Raising a thread's nice value needs no privilege; lowering it again would. Only this
+    // pool's tasks run on its threads, so nothing else is slowed.
+    const auto thread = id_t(::gettid());
+    if (::getpriority(PRIO_PROCESS, thread) < backgroundNice)
+        ::setpriority(PRIO_PROCESS, thread, backgroundNice);
+    return ::getpriority(PRIO_PROCESS, thread);
+}
+
 QCoro::Task<Collection> collectSources(QString home, QList<ScanSource> sources, Cursors cursors)
 {
     // The future is made before the co_await: g++ 12 mishandles a lambda's captures made
     // inside an awaited expression.
     QFuture<Collection> collected = QtConcurrent::run(
-        [home = std::move(home), sources = std::move(sources), cursors = std::move(cursors)] {
+        &searchPool(), [home = std::move(home), sources = std::move(sources), cursors = std::move(cursors)] {
+            lowerThreadPriority();
             return collectSourcesNow(home, sources, cursors);
         });
     co_return co_await collected;
@@ -404,9 +428,10 @@ ScanOutput scanFiles(const QString &home, const QList<ScanSource> &sources, cons
 QCoro::Task<ScanOutput> scanSource(QString home, ScanSource source, std::shared_ptr<const NeedleSearch> search,
                                    Cursors cursors, std::shared_ptr<const StopFlag> stop, ProgressHandler progress)
 {
-    QFuture<ScanOutput> scanned = QtConcurrent::run([home = std::move(home), source = std::move(source), search = std::move(search),
-                                                     cursors = std::move(cursors), stop = std::move(stop),
-                                                     progress = std::move(progress)] {
+    QFuture<ScanOutput> scanned = QtConcurrent::run(&searchPool(), [home = std::move(home), source = std::move(source),
+                                                                    search = std::move(search), cursors = std::move(cursors),
+                                                                    stop = std::move(stop), progress = std::move(progress)] {
+        lowerThreadPriority();
         return scanFiles(home, {source}, *search, cursors, progress, *stop);
     });
     co_return co_await scanned;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class QThreadPool;
+
 // Reading the history files: which files of a source need reading and from where, and the
 // search of what is read for the needles and for unknown keys. Nothing here touches the vault
 // or the scanner's observed state; every call works on its own copies and may run on any
@@ -61,6 +63,14 @@ struct SourceFiles {
 // whole, hidden entries included; symbolic links inside them are never followed, a source
 // path that is itself a link is. Entries that cannot be read are passed over.
 SourceFiles collectFiles(const QString &home, const ScanSource &source, const Cursors &cursors);
+
+// The asynchronous entry points run on this pool: one thread, at the nice value below, so
+// the scan gives way to whatever the user is doing.
+inline constexpr int backgroundNice = 10;
+QThreadPool &searchPool();
+// Puts the calling thread at backgroundNice unless it is there or lower already; gives the
+// thread's nice value after.
+int lowerThreadPriority();
 
 struct Collection {
     qint64 bytes = 0;

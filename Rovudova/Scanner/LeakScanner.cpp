@@ -1,16 +1,21 @@
 #include "LeakScanner.h"
 
 #include "AppIdentity.h"
+#include "AppLock.h"
 #include "Async.h"
 #include "AtomicFile.h"
 #include "BootClockTimer.h"
+#include "BundledSounds.h"
 #include "Clock.h"
 #include "FolderBookmark.h"
 #include "FolderDialog.h"
 #include "Localization.h"
+#include "NotificationCenter.h"
 #include "Paths.h"
 #include "QmlFolderDialog.h"
+#include "SuggestionPanel.h"
 #include "UserDefaults.h"
+#include "VaultStore.h"
 
 namespace {
 
@@ -38,12 +43,25 @@ LeakScanner::LeakScanner(Services services, QObject *parent)
     , m_clock(services.clock)
     , m_folderDialog(services.folderDialog)
     , m_timer(services.timer)
+    , m_pauseTimer(services.pauseTimer)
+    , m_store(services.store)
+    , m_lock(services.lock)
+    , m_panel(services.panel)
+    , m_notifications(services.notifications)
+    , m_sounds(services.sounds)
 {
     loadHistory();
     setHasAccess(m_defaults.dataValue(QLatin1String(homeBookmarkKey)).has_value());
     loadCursors();
     connect(&m_timer, &OneShotTimer::timeout, this, &LeakScanner::timerFired);
     connect(&m_defaults, &UserDefaults::valueChanged, this, &LeakScanner::settingChanged);
+    // The kept search holds the values it looks for; a going run stops reading them.
+    connect(&m_lock, &AppLock::isLockedChanged, this, [this](bool locked) {
+        if (!locked)
+            return;
+        forgetNeedleSearch();
+        stop();
+    });
 }
 
 LeakScanner::~LeakScanner() = default;
@@ -52,9 +70,11 @@ LeakScanner &LeakScanner::shared()
 {
     // Made once and kept to the end of the process, like the scanner.
     static auto *timer = new BootClockTimer;
+    static auto *pauseTimer = new BootClockTimer;
     static auto *dialog = new QmlFolderDialog;
-    static LeakScanner instance(
-        {Paths::appDataDirectory(), Paths::realHome(), UserDefaults::shared(), Clock::system(), *dialog, *timer});
+    static LeakScanner instance({Paths::appDataDirectory(), Paths::realHome(), UserDefaults::shared(), Clock::system(),
+                                 *dialog, *timer, *pauseTimer, VaultStore::shared(), AppLock::shared(),
+                                 SuggestionPanel::shared(), NotificationCenter::shared(), BundledSounds::shared()});
     return instance;
 }
 
@@ -178,9 +198,13 @@ void LeakScanner::applyProgress(const QString &location, qint64 files, qint64 by
 
 LeakScan::ProgressHandler LeakScanner::progressHandler(qint64 filesBefore, qint64 bytesBefore)
 {
-    return [this, filesBefore, bytesBefore](const QString &location, qint64 file, qint64 bytes) {
+    return [this, filesBefore, bytesBefore, round = ++m_progressRound](const QString &location, qint64 file, qint64 bytes) {
         QMetaObject::invokeMethod(
-            this, [this, location, files = filesBefore + file, total = bytesBefore + bytes] { applyProgress(location, files, total); },
+            this,
+            [this, round, location, files = filesBefore + file, total = bytesBefore + bytes] {
+                if (round == m_progressRound)
+                    applyProgress(location, files, total);
+            },
             Qt::QueuedConnection);
     };
 }
@@ -227,10 +251,12 @@ void LeakScanner::saveHistory()
     static_cast<void>(AtomicFile::write(historyPath(), ScanCodec::encodeHistory(m_history)));
 }
 
-void LeakScanner::saveCursors()
+void LeakScanner::saveCursors() { writeCursorFile(m_cursors, m_cursorSecretsHash); }
+
+void LeakScanner::writeCursorFile(const LeakScan::Cursors &cursors, const QString &secretsHash) const
 {
-    const SavedCursors saved{m_cursors, m_cursorSecretsHash};
-    static_cast<void>(AtomicFile::write(cursorsPath(), ScanCodec::encodeCursors(saved)));
+    // A failed write leaves the previous file: the next run reads a little more again.
+    static_cast<void>(AtomicFile::write(cursorsPath(), ScanCodec::encodeCursors(SavedCursors{cursors, secretsHash})));
 }
 
 void LeakScanner::clearHistory()
@@ -300,13 +326,6 @@ void LeakScanner::settingChanged(const QString &key)
 }
 
 // -- runs ------------------------------------------------------------------------------------------
-
-QCoro::Task<> LeakScanner::scan(bool manual)
-{
-    if (m_runHook)
-        m_runHook(manual);
-    co_return;
-}
 
 void LeakScanner::startScan(bool manual) { Async::start(scan(manual)); }
 

@@ -4,6 +4,7 @@
 #include "ScanSource.h"
 #include "ScanTypes.h"
 
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
@@ -14,10 +15,15 @@
 #include <memory>
 #include <optional>
 
+class AppLock;
 class Clock;
 class FolderDialog;
+class NotificationCenter;
 class OneShotTimer;
+class SuggestionPanel;
+class SystemSounds;
 class UserDefaults;
+class VaultStore;
 
 // The leak scanner's one long-lived object: whether a run is going and how far it is, the
 // state of each source, the last result, the scan history, the read positions of the history
@@ -32,6 +38,12 @@ class UserDefaults;
 // Scanning follows the setting "scanEnabled" (default on): switched off, the timer stops (a
 // going run is left alone); switched on, it does what startTimer() does. The run honours the
 // setting itself.
+//
+// A run (scan) searches the history files for the vault's values and for unknown keys, one
+// source at a time on the search pool, and turns what it found into exposures and
+// suggestions in the vault store, notifications, the exposure card and a history record.
+// While the application is locked nothing is scanned; a lock during a run stops it, and what
+// it read is neither recorded nor counted as read.
 class LeakScanner final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
@@ -73,6 +85,12 @@ public:
     static constexpr auto scanEnabledKey = "scanEnabled";
     static constexpr std::chrono::seconds scanInterval{120};
     static constexpr int historyLimit = 100;
+    // Values shorter than this (in characters, once trimmed) are not looked for.
+    static constexpr qsizetype shortestNeedle = 10;
+    // The least time a manual run shows each source it reads, so the user can follow it.
+    static constexpr std::chrono::milliseconds leastSourceTime{450};
+    // What the key of the cursor file's secrets hash is derived for.
+    static constexpr QByteArrayView secretsHashPurpose{"rovudova scan cursors secrets hash"};
 
     struct Services {
         // Where "scan-history.json" and "scan-cursors.json" live.
@@ -84,6 +102,15 @@ public:
         FolderDialog &folderDialog;
         // Armed again each time it fires: the repeating 120 s timer.
         OneShotTimer &timer;
+        // The wait that gives a source of a manual run its least time.
+        OneShotTimer &pauseTimer;
+        VaultStore &store;
+        AppLock &lock;
+        // Shows the exposure card.
+        SuggestionPanel &panel;
+        // The run's two notifications and the exposure's alarm.
+        NotificationCenter &notifications;
+        SystemSounds &sounds;
     };
 
     explicit LeakScanner(Services services, QObject *parent = nullptr);
@@ -150,7 +177,11 @@ public:
     void applyProgress(const QString &location, qint64 files, qint64 bytes);
     // A progress handler for the search of one source that posts each report to this
     // scanner's thread, counting on from the files and bytes of the sources searched before.
+    // Reports of a handler are applied until the next handler is made or endProgressReports().
     LeakScan::ProgressHandler progressHandler(qint64 filesBefore, qint64 bytesBefore);
+    // Reports still on their way are dropped: a search that ended before its run awaited it
+    // would otherwise move the live fields back after its source was counted.
+    void endProgressReports() { ++m_progressRound; }
     // The search for these needles: the one of the last call while the needles are the same,
     // so the engine is compiled once per needle set and reused by every source and run.
     std::shared_ptr<const LeakScan::NeedleSearch> needleSearch(const QList<Needle> &needles);
@@ -175,10 +206,12 @@ public:
     bool timerIsRunning() const { return m_timerRunning; }
 
     // -- runs -----------------------------------------------------------------------------------
-    // One run over every source. The run itself comes later; until then the run hook is
-    // called with `manual` (tests observe it).
+    // One run over every source. An automatic run (the timer's) does nothing while "scanEnabled"
+    // is off, reads only what grew since the last run, and records itself only when it found
+    // something new; a manual run (the user's, the Home grant's) reads everything, drives the
+    // live fields source by source and always leaves a record and its result. A run asked for
+    // while one goes, without Home access or while locked does nothing at all.
     QCoro::Task<> scan(bool manual);
-    void setRunHook(std::function<void(bool manual)> hook) { m_runHook = std::move(hook); }
     // Starts a run from a screen or a menu, not awaited.
     Q_INVOKABLE void startScan(bool manual);
     // Skips one source of the going run: the one being read ends at once, a later one is
@@ -217,6 +250,10 @@ Q_SIGNALS:
     void isManualScanChanged();
     void lastFoundTotalChanged();
     void historyChanged();
+    // Every call of scan, before its guard.
+    void scanRequested(bool manual);
+    // A source of the going run is done and the cursor file holds its files.
+    void sourceScanned(const QString &id);
 
 private:
     QDateTime lastScanOrInvalid() const { return m_lastScan.value_or(QDateTime()); }
@@ -234,12 +271,29 @@ private:
     void loadHistory();
     void loadCursors();
 
+    // The run's pieces (LeakScannerRun.cpp).
+    bool mayScan(bool manual) const;
+    QList<Needle> makeNeedles() const;
+    // Names the needle set without revealing it; empty for no needles.
+    QString secretsHash(const QList<Needle> &needles) const;
+    QCoro::Task<> waitForLeastSourceTime(const QDateTime &sourceStart);
+    void writeCursorFile(const LeakScan::Cursors &cursors, const QString &secretsHash) const;
+    struct Merged;
+    Merged mergeFindings(const QList<Hit> &hits, const QList<Unknown> &unknown);
+    void recordRun(bool manual, const QDateTime &start, qint64 files, qint64 bytes, const Merged &merged);
+
     QString m_dataFolder;
     QString m_realHome;
     UserDefaults &m_defaults;
     const Clock &m_clock;
     FolderDialog &m_folderDialog;
     OneShotTimer &m_timer;
+    OneShotTimer &m_pauseTimer;
+    VaultStore &m_store;
+    AppLock &m_lock;
+    SuggestionPanel &m_panel;
+    NotificationCenter &m_notifications;
+    SystemSounds &m_sounds;
 
     bool m_isScanning = false;
     std::optional<QDateTime> m_lastScan;
@@ -264,6 +318,6 @@ private:
     bool m_timerRunning = false;
     LeakScan::Cursors m_cursors;
     QString m_cursorSecretsHash;
-    std::function<void(bool)> m_runHook;
     std::shared_ptr<const LeakScan::NeedleSearch> m_needleSearch;
+    quint64 m_progressRound = 0;
 };

@@ -7,10 +7,13 @@
 #include "FakeAuthenticator.h"
 #include "FakeFolderDialog.h"
 #include "FakeMainWindowHost.h"
+#include "FakeNotificationCenter.h"
 #include "FakeOneShotTimer.h"
+#include "FakeSystemSounds.h"
 #include "FakeTeamJoiner.h"
 #include "LeakScanner.h"
 #include "PasswordGenerator.h"
+#include "SuggestionPanel.h"
 #include "Toaster.h"
 #include "VaultStoreFixture.h"
 
@@ -408,10 +411,14 @@ void TestAppRouter::scanCommand()
     AppCommands(services).scanHistory();
 
     FakeFolderDialog dialog;
-    FakeOneShotTimer timer;
-    LeakScanner scanner({f.vault.dir.path(), f.vault.dir.path(), *f.vault.defaults, f.vault.clock, dialog, timer});
+    FakeOneShotTimer timer, pause;
+    FakeSystemSounds sounds;
+    SuggestionPanel panel({*f.vault.defaults, sounds}, std::make_unique<FakeOneShotTimer>());
+    FakeNotificationCenter notifications;
+    LeakScanner scanner({f.vault.dir.path(), f.vault.dir.path(), *f.vault.defaults, f.vault.clock, dialog, timer, pause,
+                         *f.vault.store, f.lock, panel, notifications, sounds});
     QList<bool> runs;
-    scanner.setRunHook([&runs](bool manual) { runs.append(manual); });
+    QObject::connect(&scanner, &LeakScanner::scanRequested, &scanner, [&runs](bool manual) { runs.append(manual); });
     services.scanner = &scanner;
     AppCommands commands(services);
     QVERIFY(commands.canScan());

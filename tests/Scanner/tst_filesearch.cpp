@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -618,7 +620,8 @@ private Q_SLOTS:
         QCOMPARE(scan(home, sources, {}, second.cursors).files, 0);
     }
 
-    // The asynchronous entry points run on a pool thread with copies and come back here.
+    // The asynchronous entry points run with copies on the search pool's thread, which gives
+    // way to the user's work, and come back here.
     void asynchronousEntryPoints()
     {
         Home home;
@@ -629,8 +632,18 @@ private Q_SLOTS:
 
         const Collection collection = QCoro::waitFor(collectSources(home.path(), {shell}, {}));
         QCOMPARE(collection, (Collection{qint64(key.size() + 10), {QStringLiteral("shell")}}));
+        const int mainNice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+        std::atomic<int> nice = -100;
+        std::atomic<bool> onMainThread = true;
+        const ProgressHandler progress = [&](const QString &, qint64, qint64) {
+            nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+            onMainThread = QThread::currentThread() == qApp->thread();
+        };
         const ScanOutput output = QCoro::waitFor(
-            scanSource(home.path(), shell, NeedleSearch::make({}), {}, std::make_shared<StopFlag>(), {}));
+            scanSource(home.path(), shell, NeedleSearch::make({}), {}, std::make_shared<StopFlag>(), progress));
+        QCOMPARE(nice.load(), std::max(mainNice, backgroundNice));
+        QVERIFY(!onMainThread);
+        QCOMPARE(::getpriority(PRIO_PROCESS, id_t(::gettid())), mainNice);
         QCOMPARE(unknownValues(output), QStringList{QString::fromLatin1(key)});
         QCOMPARE(output.foundSources, QSet<QString>{QStringLiteral("shell")});
     }

@@ -1,12 +1,8 @@
-// LeakScanner over a temporary data folder, a clock and a timer that stand still, a folder
-// dialog that answers in code and a run hook that records every run started.
+// LeakScanner's state, files, timer, Home grant, skip and stop over a temporary data folder,
+// a clock and a timer that stand still and a folder dialog that answers in code; every run
+// asked for is recorded. The run itself is tst_scanrun's.
 
-#include "Clock.h"
-#include "FakeFolderDialog.h"
-#include "FakeOneShotTimer.h"
-#include "FolderBookmark.h"
-#include "LeakScanner.h"
-#include "UserDefaults.h"
+#include "ScannerFixture.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -46,35 +42,12 @@ ScanRecord record(qint64 files)
     return record;
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    UserDefaults defaults{dir.filePath(QStringLiteral("settings.json"))};
-    ManualClock clock;
-    FakeFolderDialog dialog;
-    FakeOneShotTimer timer;
-    QList<bool> runs;
-    std::unique_ptr<LeakScanner> scanner;
-
-    Fixture() { QVERIFY(QDir().mkpath(home())); }
-
-    QString home() const { return dir.filePath(QStringLiteral("home/me")); }
-    QString file(const char *name) const { return dir.filePath(QLatin1String(name)); }
-
-    LeakScanner &make()
-    {
-        scanner = std::make_unique<LeakScanner>(
-            LeakScanner::Services{dir.path(), home(), defaults, clock, dialog, timer});
-        scanner->setRunHook([this](bool manual) { runs.append(manual); });
-        return *scanner;
-    }
-
-    // A run going on a source, as the run will set it.
-    void running(const QString &source)
-    {
-        scanner->setIsScanning(true);
-        scanner->setCurrentSourceID(source);
-    }
-};
+// A run going on a source, as the run sets it.
+void running(ScannerFixture &f, const QString &source)
+{
+    f.scanner->setIsScanning(true);
+    f.scanner->setCurrentSourceID(source);
+}
 
 } // namespace
 
@@ -84,7 +57,7 @@ class TestLeakScanner : public QObject {
 private Q_SLOTS:
     void createdFromNothing()
     {
-        Fixture f;
+        ScannerFixture f;
         LeakScanner &scanner = f.make();
         QVERIFY(scanner.history().isEmpty());
         QVERIFY(scanner.cursors().isEmpty());
@@ -94,19 +67,19 @@ private Q_SLOTS:
         QVERIFY(!scanner.lastScan());
         QVERIFY(!scanner.skipCurrent()->value());
         QVERIFY(!scanner.timerIsRunning());
-        QVERIFY(f.runs.isEmpty());
+        QVERIFY(f.requests.isEmpty());
     }
 
     void filesRoundTrip()
     {
-        Fixture f;
+        ScannerFixture f;
         LeakScanner &first = f.make();
         first.setHistory({record(3), record(1)});
         first.saveHistory();
         first.cursors().insert(QStringLiteral("/home/me/.zsh_history"), {40, 1'800'000'000.5});
         first.setCursorSecretsHash(QStringLiteral("h1"));
         first.saveCursors();
-        QVERIFY(f.defaults.setValue(QLatin1String(LeakScanner::homeBookmarkKey), *FolderBookmark::make(f.home())));
+        QVERIFY(f.defaults->setValue(QLatin1String(LeakScanner::homeBookmarkKey), *FolderBookmark::make(f.home())));
 
         LeakScanner &second = f.make();
         QCOMPARE(second.history(), (QList<ScanRecord>{record(3), record(1)}));
@@ -117,27 +90,27 @@ private Q_SLOTS:
         // Cleared from a screen: empty in memory and on disk.
         second.clearHistory();
         QVERIFY(second.history().isEmpty());
-        QCOMPARE(readFile(f.file("scan-history.json")), QByteArray("[]"));
+        QCOMPARE(readFile(f.dataFile("scan-history.json")), QByteArray("[]"));
     }
 
     void brokenFilesStartEmpty()
     {
-        Fixture f;
-        writeFile(f.file("scan-history.json"), R"([{"id":"6F1C6D8E-3B7A-4C1E-9A4B-2F1E0D9C8B7A"}])");
-        writeFile(f.file("scan-cursors.json"), R"({"cursors":{"/a":{"size":1}},"secretsHash":"x"})");
+        ScannerFixture f;
+        writeFile(f.dataFile("scan-history.json"), R"([{"id":"6F1C6D8E-3B7A-4C1E-9A4B-2F1E0D9C8B7A"}])");
+        writeFile(f.dataFile("scan-cursors.json"), R"({"cursors":{"/a":{"size":1}},"secretsHash":"x"})");
         LeakScanner &scanner = f.make();
         QVERIFY(scanner.history().isEmpty());
         QVERIFY(scanner.cursors().isEmpty());
         QCOMPARE(scanner.cursorSecretsHash(), QString());
         // Left in place until the next save, which holds the records made since.
-        QVERIFY(readFile(f.file("scan-history.json")).contains("6F1C6D8E"));
+        QVERIFY(readFile(f.dataFile("scan-history.json")).contains("6F1C6D8E"));
         scanner.setHistory({record(7)});
         scanner.saveHistory();
-        QCOMPARE(ScanCodec::decodeHistory(readFile(f.file("scan-history.json"))), std::optional(QList{record(7)}));
+        QCOMPARE(ScanCodec::decodeHistory(readFile(f.dataFile("scan-history.json"))), std::optional(QList{record(7)}));
 
         // A folder where the file should be is no file either.
-        Fixture g;
-        QVERIFY(QDir().mkpath(g.file("scan-history.json")));
+        ScannerFixture g;
+        QVERIFY(QDir().mkpath(g.dataFile("scan-history.json")));
         QVERIFY(g.make().history().isEmpty());
     }
 
@@ -161,7 +134,7 @@ private Q_SLOTS:
         QFETCH(std::optional<SourceState>, state);
         QFETCH(QString, name);
         QFETCH(qint64, count);
-        Fixture f;
+        ScannerFixture f;
         LeakScanner &scanner = f.make();
         const ScanSource &shell = ScanSource::all().last();
         scanner.setSourceState(QStringLiteral("codex"), SourceState::found(9));
@@ -172,61 +145,61 @@ private Q_SLOTS:
 
     void timerRunsEvery120Seconds()
     {
-        Fixture f;
+        ScannerFixture f;
         LeakScanner &scanner = f.make();
         scanner.startTimer();
         scanner.startTimer();
         QCOMPARE(f.timer.starts(), 1);
         QCOMPARE(f.timer.remaining(), std::chrono::milliseconds(120s));
-        QCOMPARE(f.runs, QList<bool>{false});
+        QCOMPARE(f.requests, QList<bool>{false});
 
         f.timer.advance(119s);
-        QCOMPARE(f.runs.size(), 1);
+        QCOMPARE(f.requests.size(), 1);
         f.timer.advance(1s);
-        QCOMPARE(f.runs, (QList<bool>{false, false}));
+        QCOMPARE(f.requests, (QList<bool>{false, false}));
         QCOMPARE(f.timer.remaining(), std::chrono::milliseconds(120s));
         // A firing during a run starts one too; the run drops it at its guard.
-        f.running(QStringLiteral("shell"));
+        running(f, QStringLiteral("shell"));
         f.timer.advance(120s);
-        QCOMPARE(f.runs.size(), 3);
+        QCOMPARE(f.requests.size(), 3);
     }
 
     void scanningSwitch()
     {
-        Fixture f;
+        ScannerFixture f;
         LeakScanner &scanner = f.make();
         // Started whatever the setting says: the run honours it.
-        QVERIFY(f.defaults.setValue(QLatin1String(LeakScanner::scanEnabledKey), false));
+        QVERIFY(f.defaults->setValue(QLatin1String(LeakScanner::scanEnabledKey), false));
         scanner.startTimer();
         QVERIFY(scanner.timerIsRunning());
-        QCOMPARE(f.runs.size(), 1);
+        QCOMPARE(f.requests.size(), 1);
 
         // Switched off during a run: the timer stops, the run goes on.
-        f.running(QStringLiteral("codex"));
-        QVERIFY(f.defaults.setValue(QLatin1String(LeakScanner::scanEnabledKey), true));
-        QCOMPARE(f.runs.size(), 1);
-        QVERIFY(f.defaults.setValue(QLatin1String(LeakScanner::scanEnabledKey), false));
+        running(f, QStringLiteral("codex"));
+        QVERIFY(f.defaults->setValue(QLatin1String(LeakScanner::scanEnabledKey), true));
+        QCOMPARE(f.requests.size(), 1);
+        QVERIFY(f.defaults->setValue(QLatin1String(LeakScanner::scanEnabledKey), false));
         QVERIFY(!scanner.timerIsRunning());
         QVERIFY(!f.timer.isActive());
         QVERIFY(scanner.isScanning());
         QVERIFY(!scanner.stopAll());
         QVERIFY(!scanner.skipCurrent()->value());
         f.timer.advance(240s);
-        QCOMPARE(f.runs.size(), 1);
+        QCOMPARE(f.requests.size(), 1);
 
         // Switched on again: a new timer and a run at once.
-        QVERIFY(f.defaults.setValue(QLatin1String(LeakScanner::scanEnabledKey), true));
+        QVERIFY(f.defaults->setValue(QLatin1String(LeakScanner::scanEnabledKey), true));
         QVERIFY(scanner.timerIsRunning());
-        QCOMPARE(f.runs, (QList<bool>{false, false}));
+        QCOMPARE(f.requests, (QList<bool>{false, false}));
         QCOMPARE(f.timer.remaining(), std::chrono::milliseconds(120s));
         // Other settings leave the timer alone.
-        QVERIFY(f.defaults.setValue(QStringLiteral("suggestSound"), false));
-        QCOMPARE(f.runs.size(), 2);
+        QVERIFY(f.defaults->setValue(QStringLiteral("suggestSound"), false));
+        QCOMPARE(f.requests.size(), 2);
     }
 
     void grantingHome()
     {
-        Fixture f;
+        ScannerFixture f;
         LeakScanner &scanner = f.make();
         QSignalSpy access(&scanner, &LeakScanner::hasAccessChanged);
         QVERIFY(!scanner.resolveHome());
@@ -241,14 +214,14 @@ private Q_SLOTS:
         QCOMPARE(request.folder, f.home());
         QVERIFY(request.showHidden);
         QVERIFY(!scanner.hasAccess());
-        QVERIFY(!f.defaults.contains(QLatin1String(LeakScanner::homeBookmarkKey)));
-        QVERIFY(f.runs.isEmpty());
+        QVERIFY(!f.defaults->contains(QLatin1String(LeakScanner::homeBookmarkKey)));
+        QVERIFY(f.requests.isEmpty());
 
         // A folder that cannot be kept (gone before it was stored): the same.
-        f.dialog.answer = f.file("gone");
+        f.dialog.answer = f.dataFile("gone");
         QCoro::waitFor(scanner.askForHome());
         QVERIFY(!scanner.hasAccess());
-        QVERIFY(f.runs.isEmpty());
+        QVERIFY(f.requests.isEmpty());
         QCOMPARE(access.count(), 0);
 
         // Granted: stored, access, one manual run.
@@ -256,9 +229,10 @@ private Q_SLOTS:
         scanner.chooseHome();
         QVERIFY(scanner.hasAccess());
         QCOMPARE(access.count(), 1);
-        QCOMPARE(f.defaults.dataValue(QLatin1String(LeakScanner::homeBookmarkKey)), FolderBookmark::make(f.home()));
+        QCOMPARE(f.defaults->dataValue(QLatin1String(LeakScanner::homeBookmarkKey)), FolderBookmark::make(f.home()));
         QCOMPARE(scanner.resolveHome(), std::optional(f.home()));
-        QCOMPARE(f.runs, QList<bool>{true});
+        QCOMPARE(f.requests, QList<bool>{true});
+        QTRY_VERIFY(!scanner.isScanning());
 
         // The folder removed later: nothing resolves, the grant stays.
         QVERIFY(QDir(f.home()).removeRecursively());
@@ -269,18 +243,18 @@ private Q_SLOTS:
 
     void forgettingHome()
     {
-        Fixture f;
+        ScannerFixture f;
+        f.grantHome();
         LeakScanner &scanner = f.make();
-        f.dialog.answer = f.home();
-        QCoro::waitFor(scanner.askForHome());
+        QVERIFY(scanner.hasAccess());
         scanner.setFoundSources({QStringLiteral("shell")});
         scanner.setSourceState(QStringLiteral("shell"), SourceState::clean(2));
         scanner.setHistory({record(1)});
-        f.running(QStringLiteral("shell"));
+        running(f, QStringLiteral("shell"));
 
         scanner.forgetHome();
         QVERIFY(!scanner.hasAccess());
-        QVERIFY(!f.defaults.contains(QLatin1String(LeakScanner::homeBookmarkKey)));
+        QVERIFY(!f.defaults->contains(QLatin1String(LeakScanner::homeBookmarkKey)));
         QVERIFY(scanner.foundSources().isEmpty());
         QVERIFY(!scanner.resolveHome());
         // The run and what it showed stay.
@@ -291,7 +265,7 @@ private Q_SLOTS:
 
     void skipAndStop()
     {
-        Fixture f;
+        ScannerFixture f;
         LeakScanner &scanner = f.make();
         QSignalSpy states(&scanner, &LeakScanner::sourceStatesChanged);
 
@@ -304,7 +278,7 @@ private Q_SLOTS:
         QVERIFY(!scanner.skipCurrent()->value());
         QCOMPARE(states.count(), 0);
 
-        f.running(QStringLiteral("claude-code"));
+        running(f, QStringLiteral("claude-code"));
         scanner.setSourceState(QStringLiteral("claude-code"), SourceState::scanning());
         scanner.setSourceState(QStringLiteral("shell"), SourceState::pending());
         states.clear();
@@ -332,7 +306,7 @@ private Q_SLOTS:
 
     void progress()
     {
-        Fixture f;
+        ScannerFixture f;
         LeakScanner &scanner = f.make();
         QSignalSpy progress(&scanner, &LeakScanner::progressChanged);
 
@@ -375,7 +349,7 @@ private Q_SLOTS:
 
     void needleSearchIsKeptForTheSameNeedles()
     {
-        Fixture f;
+        ScannerFixture f;
         LeakScanner &scanner = f.make();
         const QList<LeakScanner::Needle> needles{{QUuid::createUuid(), QStringLiteral("fp"), QStringLiteral("hunter2hunter2")}};
         const auto first = scanner.needleSearch(needles);
@@ -390,7 +364,7 @@ private Q_SLOTS:
 
     void notifiesOnlyOnChange()
     {
-        Fixture f;
+        ScannerFixture f;
         LeakScanner &scanner = f.make();
         const auto setAll = [&scanner] {
             scanner.setLastScan(QDateTime::fromSecsSinceEpoch(5, Qt::UTC));
@@ -433,7 +407,7 @@ private Q_SLOTS:
 
     void readableFromQml()
     {
-        Fixture f;
+        ScannerFixture f;
         LeakScanner &scanner = f.make();
         scanner.setSourceState(QStringLiteral("shell"), SourceState::clean(3));
         scanner.setSourceState(QStringLiteral("codex"), SourceState::scanning());
