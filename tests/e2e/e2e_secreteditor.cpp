@@ -1,6 +1,7 @@
 // The quick-save editor in the application's window, driven through the UI test host on a
 // private X server with real key presses (xdotool): Ctrl+N opens it, a value and a name are
-// typed, Return saves; the key is then selected in the vault tab and in the vault file.
+// typed, Return saves; the key is then selected in the vault tab and in the vault file, and the
+// detail page's edit sheet opens it again.
 
 #include "../uihost/VaultOnDisk.h"
 
@@ -78,6 +79,24 @@ void TestSecretEditorE2E::quickSaveByKeyboard()
     QCOMPARE(saved.name, QStringLiteral("Demo key"));
     QCOMPARE(saved.envName, QStringLiteral("DEMO_KEY"));
     QCOMPARE(saved.value, value);
+
+    // The detail page's edit action presents the same editor for the stored key; Escape
+    // only closes it.
+    QVERIFY(host.ask(QStringLiteral("edit Demo key")).value(QLatin1String("ok")).toBool());
+    QVERIFY(host.waitFor([](const QJsonObject &state) {
+        return editorOf(state).value(QLatin1String("mode")).toString() == QStringLiteral("edit");
+    }));
+    editor = editorOf(host.ask(QStringLiteral("state")));
+    QCOMPARE(editor.value(QLatin1String("title")).toString(), QStringLiteral("Sửa key"));
+    QCOMPARE(editor.value(QLatin1String("name")).toString(), QStringLiteral("Demo key"));
+    QCOMPARE(editor.value(QLatin1String("envName")).toString(), QStringLiteral("DEMO_KEY"));
+    QCOMPARE(editor.value(QLatin1String("valueFingerprint")).toString(), shortFingerprint(value));
+    QVERIFY(editor.value(QLatin1String("canSave")).toBool());
+    QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")}));
+    QVERIFY(host.waitFor([](const QJsonObject &state) {
+        return state.value(QLatin1String("editor")).isNull()
+               && !state.value(QLatin1String("detail")).toObject().value(QLatin1String("editing")).toBool();
+    }));
     QCOMPARE(host.quit(), 0);
 }
 
