@@ -1190,6 +1190,10 @@
         <translation>Shared team</translation>
     </message>
     <message>
+        <source>Bạn không còn trong nhóm %@</source>
+        <translation>You are no longer in the team %@</translation>
+    </message>
+    <message>
         <source>Sửa key</source>
         <translation>Edit key</translation>
     </message>

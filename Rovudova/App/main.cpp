@@ -117,6 +117,7 @@ int main(int argc, char *argv[])
     // Each service fills its step; the disk monitor joins when it comes.
     Startup startup;
     CloudSync &cloudSync = CloudSync::shared();
+    cloudSync.setToast([](const QString &text, const QString &icon) { Toaster::shared().show(text, icon); });
     startup.setStep(Startup::Step::cloudSync, [&cloudSync] { cloudSync.start(); });
     startup.setStep(Startup::Step::notificationHandler,
                     [&notificationHandler, &notifications] { notificationHandler.attach(notifications); });

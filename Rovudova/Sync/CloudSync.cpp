@@ -19,6 +19,7 @@
 #include "VaultStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -865,16 +866,186 @@ void CloudSync::writeState(const ck::SyncEngineState::Serialization &state, bool
 
 void CloudSync::handleEngineEvent(const ck::SyncEngineEvent::Event &event, bool shared)
 {
-    if (const auto *update = std::get_if<ck::SyncEngineEvent::StateUpdate>(&event)) {
+    namespace E = ck::SyncEngineEvent;
+    if (const auto *update = std::get_if<E::StateUpdate>(&event))
         writeState(update->stateSerialization, shared);
-    } else if (const auto *sent = std::get_if<ck::SyncEngineEvent::SentRecordZoneChanges>(&event)) {
-        qCInfo(lcSync).noquote() << QStringLiteral("sent: saved=%1 failed=%2 shared=%3")
-                                        .arg(sent->savedRecords.size())
-                                        .arg(sent->failedRecordSaves.size())
-                                        .arg(shared ? QStringLiteral("true") : QStringLiteral("false"));
-        for (const ck::RecordPtr &record : sent->savedRecords)
-            storeSystemFields(*record);
-        saveSystemFields();
-        setLastSync(m_c.clock.now());
+    else if (const auto *account = std::get_if<E::AccountChange>(&event)) {
+        // The shared engine follows the same account: one reaction is enough.
+        if (!shared)
+            handleAccountChange(account->changeType);
+    } else if (const auto *zones = std::get_if<E::FetchedDatabaseChanges>(&event))
+        handleFetchedZones(*zones, shared);
+    else if (const auto *records = std::get_if<E::FetchedRecordZoneChanges>(&event))
+        handleFetchedRecords(*records, shared);
+    else if (const auto *sent = std::get_if<E::SentRecordZoneChanges>(&event))
+        handleSentRecords(*sent, shared);
+}
+
+QList<PendingRecordZoneChange> CloudSync::personalSaves() const
+{
+    QList<PendingRecordZoneChange> saves;
+    for (const QUuid &id : m_c.store.personalSecretIDs())
+        saves.append({PendingRecordZoneChange::SaveRecord, ck::RecordID{recordNameOf(id), vaultZoneID()}});
+    return saves;
+}
+
+void CloudSync::handleAccountChange(ck::SyncEngineEvent::AccountChange::Type type)
+{
+    using Type = ck::SyncEngineEvent::AccountChange::Type;
+    if (type == Type::SignIn) {
+        enqueue(personalSaves());
+        return;
     }
+    // Signed out or another account: nothing of the old account's teams may stay, and the next
+    // bring-up starts from scratch. Personal keys are the user's own and stay.
+    m_systemFields.clear();
+    saveSystemFields();
+    QFile::remove(stateFilePath());
+    QFile::remove(sharedStateFilePath());
+    const QList<Team> teams = m_c.store.teams();
+    for (const Team &team : teams)
+        m_c.store.removeTeam(team.id());
+    setStatus(Status{Status::Kind::NoAccount, 0, {}});
+}
+
+void CloudSync::handleFetchedZones(const ck::SyncEngineEvent::FetchedDatabaseChanges &changes, bool shared)
+{
+    for (const ck::ZoneID &zone : changes.deletions) {
+        if (zone.zoneName.startsWith(QLatin1String("team-"))) {
+            teamZoneDeleted(zone);
+        } else if (zone == vaultZoneID() && !shared) {
+            // The personal zone was deleted on the server: make it again and fill it.
+            m_systemFields.clear();
+            saveSystemFields();
+            if (m_engine)
+                m_engine->state().add(QList<ck::PendingDatabaseChange>{
+                    ck::PendingDatabaseChange{ck::PendingDatabaseChange::SaveZone, ck::RecordZone{vaultZoneID()}}});
+            const QList<PendingRecordZoneChange> saves = personalSaves();
+            if (m_engine)
+                m_engine->state().add(saves);
+            if (!saves.isEmpty())
+                scheduleSend(sendDelay);
+        }
+    }
+}
+
+void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZoneChanges &changes, bool shared)
+{
+    qCInfo(lcSync).noquote() << QStringLiteral("fetched: mods=%1 dels=%2 shared=%3")
+                                    .arg(changes.modifications.size())
+                                    .arg(changes.deletions.size())
+                                    .arg(shared ? QStringLiteral("true") : QStringLiteral("false"));
+    QList<PendingRecordZoneChange> resend;
+    for (const ck::RecordPtr &record : changes.modifications) {
+        if (!record)
+            continue;
+        const QString type = record->recordType();
+        if (type != QLatin1String(ck::kShareRecordType) && type != kTeamSecretType && type != kSecretType)
+            continue;
+        if (applyFetchedRecord(record))
+            resend.append({PendingRecordZoneChange::SaveRecord, record->recordID()});
+    }
+    for (const auto &[id, type] : changes.deletions) {
+        m_systemFields.remove(id.recordName);
+        const std::optional<QUuid> uuid = VaultJson::uuidFromText(id.recordName);
+        if (!uuid)
+            continue;
+        // Only the item of the deleted record's own zone goes: a deletion in a team zone must
+        // never remove a personal key (or another team's) that shares its identity.
+        const std::optional<Secret> local = m_c.store.secretWithID(*uuid);
+        if (!local)
+            continue;
+        const bool sameZone = id.zoneID == vaultZoneID() ? !local->team : (local->team && *local->team == teamKey(id.zoneID));
+        if (sameZone)
+            m_c.store.applyRemoteDeletion(*uuid);
+    }
+    saveSystemFields();
+    enqueue(resend);
+    setLastSync(m_c.clock.now());
+}
+
+void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChanges &sent, bool shared)
+{
+    qCInfo(lcSync).noquote() << QStringLiteral("sent: saved=%1 failed=%2 shared=%3")
+                                    .arg(sent.savedRecords.size())
+                                    .arg(sent.failedRecordSaves.size())
+                                    .arg(shared ? QStringLiteral("true") : QStringLiteral("false"));
+    for (const ck::RecordPtr &record : sent.savedRecords)
+        storeSystemFields(*record);
+
+    QList<PendingRecordZoneChange> resend;
+    for (const ck::SyncEngineEvent::FailedRecordSave &failure : sent.failedRecordSaves) {
+        if (!failure.record)
+            continue;
+        const ck::RecordID id = failure.record->recordID();
+        const ck::CloudError &error = failure.error;
+        qCCritical(lcSync).noquote() << QStringLiteral("save failed %1 zone=%2 code=%3 %4")
+                                            .arg(id.recordName, id.zoneID.zoneName)
+                                            .arg(int(error.code()))
+                                            .arg(error.localizedDescription());
+        const bool personal = id.zoneID == vaultZoneID();
+        switch (error.code()) {
+        case ck::ErrorCode::NetworkUnavailable:
+        case ck::ErrorCode::NetworkFailure:
+        case ck::ErrorCode::ServiceUnavailable:
+        case ck::ErrorCode::RequestRateLimited:
+        case ck::ErrorCode::NotAuthenticated:
+        case ck::ErrorCode::OperationCancelled:
+        case ck::ErrorCode::ZoneBusy:
+            scheduleSend(retryDelay);
+            break;
+        case ck::ErrorCode::PermissionFailure:
+            // The team's rights are read again by the team service, which comes later; the
+            // record stays as the server has it.
+            break;
+        case ck::ErrorCode::UnknownItem:
+            m_systemFields.remove(id.recordName);
+            resend.append({PendingRecordZoneChange::SaveRecord, id});
+            break;
+        case ck::ErrorCode::ServerRecordChanged:
+            if (const ck::RecordPtr server = error.serverRecord(); server && applyFetchedRecord(server))
+                resend.append({PendingRecordZoneChange::SaveRecord, id});
+            break;
+        case ck::ErrorCode::ZoneNotFound:
+            if (personal) {
+                if (m_engine)
+                    m_engine->state().add(QList<ck::PendingDatabaseChange>{
+                        ck::PendingDatabaseChange{ck::PendingDatabaseChange::SaveZone, ck::RecordZone{vaultZoneID()}}});
+                resend.append({PendingRecordZoneChange::SaveRecord, id});
+            } else {
+                teamZoneDeleted(id.zoneID);
+            }
+            break;
+        case ck::ErrorCode::UserDeletedZone:
+            if (!personal) {
+                teamZoneDeleted(id.zoneID);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            setStatus(Status::error(error.localizedDescription()));
+            break;
+        }
+    }
+    saveSystemFields();
+    enqueue(resend);
+    setLastSync(m_c.clock.now());
+}
+
+void CloudSync::teamZoneDeleted(const ck::ZoneID &zone)
+{
+    const QString key = teamKey(zone);
+    const std::optional<Team> team = m_c.store.teamForKey(key);
+    if (!team)
+        return;
+    for (const Secret &secret : m_c.store.teamSecrets(key))
+        m_systemFields.remove(recordNameOf(secret.id));
+    m_c.store.removeTeam(key);
+    saveSystemFields();
+    if (team->isOwner)
+        return;
+    const QString text = Tr::text("Bạn không còn trong nhóm %@", team->name);
+    qCInfo(lcSync).noquote() << "team gone:" << team->id();
+    if (m_c.toast)
+        m_c.toast(text, QStringLiteral("person.2.slash"));
 }

@@ -97,6 +97,8 @@ public:
         QString dataFolder;
         // The process's launch arguments ("-noSync" keeps sync off).
         QStringList arguments;
+        // Shows a toast (text, icon); none: the message is only logged.
+        std::function<void(const QString &text, const QString &icon)> toast = {};
     };
 
     // The collaborators must outlive the service.
@@ -121,6 +123,9 @@ public:
     ck::SyncEngine *sharedEngine() const { return m_sharedEngine.get(); }
     const QHash<QString, QByteArray> &systemFields() const { return m_systemFields; }
     const QHash<QString, QByteArray> &pending() const { return m_pending; }
+
+    // Where toasts go (the application's toaster); until set they are only logged.
+    void setToast(std::function<void(const QString &text, const QString &icon)> toast) { m_c.toast = std::move(toast); }
 
     // Lifecycle.
     void start();
@@ -151,8 +156,10 @@ public:
     QCoro::Task<> sendPending();
     QList<ck::PendingRecordZoneChange> changeBatch(const ck::SendChangesContext &context, ck::SyncEngine &engine);
 
-    // Engine events (the rest of their handling comes with incoming changes).
+    // Engine events: state, account changes, fetched zones and records, sent records.
     void handleEngineEvent(const ck::SyncEngineEvent::Event &event, bool shared);
+    // A team's zone is gone: the team and its keys leave the vault.
+    void teamZoneDeleted(const ck::ZoneID &zone);
 
 Q_SIGNALS:
     void statusChanged();
@@ -188,6 +195,12 @@ private:
     void loadCacheFiles();
     void savePending();
     void writeState(const ck::SyncEngineState::Serialization &state, bool shared);
+    void handleAccountChange(ck::SyncEngineEvent::AccountChange::Type type);
+    void handleFetchedZones(const ck::SyncEngineEvent::FetchedDatabaseChanges &changes, bool shared);
+    void handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZoneChanges &changes, bool shared);
+    void handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChanges &sent, bool shared);
+    // Every personal secret as a save in the personal zone.
+    QList<ck::PendingRecordZoneChange> personalSaves() const;
 
     Collaborators m_c;
 

@@ -125,6 +125,8 @@ struct Computer {
     std::unique_ptr<CloudAccount> account;
     std::unique_ptr<VaultStore> store;
     std::unique_ptr<CloudSync> sync;
+    // Toasts shown, as "text|icon".
+    QStringList toasts;
 
     Computer(CloudSim &sim, std::shared_ptr<CloudFaults> faults, const QString &environmentName = QStringLiteral("dev"))
         : environment(environmentName)
@@ -168,6 +170,7 @@ struct Computer {
                 return timer;
             },
             dataFolder(), arguments,
+            [this](const QString &text, const QString &icon) { toasts.append(text + QLatin1Char('|') + icon); },
         };
         sync = std::make_unique<CloudSync>(std::move(collaborators));
     }
@@ -438,7 +441,7 @@ private Q_SLOTS:
         laptop->sync->stop();
         QVERIFY(QFile::remove(laptop->sync->systemFieldsFilePath()));
         laptop->makeSync();
-        laptop->startAndSettle();
+        // Before any pass: a fetch would bring the server's fields back.
         QVERIFY(!laptop->sync->makeRecord(id)->recordChangeTag());
     }
 
@@ -496,6 +499,190 @@ private Q_SLOTS:
         QVERIFY(!laptop->sync->applyFetchedRecord(fetched));
         QCOMPARE(laptop->store->items(), before);
         QVERIFY(laptop->sync->pending().isEmpty());
+    }
+
+    // --- Incoming changes ----------------------------------------------------------------------
+
+    // A key added, changed and deleted on one computer reaches the other by its next pass.
+    void anotherComputersChangesArrive()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        Secret secret = laptop->add(makeSecret(QStringLiteral("github")));
+        laptop->startAndSettle();
+        auto desktop = secondComputer(*laptop);
+        QVERIFY(desktop);
+        QVERIFY(desktop->loadStore());
+        desktop->startAndSettle();
+        QTRY_VERIFY_WITH_TIMEOUT(desktop->store->secretWithID(secret.id), kWait);
+        QCOMPARE(desktop->store->secretWithID(secret.id)->value, secret.value);
+        QVERIFY(desktop->sync->lastSync());
+
+        secret.value = QStringLiteral("changed");
+        secret.updatedAt = secret.updatedAt.addSecs(60);
+        QVERIFY(laptop->store->update(secret));
+        laptop->sendNow();
+        wait(desktop->sync->syncNow());
+        QCOMPARE(desktop->store->secretWithID(secret.id)->value, QStringLiteral("changed"));
+
+        QVERIFY(laptop->store->deleteSecret(secret.id));
+        laptop->sendNow();
+        wait(desktop->sync->syncNow());
+        QVERIFY(!desktop->store->secretWithID(secret.id));
+        QVERIFY(!desktop->sync->systemFields().contains(nameOf(secret.id)));
+    }
+
+    void aDeletionRemovesOnlyAnItemOfItsZone_data()
+    {
+        QTest::addColumn<bool>("localPersonal"); // else the local item is the joined team's
+        QTest::addColumn<bool>("recordPersonal"); // else the deleted record is in the joined team's zone
+        QTest::addColumn<bool>("uuidName");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("personal deletion of a personal key") << true << true << true << true;
+        QTest::newRow("team deletion of a team key") << false << false << true << true;
+        QTest::newRow("team deletion of a personal key") << true << false << true << false;
+        QTest::newRow("personal deletion of a team key") << false << true << true << false;
+        QTest::newRow("name that is no UUID") << true << true << false << false;
+    }
+    void aDeletionRemovesOnlyAnItemOfItsZone()
+    {
+        QFETCH(bool, localPersonal);
+        QFETCH(bool, recordPersonal);
+        QFETCH(bool, uuidName);
+        QFETCH(bool, removed);
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        QVERIFY(laptop->store->upsertTeam(joinedTeam()));
+        const Secret local = laptop->add(
+            makeSecret(QStringLiteral("k"), localPersonal ? std::nullopt : std::optional<QString>(joinedTeam().id())));
+        const QString name = uuidName ? nameOf(local.id) : QStringLiteral("not-a-uuid");
+        const RecordID id{name, recordPersonal ? CloudSync::vaultZoneID() : zoneOf(joinedTeam())};
+        laptop->sync->storeSystemFields(Record(recordPersonal ? u"Secret"_s : u"TeamSecret"_s, id));
+
+        SyncEngineEvent::FetchedRecordZoneChanges changes;
+        changes.deletions.append({id, recordPersonal ? u"Secret"_s : u"TeamSecret"_s});
+        laptop->sync->handleEngineEvent(changes, !recordPersonal);
+        QCOMPARE(!laptop->store->secretWithID(local.id), removed);
+        QVERIFY(!laptop->sync->systemFields().contains(name));
+    }
+
+    void aModifiedRecordOfAnotherTypeIsSkipped()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        const Secret secret = makeSecret(QStringLiteral("x"));
+        auto record = personalRecord(secret, laptop->cloudKey(), nameOf(secret.id));
+        auto other = std::make_shared<Record>(u"Note"_s, record->recordID());
+        other->setEncryptedValue(u"payload"_s, std::get<QByteArray>(*record->encryptedValue(u"payload"_s)));
+        SyncEngineEvent::FetchedRecordZoneChanges changes;
+        changes.modifications.append(other);
+        laptop->sync->handleEngineEvent(changes, false);
+        QVERIFY(!laptop->store->secretWithID(secret.id));
+        QVERIFY(!laptop->sync->systemFields().contains(nameOf(secret.id)));
+    }
+
+    // What a refused save leads to, code by code.
+    void aRefusedSaveRecovers_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("resent");
+        QTest::addColumn<bool>("retryLater");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("network failure") << int(ErrorCode::NetworkFailure) << false << true << false;
+        QTest::newRow("zone busy") << int(ErrorCode::ZoneBusy) << false << true << false;
+        QTest::newRow("unknown item") << int(ErrorCode::UnknownItem) << true << false << false;
+        QTest::newRow("personal zone not found") << int(ErrorCode::ZoneNotFound) << true << false << false;
+        QTest::newRow("personal zone deleted by the user") << int(ErrorCode::UserDeletedZone) << false << false << true;
+        QTest::newRow("quota exceeded") << int(ErrorCode::QuotaExceeded) << false << false << true;
+    }
+    void aRefusedSaveRecovers()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, resent);
+        QFETCH(bool, retryLater);
+        QFETCH(bool, error);
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        const Secret secret = laptop->add(makeSecret(QStringLiteral("a")));
+        laptop->startAndSettle();
+        QVERIFY(laptop->sync->systemFields().contains(nameOf(secret.id)));
+        QVERIFY(laptop->pending().isEmpty());
+
+        const RecordID id{nameOf(secret.id), CloudSync::vaultZoneID()};
+        SyncEngineEvent::SentRecordZoneChanges sent;
+        sent.failedRecordSaves.append({std::make_shared<Record>(u"Secret"_s, id), CloudError(ErrorCode(code))});
+        laptop->sync->handleEngineEvent(sent, false);
+        QCOMPARE(laptop->pending().contains(saveOf(secret.id, CloudSync::vaultZoneID())), resent);
+        if (code == int(ErrorCode::UnknownItem))
+            QVERIFY(!laptop->sync->systemFields().contains(nameOf(secret.id)));
+        if (code == int(ErrorCode::ZoneNotFound))
+            QCOMPARE(laptop->sync->engine()->state().pendingDatabaseChanges().size(), 1);
+        if (retryLater) {
+            QVERIFY(laptop->sendTimer().isActive());
+            QCOMPARE(laptop->sendTimer().remaining(), 30s);
+        }
+        QCOMPARE(laptop->sync->status().kind == Kind::Error, error);
+    }
+
+    // A joined team's zone gone on the server: the team and its keys leave, with a toast; an
+    // owned team's leave silently; personal keys stay.
+    void aTeamZoneGoneRemovesTheTeam()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        QVERIFY(laptop->store->upsertTeam(ownedTeam()));
+        QVERIFY(laptop->store->upsertTeam(joinedTeam()));
+        const Secret personal = laptop->add(makeSecret(QStringLiteral("p")));
+        const Secret joined = laptop->add(makeSecret(QStringLiteral("j"), joinedTeam().id()));
+        const Secret owned = laptop->add(makeSecret(QStringLiteral("o"), ownedTeam().id()));
+        laptop->sync->storeSystemFields(Record(u"TeamSecret"_s, RecordID{nameOf(joined.id), zoneOf(joinedTeam())}));
+
+        SyncEngineEvent::SentRecordZoneChanges sent;
+        sent.failedRecordSaves.append({std::make_shared<Record>(u"TeamSecret"_s, RecordID{nameOf(joined.id), zoneOf(joinedTeam())}),
+                                       CloudError(ErrorCode::ZoneNotFound)});
+        laptop->sync->handleEngineEvent(sent, true);
+        QVERIFY(!laptop->store->teamForKey(joinedTeam().id()));
+        QVERIFY(!laptop->store->secretWithID(joined.id));
+        QVERIFY(!laptop->sync->systemFields().contains(nameOf(joined.id)));
+        QCOMPARE(laptop->toasts, QStringList{u"Bạn không còn trong nhóm Friends|person.2.slash"_s});
+
+        laptop->sync->handleEngineEvent(SyncEngineEvent::FetchedDatabaseChanges{{}, {zoneOf(ownedTeam())}}, false);
+        QVERIFY(!laptop->store->teamForKey(ownedTeam().id()));
+        QVERIFY(!laptop->store->secretWithID(owned.id));
+        QCOMPARE(laptop->toasts.size(), 1);
+        QVERIFY(laptop->store->secretWithID(personal.id));
+    }
+
+    // Signing out takes the teams and the state files, keeps personal keys and shows no
+    // account; the shared engine's account changes do nothing.
+    void signingOutDropsTeamsAndState()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        const Secret personal = laptop->add(makeSecret(QStringLiteral("p")));
+        laptop->startAndSettle();
+        QVERIFY(laptop->store->upsertTeam(joinedTeam()));
+        const Secret joined = laptop->add(makeSecret(QStringLiteral("j"), joinedTeam().id()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(laptop->sync->stateFilePath()), kWait);
+
+        using Change = SyncEngineEvent::AccountChange;
+        laptop->sync->handleEngineEvent(Change{Change::SignOut}, true);
+        QVERIFY(laptop->store->teamForKey(joinedTeam().id()));
+
+        laptop->sync->handleEngineEvent(Change{Change::SignOut}, false);
+        QVERIFY(!laptop->store->teamForKey(joinedTeam().id()));
+        QVERIFY(!laptop->store->secretWithID(joined.id));
+        QVERIFY(laptop->store->secretWithID(personal.id));
+        QVERIFY(!QFile::exists(laptop->sync->stateFilePath()));
+        QVERIFY(!QFile::exists(laptop->sync->sharedStateFilePath()));
+        QVERIFY(laptop->sync->systemFields().isEmpty());
+        QCOMPARE(laptop->sync->status().kind, Kind::NoAccount);
+
+        laptop->sync->handleEngineEvent(Change{Change::SignIn}, false);
+        QCOMPARE(laptop->pending(), QList<PendingRecordZoneChange>{saveOf(personal.id, CloudSync::vaultZoneID())});
     }
 
     // --- Lifecycle -----------------------------------------------------------------------------
