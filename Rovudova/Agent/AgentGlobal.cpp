@@ -84,9 +84,10 @@ std::optional<QString> AgentGlobal::homeBookmarkURL() const
     const auto data = m_defaults.dataValue(homeBookmarkKey);
     if (!data)
         return std::nullopt;
-    // A stale grant is answered as it is; the callers find the folder missing.
+    // A path has nothing to refresh: a grant whose folder is gone resolves to nothing, so a
+    // connect asks for the folder again and a refresh skips the global files.
     const auto resolved = FolderBookmark::resolve(*data);
-    if (!resolved)
+    if (!resolved || resolved->stale)
         return std::nullopt;
     return resolved->path;
 }
@@ -104,15 +105,31 @@ std::optional<QString> AgentGlobal::ensureHomeAccess(const QString &chosenFolder
     return QDir::cleanPath(chosenFolder);
 }
 
-bool AgentGlobal::chooseHome(const QStringList &names, const QString &chosenFolder)
+bool AgentGlobal::chooseHome(const QStringList &names, const QString &chosenFolder, bool *entered)
 {
     const auto home = ensureHomeAccess(chosenFolder);
     if (!home)
         return false;
     setOn(true);
     m_defaults.setValue(onKey, true);
-    connectAll(*home, names);
+    const bool done = connectAll(*home, names);
+    if (entered)
+        *entered = done;
     return true;
+}
+
+QSet<QString> AgentGlobal::installedUnder(const QString &home) const
+{
+    QSet<QString> found;
+    for (const InstructionTarget &target : instructionTargets()) {
+        if (isDirectory(join(home, target.folder)))
+            found.insert(target.id);
+    }
+    for (const MCPTarget &target : MCPTarget::all()) {
+        if (isDirectory(folderPath(target, home)))
+            found.insert(target.id);
+    }
+    return found;
 }
 
 void AgentGlobal::refresh()
@@ -122,23 +139,14 @@ void AgentGlobal::refresh()
         setPresent(std::nullopt);
         return;
     }
-    QSet<QString> found;
-    for (const InstructionTarget &target : instructionTargets()) {
-        if (isDirectory(join(*home, target.folder)))
-            found.insert(target.id);
-    }
-    for (const MCPTarget &target : MCPTarget::all()) {
-        if (isDirectory(folderPath(target, *home)))
-            found.insert(target.id);
-    }
-    setPresent(found);
+    setPresent(installedUnder(*home));
 }
 
-void AgentGlobal::connectAll(const QString &home, const QStringList &names)
+bool AgentGlobal::connectAll(const QString &home, const QStringList &names)
 {
     if (!canEnter(home)) {
         setLastError(Tr::tr("Không có quyền ghi vào thư mục Home."));
-        return;
+        return false;
     }
     setLastError({});
     const QString block = AgentInstructions::instructionBlock(names);
@@ -185,23 +193,26 @@ void AgentGlobal::connectAll(const QString &home, const QStringList &names)
     }
 
     setWritten(newWritten);
-    setPresent(QSet<QString>(newWritten.keyBegin(), newWritten.keyEnd()));
+    // Every installed agent, also one whose file could not be written.
+    setPresent(installedUnder(home));
     m_defaults.setValue(statusKey, writtenMap());
     if (changed || !m_updatedAt) {
         const QDateTime now = m_clock.now();
         setUpdatedAt(now);
         m_defaults.setValue(atKey, now);
     }
+    return true;
 }
 
-void AgentGlobal::disconnectAll()
+bool AgentGlobal::disconnectAll()
 {
     // A file we cannot undo keeps our entry and stays listed, so that the next disconnect
     // tries it again; the connection is off all the same.
     QMap<QString, QString> kept;
     QString problem;
     const auto home = homeBookmarkURL();
-    if (home && canEnter(*home)) {
+    const bool reached = home && canEnter(*home);
+    if (reached) {
         AgentFileEdit::Options instructionOptions = editOptions();
         instructionOptions.deleteWhenEmpty = true;
         for (const InstructionTarget &target : instructionTargets()) {
@@ -245,6 +256,7 @@ void AgentGlobal::disconnectAll()
         m_defaults.remove(statusKey);
     else
         m_defaults.setValue(statusKey, writtenMap());
+    return reached;
 }
 
 AgentFileEdit::Options AgentGlobal::editOptions() const

@@ -61,7 +61,7 @@ public:
     QString homeDialogFolder() const { return m_realHome; }
     QString mcpCommand() const { return m_mcpCommand; }
 
-    // The home folder from the stored grant (a folder gone since is answered as it is).
+    // The home folder from the stored grant; none when none is stored or its folder is gone.
     std::optional<QString> homeBookmarkURL() const;
     // True when no home folder is stored: the screen shows the home dialog before chooseHome.
     Q_INVOKABLE bool needsHomeChoice() const { return !homeBookmarkURL(); }
@@ -69,17 +69,20 @@ public:
     // when neither exists.
     std::optional<QString> ensureHomeAccess(const QString &chosenFolder = {});
     // Obtains the home folder (ensureHomeAccess), turns the connection on and connects; true
-    // when a folder was obtained, whatever connectAll reported.
-    bool chooseHome(const QStringList &names, const QString &chosenFolder = {});
+    // when a folder was obtained, whatever connectAll reported (given in `entered`).
+    bool chooseHome(const QStringList &names, const QString &chosenFolder = {}, bool *entered = nullptr);
     // Recomputes which agents are installed.
     Q_INVOKABLE void refresh();
-    // Writes the block and the MCP entries into the installed agents' files under `home`.
-    void connectAll(const QString &home, const QStringList &names);
+    // Writes the block and the MCP entries into the installed agents' files under `home`, and
+    // records every installed agent in `present`. False when the folder could not be entered
+    // (nothing written, lastError says so); a file that failed keeps true and its message.
+    bool connectAll(const QString &home, const QStringList &names);
     // Takes everything out again (never deletes a configuration file) and turns the
     // connection off, also without a stored home folder. A file it cannot undo (unreadable,
     // not parsed, not ours to write, changed under us) keeps our entry, stays in `written`
-    // and is reported in lastError, so that a later disconnect tries it again.
-    Q_INVOKABLE void disconnectAll();
+    // and is reported in lastError, so that a later disconnect tries it again. False when the
+    // home folder could not be reached: the files keep what they hold.
+    Q_INVOKABLE bool disconnectAll();
     // The applications `written` covers, each once, for messages.
     Q_INVOKABLE QStringList connectedAppNames() const;
 
@@ -117,6 +120,8 @@ private:
     void setLastError(const QString &error);
     void setPresent(std::optional<QSet<QString>> present);
     QString base(const MCPTarget &target, const QString &home) const;
+    // The ids of the agents whose folder exists under `home`.
+    QSet<QString> installedUnder(const QString &home) const;
     AgentFileEdit::Options editOptions() const;
 
     QString m_realHome;

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void chooseHome();
     void storedHomeWins();
     void homeThatIsGone();
+    void folderThatCannotBeEntered();
     void refresh();
     void noAgentInstalled();
     void claudeCodeWritesTwoFiles();
@@ -160,7 +161,7 @@ void TestAgentGlobal::golden()
     QCOMPARE(global->written(), written);
     QCOMPARE(global->lastError(), lastError);
 
-    global->disconnectAll();
+    QVERIFY(global->disconnectAll());
     QVERIFY(!global->isOn());
     QVERIFY(global->written().isEmpty());
     differences = FileTree::compare(m_home, base + QStringLiteral("/disconnected"));
@@ -261,23 +262,44 @@ void TestAgentGlobal::homeThatIsGone()
     const QString gone = m_dir->filePath(QStringLiteral("gone"));
     QVERIFY(m_defaults->setValue(QString(AgentGlobal::homeBookmarkKey), gone.toUtf8()));
     auto global = make();
-    // A stale grant is answered as it is; using it fails.
-    QCOMPARE(global->homeBookmarkURL(), std::optional<QString>(gone));
+    // A grant whose folder is gone resolves to nothing: connecting asks for a folder again.
+    QVERIFY(!global->homeBookmarkURL());
+    QVERIFY(global->needsHomeChoice());
+    QVERIFY(!global->chooseHome(names));
+    QVERIFY(!global->isOn());
+    global->refresh();
+    QVERIFY(!global->presentKnown());
+    QVERIFY(!QFileInfo::exists(gone));
+
+    // The folder chosen then replaces the stale grant.
+    QVERIFY(QDir().mkpath(home(QStringLiteral(".codex"))));
+    bool entered = false;
+    QVERIFY(global->chooseHome(names, m_home, &entered));
+    QVERIFY(entered);
+    QCOMPARE(m_defaults->dataValue(QString(AgentGlobal::homeBookmarkKey)), m_home.toUtf8());
+    QCOMPARE(global->connectedAppNames(), QStringList{QStringLiteral("Codex")});
+
+    // A grant that holds no folder is no grant.
+    QVERIFY(m_defaults->setValue(QString(AgentGlobal::homeBookmarkKey), QByteArrayLiteral("relative/path")));
+    QVERIFY(!global->homeBookmarkURL());
+}
+
+void TestAgentGlobal::folderThatCannotBeEntered()
+{
+    auto global = make();
     QSignalSpy errorChanged(global.get(), &AgentGlobal::lastErrorChanged);
-    QVERIFY(global->chooseHome(names));
-    QVERIFY(global->isOn());
+    // Not a folder at all: nothing is written and the answer says so.
+    const QString file = m_dir->filePath(QStringLiteral("a-file"));
+    QVERIFY(writeFile(file, "x"));
+    QVERIFY(!global->connectAll(file, names));
     QCOMPARE(global->lastError(), QStringLiteral("Không có quyền ghi vào thư mục Home."));
     QCOMPARE(errorChanged.count(), 1);
     QVERIFY(global->written().isEmpty());
     QVERIFY(!global->updatedAt());
     QVERIFY(!m_defaults->contains(QString(AgentGlobal::statusKey)));
-    QVERIFY(!QFileInfo::exists(gone));
-    global->refresh();
-    QVERIFY(!global->presentKnown());
-
-    // A grant that holds no folder is no grant.
-    QVERIFY(m_defaults->setValue(QString(AgentGlobal::homeBookmarkKey), QByteArrayLiteral("relative/path")));
-    QVERIFY(!global->homeBookmarkURL());
+    // Entering it again clears the message.
+    QVERIFY(global->connectAll(m_home, names));
+    QVERIFY(global->lastError().isEmpty());
 }
 
 void TestAgentGlobal::refresh()
@@ -369,6 +391,9 @@ void TestAgentGlobal::failingWrites()
     QCOMPARE(global->written().keys(), (QStringList{QStringLiteral("claude"), QStringLiteral("gemini"), QStringLiteral("mcp-claude-code"),
                                                     QStringLiteral("mcp-codex")}));
     QVERIFY2(global->lastError().startsWith(QStringLiteral("Gemini CLI: Cannot write ")), qPrintable(global->lastError()));
+    // Installed is installed, whether or not its file could be written.
+    QCOMPARE(global->presentList(), (QStringList{QStringLiteral("claude"), QStringLiteral("codex"), QStringLiteral("gemini"),
+                                                 QStringLiteral("mcp-claude-code"), QStringLiteral("mcp-codex"), QStringLiteral("mcp-gemini")}));
     QVERIFY(!QFileInfo::exists(home(QStringLiteral(".codex/AGENTS.md"))));
     QVERIFY(!QFileInfo::exists(home(QStringLiteral(".gemini/settings.json"))));
     const QStringList leftovers = QDir(home(QStringLiteral(".gemini"))).entryList(QDir::Files | QDir::Hidden);
@@ -464,7 +489,7 @@ void TestAgentGlobal::disconnectWithoutAStoredHome()
     auto global = make();
     QVERIFY(global->isOn());
     QSignalSpy writtenChanged(global.get(), &AgentGlobal::writtenChanged);
-    global->disconnectAll();
+    QVERIFY(!global->disconnectAll());
     QVERIFY(!global->isOn());
     QVERIFY(global->written().isEmpty());
     QVERIFY(!global->updatedAt());
