@@ -4,7 +4,8 @@ import Rovudova.App
 import Rovudova.Design
 
 // The unlocked window: the sidebar, a thin divider and the selected tab's screen. The same
-// layout at every width; the screens get the default layout values with the system bars on.
+// layout at every width; the screens are told the window's width (wide from 780) with the
+// system bars on.
 Item {
     id: view
 
@@ -52,6 +53,9 @@ Item {
                 anchors.fill: parent
                 anchors.topMargin: 20
                 CYLayout.systemBars: true
+                // Wide or narrow by the window's width, as the screens' two-column pages read it.
+                CYLayout.isWide: view.width >= 780
+                CYLayout.layoutWidth: view.width
                 source: ScreenCatalog.url(rootModel.tabScreen)
             }
         }

@@ -216,7 +216,8 @@ void TestQmlSources::textIsDrawnOnlyByCYText()
     // A bare Text or Label reads markup by default; CYText is always plain. CYMarkedText reads
     // only the markup that MarkedText makes after escaping everything else.
     const QStringList textItems{QStringLiteral("Rovudova/DesignSystem/CYText.qml"),
-                                QStringLiteral("Rovudova/DesignSystem/CYMarkedText.qml")};
+                                QStringLiteral("Rovudova/DesignSystem/CYMarkedText.qml"),
+                                QStringLiteral("Rovudova/DesignSystem/CYSelectableText.qml")};
     const QStringList bare = violations(QRegularExpression(QStringLiteral("(^|[^\\w.])(?:T\\.)?(?:Text|Label)\\s*\\{")), textItems);
     QVERIFY2(bare.isEmpty(), qPrintable(QStringLiteral("use CYText:\n  ") + bare.join(QStringLiteral("\n  "))));
     const QStringList formats = violations(QRegularExpression(QStringLiteral("\\btextFormat\\s*:")), textItems);

@@ -20,7 +20,8 @@
 //                "quickSaveRequests", the requests made since the start), "toast",
 //                "suggestionPanel", "vault", "hotKey" {"registered", "handlerInstalled"},
 //                "sync" {"case", "count" (held records), "lastSync" (seconds since 1970 or
-//                null)}}; a text that may be a secret appears as its
+//                null)}} and an entry per screen model on screen ("agent": the agent screen's
+//                card, rows, error line and key names); a text that may be a secret appears as its
 //                fingerprint. "vault" is the vault list while it is shown, else null:
 //                {"rows": names in order, "selected", "query", "filter", "scope", "content",
 //                "dueBanner", "suggestionBanner"} (texts, or null for none)
@@ -44,12 +45,18 @@
 //               or {"error": "…"}; `state` then holds "detail": {"secret" (its name, null once
 //               gone), "banner" (the level), "revealed", "editing", "rotating", "needCY",
 //               "confirmDelete", "deleted" (how often the page called back)}
-//   click NAME  clicks the shown, enabled button of that objectName: {"ok": true} or {"error"}
+//   click NAME  clicks the shown, enabled button of that objectName: {"ok": true} or
+//               {"ok": false, "error"}
 //   edit NAME   the detail page of that key (as `detail NAME`) with its editor presented, as
 //               the page's edit action does. While an editor shows (this one or the quick
 //               save's), `state` holds "editor": {"mode" ("quickSave", "edit"), "title",
 //               "mood", "canSave", "name", "envName", "service", "kind", "team" (null: the
 //               personal vault), "valueFingerprint" (of the draft's value; null when empty)}
+//   dialog-answer folder|save PATH|cancel
+//               queues the answer of the next folder or save dialog, which then shows no
+//               window (a dialog with none queued is cancelled): {"ok": true}
+//   add-secret NAME ENV
+//               adds a key with a made-up value through the vault store: {"ok": true}
 //   The host runs the application's clipboard watcher (the start-up's step, 0.8 s): `state`
 //               holds "clipboardWatcher": {"capture"} (whether a capture hook is installed).
 //   quit        {"ok": true}, then ends
@@ -93,6 +100,7 @@
 #include "VaultKeyCache.h"
 #include "VaultSealing.h"
 #include "VaultStore.h"
+#include "UiHostAgent.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -196,8 +204,10 @@ QQuickItem *findShownItem(QQuickItem *item, const QString &name)
 class Host {
 public:
     Host(MainWindow &window, AppLock &lock, AppRouter &router, Toaster &toaster, SuggestionPanel &panel,
-         VaultStore &store, GlobalHotKey &hotKey, CloudSync &sync, ClipboardWatcher &clipboardWatcher)
-        : m_window(window)
+         VaultStore &store, GlobalHotKey &hotKey, CloudSync &sync, ClipboardWatcher &clipboardWatcher,
+         UiHostAgentServices &agent)
+        : m_agent(agent)
+        , m_window(window)
         , m_lock(lock)
         , m_router(router)
         , m_toaster(toaster)
@@ -233,6 +243,11 @@ public:
             answer(click(argument));
         else if (verb == QLatin1String("edit"))
             answer(edit(argument));
+        else if (verb == QLatin1String("dialog-answer"))
+            answer(m_agent.dialogs.queue(argument) ? QJsonObject{{QStringLiteral("ok"), true}}
+                                                   : QJsonObject{{QStringLiteral("error"), QStringLiteral("usage: dialog-answer folder|save PATH|cancel")}});
+        else if (verb == QLatin1String("add-secret"))
+            answer(UiHost::addSecret(m_store, argument));
         else if (verb == QLatin1String("hotkey"))
             answer(hotKey(argument));
         else if (verb == QLatin1String("close")) {
@@ -272,7 +287,7 @@ private:
             toast = {{QStringLiteral("text"), m_toaster.current().text},
                      {QStringLiteral("icon"), m_toaster.current().icon}};
         }
-        return {
+        QJsonObject state{
             {QStringLiteral("window"), window && window->isVisible()},
             {QStringLiteral("locked"), m_lock.isLocked()},
             {QStringLiteral("screen"), root ? orNull(root->property("screen").toString()) : QJsonValue()},
@@ -292,6 +307,10 @@ private:
             {QStringLiteral("sync"), syncState()},
             {QStringLiteral("editor"), editorState()},
         };
+        const QJsonObject screens = UiHost::screenStates(window);
+        for (auto it = screens.begin(); it != screens.end(); ++it)
+            state.insert(it.key(), it.value());
+        return state;
     }
 
     QJsonObject syncState() const
@@ -498,7 +517,7 @@ private:
         QQuickWindow *window = m_window.window();
         QQuickItem *button = window ? findShownItem(window->contentItem(), name) : nullptr;
         if (!button || button->metaObject()->indexOfSignal("clicked()") < 0)
-            return {{QStringLiteral("error"), QStringLiteral("no button %1 on screen").arg(name)}};
+            return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("no button %1 on screen").arg(name)}};
         QMetaObject::invokeMethod(button, "clicked");
         return {{QStringLiteral("ok"), true}};
     }
@@ -541,6 +560,7 @@ private:
         return {{QStringLiteral("ok"), true}};
     }
 
+    UiHostAgentServices &m_agent;
     MainWindow &m_window;
     AppLock &m_lock;
     AppRouter &m_router;
@@ -644,8 +664,9 @@ int main(int argc, char *argv[])
     services.cloudSync = &sync;
     services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
+    UiHostAgentServices agent(dataDir, defaults, lock, store, toaster);
     AppWindowHost windows(app, services);
-    Host host(windows.mainWindow(), lock, router, toaster, panel, store, hotKey, sync, clipboardWatcher);
+    Host host(windows.mainWindow(), lock, router, toaster, panel, store, hotKey, sync, clipboardWatcher, agent);
     // Once: a window opened again after `close` draws a first frame of its own.
     QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [ready = false]() mutable {
         if (std::exchange(ready, true))

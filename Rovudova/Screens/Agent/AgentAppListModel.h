@@ -1,0 +1,49 @@
+#pragma once
+
+#include "AgentApp.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+class AgentGlobal;
+
+// The rows of the AI applications on the agent screen: AgentApp::all() with each row's state,
+// recomputed whenever AgentGlobal's isOn, written or present change.
+class AgentAppListModel final : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        NameRole,
+        IconRole,
+        DetailRole,
+        HowRole,
+        ConnectedRole,
+        // "yes", "no" or "unknown" (no home folder known)
+        PresentRole,
+        // The icon and name are faded: the application is not installed.
+        DimmedRole,
+        // "Đã kết nối", "Có trên máy", "Chưa cài" or empty
+        StateTextRole,
+        // The last row has no divider under it.
+        LastRole,
+    };
+
+    AgentAppListModel(const AgentGlobal &global, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<AgentApp> &apps() const { return m_apps; }
+    bool isConnected(const AgentApp &app) const;
+    // true, false, or none while unknown
+    std::optional<bool> isPresent(const AgentApp &app) const;
+    QString stateText(const AgentApp &app) const;
+
+private:
+    void stateChanged();
+
+    const AgentGlobal &m_global;
+    const QList<AgentApp> &m_apps;
+};

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+
+// One AI application of the agent screen: its symbol, name and how it gets the keys, and its
+// state on this computer. Its tooltip says where its files are. A row of the list's model.
+ColumnLayout {
+    id: row
+
+    required property string appId
+    required property string name
+    required property string icon
+    required property string detail
+    required property string how
+    required property bool connected
+    required property bool dimmed
+    required property string stateText
+    required property bool last
+
+    objectName: "agent.app." + appId
+    spacing: 0
+
+    RowLayout {
+        id: content
+        Layout.fillWidth: true
+        Layout.topMargin: 10
+        Layout.bottomMargin: 10
+        spacing: 12
+
+        HoverHandler {
+            id: hover
+        }
+        CYToolTip {
+            text: row.detail
+            visible: hover.hovered
+        }
+
+        Rectangle {
+            implicitWidth: 36
+            implicitHeight: 36
+            radius: 18
+            color: CYColor.line
+            opacity: row.dimmed ? 0.45 : 1
+
+            CYIcon {
+                anchors.centerIn: parent
+                name: row.icon
+                size: 15
+                color: CYColor.ink
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            CYText {
+                Layout.fillWidth: true
+                text: row.name
+                font: CYFont.appText(14, Font.Bold)
+                opacity: row.dimmed ? 0.5 : 1
+                elide: Text.ElideRight
+            }
+            CYText {
+                Layout.fillWidth: true
+                text: row.how
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+
+        Item {
+            Layout.preferredWidth: 8
+        }
+
+        Row {
+            objectName: "agent.appState"
+            visible: row.stateText.length > 0
+            spacing: 4
+
+            CYIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.connected
+                name: "checkmark.circle.fill"
+                size: 12
+                color: CYColor.success
+            }
+            CYText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.stateText
+                font: CYFont.appText(12, Font.DemiBold)
+                color: row.connected ? CYColor.success : CYColor.inkSecondary
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "agent.appDivider"
+        Layout.fillWidth: true
+        Layout.leftMargin: 48
+        implicitHeight: 1
+        visible: !row.last
+        color: CYColor.line
+    }
+}

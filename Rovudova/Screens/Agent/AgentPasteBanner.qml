@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+
+// The warning at the top of the Agent tab: never paste a key into a chat.
+CYCard {
+    id: banner
+    objectName: "agent.banner"
+    style: CYCardStyle.Sky
+    radius: 36
+    padding: 22
+
+    ColumnLayout {
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignBottom
+                spacing: 6
+
+                CYText {
+                    Layout.fillWidth: true
+                    text: qsTr("KHÔNG DÁN KEY VÀO CHAT")
+                    font: CYFont.appCaptionBold
+                    color: banner.foreground
+                    wrapMode: Text.Wrap
+                }
+                CYText {
+                    Layout.fillWidth: true
+                    text: qsTr("Agent dùng key, nhưng không bao giờ thấy key.")
+                    font: CYFont.display(24)
+                    color: banner.foreground
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            BeChot {
+                Layout.alignment: Qt.AlignBottom
+                mood: BeChot.Proud
+                size: 80
+            }
+        }
+
+        CYText {
+            Layout.fillWidth: true
+            text: qsTr("Dán key vào chat = key bị lộ.")
+            font: CYFont.appText(14, Font.Medium)
+            color: banner.foreground
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+// The UI test host's pieces for the agent screens: the agent services over the throwaway home,
+// dialogs answered from the command line, the real click and the screen models' state.
+
+#include "AgentBridge.h"
+#include "AgentGlobal.h"
+#include "AgentProjects.h"
+#include "AgentScreenServices.h"
+#include "Clipboard.h"
+#include "Clock.h"
+#include "FolderDialog.h"
+#include "Paths.h"
+#include "ProcFsProcessTable.h"
+#include "SaveDialog.h"
+#include "VaultStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QUuid>
+
+#include <deque>
+#include <optional>
+
+// Answers each dialog with the answer queued for its kind (`dialog-answer`), showing no
+// window; with none queued the dialog counts as cancelled.
+class ScriptedDialogs final : public FolderDialog, public SaveDialog {
+public:
+    // "folder PATH", "save PATH", "folder cancel", "save cancel"; false on anything else.
+    bool queue(const QString &argument)
+    {
+        const QString kind = argument.section(QLatin1Char(' '), 0, 0);
+        const QString rest = argument.section(QLatin1Char(' '), 1).trimmed();
+        if ((kind != QLatin1String("folder") && kind != QLatin1String("save")) || rest.isEmpty())
+            return false;
+        std::optional<QString> answer;
+        if (rest != QLatin1String("cancel"))
+            answer = QDir::cleanPath(QDir::current().absoluteFilePath(rest));
+        (kind == QLatin1String("folder") ? m_folders : m_saves).push_back(answer);
+        return true;
+    }
+    int asked(const QString &kind) const { return kind == QLatin1String("folder") ? m_foldersAsked : m_savesAsked; }
+
+    QCoro::Task<std::optional<QString>> chooseFolder(FolderDialogRequest) override
+    {
+        ++m_foldersAsked;
+        co_return next(m_folders);
+    }
+    QCoro::Task<std::optional<QString>> chooseFile(SaveDialogRequest) override
+    {
+        ++m_savesAsked;
+        co_return next(m_saves);
+    }
+
+private:
+    static std::optional<QString> next(std::deque<std::optional<QString>> &queue)
+    {
+        if (queue.empty())
+            return std::nullopt;
+        std::optional<QString> answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+    std::deque<std::optional<QString>> m_folders;
+    std::deque<std::optional<QString>> m_saves;
+    int m_foldersAsked = 0;
+    int m_savesAsked = 0;
+};
+
+// The agent services of the host: its throwaway HOME is the real home, the bridge is never
+// started (rovudova-testhost is the agent side), the dialogs are scripted.
+struct UiHostAgentServices {
+    ScriptedDialogs dialogs;
+    AgentGlobal global;
+    AgentProjects projects;
+    AgentBridge bridge;
+    AgentScreenServices services;
+
+    UiHostAgentServices(const QString &dataDir, UserDefaults &defaults, AppLock &lock, VaultStore &store, Toaster &toaster)
+        : global(home(), Paths::configHome(), Paths::helperProgram(QStringLiteral("cy-mcp")), defaults, Clock::system())
+        , projects(defaults, Clock::system())
+        , bridge(AgentBridge::Places{dataDir + QStringLiteral("/cy.sock"), QCoreApplication::applicationDirPath(),
+                                    Paths::helperProgram(QStringLiteral("cy")), home(), {}},
+                 AgentBridge::Services{defaults, Clock::system(), lock, store, ProcFsProcessTable::shared(), toaster,
+                                       dialogs})
+        , services{global, projects, bridge, Clipboard::shared(), dialogs}
+    {
+        AgentScreenServices::install(&services);
+    }
+    ~UiHostAgentServices() { AgentScreenServices::install(nullptr); }
+
+    static QString home()
+    {
+        const QString home = qEnvironmentVariable("HOME");
+        return home.isEmpty() ? Paths::realHome() : home;
+    }
+};
+
+namespace UiHost {
+
+// A key with a made-up value, added through the vault store.
+inline QJsonObject addSecret(VaultStore &store, const QString &argument)
+{
+    const QString name = argument.section(QLatin1Char(' '), 0, 0);
+    const QString env = argument.section(QLatin1Char(' '), 1, 1);
+    if (name.isEmpty())
+        return {{QStringLiteral("error"), QStringLiteral("usage: add-secret NAME [ENV]")}};
+    Secret secret;
+    secret.id = QUuid::createUuid();
+    secret.name = name;
+    secret.envName = env;
+    secret.value = QStringLiteral("fake-") + QUuid::createUuid().toString(QUuid::Id128);
+    if (!store.add(secret))
+        return {{QStringLiteral("error"), QStringLiteral("the vault did not take the key")}};
+    return {{QStringLiteral("ok"), true}};
+}
+
+// One entry per screen model on screen that reports its state: the class info
+// "testStateName" names the entry, testState() fills it. The models hang on the items of
+// the window (a screen's own objects), which the item tree reaches.
+inline void collectScreenStates(QQuickItem *item, QJsonObject &states)
+{
+    if (!item)
+        return;
+    QList<QObject *> candidates = item->children();
+    candidates.prepend(item);
+    for (QObject *object : std::as_const(candidates)) {
+        const QMetaObject *meta = object->metaObject();
+        const int info = meta->indexOfClassInfo("testStateName");
+        if (info < 0)
+            continue;
+        QVariantMap state;
+        if (QMetaObject::invokeMethod(object, "testState", Q_RETURN_ARG(QVariantMap, state)))
+            states.insert(QString::fromLatin1(meta->classInfo(info).value()), QJsonObject::fromVariantMap(state));
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectScreenStates(child, states);
+}
+
+inline QJsonObject screenStates(QQuickWindow *window)
+{
+    QJsonObject states;
+    if (window)
+        collectScreenStates(window->contentItem(), states);
+    return states;
+}
+
+} // namespace UiHost

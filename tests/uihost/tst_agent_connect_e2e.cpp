@@ -1,0 +1,164 @@
+// The agent screen end to end: the application's window in the UI test host, a throwaway
+// home with Claude Code and Codex installed, the connect, a key added while the screen is
+// shown, and the disconnect, checked in the agents' own files.
+
+#include "UiHost.h"
+
+#include "Secret.h"
+#include "VaultFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+Secret key(const QString &name, const QString &envName, const QString &value)
+{
+    Secret secret;
+    secret.id = QUuid::createUuid();
+    secret.name = name;
+    secret.envName = envName;
+    secret.value = value; // made up
+    return secret;
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QJsonObject servers(const QString &path)
+{
+    return QJsonDocument::fromJson(read(path)).object().value(QLatin1String("mcpServers")).toObject();
+}
+
+} // namespace
+
+class TestAgentConnect : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_x.start(), qPrintable(m_x.error())); }
+
+    void init()
+    {
+        // The host's home is this test's throwaway home.
+        m_home = QDir::homePath();
+        QVERIFY(QDir(m_home).removeRecursively() && QDir().mkpath(m_home));
+        QVERIFY(QDir().mkpath(m_home + QStringLiteral("/.claude")));
+        QVERIFY(QDir().mkpath(m_home + QStringLiteral("/.codex")));
+        QVERIFY(write(m_home + QStringLiteral("/.claude.json"),
+                      "{\n  \"mcpServers\": {\n    \"other\": {\n      \"command\": \"other-server\"\n    }\n  }\n}\n"));
+    }
+
+    void connectAddDisconnect_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        for (const char *theme : {"light", "dark"}) {
+            for (const char *language : {"vi", "en"})
+                QTest::addRow("%s-%s", theme, language) << QString::fromLatin1(theme) << QString::fromLatin1(language);
+        }
+    }
+
+    void connectAddDisconnect()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        VaultFile vault;
+        vault.items = {key(QStringLiteral("OpenAI"), QStringLiteral("OPENAI_API_KEY"), QStringLiteral("sk-FAKEfakeFAKEfake0001")),
+                       key(QStringLiteral("GitHub"), QStringLiteral("GITHUB_TOKEN"), QStringLiteral("ghp_FAKEfakeFAKEfake0002"))};
+        const QVariantMap settings{{QStringLiteral("theme"), theme}, {QStringLiteral("app.language"), language},
+                                   {QStringLiteral("quickGuideSeen"), true}};
+        UiHost host(m_x, {QStringLiteral("allow"), settings, vault, {QStringLiteral("-tab"), QStringLiteral("agent")}});
+        QVERIFY(host.waitForReady());
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            return state.value(QLatin1String("agent")).toObject().value(QLatin1String("card")).toString() == QLatin1String("notConnected");
+        }));
+        const QJsonObject before = host.ask(QStringLiteral("state")).value(QLatin1String("agent")).toObject();
+        QCOMPARE(before.value(QLatin1String("keyNames")).toArray().size(), 2);
+        shot(host, QStringLiteral("agent-intro"), theme, language);
+
+        // Connect: the home dialog is answered with the throwaway home; no cy install.
+        QCOMPARE(host.ask(QStringLiteral("dialog-answer folder ") + m_home).value(QLatin1String("ok")).toBool(), true);
+        QCOMPARE(host.ask(QStringLiteral("dialog-answer save cancel")).value(QLatin1String("ok")).toBool(), true);
+        QCOMPARE(host.ask(QStringLiteral("click agent.connectAll")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            return state.value(QLatin1String("agent")).toObject().value(QLatin1String("card")).toString() == QLatin1String("connected");
+        }));
+        const QJsonObject connected = host.ask(QStringLiteral("state"));
+        QCOMPARE(connected.value(QLatin1String("agent")).toObject().value(QLatin1String("connectedCount")).toInt(), 2);
+        QVERIFY(!connected.value(QLatin1String("toast")).isNull());
+        for (const char *file : {"/.claude/CLAUDE.md", "/.codex/AGENTS.md"}) {
+            const QByteArray text = read(m_home + QLatin1String(file));
+            QVERIFY2(text.contains("Available: GITHUB_TOKEN, OPENAI_API_KEY") || text.contains("Available: OPENAI_API_KEY, GITHUB_TOKEN"),
+                     file);
+            QVERIFY(!text.contains("FAKE"));
+        }
+        const QJsonObject claude = servers(m_home + QStringLiteral("/.claude.json"));
+        QCOMPARE(claude.value(QLatin1String("other")).toObject().value(QLatin1String("command")).toString(), QStringLiteral("other-server"));
+        QVERIFY(claude.value(QLatin1String("rovudova")).toObject().value(QLatin1String("command")).toString().endsWith(QLatin1String("/cy-mcp")));
+        QVERIFY(read(m_home + QStringLiteral("/.codex/config.toml")).contains("[mcp_servers.rovudova]"));
+        QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/.gemini")));
+        QTest::qWait(2600); // the toast goes
+        shot(host, QStringLiteral("agent-connected"), theme, language);
+
+        // A key added while the screen is shown reaches both files.
+        QCOMPARE(host.ask(QStringLiteral("add-secret Stripe STRIPE_SECRET_KEY")).value(QLatin1String("ok")).toBool(), true);
+        for (const char *file : {"/.claude/CLAUDE.md", "/.codex/AGENTS.md"})
+            QVERIFY2(read(m_home + QLatin1String(file)).contains("STRIPE_SECRET_KEY"), file);
+
+        // Disconnect: our blocks and entries go, the other server stays.
+        QCOMPARE(host.ask(QStringLiteral("click agent.disconnect")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            return state.value(QLatin1String("agent")).toObject().value(QLatin1String("card")).toString() == QLatin1String("notConnected");
+        }));
+        QVERIFY(!read(m_home + QStringLiteral("/.claude/CLAUDE.md")).contains("rovudova"));
+        QVERIFY(!read(m_home + QStringLiteral("/.codex/AGENTS.md")).contains("rovudova"));
+        QVERIFY(!read(m_home + QStringLiteral("/.codex/config.toml")).contains("rovudova"));
+        const QJsonObject after = servers(m_home + QStringLiteral("/.claude.json"));
+        QVERIFY(!after.contains(QLatin1String("rovudova")));
+        QCOMPARE(after.value(QLatin1String("other")).toObject().value(QLatin1String("command")).toString(), QStringLiteral("other-server"));
+        QCOMPARE(host.quit(), 0);
+    }
+
+    void clickSaysWhetherItFoundSomething()
+    {
+        UiHost host(m_x, {QStringLiteral("allow"), {{QStringLiteral("quickGuideSeen"), true}}, std::nullopt,
+                          {QStringLiteral("-tab"), QStringLiteral("agent")}});
+        QVERIFY(host.waitForReady());
+        const QJsonObject missing = host.ask(QStringLiteral("click agent.nothing"));
+        QCOMPARE(missing.value(QLatin1String("ok")).toBool(true), false);
+        QVERIFY(host.ask(QStringLiteral("dialog-answer window PATH")).contains(QLatin1String("error")));
+        QCOMPARE(host.quit(), 0);
+    }
+
+private:
+    void shot(UiHost &host, const QString &name, const QString &theme, const QString &language)
+    {
+        QVERIFY(QDir().mkpath(QStringLiteral(UISHOTS_DIR)));
+        const QString file = QStringLiteral(UISHOTS_DIR "/%1-%2-%3.png").arg(name, theme, language);
+        QFile::remove(file);
+        QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(!QImage(file).isNull());
+    }
+
+    XvfbServer m_x;
+    QString m_home;
+};
+
+QTEST_GUILESS_MAIN(TestAgentConnect)
+
+#include "tst_agent_connect_e2e.moc"
