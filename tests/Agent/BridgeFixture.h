@@ -5,7 +5,7 @@
 #include "FakeAuthenticator.h"
 #include "FakeProcessTable.h"
 #include "ProcFsProcessTable.h"
-#include "SaveDialog.h"
+#include "FakeSaveDialog.h"
 #include "Toaster.h"
 #include "VaultStoreFixture.h"
 #include "../SocketExchange.h"
@@ -17,18 +17,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-// A save dialog that answers what the test set, and remembers what it was asked.
-class FakeSaveDialog final : public SaveDialog {
-public:
-    std::optional<QString> answer;
-    QList<SaveDialogRequest> requests;
-    QCoro::Task<std::optional<QString>> chooseFile(SaveDialogRequest request) override
-    {
-        requests.append(request);
-        co_return answer;
-    }
-};
 
 // An agent bridge over a vault store in a temporary folder, with a lock that is open, an
 // authenticator that answers yes until told otherwise, a clock that stands still and the

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QUuid>
 
 #include <deque>

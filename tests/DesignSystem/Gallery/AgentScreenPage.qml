@@ -7,7 +7,7 @@ PageFrame {
     title: "Agent"
 
     Repeater {
-        model: [{ width: 1100, height: 980, wide: true }, { width: 600, height: 1480, wide: false }]
+        model: [{ width: 1100, height: 720, wide: true }, { width: 600, height: 920, wide: false }]
 
         Column {
             id: sample

@@ -9,29 +9,18 @@
 #include "AppFixture.h"
 #include "FakeFolderDialog.h"
 #include "ProcFsProcessTable.h"
-#include "SaveDialog.h"
+#include "FakeSaveDialog.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <memory>
 
-class ScriptedSaveDialog final : public SaveDialog {
-public:
-    std::optional<QString> answer;
-    QList<SaveDialogRequest> requests;
-    QCoro::Task<std::optional<QString>> chooseFile(SaveDialogRequest request) override
-    {
-        requests.append(request);
-        co_return answer;
-    }
-};
-
 // The agent screen's services over a throwaway home (its config folder inside it, as the XDG
 // default has it) and the window's services of AppFixture, with the vault unlocked.
 struct AgentScreenFixture : AppFixture {
     QString homePath = vault.dir.filePath(QStringLiteral("home"));
-    ScriptedSaveDialog saveDialog;
+    FakeSaveDialog saveDialog;
     FakeFolderDialog folderDialog;
     AgentGlobal global{homePath, homePath + QStringLiteral("/.config"), QStringLiteral("/opt/rovudova/cy-mcp"), defaults(),
                        vault.clock};
