@@ -26,29 +26,28 @@ Column {
         Accessible.name: reveal.title
         onClicked: reveal.open = !reveal.open
 
-        contentItem: Item {
-            CYIcon {
-                id: chevron
-                anchors.verticalCenter: parent.verticalCenter
-                name: "chevron.right"
-                size: 12
-                color: CYColor.inkSecondary
-                rotation: reveal.open ? 90 : 0
-                Behavior on rotation {
-                    NumberAnimation { duration: 160; easing.type: Easing.OutCubic }
-                }
+        // Children of the button rather than its contentItem, so the header can size itself by them.
+        CYIcon {
+            id: chevron
+            anchors.verticalCenter: parent.verticalCenter
+            name: "chevron.right"
+            size: 12
+            color: CYColor.inkSecondary
+            rotation: reveal.open ? 90 : 0
+            Behavior on rotation {
+                NumberAnimation { duration: 160; easing.type: Easing.OutCubic }
             }
-            CYText {
-                id: label
-                anchors.left: chevron.right
-                anchors.leftMargin: 6
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                text: reveal.title
-                font: CYFont.appText(13, Font.DemiBold)
-                color: header.hovered ? CYColor.ink : CYColor.inkSecondary
-                elide: Text.ElideRight
-            }
+        }
+        CYText {
+            id: label
+            anchors.left: chevron.right
+            anchors.leftMargin: 6
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: reveal.title
+            font: CYFont.appText(13, Font.DemiBold)
+            color: header.hovered ? CYColor.ink : CYColor.inkSecondary
+            elide: Text.ElideRight
         }
 
         HoverHandler {

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
-import Rovudova.App
 import Rovudova.Design
 import Rovudova.Screens.Agent
 

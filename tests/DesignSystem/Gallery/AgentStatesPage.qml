@@ -1,5 +1,4 @@
 import QtQuick
-import Rovudova.Design
 import Rovudova.Screens.Agent
 
 // The section "Kết nối agent" connected with two applications, connected without any, and
