@@ -2,6 +2,69 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="vi">
 <context>
+    <name>AgentConnectCard</name>
+    <message>
+        <source>Kết nối tất cả</source>
+        <translation>Connect all</translation>
+    </message>
+    <message>
+        <source>Cập nhật</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Ngắt</source>
+        <translation>Disconnect</translation>
+    </message>
+</context>
+<context>
+    <name>AgentConnectSection</name>
+    <message>
+        <source>Kết nối agent</source>
+        <translation>Connect agents</translation>
+    </message>
+    <message>
+        <source>ỨNG DỤNG AI TRÊN MÁY</source>
+        <translation>AI APPS ON THIS COMPUTER</translation>
+    </message>
+    <message>
+        <source>Chép hướng dẫn thủ công</source>
+        <translation>Copy the instructions by hand</translation>
+    </message>
+</context>
+<context>
+    <name>AgentInstructionsBlock</name>
+    <message>
+        <source>Đã chép</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>Chép hướng dẫn</source>
+        <translation>Copy instructions</translation>
+    </message>
+</context>
+<context>
+    <name>AgentPasteBanner</name>
+    <message>
+        <source>KHÔNG DÁN KEY VÀO CHAT</source>
+        <translation>NEVER PASTE A KEY INTO A CHAT</translation>
+    </message>
+    <message>
+        <source>Agent dùng key, nhưng không bao giờ thấy key.</source>
+        <translation>Agents use your keys, but never see them.</translation>
+    </message>
+    <message>
+        <source>Dán key vào chat = key bị lộ.</source>
+        <translation>A key pasted into a chat is a leaked key.</translation>
+    </message>
+</context>
+<context>
+    <name>AgentView</name>
+    <message>
+        <source>Agent</source>
+        <translation>Agent</translation>
+    </message>
+</context>
+<context>
     <name>AppMenuBar</name>
     <message>
         <source>Tệp</source>
@@ -1280,6 +1343,66 @@
     <message>
         <source>kho cá nhân</source>
         <translation>your personal vault</translation>
+    </message>
+    <message>
+        <source>Hướng dẫn cy run + tool MCP</source>
+        <translation>cy run instructions + MCP tool</translation>
+    </message>
+    <message>
+        <source>Hướng dẫn cy run</source>
+        <translation>cy run instructions</translation>
+    </message>
+    <message>
+        <source>Tool MCP</source>
+        <translation>MCP tool</translation>
+    </message>
+    <message>
+        <source>Đã kết nối</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>Có trên máy</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>Chưa cài</source>
+        <translation>Not installed</translation>
+    </message>
+    <message>
+        <source>Bấm một lần, Rovudova tự cài vào mọi app AI đang có trên máy: hướng dẫn (chỉ tên key, không có giá trị) và tool MCP. Agent xin key khi cần, bạn duyệt bằng %@.</source>
+        <translation>One click and Rovudova sets up every AI app on this computer: instructions (key names only, never values) and the MCP tool. Agents ask for a key when they need one, and you approve with %@.</translation>
+    </message>
+    <message>
+        <source>Đã bật, nhưng chưa thấy app AI nào trên máy</source>
+        <translation>On, but no AI app was found on this computer</translation>
+    </message>
+    <message>
+        <source>Đã kết nối %lld app</source>
+        <translation>Apps connected: %lld</translation>
+    </message>
+    <message>
+        <source>Cài Claude Code, Cursor, Codex… rồi bấm Cập nhật.</source>
+        <translation>Install Claude Code, Cursor, Codex… then press Update.</translation>
+    </message>
+    <message>
+        <source>Agent xin key qua lệnh cy run hoặc tool MCP, bạn duyệt bằng %@. Tự cập nhật khi kho đổi.</source>
+        <translation>Agents ask for keys through cy run or the MCP tool, and you approve with %@. Kept up to date when the vault changes.</translation>
+    </message>
+    <message>
+        <source>Chưa thấy agent nào trong Home</source>
+        <translation>No agent found in Home</translation>
+    </message>
+    <message>
+        <source>Đã ghi lại cho %@</source>
+        <translation>Written again for %@</translation>
+    </message>
+    <message>
+        <source>Đã ngắt, nhưng không vào được thư mục Home — hướng dẫn cũ vẫn còn trong tệp của agent</source>
+        <translation>Disconnected, but the Home folder could not be reached — the old instructions are still in the agents&apos; files</translation>
+    </message>
+    <message>
+        <source>Đã gỡ hướng dẫn Rovudova khỏi các agent</source>
+        <translation>Removed Rovudova&apos;s instructions from the agents</translation>
     </message>
 </context>
 <context>
