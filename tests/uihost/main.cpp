@@ -109,6 +109,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -518,7 +519,18 @@ private:
         QQuickItem *button = window ? findShownItem(window->contentItem(), name) : nullptr;
         if (!button || button->metaObject()->indexOfSignal("clicked()") < 0)
             return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("no button %1 on screen").arg(name)}};
-        QMetaObject::invokeMethod(button, "clicked");
+        // A pointer press and release at the centre, delivered as the window delivers any: what
+        // covers the button, or a button scrolled out of the window, takes the click instead.
+        for (QQuickItem *up = button; up; up = up->parentItem())
+            up->ensurePolished();
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        if (!QRectF(QPointF(0, 0), QSizeF(window->size())).contains(centre))
+            return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("button %1 is outside the window").arg(name)}};
+        const QPointF global = window->mapToGlobal(centre);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
         return {{QStringLiteral("ok"), true}};
     }
 
