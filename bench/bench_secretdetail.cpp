@@ -4,6 +4,7 @@
 // followed by the page and drawn again (the page re-reads the key at every change).
 
 #include "AppFixture.h"
+#include "BenchEventLoop.h"
 #include "DesignSystem.h"
 
 #include <QGuiApplication>
@@ -120,11 +121,5 @@ BENCHMARK(storeChangeToFrame)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runDrawingBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // rebuilt and drawn (goal: one 16 ms frame), under the offscreen platform with the software
 // scene graph, as the tests draw.
 
+#include "BenchEventLoop.h"
 #include "VaultBenchDocument.h"
 
 #include "AppFixture.h"
@@ -149,11 +150,5 @@ BENCHMARK(rowsFollowAndDraw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runDrawingBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include "AppWindowHost.h"
 #include "Appearance.h"
 #include "BenchChild.h"
+#include "BenchEventLoop.h"
 #include "Clipboard.h"
 #include "Clock.h"
 #include "FakeAuthenticator.h"
@@ -98,11 +99,5 @@ BENCHMARK(languageSwitch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runDrawingBenchmarks<QApplication>(argc, argv);
 }

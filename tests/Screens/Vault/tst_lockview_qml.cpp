@@ -1,11 +1,6 @@
-#include "AppFixture.h"
+#include "AppQuickTestSetup.h"
 
-#include "DesignSystem.h"
-
-#include <QQmlEngine>
 #include <QtQuickTest>
-
-#include <memory>
 
 // What a lock-screen test may do with the lock and with the person who answers the prompt.
 class LockScreenDriver : public QObject {
@@ -51,28 +46,8 @@ private:
     AppFixture &m_f;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public Q_SLOTS:
-    void applicationAvailable()
-    {
-        m_fixture = std::make_unique<AppFixture>();
-        m_driver = std::make_unique<LockScreenDriver>(*m_fixture);
-    }
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        DesignSystem::setUpEngine(*engine);
-        qmlRegisterSingletonInstance("LockScreenTest", 1, 0, "Driver", m_driver.get());
-    }
-    void cleanupTestCase()
-    {
-        m_driver.reset();
-        m_fixture.reset();
-    }
-
-private:
-    std::unique_ptr<AppFixture> m_fixture;
-    std::unique_ptr<LockScreenDriver> m_driver;
+struct Setup : AppQuickTestSetup<LockScreenDriver> {
+    Setup() : AppQuickTestSetup("LockScreenTest") {}
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_lockview_qml, Setup)

@@ -1,11 +1,6 @@
-#include "AppFixture.h"
+#include "AppQuickTestSetup.h"
 
-#include "DesignSystem.h"
-
-#include <QQmlEngine>
 #include <QtQuickTest>
-
-#include <memory>
 
 // What a detail-page test may do with the store, the clipboard and the toasts behind the
 // page, and the cy installer it answers for.
@@ -120,28 +115,8 @@ private:
     int m_toasts = 0;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public Q_SLOTS:
-    void applicationAvailable()
-    {
-        m_fixture = std::make_unique<AppFixture>();
-        m_driver = std::make_unique<DetailDriver>(*m_fixture);
-    }
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        DesignSystem::setUpEngine(*engine);
-        qmlRegisterSingletonInstance("SecretDetailTest", 1, 0, "Driver", m_driver.get());
-    }
-    void cleanupTestCase()
-    {
-        m_driver.reset();
-        m_fixture.reset();
-    }
-
-private:
-    std::unique_ptr<AppFixture> m_fixture;
-    std::unique_ptr<DetailDriver> m_driver;
+struct Setup : AppQuickTestSetup<DetailDriver> {
+    Setup() : AppQuickTestSetup("SecretDetailTest") {}
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_secretdetail_qml, Setup)

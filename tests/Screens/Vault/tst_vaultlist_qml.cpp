@@ -1,12 +1,8 @@
-#include "AppFixture.h"
+#include "AppQuickTestSetup.h"
 
-#include "DesignSystem.h"
 #include "Detection.h"
 
-#include <QQmlEngine>
 #include <QtQuickTest>
-
-#include <memory>
 
 // What a vault-list test may do with the store behind the list.
 class VaultListDriver : public QObject {
@@ -78,29 +74,8 @@ private:
     int m_quickSaves = 0;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public Q_SLOTS:
-    void applicationAvailable()
-    {
-        m_fixture = std::make_unique<AppFixture>();
-        m_fixture->unlock();
-        m_driver = std::make_unique<VaultListDriver>(*m_fixture);
-    }
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        DesignSystem::setUpEngine(*engine);
-        qmlRegisterSingletonInstance("VaultListTest", 1, 0, "Driver", m_driver.get());
-    }
-    void cleanupTestCase()
-    {
-        m_driver.reset();
-        m_fixture.reset();
-    }
-
-private:
-    std::unique_ptr<AppFixture> m_fixture;
-    std::unique_ptr<VaultListDriver> m_driver;
+struct Setup : AppQuickTestSetup<VaultListDriver> {
+    Setup() : AppQuickTestSetup("VaultListTest", Start::Unlocked) {}
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_vaultlist_qml, Setup)

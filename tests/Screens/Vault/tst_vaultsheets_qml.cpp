@@ -1,15 +1,13 @@
-#include "AppFixture.h"
+#include "AppQuickTestSetup.h"
 #include "FakeKeys.h"
 
 #include "ClipboardWatcher.h"
-#include "DesignSystem.h"
 #include "FakeOneShotTimer.h"
 #include "FakeSystemSounds.h"
 #include "RotateSheetModel.h"
 #include "SuggestionPanel.h"
 #include "UserDefaults.h"
 
-#include <QQmlEngine>
 #include <QtQuickTest>
 
 #include <memory>
@@ -84,28 +82,8 @@ private:
     QString m_otherKey = FakeKeys::githubClassic();
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public Q_SLOTS:
-    void applicationAvailable()
-    {
-        m_fixture = std::make_unique<AppFixture>();
-        m_driver = std::make_unique<SheetsDriver>(*m_fixture);
-    }
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        DesignSystem::setUpEngine(*engine);
-        qmlRegisterSingletonInstance("VaultSheetsTest", 1, 0, "Driver", m_driver.get());
-    }
-    void cleanupTestCase()
-    {
-        m_driver.reset();
-        m_fixture.reset();
-    }
-
-private:
-    std::unique_ptr<AppFixture> m_fixture;
-    std::unique_ptr<SheetsDriver> m_driver;
+struct Setup : AppQuickTestSetup<SheetsDriver> {
+    Setup() : AppQuickTestSetup("VaultSheetsTest") {}
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_vaultsheets_qml, Setup)
