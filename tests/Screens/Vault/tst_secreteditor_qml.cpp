@@ -1,11 +1,6 @@
-#include "AppFixture.h"
+#include "AppQuickTestSetup.h"
 
-#include "DesignSystem.h"
-
-#include <QQmlEngine>
 #include <QtQuickTest>
-
-#include <memory>
 
 // What an editor test may do with the vault, the settings and the toasts behind the editor.
 class EditorDriver : public QObject {
@@ -23,6 +18,14 @@ public:
         for (const Secret &secret : QList<Secret>(m_f.store().items()))
             m_f.store().deleteSecret(secret.id);
         m_f.defaults().remove(QStringLiteral("clearAfterQuickSave"));
+        for (const Team &team : QList<Team>(m_f.store().teams()))
+            m_f.store().removeTeam(team.id());
+    }
+    // A team the user may add keys to; its identity.
+    Q_INVOKABLE QString addTeam(const QString &zone, const QString &name)
+    {
+        const Team team = makeTeam(zone, name, true);
+        return m_f.store().upsertTeam(team) ? team.id() : QString();
     }
     // A stored key; its identity.
     Q_INVOKABLE QString add(const QString &name, const QString &value)
@@ -48,28 +51,8 @@ private:
     AppFixture &m_f;
 };
 
-class Setup : public QObject {
-    Q_OBJECT
-public Q_SLOTS:
-    void applicationAvailable()
-    {
-        m_fixture = std::make_unique<AppFixture>();
-        m_driver = std::make_unique<EditorDriver>(*m_fixture);
-    }
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        DesignSystem::setUpEngine(*engine);
-        qmlRegisterSingletonInstance("SecretEditorTest", 1, 0, "Driver", m_driver.get());
-    }
-    void cleanupTestCase()
-    {
-        m_driver.reset();
-        m_fixture.reset();
-    }
-
-private:
-    std::unique_ptr<AppFixture> m_fixture;
-    std::unique_ptr<EditorDriver> m_driver;
+struct Setup : AppQuickTestSetup<EditorDriver> {
+    Setup() : AppQuickTestSetup("SecretEditorTest") {}
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(tst_secreteditor_qml, Setup)

@@ -127,6 +127,21 @@ TestCase {
         verify(!view.model.valueFocused)
     }
 
+    // A key going to a team says so under the team's choice, and only then.
+    function test_teamKeyShowsTheNotice() {
+        const team = Driver.addTeam("zone-a", "Nhóm Backend")
+        verify(team.length > 0)
+        const host = sheet()
+        const notice = findChild(host.editor, "teamNotice")
+        verify(notice)
+        compare(notice.visible, false)
+        host.editor.model.teamKey = team
+        compare(notice.visible, true)
+        compare(notice.text, "Cả nhóm sẽ thấy key này")
+        host.editor.model.teamKey = ""
+        compare(notice.visible, false)
+    }
+
     function test_escapeClosesWithNothing() {
         const host = sheet()
         const view = host.editor
