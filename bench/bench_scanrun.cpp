@@ -2,8 +2,9 @@
 // 300 MB, LEAKSCAN_BENCH_MB to change it) with a vault of its 1,000 stored values: the first
 // run (every file read from its start) and a second after a few files grew. Each run's time is
 // split into the reading (collection and search of the eight sources) and the merge that
-// follows it: exposures recorded (the vault saved for each new one), suggestions, the cursor
-// file, the notifications and the history record.
+// follows it: exposures recorded (the vault saved once for all of them), suggestions, the
+// cursor file, the notifications and the history record. It also times saving the same
+// exposures one by one against once, the difference the single save makes.
 
 #include "AppLock.h"
 #include "Clock.h"
