@@ -20,7 +20,8 @@
 //                "quickSaveRequests", the requests made since the start), "toast",
 //                "suggestionPanel", "vault", "hotKey" {"registered", "handlerInstalled"},
 //                "sync" {"case", "count" (held records), "lastSync" (seconds since 1970 or
-//                null)}} and an entry per screen model on screen ("agent": the agent screen's
+//                null)}, "authentications" (the reasons the user was asked to prove who they
+//                are with, oldest first)} and an entry per screen model on screen ("agent": the agent screen's
 //                card, rows, error line and key names); a text that may be a secret appears as its
 //                fingerprint. "vault" is the vault list while it is shown, else null:
 //                {"rows": names in order, "selected", "query", "filter", "scope", "content",
@@ -204,12 +205,13 @@ QQuickItem *findShownItem(QQuickItem *item, const QString &name)
 
 class Host {
 public:
-    Host(MainWindow &window, AppLock &lock, AppRouter &router, Toaster &toaster, SuggestionPanel &panel,
-         VaultStore &store, GlobalHotKey &hotKey, CloudSync &sync, ClipboardWatcher &clipboardWatcher,
-         UiHostAgentServices &agent)
+    Host(MainWindow &window, AppLock &lock, const FakeAuthenticator &authenticator, AppRouter &router, Toaster &toaster,
+         SuggestionPanel &panel, VaultStore &store, GlobalHotKey &hotKey, CloudSync &sync,
+         ClipboardWatcher &clipboardWatcher, UiHostAgentServices &agent)
         : m_agent(agent)
         , m_window(window)
         , m_lock(lock)
+        , m_authenticator(authenticator)
         , m_router(router)
         , m_toaster(toaster)
         , m_panel(panel)
@@ -307,6 +309,7 @@ private:
             {QStringLiteral("detail"), detailState()},
             {QStringLiteral("sync"), syncState()},
             {QStringLiteral("editor"), editorState()},
+            {QStringLiteral("authentications"), QJsonArray::fromStringList(m_authenticator.reasons())},
         };
         const QJsonObject screens = UiHost::screenStates(window);
         for (auto it = screens.begin(); it != screens.end(); ++it)
@@ -575,6 +578,7 @@ private:
     UiHostAgentServices &m_agent;
     MainWindow &m_window;
     AppLock &m_lock;
+    const FakeAuthenticator &m_authenticator;
     AppRouter &m_router;
     Toaster &m_toaster;
     SuggestionPanel &m_panel;
@@ -678,7 +682,7 @@ int main(int argc, char *argv[])
     services.clipboardWatcher = &clipboardWatcher;
     UiHostAgentServices agent(dataDir, defaults, lock, store, toaster);
     AppWindowHost windows(app, services);
-    Host host(windows.mainWindow(), lock, router, toaster, panel, store, hotKey, sync, clipboardWatcher, agent);
+    Host host(windows.mainWindow(), lock, authenticator, router, toaster, panel, store, hotKey, sync, clipboardWatcher, agent);
     // Once: a window opened again after `close` draws a first frame of its own.
     QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [ready = false]() mutable {
         if (std::exchange(ready, true))

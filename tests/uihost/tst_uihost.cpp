@@ -13,6 +13,7 @@
 #include "VaultSealing.h"
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
@@ -479,6 +480,63 @@ private Q_SLOTS:
         QVERIFY(key != onDisk->items.cend());
         QVERIFY(key->activeExposures().isEmpty());
         QVERIFY(key->lastCopiedAt.has_value());
+    }
+
+    // The detail page's eye asks the user to prove who they are, with the key's name. Approved,
+    // the value shows; refused (`--approve deny`, with the lock off so that the vault opens
+    // without a question), it stays masked, and the next click asks again. The pictures
+    // (detail-reveal-allow.png, detail-reveal-deny.png) show the value in clear and masked.
+    void detailRevealAsksTheUser_data()
+    {
+        QTest::addColumn<QString>("approve");
+        QTest::addColumn<bool>("revealed");
+        QTest::newRow("allow") << QStringLiteral("allow") << true;
+        QTest::newRow("deny") << QStringLiteral("deny") << false;
+    }
+
+    void detailRevealAsksTheUser()
+    {
+        QFETCH(QString, approve);
+        QFETCH(bool, revealed);
+        QVariantMap settings = openVaultSettings();
+        settings.insert(QStringLiteral("requireUnlock"), false);
+        UiHost host(m_x, {approve, settings, exposedVault(), {}});
+        QVERIFY(readyOnTheVault(host));
+        const auto asked = [](const QJsonObject &state) {
+            QStringList reasons;
+            for (const QJsonValue &reason : state.value(QLatin1String("authentications")).toArray())
+                reasons.append(reason.toString());
+            return reasons;
+        };
+        const auto isRevealed = [](const QJsonObject &state) {
+            return detailState(state).value(QLatin1String("revealed")).toBool();
+        };
+        QCOMPARE(asked(host.ask(QStringLiteral("state"))), QStringList());
+        QCOMPARE(host.ask(QStringLiteral("detail OPENAI_API_KEY")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(!isRevealed(host.ask(QStringLiteral("state"))));
+
+        QCOMPARE(host.ask(QStringLiteral("click revealButton")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([&](const QJsonObject &state) { return !asked(state).isEmpty(); }));
+        QCOMPARE(asked(host.ask(QStringLiteral("state"))), QStringList{QStringLiteral("Hiện OpenAI production")});
+        if (revealed) {
+            QVERIFY(host.waitFor(isRevealed));
+        } else {
+            // The answer came at once; give a late reveal the time to show itself.
+            QTest::qWait(300);
+            QVERIFY(!isRevealed(host.ask(QStringLiteral("state"))));
+        }
+        QTest::qWait(300);
+        const QString file = QStringLiteral(UISHOTS_DIR "/detail-reveal-%1.png").arg(approve);
+        QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
+
+        if (!revealed) {
+            // A refusal leaves no question pending: the eye asks again, and is refused again.
+            QCOMPARE(host.ask(QStringLiteral("click revealButton")).value(QLatin1String("ok")).toBool(), true);
+            QVERIFY(host.waitFor([&](const QJsonObject &state) { return asked(state).size() == 2; }));
+            QTest::qWait(300);
+            QVERIFY(!isRevealed(host.ask(QStringLiteral("state"))));
+        }
+        QCOMPARE(host.quit(), 0);
     }
 
     // Cloud sync on a fresh store: the seeded keys go up as "Secret" records in "Vault" of the
