@@ -64,10 +64,10 @@ RowLayout {
         }
     }
 
-    // The menu's entries as the design system's objects, made again at each opening (the
-    // copy section names the current clipboard time) and at each change of the key; the
-    // previous ones go. Held in a script
-    // array: the menu's lists alone do not keep the garbage collector from them.
+    // The menu's entries as the design system's objects, made at each opening (the copy
+    // section names the current clipboard time) and at each change of the key while it is
+    // open; the previous ones go. A closed menu has none: most pages never open it. Held in a
+    // script array: the menu's lists alone do not keep the garbage collector from them.
     property var menuObjects: []
     function buildMenu() {
         const old = row.menuObjects
@@ -107,6 +107,7 @@ RowLayout {
     // Made again when the key, the teams or the language change, so an open menu follows.
     Connections {
         target: row.model
+        enabled: more.open
         function onChanged() { row.buildMenu() }
     }
 
@@ -258,7 +259,11 @@ RowLayout {
             if (more.open)
                 row.buildMenu()
         }
-        Component.onCompleted: row.buildMenu()
+        // Open from the start (the gallery).
+        Component.onCompleted: {
+            if (more.open)
+                row.buildMenu()
+        }
 
         contentItem: Item {
             implicitWidth: 52

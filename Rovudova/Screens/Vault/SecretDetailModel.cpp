@@ -18,6 +18,8 @@
 #include "UserDefaults.h"
 #include "VaultStore.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDesktopServices>
 
 namespace {
@@ -67,6 +69,7 @@ SecretDetailModel::SecretDetailModel(Services services, QObject *parent)
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SecretDetailModel::changed);
     connect(this, &SecretDetailModel::changed, this, &SecretDetailModel::shownValueChanged);
     connect(this, &SecretDetailModel::revealedChanged, this, &SecretDetailModel::shownValueChanged);
+    connect(this, &SecretDetailModel::shownValueChanged, this, &SecretDetailModel::compareRows);
 }
 
 SecretDetailModel::~SecretDetailModel() = default;
@@ -498,6 +501,34 @@ QVariantList SecretDetailModel::fieldRows() const
         });
     }
     return rows;
+}
+
+namespace {
+
+QByteArray digest(const QVariantList &rows)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << rows;
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    bytes.fill('\0');
+    return hash;
+}
+
+} // namespace
+
+void SecretDetailModel::compareRows()
+{
+    QByteArray fields = digest(fieldRows());
+    if (fields != m_fieldRowsDigest) {
+        m_fieldRowsDigest = std::move(fields);
+        Q_EMIT fieldRowsChanged();
+    }
+    QVariantList exposures = exposureRows();
+    if (exposures != m_exposureRows) {
+        m_exposureRows = std::move(exposures);
+        Q_EMIT exposureRowsChanged();
+    }
 }
 
 QString SecretDetailModel::runHint() const

@@ -68,9 +68,11 @@ class SecretDetailModel : public QObject {
     // Its buttons in order: "rotateNow", "rotate", "dismiss".
     Q_PROPERTY(QStringList bannerActions READ bannerActions NOTIFY changed)
 
+    // Lists of rows reach QML as a QVariant, so that a script gets an array of its own: a
+    // QVariantList property would be read again, whole, at every access to one of its rows.
     // Information section: { symbol, title, value, chevron } per row; only a row with the
     // chevron opens something (openProviderPage).
-    Q_PROPERTY(QVariantList infoRows READ infoRows NOTIFY changed)
+    Q_PROPERTY(QVariant infoRows READ infoRowsValue NOTIFY changed)
     Q_PROPERTY(QString footnote READ footnote NOTIFY changed)
     // The note as stored; a note of spaces is a note.
     Q_PROPERTY(QString note READ note NOTIFY changed)
@@ -79,12 +81,13 @@ class SecretDetailModel : public QObject {
     // Action row: the agent button's cy run line (its tool tip).
     Q_PROPERTY(QString runLine READ runLine NOTIFY changed)
     // Extra fields, in stored order: { id, symbol, title, envName, value (a secret one masked
-    // unless revealed), secret, help }; and the hint under them.
-    Q_PROPERTY(QVariantList fieldRows READ fieldRows NOTIFY shownValueChanged)
+    // unless revealed), secret, help }; and the hint under them. The two lists notify only
+    // when their rows are not those they gave last: the page makes its rows again only then.
+    Q_PROPERTY(QVariant fieldRows READ fieldRowsValue NOTIFY fieldRowsChanged)
     Q_PROPERTY(QString runHint READ runHint NOTIFY changed)
     // Exposures, newest first (equal dates in stored order): { id, source, location, active,
     // state }.
-    Q_PROPERTY(QVariantList exposureRows READ exposureRows NOTIFY changed)
+    Q_PROPERTY(QVariant exposureRows READ exposureRowsValue NOTIFY exposureRowsChanged)
 
 public:
     using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
@@ -150,14 +153,17 @@ public:
     QStringList bannerActions() const;
 
     QVariantList infoRows() const;
+    QVariant infoRowsValue() const { return infoRows(); }
     QString footnote() const;
     QString note() const;
     bool hasNote() const;
 
     QString runLine() const;
     QVariantList fieldRows() const;
+    QVariant fieldRowsValue() const { return fieldRows(); }
     QString runHint() const;
     QVariantList exposureRows() const;
+    QVariant exposureRowsValue() const { return exposureRows(); }
 
     // The copy routine of the page: every copy of the key goes through it.
     void copy(const Secret &secret, CopyFormat format);
@@ -215,6 +221,8 @@ Q_SIGNALS:
     void changed();
     void revealedChanged();
     void shownValueChanged();
+    void fieldRowsChanged();
+    void exposureRowsChanged();
     void deleted();
 
 private:
@@ -227,6 +235,8 @@ private:
     static QCoro::Task<bool> installThenCopy(QPointer<SecretDetailModel> self, Installer install, Secret secret);
     static QCoro::Task<bool> reveal(QPointer<SecretDetailModel> self, QCoro::Task<bool> asked, quint64 generation);
     void startHiding();
+    // Notifies the lists whose rows changed since they were last given.
+    void compareRows();
 
     Services m_services;
     QUuid m_id;
@@ -237,4 +247,8 @@ private:
     quint64 m_generation = 0;
     // A reveal waits for the user's answer: the eye asks no second time meanwhile.
     bool m_asking = false;
+    // What the lists gave last: a digest of the field rows (they may hold revealed values),
+    // the exposure rows themselves (they hold none).
+    QByteArray m_fieldRowsDigest;
+    QVariantList m_exposureRows;
 };

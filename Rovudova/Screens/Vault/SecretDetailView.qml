@@ -92,15 +92,23 @@ Item {
                 }
 
                 SecretFieldsSection {
+                    id: fields
                     Layout.fillWidth: true
-                    visible: page.model.fieldRows.length > 0
+                    visible: fields.rowEntries.length > 0
                     model: page.model
+                    // The page on screen, in the section's coordinates: the rows there are made.
+                    viewTop: scroll.contentY - inset.y - fields.y
+                    viewHeight: scroll.height
                 }
 
                 SecretExposuresSection {
+                    id: exposures
                     Layout.fillWidth: true
-                    visible: page.model.exposureRows.length > 0
+                    visible: exposures.rowEntries.length > 0
                     model: page.model
+                    // The page on screen, in the section's coordinates: the rows there are made.
+                    viewTop: scroll.contentY - inset.y - exposures.y
+                    viewHeight: scroll.height
                 }
 
                 SecretInfoSection {
@@ -145,16 +153,34 @@ Item {
         id: installSheet
         objectName: "installSheet"
 
-        CYNeedsInstallSheet {
-            onInstall: {
-                installSheet.presented = false
-                page.model.installAndCopy()
+        // The sheet once made, else null.
+        readonly property CYNeedsInstallSheet sheetItem: installContent.item as CYNeedsInstallSheet
+
+        // Made at the first presentation: most pages never show it.
+        onPresentedChanged: {
+            if (installSheet.presented)
+                installContent.active = true
+        }
+
+        Loader {
+            id: installContent
+            active: false
+            sourceComponent: CYNeedsInstallSheet {}
+
+            Connections {
+                target: installSheet.sheetItem
+                function onInstall() {
+                    installSheet.presented = false
+                    page.model.installAndCopy()
+                }
+                function onCopyAnyway() {
+                    installSheet.presented = false
+                    page.model.copyRunCommand()
+                }
+                function onCancel() {
+                    installSheet.presented = false
+                }
             }
-            onCopyAnyway: {
-                installSheet.presented = false
-                page.model.copyRunCommand()
-            }
-            onCancel: installSheet.presented = false
         }
     }
 

@@ -6,12 +6,18 @@ import Rovudova.Screens.Vault
 // Where the leak scanner found the key's value, newest first: still active (the current value,
 // not dismissed), dismissed as not a real key, or retired by a rotation. Sources and
 // locations are shown as recorded.
-//   SecretExposuresSection { model: page.model; visible: page.model.exposureRows.length > 0 }
+//   SecretExposuresSection { id: exposures; model: page.model; visible: exposures.rowEntries.length > 0
+//       viewTop: …; viewHeight: … }
+// A key may have hundreds of them: only the rows inside the part of the page on screen
+// (`viewTop`, `viewHeight`, in this section's coordinates) are made, the others when the page
+// scrolls to them (RowSlice); without a view every row is made.
 ColumnLayout {
     id: section
     objectName: "exposuresSection"
 
     required property SecretDetailModel model
+    property real viewTop: 0
+    property real viewHeight: Infinity
 
     spacing: 8
 
@@ -28,87 +34,88 @@ ColumnLayout {
     }
 
     Rectangle {
+        id: box
         objectName: "exposuresBox"
         Layout.fillWidth: true
-        implicitHeight: rows.implicitHeight
+        implicitHeight: rows.contentHeight
         radius: 28
         color: CYColor.surface
 
-        Column {
+        RowSlice {
             id: rows
             x: 16
             width: parent.width - 32
+            box: box
+            viewTop: section.viewTop
+            viewHeight: section.viewHeight
+            model: section.rowEntries
 
-            Repeater {
-                model: section.rowEntries
+            delegate: Column {
+                id: slot
 
-                delegate: Column {
-                    id: slot
+                required property var modelData
+                readonly property var exposure: modelData.exposure
 
-                    required property var modelData
-                    readonly property var exposure: modelData.exposure
+                width: slot.modelData.host.width - 32
 
-                    width: slot.modelData.host.width - 32
+                RowLayout {
+                    objectName: "exposureRow"
+                    width: parent.width
+                    height: implicitHeight + 24
+                    spacing: 12
 
-                    RowLayout {
-                        objectName: "exposureRow"
-                        width: parent.width
-                        height: implicitHeight + 24
-                        spacing: 12
-
-                        Item {
-                            Layout.alignment: Qt.AlignTop
-                            implicitWidth: 22
-                            implicitHeight: 20
-                            CYIcon {
-                                objectName: "exposureIcon"
-                                anchors.centerIn: parent
-                                name: slot.exposure.active ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
-                                size: 16
-                                color: slot.exposure.active ? CYColor.danger : CYColor.success
-                            }
+                    Item {
+                        Layout.alignment: Qt.AlignTop
+                        implicitWidth: 22
+                        implicitHeight: 20
+                        CYIcon {
+                            objectName: "exposureIcon"
+                            anchors.centerIn: parent
+                            name: slot.exposure.active ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+                            size: 16
+                            color: slot.exposure.active ? CYColor.danger : CYColor.success
                         }
+                    }
 
-                        ColumnLayout {
-                            Layout.alignment: Qt.AlignTop
+                    ColumnLayout {
+                        Layout.alignment: Qt.AlignTop
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        CYText {
                             Layout.fillWidth: true
-                            spacing: 2
-
-                            CYText {
-                                Layout.fillWidth: true
-                                text: slot.exposure.source
-                                font: CYFont.appText(14, Font.Bold)
-                                color: CYColor.ink
-                                wrapMode: Text.Wrap
-                            }
-                            CYText {
-                                objectName: "exposureLocation"
-                                Layout.fillWidth: true
-                                text: slot.exposure.location
-                                font: CYFont.mono(11, Font.Medium)
-                                color: CYColor.inkSecondary
-                                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                            }
-                            CYText {
-                                objectName: "exposureState"
-                                Layout.fillWidth: true
-                                text: slot.exposure.state
-                                font: CYFont.appCaption
-                                color: slot.exposure.active ? CYColor.danger : CYColor.inkSecondary
-                                wrapMode: Text.Wrap
-                            }
+                            text: slot.exposure.source
+                            font: CYFont.appText(14, Font.Bold)
+                            color: CYColor.ink
+                            wrapMode: Text.Wrap
+                        }
+                        CYText {
+                            objectName: "exposureLocation"
+                            Layout.fillWidth: true
+                            text: slot.exposure.location
+                            font: CYFont.mono(11, Font.Medium)
+                            color: CYColor.inkSecondary
+                            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                        CYText {
+                            objectName: "exposureState"
+                            Layout.fillWidth: true
+                            text: slot.exposure.state
+                            font: CYFont.appCaption
+                            color: slot.exposure.active ? CYColor.danger : CYColor.inkSecondary
+                            wrapMode: Text.Wrap
                         }
                     }
+                }
 
-                    Rectangle {
-                        objectName: "exposureDivider"
-                        visible: !slot.modelData.last
-                        width: parent.width
-                        height: 1
-                        color: CYColor.softFill
-                    }
+                Rectangle {
+                    objectName: "exposureDivider"
+                    visible: !slot.modelData.last
+                    width: parent.width
+                    height: 1
+                    color: CYColor.softFill
                 }
             }
         }

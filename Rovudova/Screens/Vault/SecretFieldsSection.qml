@@ -7,12 +7,18 @@ import Rovudova.Screens.Vault
 // goes plainly, a secret one like the key's value), and the cy run line that exports them
 // all. A secret field is masked until the key is revealed, and never selectable text: on X11 a
 // selection reaches every program, unmarked and never cleared.
-//   SecretFieldsSection { model: page.model; visible: page.model.fieldRows.length > 0 }
+//   SecretFieldsSection { id: fields; model: page.model; visible: fields.rowEntries.length > 0
+//       viewTop: …; viewHeight: … }
+// Only the rows inside the part of the page on screen (`viewTop`, `viewHeight`, in this
+// section's coordinates) are made, the others when the page scrolls to them; without a view
+// every row is made (RowSlice).
 ColumnLayout {
     id: section
     objectName: "fieldsSection"
 
     required property SecretDetailModel model
+    property real viewTop: 0
+    property real viewHeight: Infinity
 
     spacing: 8
 
@@ -30,108 +36,109 @@ ColumnLayout {
     }
 
     Rectangle {
+        id: box
         objectName: "fieldsBox"
         Layout.fillWidth: true
-        implicitHeight: rows.implicitHeight
+        implicitHeight: rows.contentHeight
         radius: 28
         color: CYColor.surface
 
-        Column {
+        RowSlice {
             id: rows
             x: 16
             width: parent.width - 32
+            box: box
+            viewTop: section.viewTop
+            viewHeight: section.viewHeight
+            model: section.rowEntries
 
-            Repeater {
-                model: section.rowEntries
+            delegate: Column {
+                id: slot
 
-                delegate: Column {
-                    id: slot
+                required property var modelData
+                readonly property var field: modelData.field
 
-                    required property var modelData
-                    readonly property var field: modelData.field
+                width: slot.modelData.host.width - 32
 
-                    width: slot.modelData.host.width - 32
+                RowLayout {
+                    objectName: "fieldRow"
+                    width: parent.width
+                    height: implicitHeight + 20
+                    spacing: 12
 
-                    RowLayout {
-                        objectName: "fieldRow"
-                        width: parent.width
-                        height: implicitHeight + 20
-                        spacing: 12
-
-                        Item {
-                            implicitWidth: 22
-                            implicitHeight: 22
-                            CYIcon {
-                                anchors.centerIn: parent
-                                name: slot.field.symbol
-                                size: 13
-                                color: CYColor.inkSecondary
-                            }
+                    Item {
+                        implicitWidth: 22
+                        implicitHeight: 22
+                        CYIcon {
+                            anchors.centerIn: parent
+                            name: slot.field.symbol
+                            size: 13
+                            color: CYColor.inkSecondary
                         }
+                    }
 
-                        ColumnLayout {
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        // The title keeps most of the line; the name beside it elides first.
+                        RowLayout {
+                            id: titleLine
                             Layout.fillWidth: true
-                            spacing: 2
-
-                            // The title keeps most of the line; the name beside it elides first.
-                            RowLayout {
-                                id: titleLine
-                                Layout.fillWidth: true
-                                spacing: 6
-
-                                CYText {
-                                    objectName: "fieldTitle"
-                                    Layout.maximumWidth: Math.min(implicitWidth, titleLine.width * 0.7)
-                                    text: slot.field.title
-                                    font: CYFont.appText(14, Font.DemiBold)
-                                    color: CYColor.ink
-                                    elide: Text.ElideRight
-                                }
-                                CYText {
-                                    objectName: "fieldEnvName"
-                                    visible: slot.field.envName.length > 0
-                                    Layout.maximumWidth: implicitWidth
-                                    Layout.minimumWidth: 0
-                                    Layout.fillWidth: true
-                                    text: slot.field.envName
-                                    font: CYFont.mono(11, Font.Medium)
-                                    color: CYColor.inkSecondary
-                                    elide: Text.ElideRight
-                                }
-                                Item {
-                                    Layout.fillWidth: true
-                                }
-                            }
+                            spacing: 6
 
                             CYText {
-                                objectName: "fieldValue"
-                                Layout.fillWidth: true
-                                text: slot.field.value
-                                font: CYFont.mono(13, Font.Medium)
+                                objectName: "fieldTitle"
+                                Layout.maximumWidth: Math.min(implicitWidth, titleLine.width * 0.7)
+                                text: slot.field.title
+                                font: CYFont.appText(14, Font.DemiBold)
                                 color: CYColor.ink
-                                maximumLineCount: 1
-                                elide: Text.ElideMiddle
+                                elide: Text.ElideRight
+                            }
+                            CYText {
+                                objectName: "fieldEnvName"
+                                visible: slot.field.envName.length > 0
+                                Layout.maximumWidth: implicitWidth
+                                Layout.minimumWidth: 0
+                                Layout.fillWidth: true
+                                text: slot.field.envName
+                                font: CYFont.mono(11, Font.Medium)
+                                color: CYColor.inkSecondary
+                                elide: Text.ElideRight
+                            }
+                            Item {
+                                Layout.fillWidth: true
                             }
                         }
 
-                        CYIconButton {
-                            objectName: "copyFieldButton"
-                            systemImage: "doc.on.doc"
-                            style: CYCardStyle.Surface
-                            size: 34
-                            label: slot.field.help
-                            confirms: true
-                            onClicked: slot.modelData.host.model.copyField(slot.field.id)
+                        CYText {
+                            objectName: "fieldValue"
+                            Layout.fillWidth: true
+                            text: slot.field.value
+                            font: CYFont.mono(13, Font.Medium)
+                            color: CYColor.ink
+                            maximumLineCount: 1
+                            elide: Text.ElideMiddle
                         }
                     }
 
-                    Rectangle {
-                        objectName: "fieldDivider"
-                        visible: !slot.modelData.last
-                        width: parent.width
-                        height: 1
-                        color: CYColor.softFill
+                    CYIconButton {
+                        objectName: "copyFieldButton"
+                        systemImage: "doc.on.doc"
+                        style: CYCardStyle.Surface
+                        size: 34
+                        label: slot.field.help
+                        confirms: true
+                        onClicked: slot.modelData.host.model.copyField(slot.field.id)
                     }
+                }
+
+                Rectangle {
+                    objectName: "fieldDivider"
+                    visible: !slot.modelData.last
+                    width: parent.width
+                    height: 1
+                    color: CYColor.softFill
                 }
             }
         }
