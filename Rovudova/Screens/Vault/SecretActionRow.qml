@@ -58,9 +58,9 @@ RowLayout {
             scale: 1.05
             dim: 0.06
         }
-        CYToolTip {
+        HelpTip {
             text: circle.help
-            visible: circleHover.hovered && text.length > 0
+            shown: circleHover.hovered && circle.help.length > 0
         }
     }
 
@@ -287,9 +287,9 @@ RowLayout {
             scale: 1.05
             dim: 0.06
         }
-        CYToolTip {
+        HelpTip {
             text: qsTr("Chép kèm giá trị, chuyển kho, xoá")
-            visible: moreHover.hovered && !more.open
+            shown: moreHover.hovered && !more.open
         }
     }
 }

@@ -52,9 +52,9 @@ CYCard {
             scale: 1.05
             dim: 0.06
         }
-        CYToolTip {
+        HelpTip {
             text: round.help
-            visible: roundHover.hovered && text.length > 0
+            shown: roundHover.hovered && round.help.length > 0
         }
     }
 
@@ -121,9 +121,9 @@ CYCard {
                             scale: 1.15
                             dim: 0
                         }
-                        CYToolTip {
+                        HelpTip {
                             text: star.text
-                            visible: starHover.hovered
+                            shown: starHover.hovered
                         }
                     }
 
@@ -230,9 +230,9 @@ CYCard {
                     id: teamHover
                     cursorShape: Qt.PointingHandCursor
                 }
-                CYToolTip {
+                HelpTip {
                     text: card.model.teamHelp
-                    visible: teamHover.hovered
+                    shown: teamHover.hovered
                 }
             }
         }

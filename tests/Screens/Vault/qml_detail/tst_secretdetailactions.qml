@@ -117,6 +117,19 @@ TestCase {
         verify(Qt.colorEqual(button.tint, data.tint))
     }
 
+    // The circles' help is made at the first hover and shows under the pointer, then goes.
+    function test_helpShowsUnderThePointer() {
+        const item = page()
+        const edit = findChild(item, "editKeyButton")
+        compare(findChild(edit, "helpTip"), null)
+        mouseMove(edit, 20, 20)
+        tryVerify(() => findChild(edit, "helpTip") !== null && findChild(edit, "helpTip").opened, 3000)
+        const tip = findChild(edit, "helpTip")
+        compare(tip.text, "Sửa tên, giá trị, trường phụ · Ctrl+E")
+        mouseMove(item, 2, 2)
+        tryVerify(() => !tip.visible)
+    }
+
     function test_agentButton_data() {
         return [
             { tag: "installed: the run line", installed: true, needCY: false, clipboard: "cy run OPENAI_API_KEY -- <lệnh cần key>" },
