@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 using ck::PendingRecordZoneChange;
@@ -95,6 +96,16 @@ QHash<QString, QByteArray> readByteMap(const QString &path)
 void appendJsonString(QByteArray &out, const QString &text)
 {
     out += '"';
+    // Record names are plain ASCII: written as they stand, without a UTF-8 copy.
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != QLatin1Char('"') && c != QLatin1Char('\\');
+    });
+    if (plain) {
+        for (const QChar c : text)
+            out += char(c.unicode());
+        out += '"';
+        return;
+    }
     for (const char c : text.toUtf8()) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
@@ -114,8 +125,11 @@ void appendJsonString(QByteArray &out, const QString &text)
 // rewritten after every batch of a first run cannot afford.
 void writeByteMap(const QString &path, const QHash<QString, QByteArray> &map)
 {
+    qsizetype size = 2;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        size += it.key().size() * 6 + (it.value().size() + 2) / 3 * 4 + 6;
     QByteArray json;
-    json.reserve(map.size() * 140 + 2);
+    json.reserve(size);
     json += '{';
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         if (it != map.cbegin())

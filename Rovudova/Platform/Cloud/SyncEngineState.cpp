@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kFormat = 1;
 
-QJsonObject zoneJson(const ZoneID &zone)
-{
-    return QJsonObject{{QStringLiteral("zone"), zone.zoneName}, {QStringLiteral("owner"), zone.ownerName}};
-}
-
 // Every key must be there with a text value.
 std::optional<QString> textAt(const QJsonObject &object, const QString &key)
 {
@@ -42,38 +37,122 @@ const QString kSave = QStringLiteral("save");
 const QString kDelete = QStringLiteral("delete");
 const QString kSaveZone = QStringLiteral("saveZone");
 
+char hexDigit(uint value)
+{
+    return char(value < 10 ? '0' + value : 'a' + value - 10);
+}
+
+// A JSON string of a text exactly as QJsonDocument writes it: the short escapes, other control
+// characters as \u00xx, UTF-8 for the rest, and a lone surrogate as \uxxxx.
+void appendJsonText(QByteArray &out, QStringView text)
+{
+    out += '"';
+    const char16_t *src = text.utf16();
+    const char16_t *const end = src + text.size();
+    while (src != end) {
+        const char16_t u = *src++;
+        if (u < 0x80) {
+            if (u >= 0x20 && u != '"' && u != '\\') {
+                out += char(u);
+                continue;
+            }
+            out += '\\';
+            switch (u) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case 0x8: out += 'b'; break;
+            case 0xc: out += 'f'; break;
+            case 0xa: out += 'n'; break;
+            case 0xd: out += 'r'; break;
+            case 0x9: out += 't'; break;
+            default:
+                out += "u00";
+                out += hexDigit(u >> 4);
+                out += hexDigit(u & 0xf);
+            }
+        } else if (u < 0x800) {
+            out += char(0xc0 | (u >> 6));
+            out += char(0x80 | (u & 0x3f));
+        } else if (!QChar::isSurrogate(u)) {
+            out += char(0xe0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3f));
+            out += char(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && src != end && QChar::isLowSurrogate(*src)) {
+            const char32_t ucs = QChar::surrogateToUcs4(u, *src++);
+            out += char(0xf0 | (ucs >> 18));
+            out += char(0x80 | ((ucs >> 12) & 0x3f));
+            out += char(0x80 | ((ucs >> 6) & 0x3f));
+            out += char(0x80 | (ucs & 0x3f));
+        } else {
+            out += "\\u";
+            out += hexDigit((u >> 12) & 0xf);
+            out += hexDigit((u >> 8) & 0xf);
+            out += hexDigit((u >> 4) & 0xf);
+            out += hexDigit(u & 0xf);
+        }
+    }
+    out += '"';
+}
+
 } // namespace
 
+// Written out by hand, byte for byte as QJsonDocument's compact form of the same object (keys
+// in its sorted order): the engine hands over a state after every batch, and building 10,000
+// pending changes as JSON objects each time cost more than sending them.
 QByteArray SyncEngineState::Serialization::toJson() const
 {
-    QJsonObject root;
-    root.insert(QStringLiteral("format"), kFormat);
-    if (m_account)
-        root.insert(QStringLiteral("account"), *m_account);
-    root.insert(QStringLiteral("databaseToken"), m_databaseToken);
-    QJsonArray zones;
+    QByteArray json;
+    json.reserve(160 + m_zoneTokens.size() * 120 + m_records.size() * 110 + m_zones.size() * 100);
+    const auto zoneFields = [&json](const ZoneID &zone) {
+        json += "\"owner\":";
+        appendJsonText(json, zone.ownerName);
+    };
+    json += '{';
+    if (m_account) {
+        json += "\"account\":";
+        appendJsonText(json, *m_account);
+        json += ',';
+    }
+    json += "\"databaseToken\":";
+    appendJsonText(json, m_databaseToken);
+    json += ",\"format\":";
+    json += QByteArray::number(kFormat);
+    json += ",\"pendingDatabaseChanges\":[";
+    for (qsizetype i = 0; i < m_zones.size(); ++i) {
+        const PendingDatabaseChange &change = m_zones.at(i);
+        json += i == 0 ? "{" : ",{";
+        zoneFields(change.zone.zoneID);
+        json += ",\"type\":";
+        appendJsonText(json, kSaveZone);
+        json += ",\"zone\":";
+        appendJsonText(json, change.zone.zoneID.zoneName);
+        json += '}';
+    }
+    json += "],\"pendingRecordZoneChanges\":[";
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        const PendingRecordZoneChange &change = m_records.at(i);
+        json += i == 0 ? "{" : ",{";
+        zoneFields(change.recordID.zoneID);
+        json += ",\"record\":";
+        appendJsonText(json, change.recordID.recordName);
+        json += ",\"type\":";
+        appendJsonText(json, change.type == PendingRecordZoneChange::SaveRecord ? kSave : kDelete);
+        json += ",\"zone\":";
+        appendJsonText(json, change.recordID.zoneID.zoneName);
+        json += '}';
+    }
+    json += "],\"zones\":[";
     for (auto it = m_zoneTokens.cbegin(); it != m_zoneTokens.cend(); ++it) {
-        QJsonObject zone = zoneJson(it.key());
-        zone.insert(QStringLiteral("token"), it.value());
-        zones.append(zone);
+        json += it == m_zoneTokens.cbegin() ? "{" : ",{";
+        zoneFields(it.key());
+        json += ",\"token\":";
+        appendJsonText(json, it.value());
+        json += ",\"zone\":";
+        appendJsonText(json, it.key().zoneName);
+        json += '}';
     }
-    root.insert(QStringLiteral("zones"), zones);
-    QJsonArray records;
-    for (const PendingRecordZoneChange &change : m_records) {
-        QJsonObject entry = zoneJson(change.recordID.zoneID);
-        entry.insert(QStringLiteral("type"), change.type == PendingRecordZoneChange::SaveRecord ? kSave : kDelete);
-        entry.insert(QStringLiteral("record"), change.recordID.recordName);
-        records.append(entry);
-    }
-    root.insert(QStringLiteral("pendingRecordZoneChanges"), records);
-    QJsonArray zoneSaves;
-    for (const PendingDatabaseChange &change : m_zones) {
-        QJsonObject entry = zoneJson(change.zone.zoneID);
-        entry.insert(QStringLiteral("type"), kSaveZone);
-        zoneSaves.append(entry);
-    }
-    root.insert(QStringLiteral("pendingDatabaseChanges"), zoneSaves);
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    json += "]}";
+    return json;
 }
 
 std::optional<SyncEngineState::Serialization> SyncEngineState::Serialization::fromJson(const QByteArray &json)

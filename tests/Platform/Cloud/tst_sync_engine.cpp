@@ -8,6 +8,9 @@
 #include "TestStore.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -310,6 +313,82 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         QVERIFY(!SyncEngineState::Serialization::fromJson(json));
+    }
+
+    // The state file is written without JSON objects: it must stay byte for byte what
+    // QJsonDocument writes, whatever the texts hold, and read back as it was.
+    void serializationIsQJsonDocumentsCompactForm_data()
+    {
+        QTest::addColumn<std::optional<QString>>("account");
+        QTest::addColumn<QString>("text");
+        const std::optional<QString> none;
+        QTest::newRow("never looked at") << none << QStringLiteral("plain");
+        QTest::newRow("signed out") << std::optional(QString()) << QString();
+        QTest::newRow("quote and backslash") << std::optional(QStringLiteral("_a\"b")) << QStringLiteral("a\"b\\c/d");
+        QTest::newRow("short escapes") << std::optional(QStringLiteral("t\tn\n")) << QStringLiteral("\b\f\n\r\t");
+        const QChar controls[] = {QChar(0x00), QChar(0x01), QChar(0x1f), QChar(0x7f)};
+        QTest::newRow("other controls") << none << QString(controls, 4) + QStringLiteral(" end");
+        QTest::newRow("non-ASCII") << std::optional(QStringLiteral("Ánh")) << QString::fromUtf16(u"é 鍵 \U0001F511");
+        QTest::newRow("lone high surrogate at the end") << none << QString::fromUtf16(u"x\xd83d");
+        QTest::newRow("high surrogate before a letter") << none << QString::fromUtf16(u"\xd83dx");
+        QTest::newRow("lone low surrogate") << none << QString::fromUtf16(u"\xdd11y");
+    }
+
+    void serializationIsQJsonDocumentsCompactForm()
+    {
+        QFETCH(std::optional<QString>, account);
+        QFETCH(QString, text);
+        const ZoneID odd{QStringLiteral("team-") + text, QStringLiteral("_owner") + text};
+        SyncEngineState state;
+        if (account)
+            state.setAccount(*account);
+        state.setDatabaseChangeToken(QStringLiteral("db-") + text);
+        state.setZoneChangeToken(kAlpha, QStringLiteral("alpha-") + text);
+        state.setZoneChangeToken(odd, text);
+        state.add({save(QStringLiteral("r1")), remove(QStringLiteral("d") + text, odd), save(QStringLiteral("r2") + text, kAlpha)});
+        state.add({PendingDatabaseChange{PendingDatabaseChange::SaveZone, RecordZone{kVault}},
+                   PendingDatabaseChange{PendingDatabaseChange::SaveZone, RecordZone{odd}}});
+
+        const auto zoneObject = [](const ZoneID &zone) {
+            return QJsonObject{{QStringLiteral("zone"), zone.zoneName}, {QStringLiteral("owner"), zone.ownerName}};
+        };
+        QJsonObject root;
+        root.insert(QStringLiteral("format"), 1);
+        if (account)
+            root.insert(QStringLiteral("account"), *account);
+        root.insert(QStringLiteral("databaseToken"), state.databaseChangeToken());
+        QJsonArray zones;
+        const QMap<ZoneID, QString> tokens = state.zoneChangeTokens();
+        for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
+            QJsonObject zone = zoneObject(it.key());
+            zone.insert(QStringLiteral("token"), it.value());
+            zones.append(zone);
+        }
+        root.insert(QStringLiteral("zones"), zones);
+        QJsonArray records;
+        for (const Change &change : state.pendingRecordZoneChanges()) {
+            QJsonObject entry = zoneObject(change.recordID.zoneID);
+            entry.insert(QStringLiteral("type"), change.type == Change::SaveRecord ? QStringLiteral("save") : QStringLiteral("delete"));
+            entry.insert(QStringLiteral("record"), change.recordID.recordName);
+            records.append(entry);
+        }
+        root.insert(QStringLiteral("pendingRecordZoneChanges"), records);
+        QJsonArray zoneSaves;
+        for (const PendingDatabaseChange &change : state.pendingDatabaseChanges()) {
+            QJsonObject entry = zoneObject(change.zone.zoneID);
+            entry.insert(QStringLiteral("type"), QStringLiteral("saveZone"));
+            zoneSaves.append(entry);
+        }
+        root.insert(QStringLiteral("pendingDatabaseChanges"), zoneSaves);
+
+        const SyncEngineState::Serialization serialization = state.serialization();
+        const QByteArray written = serialization.toJson();
+        QCOMPARE(written, QJsonDocument(root).toJson(QJsonDocument::Compact));
+        if (text.isValidUtf16()) {
+            const std::optional<SyncEngineState::Serialization> read = SyncEngineState::Serialization::fromJson(written);
+            QVERIFY(read);
+            QVERIFY(*read == serialization);
+        }
     }
 
     // The rules of `add`, one sequence per row. `inFlight` is added while the first batch of a
