@@ -148,6 +148,7 @@ bool VaultStore::loadWithKey(const VaultKey &key)
     // items and teams live in their own fields from here until the next save.
     m_encoder.clear();
     m_items = std::exchange(m_file.items, {});
+    forgetPlaces();
     sortItems();
     if (!m_items.isEmpty())
         m_itemsChanged = true;
@@ -227,6 +228,7 @@ void VaultStore::rollBack()
     // Whatever was written before is what the file holds: a change that did not reach it is
     // undone, so nothing reports or shows a change that a restart would not find.
     m_items = m_saved.items;
+    forgetPlaces();
     m_teams = m_saved.teams;
     m_file = m_saved.file;
     m_teamsChanged = false;
@@ -677,11 +679,23 @@ bool VaultStore::isWritableTeam(const QString &key) const
 
 qsizetype VaultStore::indexOf(const QUuid &id) const
 {
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_items.at(i).id == id)
-            return i;
+    if (!m_placesKnown) {
+        m_places.clear();
+        m_places.reserve(m_items.size());
+        // The first of two items with one identity is the one found, as a scan from the front would.
+        for (qsizetype i = m_items.size() - 1; i >= 0; --i)
+            m_places.insert(m_items.at(i).id, i);
+        m_placesKnown = true;
     }
-    return -1;
+    const qsizetype index = m_places.value(id, -1);
+    Q_ASSERT(index < 0 || m_items.at(index).id == id);
+    return index;
+}
+
+void VaultStore::forgetPlaces()
+{
+    m_places.clear();
+    m_placesKnown = false;
 }
 
 bool VaultStore::saveAndShow()
@@ -743,6 +757,9 @@ Secret &VaultStore::changeItem(qsizetype index, bool visible)
 void VaultStore::appendItem(Secret secret)
 {
     m_encoder.invalidate(secret.id);
+    // Every other item keeps its place; a second item of a known identity is never the one found.
+    if (m_placesKnown && !m_places.contains(secret.id))
+        m_places.insert(secret.id, m_items.size());
     m_items.append(std::move(secret));
     m_itemsChanged = true;
 }
@@ -752,8 +769,10 @@ void VaultStore::removeItems(Predicate predicate)
 {
     // A removed secret's kept encoding goes with the next save; appendItem drops it sooner
     // when the identity comes back.
-    if (m_items.removeIf(predicate) > 0)
+    if (m_items.removeIf(predicate) > 0) {
         m_itemsChanged = true;
+        forgetPlaces();
+    }
 }
 
 void VaultStore::sortItems()
@@ -771,6 +790,7 @@ void VaultStore::sortItems()
     for (const qsizetype index : order)
         sorted.append(std::move(m_items[index]));
     m_items = std::move(sorted);
+    forgetPlaces();
     m_itemsChanged = true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QLatin1StringView>
 #include <QList>
 #include <QObject>
@@ -236,6 +237,8 @@ private:
     bool isWritableTeam(const QString &key) const;
     bool isReadOnly(const std::optional<QString> &team) const { return team && !isWritableTeam(*team); }
     qsizetype indexOf(const QUuid &id) const;
+    // After anything that moves, removes or replaces items wholesale.
+    void forgetPlaces();
     // After a change that may move a secret in the order: sort, save, show, report. False
     // (the change undone, nobody told) when the save failed.
     bool commit(const QUuid &id, bool deleted, const std::optional<QString> &deletedTeam = std::nullopt);
@@ -281,6 +284,10 @@ private:
     AtomicFile::Options m_writeOptions;
 
     QList<Secret> m_items;
+    // Where each identity stands in m_items, made at the first lookup after a change of order:
+    // a sync looks up every one of 10,000 secrets. Changing an item never changes its identity.
+    mutable QHash<QUuid, qsizetype> m_places;
+    mutable bool m_placesKnown = false;
     // Each secret's JSON as last written, so a save encodes only what changed.
     VaultFileEncoder m_encoder;
     bool m_itemsChanged = false;

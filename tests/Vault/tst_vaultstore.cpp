@@ -42,6 +42,7 @@ private Q_SLOTS:
     void hostileVaultFileIsRefusedAtOnce_data();
     void hostileVaultFileIsRefusedAtOnce();
     void countsFollowHealthAndOutliveTheRun();
+    void lookupsFollowEveryMoveOfTheItems();
 
 private:
     std::unique_ptr<VaultStoreFixture> f;
@@ -631,6 +632,54 @@ void TestVaultStore::countsFollowHealthAndOutliveTheRun()
     VaultStore next(f->dataDirectory(), f->keys, reread, f->clock);
     QCOMPARE(next.alertCount(), 1);
     QCOMPARE(next.warnCount(), 1);
+}
+
+// Lookups by identity keep a table of places: every step that adds, re-sorts, removes, merges or
+// undoes items must leave each item found where it is, and a removed one not found at all.
+void TestVaultStore::lookupsFollowEveryMoveOfTheItems()
+{
+    QVERIFY(f->load());
+    QList<QUuid> gone;
+    const auto verifyLookups = [&](const char *step) {
+        for (const Secret &item : f->store->items()) {
+            const std::optional<Secret> found = f->store->secretWithID(item.id);
+            QVERIFY2(found && *found == item, step);
+        }
+        for (const QUuid &id : std::as_const(gone))
+            QVERIFY2(!f->store->secretWithID(id), step);
+    };
+
+    Secret c = *f->store->add(makeSecret(u"C"_s, u"value-c-000000000000001"_s));
+    QVERIFY(f->store->secretWithID(c.id)); // the table is made here
+    f->clock.advanceSeconds(1);
+    Secret a = *f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s));
+    f->clock.advanceSeconds(1);
+    const Secret b = *f->store->add(makeSecret(u"B"_s, u"value-b-000000000000001"_s));
+    verifyLookups("added");
+
+    c.name = u"0 first"_s;
+    QVERIFY(f->store->update(c));
+    verifyLookups("renamed to the front");
+
+    QVERIFY(f->store->deleteSecret(a.id));
+    gone.append(a.id);
+    verifyLookups("deleted");
+
+    Secret fetched = makeSecret(u"AA fetched"_s, u"value-fetched-0000000001"_s);
+    fetched.updatedAt = f->clock.now();
+    QCOMPARE(f->store->mergeRemote(fetched), VaultStore::MergeResult::applied);
+    Secret newer = b;
+    newer.name = u"Z newer"_s;
+    newer.updatedAt = f->clock.now().addSecs(60);
+    QCOMPARE(f->store->mergeRemote(newer), VaultStore::MergeResult::applied);
+    verifyLookups("merged");
+
+    // A change the disk refuses is undone: the items return to their places before it.
+    f->store->setWriteOptions(diskFull());
+    Secret refused = makeSecret(u"00 refused"_s, u"value-refused-000000001"_s);
+    QVERIFY(!f->store->add(refused));
+    gone.append(refused.id);
+    verifyLookups("rolled back");
 }
 
 QTEST_GUILESS_MAIN(TestVaultStore)
