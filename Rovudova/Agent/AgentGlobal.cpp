@@ -81,15 +81,9 @@ QString AgentGlobal::homeDialogAcceptLabel() { return Tr::tr("Cho phép"); }
 
 std::optional<QString> AgentGlobal::homeBookmarkURL() const
 {
-    const auto data = m_defaults.dataValue(homeBookmarkKey);
-    if (!data)
-        return std::nullopt;
-    // A path has nothing to refresh: a grant whose folder is gone resolves to nothing, so a
-    // connect asks for the folder again and a refresh skips the global files.
-    const auto resolved = FolderBookmark::resolve(*data);
-    if (!resolved || resolved->stale)
-        return std::nullopt;
-    return resolved->path;
+    // A grant whose folder is gone resolves to nothing, so a connect asks for the folder again
+    // and a refresh skips the global files.
+    return FolderBookmark::existingFolder(m_defaults.dataValue(homeBookmarkKey));
 }
 
 std::optional<QString> AgentGlobal::ensureHomeAccess(const QString &chosenFolder)

@@ -16,6 +16,7 @@
 #include "Clipboard.h"
 #include "ClipboardWatcher.h"
 #include "CloudSync.h"
+#include "DiskMonitor.h"
 #include "DownloadWatcher.h"
 #include "GlobalHotKey.h"
 #include "GuiMainWindowHost.h"
@@ -114,7 +115,7 @@ int main(int argc, char *argv[])
         return window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized);
     });
 
-    // Each service fills its step; the disk monitor joins when it comes.
+    // Each service fills its step.
     Startup startup;
     CloudSync &cloudSync = CloudSync::shared();
     cloudSync.setToast([](const QString &text, const QString &icon) { Toaster::shared().show(text, icon); });
@@ -144,6 +145,8 @@ int main(int argc, char *argv[])
         downloads.start();
     });
     startup.setStep(Startup::Step::leakScanner, [&scanner] { scanner.startTimer(); });
+    DiskMonitor &diskMonitor = DiskMonitor::shared();
+    startup.setStep(Startup::Step::diskMonitor, [&diskMonitor] { diskMonitor.start(); });
     startup.setAsyncStep(Startup::Step::notificationCheck, [&notifications] {
         return AppNotifications::checkNotifications(notifications, NotificationStatus::shared());
     });
@@ -158,9 +161,14 @@ int main(int argc, char *argv[])
     services.isCLIInstalled = [&bridge] { return bridge.isCLIInstalled(); };
     AppWindowHost windows(app, services);
 
-    // The disk monitor joins the tray once it exists: until then the disk entry is absent.
     TrayStatus trayStatus(store, lock);
     TrayIcon tray(trayStatus, router);
+    // The level and the low-disk entry follow the free space from the start-up's first refresh.
+    const auto showDisk = [&trayStatus, &diskMonitor] {
+        trayStatus.setDisk(TrayDisk{diskMonitor.isLow(), diskMonitor.available()});
+    };
+    showDisk();
+    QObject::connect(&diskMonitor, &DiskMonitor::sizesChanged, &trayStatus, showDisk);
     const auto showScan = [&trayStatus, &scanner] {
         trayStatus.setScan(TrayScan{scanner.isScanning(), scanner.hasAccess()});
     };

@@ -11,6 +11,7 @@
 #include "FolderDialog.h"
 #include "Localization.h"
 #include "NotificationCenter.h"
+#include "Observed.h"
 #include "Paths.h"
 #include "QmlFolderDialog.h"
 #include "SuggestionPanel.h"
@@ -21,15 +22,6 @@ namespace {
 
 // Far beyond any history or cursor table the scanner writes; a larger file is not ours.
 constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
-
-template <typename T, typename Signal>
-void assign(LeakScanner *scanner, T &field, T value, Signal changed)
-{
-    if (field == value)
-        return;
-    field = std::move(value);
-    Q_EMIT(scanner->*changed)();
-}
 
 QVariant optionalText(const std::optional<QString> &text) { return text ? QVariant(*text) : QVariant(); }
 
@@ -80,23 +72,23 @@ LeakScanner &LeakScanner::shared()
 
 // -- observed state ----------------------------------------------------------------------------
 
-void LeakScanner::setIsScanning(bool value) { assign(this, m_isScanning, value, &LeakScanner::isScanningChanged); }
+void LeakScanner::setIsScanning(bool value) { Observed::assign(this, m_isScanning, value, &LeakScanner::isScanningChanged); }
 void LeakScanner::setLastScan(std::optional<QDateTime> value)
 {
-    assign(this, m_lastScan, std::move(value), &LeakScanner::lastScanChanged);
+    Observed::assign(this, m_lastScan, std::move(value), &LeakScanner::lastScanChanged);
 }
 void LeakScanner::setLastResult(std::optional<Result> value)
 {
-    assign(this, m_lastResult, value, &LeakScanner::lastResultChanged);
+    Observed::assign(this, m_lastResult, value, &LeakScanner::lastResultChanged);
 }
-void LeakScanner::setHasAccess(bool value) { assign(this, m_hasAccess, value, &LeakScanner::hasAccessChanged); }
+void LeakScanner::setHasAccess(bool value) { Observed::assign(this, m_hasAccess, value, &LeakScanner::hasAccessChanged); }
 void LeakScanner::setFoundSources(QSet<QString> value)
 {
-    assign(this, m_foundSources, std::move(value), &LeakScanner::foundSourcesChanged);
+    Observed::assign(this, m_foundSources, std::move(value), &LeakScanner::foundSourcesChanged);
 }
 void LeakScanner::setSourceStates(QHash<QString, SourceState> value)
 {
-    assign(this, m_sourceStates, std::move(value), &LeakScanner::sourceStatesChanged);
+    Observed::assign(this, m_sourceStates, std::move(value), &LeakScanner::sourceStatesChanged);
 }
 void LeakScanner::setSourceState(const QString &id, SourceState state)
 {
@@ -105,33 +97,33 @@ void LeakScanner::setSourceState(const QString &id, SourceState state)
 }
 void LeakScanner::setCurrentSourceID(std::optional<QString> value)
 {
-    assign(this, m_currentSourceID, std::move(value), &LeakScanner::currentSourceIDChanged);
+    Observed::assign(this, m_currentSourceID, std::move(value), &LeakScanner::currentSourceIDChanged);
 }
 void LeakScanner::setCurrentFile(std::optional<QString> value)
 {
-    assign(this, m_currentFile, std::move(value), &LeakScanner::currentFileChanged);
+    Observed::assign(this, m_currentFile, std::move(value), &LeakScanner::currentFileChanged);
 }
-void LeakScanner::setLiveFiles(qint64 value) { assign(this, m_liveFiles, value, &LeakScanner::liveFilesChanged); }
-void LeakScanner::setLiveBytes(qint64 value) { assign(this, m_liveBytes, value, &LeakScanner::liveBytesChanged); }
-void LeakScanner::setLiveFound(qint64 value) { assign(this, m_liveFound, value, &LeakScanner::liveFoundChanged); }
+void LeakScanner::setLiveFiles(qint64 value) { Observed::assign(this, m_liveFiles, value, &LeakScanner::liveFilesChanged); }
+void LeakScanner::setLiveBytes(qint64 value) { Observed::assign(this, m_liveBytes, value, &LeakScanner::liveBytesChanged); }
+void LeakScanner::setLiveFound(qint64 value) { Observed::assign(this, m_liveFound, value, &LeakScanner::liveFoundChanged); }
 void LeakScanner::addLiveFound(qint64 count)
 {
     m_liveFound += count;
     Q_EMIT liveFoundChanged();
 }
-void LeakScanner::setProgress(double value) { assign(this, m_progress, value, &LeakScanner::progressChanged); }
-void LeakScanner::setShowResult(bool value) { assign(this, m_showResult, value, &LeakScanner::showResultChanged); }
+void LeakScanner::setProgress(double value) { Observed::assign(this, m_progress, value, &LeakScanner::progressChanged); }
+void LeakScanner::setShowResult(bool value) { Observed::assign(this, m_showResult, value, &LeakScanner::showResultChanged); }
 void LeakScanner::setIsManualScan(bool value)
 {
-    assign(this, m_isManualScan, value, &LeakScanner::isManualScanChanged);
+    Observed::assign(this, m_isManualScan, value, &LeakScanner::isManualScanChanged);
 }
 void LeakScanner::setLastFoundTotal(qint64 value)
 {
-    assign(this, m_lastFoundTotal, value, &LeakScanner::lastFoundTotalChanged);
+    Observed::assign(this, m_lastFoundTotal, value, &LeakScanner::lastFoundTotalChanged);
 }
 void LeakScanner::setHistory(QList<ScanRecord> value)
 {
-    assign(this, m_history, std::move(value), &LeakScanner::historyChanged);
+    Observed::assign(this, m_history, std::move(value), &LeakScanner::historyChanged);
 }
 
 QVariant LeakScanner::lastResultValue() const
@@ -380,14 +372,7 @@ QCoro::Task<> LeakScanner::askForHome()
 
 std::optional<QString> LeakScanner::resolveHome() const
 {
-    const auto data = m_defaults.dataValue(QLatin1String(homeBookmarkKey));
-    if (!data)
-        return std::nullopt;
-    const auto resolved = FolderBookmark::resolve(*data);
-    // A path has nothing to refresh: a folder that is gone stays gone until granted again.
-    if (!resolved || resolved->stale)
-        return std::nullopt;
-    return resolved->path;
+    return FolderBookmark::existingFolder(m_defaults.dataValue(QLatin1String(homeBookmarkKey)));
 }
 
 void LeakScanner::forgetHome()

@@ -24,4 +24,14 @@ std::optional<Resolved> resolve(const QByteArray &bookmark)
     return Resolved{clean, !QFileInfo(clean).isDir()};
 }
 
+std::optional<QString> existingFolder(const std::optional<QByteArray> &bookmark)
+{
+    if (!bookmark)
+        return std::nullopt;
+    const auto resolved = resolve(*bookmark);
+    if (!resolved || resolved->stale)
+        return std::nullopt;
+    return resolved->path;
+}
+
 } // namespace FolderBookmark

@@ -23,4 +23,8 @@ struct Resolved {
 // The folder a bookmark names; none when the data holds no absolute path.
 std::optional<Resolved> resolve(const QByteArray &bookmark);
 
+// The folder a stored bookmark names while it exists; none without a bookmark, or once its
+// folder is gone (a path has nothing to refresh: it stays gone until granted again).
+std::optional<QString> existingFolder(const std::optional<QByteArray> &bookmark);
+
 } // namespace FolderBookmark

@@ -27,6 +27,8 @@ void TestFolderBookmark::roundTrip()
     QVERIFY(resolved);
     QCOMPARE(resolved->path, folder);
     QVERIFY(!resolved->stale);
+    QCOMPARE(FolderBookmark::existingFolder(bookmark), folder);
+    QVERIFY(!FolderBookmark::existingFolder(std::nullopt));
 }
 
 void TestFolderBookmark::staleWhenTheFolderIsGone()
@@ -41,6 +43,7 @@ void TestFolderBookmark::staleWhenTheFolderIsGone()
     QVERIFY(resolved);
     QCOMPARE(resolved->path, folder);
     QVERIFY(resolved->stale);
+    QVERIFY(!FolderBookmark::existingFolder(bookmark));
 }
 
 void TestFolderBookmark::refusesWhatIsNoFolder_data()
@@ -71,6 +74,7 @@ void TestFolderBookmark::unresolvableData()
 {
     QFETCH(QByteArray, data);
     QVERIFY(!FolderBookmark::resolve(data));
+    QVERIFY(!FolderBookmark::existingFolder(data));
 }
 
 QTEST_GUILESS_MAIN(TestFolderBookmark)

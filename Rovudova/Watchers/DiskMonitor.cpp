@@ -1,0 +1,105 @@
+#include "DiskMonitor.h"
+
+#include "BootClockTimer.h"
+#include "Clock.h"
+#include "Paths.h"
+#include "SuggestionPanel.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QStorageInfo>
+
+DiskMonitor::DiskMonitor(Services services, QObject *parent)
+    : QObject(parent)
+    , m_defaults(services.defaults)
+    , m_clock(services.clock)
+    , m_timer(services.timer)
+    , m_panel(services.panel)
+    , m_storage(std::move(services.storage))
+    , m_timeZone(services.timeZone ? std::move(services.timeZone) : TimeZoneSource([] { return QTimeZone::systemTimeZone(); }))
+{
+    connect(&m_timer, &OneShotTimer::timeout, this, [this] {
+        m_timer.start(refreshInterval);
+        refresh();
+    });
+}
+
+DiskMonitor &DiskMonitor::shared()
+{
+    // The timer counts through suspends: a computer that slept past the interval refreshes as
+    // it wakes.
+    static auto *timer = new BootClockTimer;
+    static auto *monitor = new DiskMonitor({UserDefaults::shared(), Clock::system(), *timer, SuggestionPanel::shared(),
+                                            [] { return readStorage(Paths::realHome()); }},
+                                           QCoreApplication::instance());
+    return *monitor;
+}
+
+std::optional<DiskSpace> DiskMonitor::readStorage(const QString &folder)
+{
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady())
+        return std::nullopt;
+    // bytesAvailable is f_bavail: what the user may still write. Linux keeps no figure of space
+    // the system could free on demand, so there is nothing to add.
+    const qint64 available = storage.bytesAvailable();
+    const qint64 total = storage.bytesTotal();
+    if (available < 0 || total < 0)
+        return std::nullopt;
+    return DiskSpace{available, total};
+}
+
+bool DiskMonitor::isLow(const DiskSpace &space)
+{
+    if (space.total <= 0)
+        return false;
+    if (space.available < lowBytes)
+        return true;
+    return double(space.available) / double(space.total) < lowFraction;
+}
+
+double DiskMonitor::usedFraction(const DiskSpace &space)
+{
+    if (space.total <= 0)
+        return 0;
+    return 1.0 - double(space.available) / double(space.total);
+}
+
+void DiskMonitor::start()
+{
+    refresh();
+    if (m_started)
+        return;
+    m_started = true;
+    m_timer.start(refreshInterval);
+}
+
+void DiskMonitor::refresh()
+{
+    const std::optional<DiskSpace> read = m_storage ? m_storage() : std::nullopt;
+    if (!read)
+        return;
+    const DiskSpace before = m_space;
+    m_space = *read;
+    if (m_space.available != before.available)
+        Q_EMIT availableChanged();
+    if (m_space.total != before.total)
+        Q_EMIT totalChanged();
+    if (m_space != before)
+        Q_EMIT sizesChanged();
+    if (isLow())
+        alertOncePerDay();
+}
+
+void DiskMonitor::alertOncePerDay()
+{
+    const QTimeZone zone = m_timeZone();
+    const QDateTime now = m_clock.now().toTimeZone(zone);
+    const double today = double(now.date().startOfDay(zone).toSecsSinceEpoch());
+    if (m_defaults.doubleValue(QLatin1String(alertedDayKey)).value_or(0) == today)
+        return;
+    // Stored first: a card that is never seen is not offered again the same day.
+    m_defaults.setValue(QLatin1String(alertedDayKey), today);
+    m_panel.showDiskLow(m_space.available);
+}
