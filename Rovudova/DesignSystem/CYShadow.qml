@@ -16,21 +16,13 @@ Item {
     property real blur: 8
     property real offsetY: 0
 
-    readonly property var layers: {
-        const count = 4
-        // Stacked layers compound: together they reach `strength` under the shape.
-        const opacity = 1 - Math.pow(1 - root.strength, 1 / count)
-        const list = []
-        for (let i = 1; i <= count; ++i) {
-            const spread = root.blur * i / count
-            const width = root.width + 2 * spread
-            const height = root.height + 2 * spread
-            list.push({ x: -spread, y: root.offsetY - spread, width: width, height: height,
-                        radius: Math.min(root.cornerRadius + spread, Math.min(width, height) / 2),
-                        color: root.color, opacity: opacity })
-        }
-        return list
-    }
+    // Stacked layers compound: together they reach `strength` under the shape.
+    readonly property real layerOpacity: 1 - Math.pow(1 - root.strength, 1 / 4)
+    // The four layers, each with this shadow for its delegate. Fixed: a resize (a popup sizes
+    // its background more than once as it is made) moves the layers instead of making them
+    // again.
+    readonly property var layers: [{ step: 1, host: root }, { step: 2, host: root },
+                                   { step: 3, host: root }, { step: 4, host: root }]
 
     visible: strength > 0
 
@@ -39,13 +31,16 @@ Item {
 
         Rectangle {
             required property var modelData
-            x: modelData.x
-            y: modelData.y
-            width: modelData.width
-            height: modelData.height
-            radius: modelData.radius
-            color: modelData.color
-            opacity: modelData.opacity
+            readonly property var host: modelData.host
+            readonly property real spread: host.blur * modelData.step / 4
+
+            x: -spread
+            y: host.offsetY - spread
+            width: host.width + 2 * spread
+            height: host.height + 2 * spread
+            radius: Math.min(host.cornerRadius + spread, Math.min(width, height) / 2)
+            color: host.color
+            opacity: host.layerOpacity
         }
     }
 }
