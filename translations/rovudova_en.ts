@@ -1404,6 +1404,70 @@
         <source>Đã gỡ hướng dẫn Rovudova khỏi các agent</source>
         <translation>Removed Rovudova&apos;s instructions from the agents</translation>
     </message>
+    <message>
+        <source>Bản ghi trình duyệt Antigravity</source>
+        <translation>Antigravity browser recordings</translation>
+    </message>
+    <message>
+        <source>Ảnh chụp &amp; video khi agent tự điều khiển trình duyệt. Chỉ để xem lại, xoá không ảnh hưởng gì.</source>
+        <translation>Screenshots &amp; videos from when the agent drove the browser. Only for looking back; deleting them changes nothing.</translation>
+    </message>
+    <message>
+        <source>Lịch sử Claude Code cũ hơn 30 ngày</source>
+        <translation>Claude Code history older than 30 days</translation>
+    </message>
+    <message>
+        <source>Transcript các phiên đã xong. Xoá thì không `claude --resume` lại được phiên đó. Thường chứa key từng dán vào chat.</source>
+        <translation>Transcripts of finished sessions. Once deleted, `claude --resume` cannot bring that session back. They often hold keys once pasted into the chat.</translation>
+    </message>
+    <message>
+        <source>Phiên Codex cũ hơn 30 ngày</source>
+        <translation>Codex sessions older than 30 days</translation>
+    </message>
+    <message>
+        <source>Lịch sử phiên Codex đã xong. Xoá thì không resume lại được phiên đó.</source>
+        <translation>History of finished Codex sessions. Once deleted, that session cannot be resumed.</translation>
+    </message>
+    <message>
+        <source>Hội thoại Antigravity cũ hơn 30 ngày</source>
+        <translation>Antigravity conversations older than 30 days</translation>
+    </message>
+    <message>
+        <source>Hội thoại và bộ nhớ của agent Antigravity. Xoá thì mất ngữ cảnh các cuộc trò chuyện cũ.</source>
+        <translation>The Antigravity agent's conversations and memory. Deleting them loses the context of old conversations.</translation>
+    </message>
+    <message>
+        <source>Cache của Cursor / VS Code</source>
+        <translation>Cursor / VS Code cache</translation>
+    </message>
+    <message>
+        <source>Bộ nhớ đệm, editor tự tạo lại khi cần. Nên thoát editor trước khi dọn.</source>
+        <translation>Caches the editor rebuilds when it needs them. Quit the editor before cleaning.</translation>
+    </message>
+    <message>
+        <source>Tệp còn chứa key bị lộ</source>
+        <translation>Files that still hold leaked keys</translation>
+    </message>
+    <message>
+        <source>Từ kết quả quét</source>
+        <translation>From the scan results</translation>
+    </message>
+    <message>
+        <source>Xoá dấu vết key khỏi lịch sử agent. Vẫn phải rotate key — xoá tệp không thu hồi được key đã lộ.</source>
+        <translation>Removes traces of keys from agent histories. You still have to rotate the keys — deleting files does not take back a leaked key.</translation>
+    </message>
+    <message>
+        <source>Chọn thư mục Home để Rovudova chuyển tệp đã chọn vào Thùng rác (khôi phục được).</source>
+        <translation>Choose your Home folder so Rovudova can move the files you pick to the Trash (they can be restored).</translation>
+    </message>
+    <message>
+        <source>Cho phép dọn dẹp</source>
+        <translation>Allow cleanup</translation>
+    </message>
+    <message>
+        <source>Không chuyển được — tệp đang được dùng?</source>
+        <translation>Could not move — are the files in use?</translation>
+    </message>
 </context>
 <context>
     <name>SecretActionRow</name>
