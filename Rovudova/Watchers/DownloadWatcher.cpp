@@ -127,7 +127,11 @@ void DownloadWatcher::start()
         return;
     m_starting = true;
     // A folder on a slow or hung file system must not hold up the window.
-    QtConcurrent::run(checkFolder, m_folder).then(this, [this](int error) { attach(error); });
+    // The attach always comes on a later turn of the event loop: a check that finished before
+    // its continuation was set runs that continuation at once, inside this call.
+    QtConcurrent::run(checkFolder, m_folder).then(this, [this](int error) {
+        QMetaObject::invokeMethod(this, [this, error] { attach(error); }, Qt::QueuedConnection);
+    });
 }
 
 void DownloadWatcher::attach(int error)
