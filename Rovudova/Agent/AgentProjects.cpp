@@ -153,21 +153,25 @@ std::optional<AgentProject> AgentProjects::addProject(const QString &folder, con
     return project;
 }
 
-bool AgentProjects::rewrite(const AgentProject &project, const QStringList &names)
+Result<bool> AgentProjects::rewrite(const AgentProject &project, const QStringList &names)
 {
     // Nothing tracks a moved folder on Linux: a folder that is gone is one to connect again.
     const auto resolved = FolderBookmark::resolve(project.bookmark);
     if (!resolved || resolved->stale) {
         setLastError(folderGone(project.path));
-        return false;
+        return Error{m_lastError};
     }
     QList<Skipped> skipped;
     const auto written = upsertBlock(resolved->path, names, true, &skipped, m_fileOptions);
     reportSkipped(skipped);
     if (!written) {
         setLastError(written.errorMessage());
-        return false;
+        return written.error();
     }
+    // A file left behind with an old block is not "up to date"; with another file written,
+    // the rewrite did happen and lastError names the one left.
+    if (written->isEmpty() && !skipped.isEmpty())
+        return Error{m_lastError, skipped.constLast().error.domain, skipped.constLast().error.code};
 
     QList<AgentProject> items = m_items;
     const auto element = std::find_if(items.begin(), items.end(), [&](const AgentProject &p) { return p.path == project.path; });

@@ -54,10 +54,12 @@ public:
     // or not) and remembers it, replacing a project with the same path in place. None when
     // no folder was chosen or a step failed (then lastError says why).
     std::optional<AgentProject> addProject(const QString &folder, const QStringList &names);
-    // Writes the block again into a remembered folder; true when a file changed. A folder
-    // that no longer exists sets lastError and changes nothing. The list is stored also when
-    // nothing changed. Never clears lastError.
-    bool rewrite(const AgentProject &project, const QStringList &names);
+    // Writes the block again into a remembered folder: true when a file changed, false when
+    // every file already held it. A failure is an error, never "nothing changed": a folder
+    // that no longer exists, a failed write, or a file left as it was for a cause of its own
+    // while no other file changed; lastError then says the same. The list is stored also
+    // when nothing changed. Never clears lastError.
+    Result<bool> rewrite(const AgentProject &project, const QStringList &names);
     // Forgets the folder; its files keep their block.
     void remove(const AgentProject &project);
     void save();

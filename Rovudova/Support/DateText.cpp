@@ -76,15 +76,37 @@ QString relative(const QDateTime &date, const QDateTime &now, const QString &loc
     return U_FAILURE(status) ? QString() : Text::fromIcu(text);
 }
 
-QString abbreviated(const QDateTime &date, const QString &locale, const QTimeZone &zone)
+namespace {
+
+// Takes the format over; none gives an empty text.
+QString formatted(icu::DateFormat *created, const QDateTime &date, const QTimeZone &zone)
 {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale(locale)));
+    std::unique_ptr<icu::DateFormat> format(created);
     if (!format)
         return {};
     format->adoptTimeZone(icuZone(zone));
     icu::UnicodeString text;
     format->format(icuDate(date), text);
     return Text::fromIcu(text);
+}
+
+} // namespace
+
+QString abbreviated(const QDateTime &date, const QString &locale, const QTimeZone &zone)
+{
+    return formatted(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale(locale)), date, zone);
+}
+
+QString abbreviatedWithTime(const QDateTime &date, const QString &locale, const QTimeZone &zone)
+{
+    return formatted(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort,
+                                                             icuLocale(locale)),
+                     date, zone);
+}
+
+QString timeWithSeconds(const QDateTime &date, const QString &locale, const QTimeZone &zone)
+{
+    return formatted(icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, icuLocale(locale)), date, zone);
 }
 
 } // namespace DateText

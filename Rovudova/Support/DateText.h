@@ -22,4 +22,12 @@ QString relative(const QDateTime &date, const QDateTime &now, const QString &loc
 QString abbreviated(const QDateTime &date, const QString &locale = systemLocale(),
                     const QTimeZone &zone = QTimeZone::systemTimeZone());
 
+// The day as abbreviated() says it followed by the short time ("Dec 16, 2026, 10:14 PM").
+QString abbreviatedWithTime(const QDateTime &date, const QString &locale = systemLocale(),
+                            const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+// The time of day alone, with seconds, in the locale's standard style ("10:14:05 PM").
+QString timeWithSeconds(const QDateTime &date, const QString &locale = systemLocale(),
+                        const QTimeZone &zone = QTimeZone::systemTimeZone());
+
 } // namespace DateText

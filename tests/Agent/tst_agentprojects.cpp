@@ -183,6 +183,21 @@ void TestAgentProjects::fileThatIsNotUtf8IsLeftAlone()
     QCOMPARE(readFile(project + QStringLiteral("/CLAUDE.md")), latin1);
     QCOMPARE(readFile(project + QStringLiteral("/AGENTS.md")), AgentInstructions::instructionBlock(names).toUtf8() + "\n");
     QCOMPARE(projects.lastError(), project + QStringLiteral("/CLAUDE.md không đọc được dưới dạng văn bản UTF-8 nên được giữ nguyên."));
+
+    // A rewrite that changes nothing else is a failure, never "up to date": CLAUDE.md keeps
+    // no block at all.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not UTF-8")));
+    const Result<bool> leftAlone = projects.rewrite(*added, names);
+    QVERIFY(!leftAlone);
+    QCOMPARE(leftAlone.errorMessage(), projects.lastError());
+    QCOMPARE(projects.items().constFirst(), *added);
+    // With the other file changed, the rewrite did happen; the error line still names the one left.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not UTF-8")));
+    const Result<bool> partly = projects.rewrite(*added, {QStringLiteral("NEW_KEY")});
+    QVERIFY(partly.ok());
+    QVERIFY(*partly);
+    QCOMPARE(projects.items().constFirst().files, QStringList{QStringLiteral("AGENTS.md")});
+    QVERIFY(projects.lastError().contains(QStringLiteral("UTF-8")));
 }
 
 void TestAgentProjects::addProject()
@@ -252,7 +267,7 @@ void TestAgentProjects::rewriteUnchangedNamesWritesNothing()
     m_clock.advanceSeconds(3600);
     QVERIFY(m_defaults->remove(QString(AgentProjects::settingsKey)));
 
-    QVERIFY(!projects.rewrite(added, names));
+    QCOMPARE(projects.rewrite(added, names).value(), false);
     QCOMPARE(FileTree::inodes(project), inodes);
     QCOMPARE(projects.items(), QList<AgentProject>{added});
     // Still stored.
@@ -268,7 +283,7 @@ void TestAgentProjects::rewriteListsOnlyChangedFiles()
     // AGENTS.md already holds the new text.
     QVERIFY(AtomicFile::writeText(project + QStringLiteral("/AGENTS.md"), AgentInstructions::instructionBlock(more) + QStringLiteral("\n")).ok());
     m_clock.advanceSeconds(90);
-    QVERIFY(projects.rewrite(added, more));
+    QCOMPARE(projects.rewrite(added, more).value(), true);
     QCOMPARE(projects.items().constFirst().files, QStringList{QStringLiteral("CLAUDE.md")});
     QCOMPARE(projects.items().constFirst().updatedAt, m_clock.now());
     QVERIFY(readFile(project + QStringLiteral("/CLAUDE.md")).contains("STRIPE_SECRET_KEY, GITHUB_TOKEN"));
@@ -280,7 +295,9 @@ void TestAgentProjects::rewriteOfAFolderThatIsGone()
     const QString project = folder(QStringLiteral("dự-án"));
     const AgentProject added = *projects.addProject(project, names);
     QVERIFY(QDir(project).removeRecursively());
-    QVERIFY(!projects.rewrite(added, {QStringLiteral("NEW_KEY")}));
+    const Result<bool> gone = projects.rewrite(added, {QStringLiteral("NEW_KEY")});
+    QVERIFY(!gone);
+    QCOMPARE(gone.errorMessage(), projects.lastError());
     QCOMPARE(projects.lastError(), QStringLiteral("Không mở được dự-án — thư mục đã chuyển hoặc bị xoá. Kết nối lại."));
     QCOMPARE(projects.items(), QList<AgentProject>{added});
     QVERIFY(!QFileInfo::exists(project));
@@ -288,7 +305,7 @@ void TestAgentProjects::rewriteOfAFolderThatIsGone()
     // A bookmark that holds no folder at all reads the same.
     AgentProject foreign = added;
     foreign.bookmark = QByteArrayLiteral("\x00\x01book");
-    QVERIFY(!projects.rewrite(foreign, names));
+    QVERIFY(!projects.rewrite(foreign, names).ok());
     QCOMPARE(projects.lastError(), QStringLiteral("Không mở được dự-án — thư mục đã chuyển hoặc bị xoá. Kết nối lại."));
 }
 
@@ -308,7 +325,7 @@ void TestAgentProjects::failingWriteKeepsEarlierFilesAndState()
     }});
     const QByteArray agentsBefore = readFile(project + QStringLiteral("/AGENTS.md"));
     m_clock.advanceSeconds(5);
-    QVERIFY(!projects.rewrite(added, {QStringLiteral("NEW_KEY")}));
+    QVERIFY(!projects.rewrite(added, {QStringLiteral("NEW_KEY")}).ok());
     QVERIFY2(projects.lastError().contains(QStringLiteral("Cannot write")), qPrintable(projects.lastError()));
     QVERIFY(readFile(project + QStringLiteral("/CLAUDE.md")).contains("Available: NEW_KEY"));
     QCOMPARE(readFile(project + QStringLiteral("/AGENTS.md")), agentsBefore);
@@ -316,7 +333,7 @@ void TestAgentProjects::failingWriteKeepsEarlierFilesAndState()
 
     // rewrite never clears lastError, even when it succeeds.
     projects.setFileOptions({});
-    QVERIFY(projects.rewrite(added, {QStringLiteral("NEWER_KEY")}));
+    QCOMPARE(projects.rewrite(added, {QStringLiteral("NEWER_KEY")}).value(), true);
     QVERIFY(!projects.lastError().isEmpty());
 }
 
@@ -326,7 +343,7 @@ void TestAgentProjects::rewriteOfAnUnknownProject()
     const QString project = folder(QStringLiteral("p"));
     const AgentProject stranger{project, project.toUtf8(), m_clock.now(), {}};
     QSignalSpy itemsChanged(&projects, &AgentProjects::itemsChanged);
-    QVERIFY(projects.rewrite(stranger, names));
+    QCOMPARE(projects.rewrite(stranger, names).value(), true);
     QVERIFY(QFileInfo::exists(project + QStringLiteral("/CLAUDE.md")));
     QVERIFY(projects.items().isEmpty());
     QCOMPARE(itemsChanged.count(), 0);

@@ -12,6 +12,8 @@ private Q_SLOTS:
     void relative();
     void abbreviated_data();
     void abbreviated();
+    void withTime_data();
+    void withTime();
 };
 
 namespace {
@@ -65,6 +67,29 @@ void TestDateText::abbreviated()
     QFETCH(QString, en);
     QCOMPARE(DateText::abbreviated(now, u"vi_VN"_s, zone), vi);
     QCOMPARE(DateText::abbreviated(now, u"en_US"_s, zone), en);
+}
+
+// The day and the short time; the time alone with seconds.
+void TestDateText::withTime_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("dayAndTime");
+    QTest::addColumn<QString>("timeWithSeconds");
+    QTest::newRow("vi_VN") << u"vi_VN"_s << u"08:05 12 thg 1, 2027"_s << u"08:05:09"_s;
+    QTest::newRow("en_US") << u"en_US"_s << u"Jan 12, 2027, 8:05\u202fAM"_s << u"8:05:09\u202fAM"_s;
+}
+
+void TestDateText::withTime()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, dayAndTime);
+    QFETCH(QString, timeWithSeconds);
+    const QDateTime date(QDate(2027, 1, 12), QTime(8, 5, 9), QTimeZone::utc());
+    QCOMPARE(DateText::abbreviatedWithTime(date, locale, QTimeZone::utc()), dayAndTime);
+    QCOMPARE(DateText::timeWithSeconds(date, locale, QTimeZone::utc()), timeWithSeconds);
+    // The zone decides the hour.
+    QVERIFY(DateText::timeWithSeconds(date, locale, QTimeZone("Asia/Ho_Chi_Minh")).contains(u"15:05:09"_s)
+            || DateText::timeWithSeconds(date, locale, QTimeZone("Asia/Ho_Chi_Minh")).contains(u"3:05:09"_s));
 }
 
 QTEST_GUILESS_MAIN(TestDateText)
