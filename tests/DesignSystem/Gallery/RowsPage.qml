@@ -64,5 +64,20 @@ PageFrame {
             text: "Không dùng được"
             enabled: false
         }
+
+        Row {
+            spacing: 16
+
+            CYSwitch {
+                checked: true
+            }
+            CYSwitch {
+                checked: false
+            }
+            CYSwitch {
+                checked: true
+                enabled: false
+            }
+        }
     }
 }

@@ -10,7 +10,7 @@ TestCase {
     visible: true
     when: windowShown
     width: 700
-    height: 700
+    height: 760
 
     function init() {
         failOnWarning(/.*/)
@@ -258,6 +258,57 @@ TestCase {
             x: 20
             y: 600
             text: "Key có ngày hết hạn"
+        }
+    }
+
+    Component {
+        id: switchControl
+        CYSwitch {
+            id: toggle
+            property bool store: true
+            property int asks: 0
+            x: 20
+            y: 650
+            Accessible.name: "Cầu nối"
+            checked: store
+            onActivated: value => {
+                toggle.asks += 1
+                toggle.store = value
+            }
+        }
+    }
+
+    function test_switchFlipsThroughItsCaller() {
+        const toggle = createTemporaryObject(switchControl, test)
+        compare(toggle.width, 40)
+        compare(toggle.height, 24)
+        const knob = findChild(toggle, "knob")
+        verify(toggle.checked)
+        tryCompare(knob, "x", 40 - 20 - 2)
+        mouseClick(toggle)
+        compare(toggle.asks, 1)
+        verify(!toggle.store)
+        verify(!toggle.checked)
+        compare(toggle.Accessible.checked, false)
+        tryCompare(knob, "x", 2)
+        // Space asks too.
+        toggle.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        compare(toggle.asks, 2)
+        verify(toggle.checked)
+    }
+
+    function test_switchWithoutAStoreStaysAsBound() {
+        const toggle = createTemporaryObject(quietSwitch, test)
+        mouseClick(toggle)
+        verify(!toggle.checked)
+    }
+
+    Component {
+        id: quietSwitch
+        CYSwitch {
+            x: 20
+            y: 700
         }
     }
 }
