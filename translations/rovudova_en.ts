@@ -2,6 +2,60 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="vi">
 <context>
+    <name>AgentAccessSection</name>
+    <message>
+        <source>Lần truy cập gần đây</source>
+        <translation>Recent access</translation>
+    </message>
+    <message>
+        <source>Chưa có lệnh cy hay tool MCP nào xin key.</source>
+        <translation>No cy command or MCP tool has asked for a key yet.</translation>
+    </message>
+</context>
+<context>
+    <name>AgentBridgeSection</name>
+    <message>
+        <source>Cầu nối cy &amp; MCP</source>
+        <translation>cy &amp; MCP bridge</translation>
+    </message>
+    <message>
+        <source>Nhớ lần duyệt</source>
+        <translation>Remember approvals</translation>
+    </message>
+    <message>
+        <source>Mỗi lần</source>
+        <translation>Every time</translation>
+    </message>
+    <message>
+        <source>5 phút</source>
+        <translation>5 minutes</translation>
+    </message>
+    <message>
+        <source>15 phút</source>
+        <translation>15 minutes</translation>
+    </message>
+    <message>
+        <source>60 phút</source>
+        <translation>60 minutes</translation>
+    </message>
+    <message>
+        <source>Quên các lần đã duyệt</source>
+        <translation>Forget approvals</translation>
+    </message>
+    <message>
+        <source>Cài bằng terminal</source>
+        <translation>Install from a terminal</translation>
+    </message>
+    <message>
+        <source>Đã chép</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>Chép lệnh</source>
+        <translation>Copy command</translation>
+    </message>
+</context>
+<context>
     <name>AgentConnectCard</name>
     <message>
         <source>Kết nối tất cả</source>
@@ -55,6 +109,40 @@
     <message>
         <source>Dán key vào chat = key bị lộ.</source>
         <translation>A key pasted into a chat is a leaked key.</translation>
+    </message>
+</context>
+<context>
+    <name>AgentProjectRow</name>
+    <message>
+        <source>Thêm</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>Mở trong trình quản lý tệp</source>
+        <translation>Show in file manager</translation>
+    </message>
+    <message>
+        <source>Ghi lại hướng dẫn</source>
+        <translation>Write instructions again</translation>
+    </message>
+    <message>
+        <source>Bỏ kết nối</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>không xoá tệp trong dự án</source>
+        <translation>the project&apos;s files stay</translation>
+    </message>
+</context>
+<context>
+    <name>AgentProjectsBlock</name>
+    <message>
+        <source>THƯ MỤC DỰ ÁN</source>
+        <translation>PROJECT FOLDERS</translation>
+    </message>
+    <message>
+        <source>Thêm dự án…</source>
+        <translation>Add project…</translation>
     </message>
 </context>
 <context>
@@ -1434,7 +1522,7 @@
     </message>
     <message>
         <source>Hội thoại và bộ nhớ của agent Antigravity. Xoá thì mất ngữ cảnh các cuộc trò chuyện cũ.</source>
-        <translation>The Antigravity agent's conversations and memory. Deleting them loses the context of old conversations.</translation>
+        <translation>The Antigravity agent&apos;s conversations and memory. Deleting them loses the context of old conversations.</translation>
     </message>
     <message>
         <source>Cache của Cursor / VS Code</source>
@@ -1467,6 +1555,62 @@
     <message>
         <source>Không chuyển được — tệp đang được dùng?</source>
         <translation>Could not move — are the files in use?</translation>
+    </message>
+    <message>
+        <source>Thêm từng dự án để Cursor và agent đọc CLAUDE.md / AGENTS.md ngay trong thư mục đó.</source>
+        <translation>Add projects one by one so that Cursor and agents read CLAUDE.md / AGENTS.md right in their folder.</translation>
+    </message>
+    <message>
+        <source>%lld dự án · tự cập nhật khi kho đổi</source>
+        <translation>%lld projects · updated when the vault changes</translation>
+    </message>
+    <message>
+        <source>Đã ghi %@ vào %@</source>
+        <translation>Wrote %@ to %@</translation>
+    </message>
+    <message>
+        <source>Đã cập nhật %@</source>
+        <translation>Updated %@</translation>
+    </message>
+    <message>
+        <source>%@ đã mới nhất</source>
+        <translation>%@ is up to date</translation>
+    </message>
+    <message>
+        <source>Đang chạy</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>Đang tắt</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Chưa app nào nối qua MCP — bấm Kết nối tất cả</source>
+        <translation>No app is connected through MCP — press Connect all</translation>
+    </message>
+    <message>
+        <source>Tool: list_keys, run, http, save_key · không tool nào trả giá trị key</source>
+        <translation>Tools: list_keys, run, http, save_key · no tool returns a key&apos;s value</translation>
+    </message>
+    <message>
+        <source>%lld phiên đang mở · tool: list_keys, run, http, save_key</source>
+        <translation>%lld sessions open · tools: list_keys, run, http, save_key</translation>
+    </message>
+    <message>
+        <source>Cùng tiến trình, cùng key: không hỏi lại trong %lld phút</source>
+        <translation>Same process, same key: not asked again for %lld minutes</translation>
+    </message>
+    <message>
+        <source>Hỏi %@ mỗi lần agent xin key</source>
+        <translation>Asks for your %@ each time an agent requests a key</translation>
+    </message>
+    <message>
+        <source>Cài lại cy</source>
+        <translation>Reinstall cy</translation>
+    </message>
+    <message>
+        <source>Lần sau sẽ hỏi xác thực lại</source>
+        <translation>You will be asked to authenticate again next time</translation>
     </message>
 </context>
 <context>

@@ -48,11 +48,9 @@ Column {
 
             AgentDivider {}
 
-            // The project folders come here.
-            ColumnLayout {
-                objectName: "agent.projects"
+            AgentProjectsBlock {
                 Layout.fillWidth: true
-                spacing: 10
+                model: section.model
             }
 
             CYText {

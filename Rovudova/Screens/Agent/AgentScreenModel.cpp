@@ -6,16 +6,20 @@
 #include "AgentInstructions.h"
 #include "AgentProjects.h"
 #include "AgentScreenServices.h"
+#include "BridgeSectionModel.h"
 #include "AppLock.h"
 #include "AppServices.h"
 #include "Async.h"
 #include "Clipboard.h"
+#include "FileManager.h"
 #include "FolderDialog.h"
 #include "Localization.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
 #include "VaultStore.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -38,12 +42,14 @@ AgentScreenModel::AgentScreenModel(AppServices &app, AgentScreenServices &agent,
     , m_app(app)
     , m_agent(agent)
     , m_apps(new AgentAppListModel(agent.global, this))
+    , m_bridge(new BridgeSectionModel(app, agent, this))
 {
     AgentGlobal &global = m_agent.global;
     connect(&global, &AgentGlobal::isOnChanged, this, &AgentScreenModel::cardChanged);
     connect(&global, &AgentGlobal::writtenChanged, this, &AgentScreenModel::cardChanged);
     connect(&global, &AgentGlobal::lastErrorChanged, this, &AgentScreenModel::errorLineChanged);
     connect(&m_agent.projects, &AgentProjects::lastErrorChanged, this, &AgentScreenModel::errorLineChanged);
+    connect(&m_agent.projects, &AgentProjects::itemsChanged, this, &AgentScreenModel::projectsChanged);
     connect(&m_app.store, &VaultStore::itemsChanged, this, &AgentScreenModel::storeChanged);
     connect(&m_app.store, &VaultStore::loadedChanged, this, &AgentScreenModel::storeChanged);
     connect(&m_app.defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
@@ -95,8 +101,9 @@ void AgentScreenModel::refreshInstructionFiles()
             global.connectAll(*home, m_names);
     }
     AgentProjects &projects = m_agent.projects;
+    // Silent: a failure stays in the projects' lastError, which the error line shows.
     for (const AgentProject &project : projects.items())
-        projects.rewrite(project, m_names);
+        static_cast<void>(projects.rewrite(project, m_names));
     Q_EMIT instructionFilesRefreshed();
 }
 
@@ -255,6 +262,118 @@ void AgentScreenModel::copyInstructions()
     m_agent.clipboard.copyPlain(instructions());
 }
 
+QString AgentScreenModel::projectName(const QString &path) { return QFileInfo(QDir::cleanPath(path)).fileName(); }
+
+QString AgentScreenModel::projectDetail(const AgentProject &project, const QString &locale, const QTimeZone &zone)
+{
+    return project.files.join(QStringLiteral(", ")) + QStringLiteral(" · ")
+           + DateText::abbreviatedWithTime(project.updatedAt, locale, zone);
+}
+
+QVariantList AgentScreenModel::projectRows() const
+{
+    QVariantList rows;
+    for (const AgentProject &project : m_agent.projects.items()) {
+        rows.append(QVariantMap{
+            {QStringLiteral("path"), project.path},
+            {QStringLiteral("name"), projectName(project.path)},
+            {QStringLiteral("detail"), projectDetail(project)},
+        });
+    }
+    return rows;
+}
+
+QString AgentScreenModel::projectsCountText() const
+{
+    const qsizetype count = m_agent.projects.items().size();
+    if (count == 0)
+        return Tr::tr("Thêm từng dự án để Cursor và agent đọc CLAUDE.md / AGENTS.md ngay trong thư mục đó.");
+    return Tr::text("%lld dự án · tự cập nhật khi kho đổi", qlonglong(count));
+}
+
+std::optional<AgentProject> AgentScreenModel::project(const QString &path) const
+{
+    for (const AgentProject &project : m_agent.projects.items()) {
+        if (project.path == path)
+            return project;
+    }
+    return std::nullopt;
+}
+
+void AgentScreenModel::addProject()
+{
+    if (m_busy)
+        return;
+    Async::start(addProjectTask());
+}
+
+QCoro::Task<> AgentScreenModel::addProjectTask()
+{
+    if (m_busy)
+        co_return;
+    // As in connectAllTask: after an await only the services are sure to be there.
+    QPointer<AgentScreenModel> self(this);
+    AgentProjects &projects = m_agent.projects;
+    AgentBridge &bridge = m_agent.bridge;
+    Toaster &toaster = m_app.toaster;
+    const QStringList names = m_names;
+    setBusy(true);
+
+    FolderDialogRequest request;
+    request.title = AgentProjects::folderDialogTitle();
+    request.message = AgentProjects::folderDialogMessage();
+    request.acceptLabel = AgentProjects::folderDialogAcceptLabel();
+    request.folder = bridge.places().realHome;
+    request.showHidden = false;
+    const std::optional<QString> folder = co_await m_agent.folderDialog.chooseFolder(std::move(request));
+    // A cancel says nothing; a failure is in the projects' lastError, which the error line shows.
+    const std::optional<AgentProject> added = folder ? projects.addProject(*folder, names) : std::nullopt;
+    if (!added) {
+        if (self)
+            self->setBusy(false);
+        co_return;
+    }
+    toaster.show(Tr::text("Đã ghi %@ vào %@", added->files.join(QStringLiteral(" & ")), projectName(added->path)), okIcon);
+    if (!bridge.isCLIInstalled())
+        co_await bridge.installCLI();
+    if (self)
+        self->setBusy(false);
+}
+
+void AgentScreenModel::revealProject(const QString &path)
+{
+    if (m_busy || !project(path))
+        return;
+    Async::start(m_agent.fileManager.reveal(path));
+}
+
+void AgentScreenModel::rewriteProject(const QString &path)
+{
+    if (m_busy)
+        return;
+    const std::optional<AgentProject> found = project(path);
+    if (!found)
+        return;
+    const Result<bool> changed = m_agent.projects.rewrite(*found, m_names);
+    const QString name = projectName(path);
+    // A failure is never "up to date": its reason shows here and stays in the error line.
+    if (!changed)
+        m_app.toaster.show(changed.errorMessage(), failIcon);
+    else if (*changed)
+        m_app.toaster.show(Tr::text("Đã cập nhật %@", name), okIcon);
+    else
+        m_app.toaster.show(Tr::text("%@ đã mới nhất", name), okIcon);
+}
+
+void AgentScreenModel::removeProject(const QString &path)
+{
+    if (m_busy)
+        return;
+    // The folder's files keep their block, as the menu says.
+    if (const std::optional<AgentProject> found = project(path))
+        m_agent.projects.remove(*found);
+}
+
 QVariantMap AgentScreenModel::testState() const
 {
     QVariantList rows;
@@ -276,5 +395,8 @@ QVariantMap AgentScreenModel::testState() const
         {QStringLiteral("keyNames"), m_names},
         {QStringLiteral("installedPath"), installedPath()},
         {QStringLiteral("busy"), m_busy},
+        {QStringLiteral("projects"), projectRows()},
+        {QStringLiteral("projectsCount"), projectsCountText()},
+        {QStringLiteral("bridge"), m_bridge->testState()},
     };
 }

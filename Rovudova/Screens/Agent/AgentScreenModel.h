@@ -4,12 +4,18 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+#include "BridgeSectionModel.h"
+#include "DateText.h"
 
 #include <optional>
 
 class AgentAppListModel;
+struct AgentProject;
 struct AgentScreenServices;
 struct AppServices;
 
@@ -22,7 +28,9 @@ struct AppServices;
 // lock (the vault unloaded) changes no name and nothing is written until it is loaded again.
 //
 // The actions connect, update, disconnect and copy; connecting may ask for the home folder
-// and offer to install cy. While one of their dialogs is open, every action is ignored.
+// and offer to install cy. The project folders: add (a folder dialog, then the cy offer),
+// show in the file manager, write again, disconnect. While one of their dialogs is open,
+// every action is ignored. The bridge's sections have a model of their own (`bridge`).
 class AgentScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -45,6 +53,10 @@ class AgentScreenModel : public QObject {
     // A dialog of an action is open.
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
     Q_PROPERTY(AgentAppListModel *apps READ apps CONSTANT)
+    // The connected project folders in stored order: {path, name, detail}.
+    Q_PROPERTY(QVariantList projectRows READ projectRows NOTIFY projectsChanged)
+    Q_PROPERTY(QString projectsCountText READ projectsCountText NOTIFY projectsChanged)
+    Q_PROPERTY(BridgeSectionModel *bridge READ bridge CONSTANT)
 public:
     explicit AgentScreenModel(QObject *parent = nullptr);
     AgentScreenModel(AppServices &app, AgentScreenServices &agent, QObject *parent = nullptr);
@@ -61,6 +73,15 @@ public:
     QString installedPath() const;
     bool isBusy() const { return m_busy; }
     AgentAppListModel *apps() const { return m_apps; }
+    QVariantList projectRows() const;
+    QString projectsCountText() const;
+    BridgeSectionModel *bridge() const { return m_bridge; }
+
+    // A project's row: its folder's name, verbatim, and "files · date and time" with the
+    // date and time in the given locale (the system's).
+    static QString projectName(const QString &path);
+    static QString projectDetail(const AgentProject &project, const QString &locale = DateText::systemLocale(),
+                                 const QTimeZone &zone = QTimeZone::systemTimeZone());
 
     // The screen came on screen / went away.
     Q_INVOKABLE void appear();
@@ -76,6 +97,14 @@ public:
     // The same, for tests that await the end of a connect.
     QCoro::Task<> connectAllTask();
 
+    // "Thêm dự án…", and the same for tests; the row menu's "Mở trong trình quản lý tệp",
+    // "Ghi lại hướng dẫn" and "Bỏ kết nối" for the project of that path.
+    Q_INVOKABLE void addProject();
+    QCoro::Task<> addProjectTask();
+    Q_INVOKABLE void revealProject(const QString &path);
+    Q_INVOKABLE void rewriteProject(const QString &path);
+    Q_INVOKABLE void removeProject(const QString &path);
+
     // What the UI test host reports: the card, the rows, the error line and the key names.
     Q_INVOKABLE QVariantMap testState() const;
 
@@ -85,6 +114,7 @@ Q_SIGNALS:
     void errorLineChanged();
     void installedPathChanged();
     void busyChanged();
+    void projectsChanged();
     // One refresh of the agents' files ran.
     void instructionFilesRefreshed();
 
@@ -93,10 +123,12 @@ private:
     void refreshInstructionFiles();
     void setBusy(bool busy);
     QString biometryName() const;
+    std::optional<AgentProject> project(const QString &path) const;
 
     AppServices &m_app;
     AgentScreenServices &m_agent;
     AgentAppListModel *m_apps;
+    BridgeSectionModel *m_bridge;
     QStringList m_names;
     bool m_shown = false;
     // The names of the last refresh in this appearance; none before the first.

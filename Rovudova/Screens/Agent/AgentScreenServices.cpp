@@ -4,6 +4,7 @@
 #include "AgentGlobal.h"
 #include "AgentProjects.h"
 #include "Clipboard.h"
+#include "FileManager.h"
 #include "QmlFolderDialog.h"
 
 namespace {
@@ -20,6 +21,6 @@ AgentScreenServices &AgentScreenServices::current()
         return *installed;
     static QmlFolderDialog folderDialog;
     static AgentScreenServices shared{AgentGlobal::shared(), AgentProjects::shared(), AgentBridge::shared(),
-                                      Clipboard::shared(), folderDialog};
+                                      Clipboard::shared(), folderDialog, FileManager::shared()};
     return shared;
 }

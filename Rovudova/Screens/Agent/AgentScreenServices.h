@@ -4,6 +4,7 @@ class AgentBridge;
 class AgentGlobal;
 class AgentProjects;
 class Clipboard;
+class FileManager;
 class FolderDialog;
 
 // The agent services the agent screens read and call, beside AppServices: the application's
@@ -15,6 +16,8 @@ struct AgentScreenServices {
     AgentBridge &bridge;
     Clipboard &clipboard;
     FolderDialog &folderDialog;
+    // Shows a project folder in the desktop's file manager.
+    FileManager &fileManager;
 
     // Not owned; must outlive every view built after it. Null goes back to the shared ones.
     static void install(AgentScreenServices *services);

@@ -24,6 +24,13 @@ CYColumnsPage {
         }
     ]
 
-    // The bridge section and the recent key requests come here.
-    trailing: []
+    trailing: [
+        AgentBridgeSection {
+            model: view.model.bridge
+        },
+
+        AgentAccessSection {
+            model: view.model.bridge
+        }
+    ]
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Rovudova.Design
 
 // What the agent screen's sections read of their model, with made-up values for the gallery.
 QtObject {
@@ -9,6 +10,8 @@ QtObject {
     // "unknown", "claude+codex" (both connected, the rest not installed) or "none"
     property string rows: "unknown"
     property string errorLine: ""
+    // "none" or "three" connected project folders
+    property string projects: "none"
 
     property string introText: "Bấm một lần, Rovudova tự cài vào mọi app AI đang có trên máy: hướng dẫn (chỉ tên key, không có giá trị) và tool MCP. Agent xin key khi cần, bạn duyệt bằng mật khẩu máy."
     property string cardTitle: cardState === "connected" ? "Đã kết nối 2 app" : "Đã bật, nhưng chưa thấy app AI nào trên máy"
@@ -28,10 +31,23 @@ QtObject {
 
     property ListModel apps: ListModel {}
 
+    readonly property var projectRows: projects !== "three" ? [] : [
+        { path: "/home/an/code/shop-api", name: "shop-api", detail: "CLAUDE.md, AGENTS.md · 16 thg 12, 2026, 09:41" },
+        { path: "/home/an/code/Dự án Ốc", name: "Dự án Ốc", detail: "AGENTS.md · 2 thg 12, 2026, 17:05" },
+        { path: "/home/an/work/payments-service-with-a-rather-long-name", name: "payments-service-with-a-rather-long-name", detail: "CLAUDE.md · 28 thg 11, 2026, 08:00" }
+    ]
+    readonly property string projectsCountText: projectRows.length > 0
+        ? L10n.fill(qsTranslate("Rovudova", "%lld dự án · tự cập nhật khi kho đổi"), [projectRows.length])
+        : qsTranslate("Rovudova", "Thêm từng dự án để Cursor và agent đọc CLAUDE.md / AGENTS.md ngay trong thư mục đó.")
+
     function connectAll() {}
     function updateConnections() {}
     function disconnectAll() {}
     function copyInstructions() {}
+    function addProject() {}
+    function revealProject(path) {}
+    function rewriteProject(path) {}
+    function removeProject(path) {}
 
     Component.onCompleted: {
         for (let i = 0; i < table.length; ++i) {

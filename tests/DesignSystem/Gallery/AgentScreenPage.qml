@@ -2,12 +2,13 @@ import QtQuick
 import Rovudova.Design
 import Rovudova.Screens.Agent
 
-// The Agent tab before anything is connected, at 1100 pixels (wide) and at 600 (narrow).
+// The Agent tab before anything is connected, at 1100 pixels (wide) and at 600 (narrow), the
+// bridge running.
 PageFrame {
     title: "Agent"
 
     Repeater {
-        model: [{ width: 1100, height: 720, wide: true }, { width: 600, height: 920, wide: false }]
+        model: [{ width: 1100, height: 1000, wide: true }, { width: 600, height: 2000, wide: false }]
 
         Column {
             id: sample
@@ -35,6 +36,14 @@ PageFrame {
                         AgentPasteBanner {},
                         AgentConnectSection {
                             model: AgentSample {}
+                        }
+                    ]
+                    trailing: [
+                        AgentBridgeSection {
+                            model: BridgeSample {}
+                        },
+                        AgentAccessSection {
+                            model: BridgeSample { access: "empty" }
                         }
                     ]
                 }

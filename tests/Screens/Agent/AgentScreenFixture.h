@@ -7,6 +7,7 @@
 #include "AgentScreenModel.h"
 #include "AgentScreenServices.h"
 #include "AppFixture.h"
+#include "FakeFileManager.h"
 #include "FakeFolderDialog.h"
 #include "ProcFsProcessTable.h"
 #include "FakeSaveDialog.h"
@@ -22,6 +23,7 @@ struct AgentScreenFixture : AppFixture {
     QString homePath = vault.dir.filePath(QStringLiteral("home"));
     FakeSaveDialog saveDialog;
     FakeFolderDialog folderDialog;
+    FakeFileManager fileManager;
     AgentGlobal global{homePath, homePath + QStringLiteral("/.config"), QStringLiteral("/opt/rovudova/cy-mcp"), defaults(),
                        vault.clock};
     AgentProjects projects{defaults(), vault.clock};
@@ -36,7 +38,7 @@ struct AgentScreenFixture : AppFixture {
                                 vault.dir.filePath(QStringLiteral("cy")), homePath, vault.dir.filePath(QStringLiteral("root"))},
             AgentBridge::Services{defaults(), vault.clock, lock, store(), ProcFsProcessTable::shared(), toaster, saveDialog});
         agent = std::make_unique<AgentScreenServices>(
-            AgentScreenServices{global, projects, *bridge, clipboard, folderDialog});
+            AgentScreenServices{global, projects, *bridge, clipboard, folderDialog, fileManager});
         unlock();
     }
 

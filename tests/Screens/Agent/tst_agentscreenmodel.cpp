@@ -579,7 +579,7 @@ void TestAgentScreenModel::actionsWaitForAnOpenDialog()
     f.defaults().setValue(QString::fromLatin1(AgentBridge::lastSeenKey), f.vault.clock.now());
     HeldFolderDialog held;
     held.answer = f.homePath;
-    AgentScreenServices services{f.global, f.projects, *f.bridge, f.clipboard, held};
+    AgentScreenServices services{f.global, f.projects, *f.bridge, f.clipboard, held, f.fileManager};
     AgentScreenModel model(f.services, services);
     model.connectAll();
     QVERIFY(model.isBusy());

@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+
+// The section "Lần truy cập gần đây": the six newest key requests that reached the bridge,
+// newest first, or a line saying there was none. `model` is the screen's BridgeSectionModel
+// (the gallery hands it an object with the same properties).
+Column {
+    id: section
+    objectName: "agent.accessSection"
+
+    required property var model
+
+    spacing: 8
+
+    CYSection {
+        title: qsTr("Lần truy cập gần đây")
+    }
+
+    Rectangle {
+        width: section.width
+        implicitHeight: list.implicitHeight
+        radius: 28
+        color: CYColor.surface
+
+        ColumnLayout {
+            id: list
+            x: 16
+            width: parent.width - 32
+            spacing: 0
+
+            CYText {
+                objectName: "agent.accessEmpty"
+                Layout.fillWidth: true
+                Layout.topMargin: 14
+                Layout.bottomMargin: 14
+                visible: section.model.accessRows.length === 0
+                text: qsTr("Chưa có lệnh cy hay tool MCP nào xin key.")
+                font: CYFont.appText(13)
+                color: CYColor.inkSecondary
+                wrapMode: Text.Wrap
+            }
+
+            Repeater {
+                model: section.model.accessRows
+
+                RowLayout {
+                    id: row
+                    required property var modelData
+                    objectName: "agent.accessRow"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 10
+                    Layout.bottomMargin: 10
+                    spacing: 10
+
+                    CYIcon {
+                        name: row.modelData.allowed ? "checkmark.circle.fill" : "xmark.octagon.fill"
+                        size: 15
+                        color: row.modelData.allowed ? CYColor.success : CYColor.danger
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 1
+
+                        CYText {
+                            Layout.fillWidth: true
+                            text: row.modelData.name
+                            font: CYFont.mono(13, Font.DemiBold)
+                            elide: Text.ElideRight
+                        }
+                        CYText {
+                            Layout.fillWidth: true
+                            visible: row.modelData.caller.length > 0
+                            text: row.modelData.caller
+                            font: CYFont.appText(12, Font.Medium)
+                            color: CYColor.inkSecondary
+                            elide: Text.ElideRight
+                        }
+                    }
+
+                    ColumnLayout {
+                        spacing: 1
+
+                        CYText {
+                            Layout.alignment: Qt.AlignRight
+                            text: row.modelData.reason
+                            font: CYFont.appText(12, Font.Medium)
+                        }
+                        CYText {
+                            Layout.alignment: Qt.AlignRight
+                            text: row.modelData.time
+                            font: CYFont.appText(12, Font.Medium)
+                            color: CYColor.inkSecondary
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,272 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Rovudova.Design
+
+// The section "Cầu nối cy & MCP": whether the bridge runs and its switch, the MCP applications
+// and sessions, how long an approval is remembered, and the cy tool's installation. `model`
+// is the screen's BridgeSectionModel (the gallery hands it an object with the same properties).
+Column {
+    id: section
+    objectName: "agent.bridgeSection"
+
+    required property var model
+
+    spacing: 8
+
+    CYSection {
+        title: qsTr("Cầu nối cy & MCP")
+    }
+
+    CYCard {
+        width: section.width
+        style: CYCardStyle.Surface
+        radius: 28
+        padding: 16
+
+        ColumnLayout {
+            spacing: 12
+
+            RowLayout {
+                objectName: "agent.bridgeHeader"
+                Layout.fillWidth: true
+                spacing: 8
+
+                Rectangle {
+                    objectName: "agent.bridgeDot"
+                    implicitWidth: 10
+                    implicitHeight: 10
+                    radius: 5
+                    color: section.model.running ? CYColor.mint : CYColor.danger
+                }
+                CYText {
+                    Layout.fillWidth: true
+                    text: section.model.statusText
+                    font: CYFont.appText(15, Font.Bold)
+                }
+                CYSwitch {
+                    objectName: "agent.bridgeSwitch"
+                    Accessible.name: qsTr("Cầu nối cy & MCP")
+                    checked: section.model.bridgeOn
+                    onActivated: value => section.model.setBridgeOn(value)
+                }
+            }
+
+            CYText {
+                objectName: "agent.bridgeError"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: section.model.lastError
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.danger
+                wrapMode: Text.Wrap
+            }
+
+            RowLayout {
+                objectName: "agent.mcpStatus"
+                Layout.fillWidth: true
+                spacing: 10
+
+                Rectangle {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 2
+                    implicitWidth: tag.implicitWidth + 14
+                    implicitHeight: tag.implicitHeight + 4
+                    radius: height / 2
+                    color: CYColor.lilac
+
+                    CYText {
+                        id: tag
+                        anchors.centerIn: parent
+                        text: "MCP"
+                        font: CYFont.appText(10, Font.Bold)
+                        color: CYColor.onLilac
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+
+                    CYText {
+                        objectName: "agent.mcpApps"
+                        Layout.fillWidth: true
+                        text: section.model.mcpAppsText
+                        font: CYFont.appText(13, Font.DemiBold)
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    CYText {
+                        objectName: "agent.mcpSessions"
+                        Layout.fillWidth: true
+                        text: section.model.sessionText
+                        font: CYFont.appText(12, Font.Medium)
+                        color: CYColor.inkSecondary
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+
+            AgentDivider {
+                Layout.topMargin: 0
+                Layout.bottomMargin: 0
+            }
+
+            RowLayout {
+                objectName: "agent.approvalMemory"
+                Layout.fillWidth: true
+                spacing: 10
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.rightMargin: 8
+                    spacing: 2
+
+                    CYText {
+                        text: qsTr("Nhớ lần duyệt")
+                        font: CYFont.appText(13, Font.DemiBold)
+                    }
+                    CYText {
+                        objectName: "agent.approvalSubtitle"
+                        Layout.fillWidth: true
+                        text: section.model.approvalSubtitle
+                        font: CYFont.appText(12, Font.Medium)
+                        color: CYColor.inkSecondary
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                }
+
+                CYSelect {
+                    objectName: "agent.approvalMinutes"
+                    options: [
+                        { value: 0, title: qsTr("Mỗi lần"), icon: "hand.raised.fill" },
+                        { value: 5, title: qsTr("5 phút") },
+                        { value: 15, title: qsTr("15 phút") },
+                        { value: 60, title: qsTr("60 phút") }
+                    ]
+                    selection: section.model.approvalMinutes
+                    onActivated: value => section.model.setApprovalMinutes(value)
+                }
+            }
+
+            T.AbstractButton {
+                id: forget
+                objectName: "agent.forgetApprovals"
+                focusPolicy: Qt.TabFocus
+                implicitWidth: forgetLabel.implicitWidth
+                implicitHeight: forgetLabel.implicitHeight
+                Accessible.role: Accessible.Button
+                Accessible.name: forgetLabel.text
+                onClicked: section.model.forgetApprovals()
+
+                contentItem: CYText {
+                    id: forgetLabel
+                    text: qsTr("Quên các lần đã duyệt")
+                    font: CYFont.appText(12, Font.DemiBold)
+                    color: CYColor.inkSecondary
+                    opacity: forget.down ? 0.6 : 1
+                }
+
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
+            }
+
+            AgentDivider {
+                Layout.topMargin: 0
+                Layout.bottomMargin: 0
+            }
+
+            RowLayout {
+                objectName: "agent.cliRow"
+                Layout.fillWidth: true
+                spacing: 10
+
+                CYPillButton {
+                    id: install
+                    objectName: "agent.installCy"
+                    text: section.model.installLabel
+                    kind: section.model.installedPath.length > 0 ? CYPillButtonStyle.Outline : CYPillButtonStyle.Primary
+                    compact: true
+                    contentItem: CYPillLabel { button: install; symbol: "terminal" }
+                    onClicked: section.model.installCLI()
+                }
+
+                RowLayout {
+                    objectName: "agent.cyPath"
+                    Layout.fillWidth: true
+                    visible: section.model.installedPath.length > 0
+                    spacing: 4
+
+                    CYIcon {
+                        name: "checkmark.circle.fill"
+                        size: 12
+                        color: CYColor.success
+                    }
+                    CYText {
+                        Layout.fillWidth: true
+                        text: section.model.installedPathShown
+                        font: CYFont.appText(12, Font.DemiBold)
+                        color: CYColor.success
+                        elide: Text.ElideMiddle
+                    }
+                }
+            }
+
+            CYReveal {
+                objectName: "agent.terminalReveal"
+                Layout.fillWidth: true
+                title: qsTr("Cài bằng terminal")
+
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 10
+
+                    CYPillButton {
+                        id: copy
+                        objectName: "agent.copyTerminalCommand"
+                        // The done look for 1.5 s after the newest copy.
+                        property bool done: false
+                        kind: CYPillButtonStyle.Outline
+                        compact: true
+                        text: done ? qsTr("Đã chép") : qsTr("Chép lệnh")
+                        contentItem: CYPillLabel { button: copy; symbol: copy.done ? "checkmark" : "doc.on.doc" }
+                        onClicked: {
+                            section.model.copyTerminalCommand()
+                            copy.done = true
+                            reset.restart()
+                        }
+
+                        Timer {
+                            id: reset
+                            interval: 1500
+                            onTriggered: copy.done = false
+                        }
+                    }
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: command.implicitHeight + 24
+                        radius: 14
+                        color: CYColor.line
+
+                        CYSelectableText {
+                            id: command
+                            objectName: "agent.terminalCommand"
+                            x: 12
+                            y: 12
+                            width: parent.width - 24
+                            text: section.model.terminalCommand
+                            font: CYFont.mono(11, Font.Medium)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

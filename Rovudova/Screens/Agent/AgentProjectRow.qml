@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+
+// One connected project folder: a hairline, then its symbol, its name and "files · when", and
+// its menu (show in the file manager, write again, disconnect). A row of AgentProjectsBlock:
+// `modelData` is { entry: {path, name, detail}, host: the block }.
+ColumnLayout {
+    id: row
+
+    required property var modelData
+    readonly property var entry: modelData.entry
+    readonly property var host: modelData.host
+
+    objectName: "agent.project." + row.entry.name
+    spacing: 10
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: CYColor.line
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        Layout.bottomMargin: 8
+        spacing: 12
+
+        Rectangle {
+            implicitWidth: 28
+            implicitHeight: 28
+            radius: 14
+            color: CYColor.line
+
+            CYIcon {
+                anchors.centerIn: parent
+                name: "folder.fill"
+                size: 13
+                color: CYColor.ink
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            CYText {
+                Layout.fillWidth: true
+                text: row.entry.name
+                font: CYFont.appText(13, Font.Bold)
+                elide: Text.ElideMiddle
+            }
+            CYText {
+                objectName: "agent.projectDetail"
+                Layout.fillWidth: true
+                text: row.entry.detail
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+
+        CYPopMenu {
+            id: menu
+            objectName: "agent.projectMenu"
+            menuWidth: 260
+            Accessible.name: qsTr("Thêm")
+
+            contentItem: Item {
+                implicitWidth: 30
+                implicitHeight: 30
+
+                CYIcon {
+                    anchors.centerIn: parent
+                    name: "ellipsis"
+                    size: 13
+                    color: CYColor.ink
+                }
+            }
+
+            sections: [
+                CYMenuSection {
+                    CYMenuItem {
+                        title: qsTr("Mở trong trình quản lý tệp")
+                        icon: "folder"
+                        onTriggered: row.host.model.revealProject(row.entry.path)
+                    }
+                    CYMenuItem {
+                        title: qsTr("Ghi lại hướng dẫn")
+                        icon: "arrow.clockwise"
+                        onTriggered: row.host.model.rewriteProject(row.entry.path)
+                    }
+                },
+                CYMenuSection {
+                    CYMenuItem {
+                        title: qsTr("Bỏ kết nối")
+                        icon: "xmark"
+                        detail: qsTr("không xoá tệp trong dự án")
+                        destructive: true
+                        onTriggered: row.host.model.removeProject(row.entry.path)
+                    }
+                }
+            ]
+        }
+    }
+}
