@@ -9,6 +9,7 @@
 #include "AgentScreenServices.h"
 #include "Clipboard.h"
 #include "Clock.h"
+#include "FakeFileManager.h"
 #include "FolderDialog.h"
 #include "Paths.h"
 #include "ProcFsProcessTable.h"
@@ -71,27 +72,46 @@ private:
     int m_savesAsked = 0;
 };
 
-// The agent services of the host: its throwaway HOME is the real home, the bridge is never
-// started (rovudova-testhost is the agent side), the dialogs are scripted.
+// The agent services of the host: its throwaway HOME is the real home, the bridge listens on
+// cy.sock in the data folder once the start-up ran (the screen's switch stops and starts it;
+// rovudova-testhost remains the agent side with an MCP server), the dialogs are scripted, and
+// the file manager only records what it was asked to show.
 struct UiHostAgentServices {
     ScriptedDialogs dialogs;
+    FakeFileManager fileManager;
     AgentGlobal global;
     AgentProjects projects;
     AgentBridge bridge;
     AgentScreenServices services;
 
     UiHostAgentServices(const QString &dataDir, UserDefaults &defaults, AppLock &lock, VaultStore &store, Toaster &toaster)
-        : global(home(), Paths::configHome(), Paths::helperProgram(QStringLiteral("cy-mcp")), defaults, Clock::system())
+        : global(home(), Paths::configHome(), helper(QStringLiteral("cy-mcp")), defaults, Clock::system())
         , projects(defaults, Clock::system())
         , bridge(AgentBridge::Places{dataDir + QStringLiteral("/cy.sock"), QCoreApplication::applicationDirPath(),
-                                    Paths::helperProgram(QStringLiteral("cy")), home(), {}},
+                                    helper(QStringLiteral("cy")), home(), {}},
                  AgentBridge::Services{defaults, Clock::system(), lock, store, ProcFsProcessTable::shared(), toaster,
                                        dialogs})
-        , services{global, projects, bridge, Clipboard::shared(), dialogs}
+        , services{global, projects, bridge, Clipboard::shared(), dialogs, fileManager}
     {
         AgentScreenServices::install(&services);
     }
-    ~UiHostAgentServices() { AgentScreenServices::install(nullptr); }
+    ~UiHostAgentServices()
+    {
+        bridge.stop();
+        AgentScreenServices::install(nullptr);
+    }
+
+    // The helper programs as the application finds them, else where the build puts them
+    // (bin/ beside the tests' folder).
+    static QString helper(const QString &name)
+    {
+        const auto program = [](const QString &path) { return QFileInfo(path).isFile() && QFileInfo(path).isExecutable(); };
+        const QString found = Paths::helperProgram(name);
+        if (program(found))
+            return found;
+        const QString built = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/") + name);
+        return program(built) ? built : found;
+    }
 
     static QString home()
     {

@@ -58,6 +58,9 @@
 //               window (a dialog with none queued is cancelled): {"ok": true}
 //   add-secret NAME ENV
 //               adds a key with a made-up value through the vault store: {"ok": true}
+//   The host's agent bridge listens on DIR/cy.sock (no MCP server); `state.agent` holds the
+//               project rows, "bridge" (header, switch, MCP lines, approval subtitle, CLI label
+//               and path, the access rows).
 //   The host runs the application's clipboard watcher (the start-up's step, 0.8 s): `state`
 //               holds "clipboardWatcher": {"capture"} (whether a capture hook is installed).
 //   quit        {"ok": true}, then ends
@@ -654,7 +657,8 @@ int main(int argc, char *argv[])
     SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
 
     // The agent side has a host of its own (rovudova-testhost): of the start-up's services,
-    // only the global hot key and the clipboard watcher take part here.
+    // only the global hot key, the clipboard watcher and the bare bridge (no MCP server, for the
+    // agent screen's switch and cy's plain commands) take part here.
     const std::unique_ptr<HotKeyBackend> hotKeyBackend = HotKeyBackend::forThisDesktop();
     GlobalHotKey hotKey(defaults, *hotKeyBackend, [&router] { router.quickSaveFromClipboard(); });
     ClipboardWatcher clipboardWatcher(ClipboardWatcher::Services{Clipboard::shared(), defaults, store, lock, panel});
@@ -681,6 +685,7 @@ int main(int argc, char *argv[])
     services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
     UiHostAgentServices agent(dataDir, defaults, lock, store, toaster);
+    startup.setStep(Startup::Step::agentBridge, [&agent] { agent.bridge.start(); });
     AppWindowHost windows(app, services);
     Host host(windows.mainWindow(), lock, authenticator, router, toaster, panel, store, hotKey, sync, clipboardWatcher, agent);
     // Once: a window opened again after `close` draws a first frame of its own.
