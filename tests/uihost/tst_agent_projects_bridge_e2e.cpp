@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -95,6 +97,8 @@ private Q_SLOTS:
         // A project folder, through the dialog; cy is missing, and its offer is cancelled.
         const QString project = m_home + QStringLiteral("/code/shop-api");
         QCOMPARE(host.ask(QStringLiteral("dialog-answer folder ") + project).value(QLatin1String("ok")).toBool(), true);
+        // The block sits below the applications: the user scrolls down to it.
+        QVERIFY(scrollTo(host, QStringLiteral("agent.addProject")));
         QCOMPARE(host.ask(QStringLiteral("click agent.addProject")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(host.waitFor([](const QJsonObject &state) {
             return agent(state).value(QLatin1String("projects")).toArray().size() == 1 && !agent(state).value(QLatin1String("busy")).toBool();
@@ -113,6 +117,7 @@ private Q_SLOTS:
         // cy into ~/.local/bin through the install button's save dialog.
         const QString cy = m_home + QStringLiteral("/.local/bin/cy");
         QCOMPARE(host.ask(QStringLiteral("dialog-answer save ") + cy).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(scrollTo(host, QStringLiteral("agent.installCy")));
         QCOMPARE(host.ask(QStringLiteral("click agent.installCy")).value(QLatin1String("ok")).toBool(), true);
         const bool installed = host.waitFor([](const QJsonObject &state) {
             return bridge(state).value(QLatin1String("installedPath")).toString() == QLatin1String("~/.local/bin/cy");
@@ -133,6 +138,7 @@ private Q_SLOTS:
         shot(host, QStringLiteral("agent-projects-bridge"), theme, language);
 
         // Off: the socket goes and cy finds nobody.
+        QVERIFY(scrollTo(host, QStringLiteral("agent.bridgeSwitch")));
         QCOMPARE(host.ask(QStringLiteral("click agent.bridgeSwitch")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(host.waitFor([](const QJsonObject &state) {
             return !bridge(state).value(QLatin1String("running")).toBool() && !bridge(state).value(QLatin1String("switchOn")).toBool(true);
@@ -143,6 +149,7 @@ private Q_SLOTS:
         shot(host, QStringLiteral("agent-bridge-off"), theme, language);
 
         // On again: cy answers.
+        QVERIFY(scrollTo(host, QStringLiteral("agent.bridgeSwitch")));
         QCOMPARE(host.ask(QStringLiteral("click agent.bridgeSwitch")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(host.waitFor([](const QJsonObject &state) { return bridge(state).value(QLatin1String("running")).toBool(); }));
         QVERIFY(QFileInfo::exists(m_socket));
@@ -153,6 +160,34 @@ private Q_SLOTS:
     }
 
 private:
+    // Scrolls the page with the mouse wheel, as a user does, until the item of that name is
+    // wholly inside the window (up when it is above, down when below); false when it never is.
+    static bool scrollTo(UiHost &host, const QString &name)
+    {
+        const QByteArray window = host.focusMainWindow();
+        if (window.isEmpty())
+            return false;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            const QJsonObject item = host.ask(QStringLiteral("locate ") + name);
+            const QJsonObject shown = host.ask(QStringLiteral("locate agent.page"));
+            if (item.contains(QLatin1String("error")) || shown.contains(QLatin1String("error")))
+                return false;
+            const double top = item.value(QLatin1String("y")).toDouble();
+            const double bottom = top + item.value(QLatin1String("height")).toDouble();
+            const double pageTop = std::max(0.0, shown.value(QLatin1String("y")).toDouble());
+            const double pageBottom = pageTop + shown.value(QLatin1String("height")).toDouble();
+            if (top >= pageTop && bottom <= std::min(pageBottom, 760.0))
+                return true;
+            const QString button = top < pageTop ? QStringLiteral("4") : QStringLiteral("5");
+            // Over the page's columns, away from the sidebar.
+            if (!host.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
+                               QStringLiteral("450"), QStringLiteral("600"), QStringLiteral("click"), button}))
+                return false;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
     CyOutput runCy(const QString &program, const QStringList &arguments) const
     {
         QProcess process;

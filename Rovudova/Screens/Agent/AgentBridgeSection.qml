@@ -158,15 +158,16 @@ Column {
                 id: forget
                 objectName: "agent.forgetApprovals"
                 focusPolicy: Qt.TabFocus
-                implicitWidth: forgetLabel.implicitWidth
-                implicitHeight: forgetLabel.implicitHeight
+                padding: 0
+                implicitWidth: implicitContentWidth
+                implicitHeight: implicitContentHeight
+                text: qsTr("Quên các lần đã duyệt")
                 Accessible.role: Accessible.Button
-                Accessible.name: forgetLabel.text
+                Accessible.name: forget.text
                 onClicked: section.model.forgetApprovals()
 
                 contentItem: CYText {
-                    id: forgetLabel
-                    text: qsTr("Quên các lần đã duyệt")
+                    text: forget.text
                     font: CYFont.appText(12, Font.DemiBold)
                     color: CYColor.inkSecondary
                     opacity: forget.down ? 0.6 : 1

@@ -31,7 +31,13 @@ PageFrame {
             id: three
             width: 480
             model: AgentSample { cardState: "connected"; rows: "claude+codex"; projects: "three" }
-            Component.onCompleted: Qt.callLater(() => page.find(three, "agent.projectMenu").open = true)
+
+            // The first row's menu, open once the rows are there.
+            Timer {
+                interval: 0
+                running: true
+                onTriggered: page.find(three, "agent.projectMenu").open = true
+            }
         }
     }
 }
