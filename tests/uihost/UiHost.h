@@ -5,6 +5,7 @@
 #include "UserDefaults.h"
 #include "VaultFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,19 @@
 
 #include <functional>
 #include <optional>
+
+// The home a test may empty: only the throwaway one tests/isolated.sh makes (HOME is
+// "home" in the sandbox that TMPDIR names); empty anywhere else, the developer's own home
+// included.
+inline QString throwawayHome()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    const QString sandbox = qEnvironmentVariable("TMPDIR");
+    if (qEnvironmentVariableIsEmpty("ROVUDOVA_TEST_RUNNER") || sandbox.isEmpty() || home.isEmpty())
+        return {};
+    const QString canonical = QDir(home).canonicalPath();
+    return !canonical.isEmpty() && canonical == QDir(sandbox + QStringLiteral("/home")).canonicalPath() ? home : QString();
+}
 
 // One rovudova-uihost on the test's X server, with its data and settings in a folder of its own.
 // UIHOST_PATH names the program; ROVUDOVA_PATH, where defined, the application for its later

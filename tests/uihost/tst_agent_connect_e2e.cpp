@@ -50,12 +50,17 @@ class TestAgentConnect : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_x.start(), qPrintable(m_x.error())); }
+    void initTestCase()
+    {
+        // init() empties HOME, the host's home: only ever the throwaway one of tests/isolated.sh.
+        m_home = throwawayHome();
+        if (m_home.isEmpty())
+            QFAIL("run this test through ctest (tests/isolated.sh): it empties HOME");
+        QVERIFY2(m_x.start(), qPrintable(m_x.error()));
+    }
 
     void init()
     {
-        // The host's home is this test's throwaway home.
-        m_home = QDir::homePath();
         QVERIFY(QDir(m_home).removeRecursively() && QDir().mkpath(m_home));
         QVERIFY(QDir().mkpath(m_home + QStringLiteral("/.claude")));
         QVERIFY(QDir().mkpath(m_home + QStringLiteral("/.codex")));

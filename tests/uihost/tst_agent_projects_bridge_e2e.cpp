@@ -55,14 +55,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         // init() empties HOME: only ever the throwaway one of tests/isolated.sh.
-        if (qEnvironmentVariableIsEmpty("ROVUDOVA_TEST_RUNNER"))
+        m_home = throwawayHome();
+        if (m_home.isEmpty())
             QFAIL("run this test through ctest (tests/isolated.sh): it empties HOME");
         QVERIFY2(m_x.start(), qPrintable(m_x.error()));
     }
 
     void init()
     {
-        m_home = QDir::homePath();
         QVERIFY(QDir(m_home).removeRecursively() && QDir().mkpath(m_home));
         QVERIFY(QDir().mkpath(m_home + QStringLiteral("/code/shop-api")));
         // The folder a user would pick in the dialog; it exists before the choice.
