@@ -258,6 +258,17 @@
     </message>
 </context>
 <context>
+    <name>EmptyDetail</name>
+    <message>
+        <source>Chọn một key bên trái</source>
+        <translation>Choose a key on the left</translation>
+    </message>
+    <message>
+        <source>Hoặc nhấn + để lưu key vừa tạo. Bé Chốt sẽ tự nhận diện dịch vụ và tên biến.</source>
+        <translation>Or press + to save a key you just created. Bé Chốt recognises the service and the variable name by itself.</translation>
+    </message>
+</context>
+<context>
     <name>LockView</name>
     <message>
         <source>rovudova.</source>
@@ -1612,6 +1623,18 @@
         <source>Lần sau sẽ hỏi xác thực lại</source>
         <translation>You will be asked to authenticate again next time</translation>
     </message>
+    <message>
+        <source>Bỏ lọc %@</source>
+        <translation>Remove filter %@</translation>
+    </message>
+    <message>
+        <source>Mọi kho</source>
+        <translation>All vaults</translation>
+    </message>
+    <message>
+        <source>Cá nhân</source>
+        <translation>Personal</translation>
+    </message>
 </context>
 <context>
     <name>SecretActionRow</name>
@@ -1812,6 +1835,40 @@
     <message>
         <source>Không phải key thật</source>
         <translation>Not a real key</translation>
+    </message>
+</context>
+<context>
+    <name>VaultDetailPage</name>
+    <message>
+        <source>Quay lại</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>VaultFilterButton</name>
+    <message>
+        <source>Lọc</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Đang lọc · bấm để đổi</source>
+        <translation>Filtering · click to change</translation>
+    </message>
+    <message>
+        <source>Lọc theo loại và kho</source>
+        <translation>Filter by kind and vault</translation>
+    </message>
+    <message>
+        <source>Loại</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Kho</source>
+        <translation>Vault</translation>
+    </message>
+    <message>
+        <source>Xoá lọc</source>
+        <translation>Clear filters</translation>
     </message>
 </context>
 <context>

@@ -25,10 +25,18 @@
 //                card, rows, error line and key names); a text that may be a secret appears as its
 //                fingerprint. "vault" is the vault list while it is shown, else null:
 //                {"rows": names in order, "selected", "query", "filter", "scope", "content",
-//                "dueBanner", "suggestionBanner"} (texts, or null for none)
+//                "dueBanner", "suggestionBanner"} (texts, or null for none); with the vault
+//                screen also "layout" ("wide", "narrow"), "columnWidth" (the wide list's),
+//                "path" (the narrow pages' key names), "detail" (the name of the key whose
+//                detail shows, or null), "filterOpen" and "chips" (the active filters' titles)
 //   shot FILE   writes the window as PNG: {"ok": true} or {"error": "…"}
 //   locate NAME the first visible item of that object name, in window coordinates, laid out
 //               as the next frame shows it: {"x", "y", "width", "height", "focused"} or
+//               {"error": "…"}; "NAME#N" the N-th visible one (from 1)
+//   open NAME   opens the key of that environment or display name as another screen does:
+//               AppRouter.selectedSecret, then the vault tab: {"ok": true} or {"error": "…"}
+//   resize W H  the main window's size in device-independent pixels, answered once the
+//               window and the vault screen's layout have followed: {"ok": true} or
 //               {"error": "…"}
 //   suggest JSON  {"text", "origin"}: detects the text and offers it as the vault store's
 //               suggestion; origin "clipboard" (default), "agent:NAME", "file:PATH" or
@@ -100,6 +108,7 @@
 #include "Toaster.h"
 #include "UserDefaults.h"
 #include "VaultListModel.h"
+#include "VaultScreenModel.h"
 #include "VaultFile.h"
 #include "VaultKeyCache.h"
 #include "VaultSealing.h"
@@ -108,6 +117,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -241,6 +251,10 @@ public:
             answer(suggest(argument));
         else if (verb == QLatin1String("locate"))
             answer(locate(argument));
+        else if (verb == QLatin1String("open"))
+            answer(open(argument));
+        else if (verb == QLatin1String("resize"))
+            answer(resize(argument));
         else if (verb == QLatin1String("rotate"))
             answer(rotate(argument));
         else if (verb == QLatin1String("detail"))
@@ -341,7 +355,7 @@ private:
         if (!model)
             return QJsonValue();
         const QVariant scope = model->property("scope");
-        return QJsonObject{
+        QJsonObject out{
             {QStringLiteral("rows"), QJsonArray::fromStringList(model->rowNames())},
             {QStringLiteral("selected"), orNull(view->property("selection").toString())},
             {QStringLiteral("query"), model->query()},
@@ -351,13 +365,81 @@ private:
             {QStringLiteral("dueBanner"), orNull(model->dueBanner())},
             {QStringLiteral("suggestionBanner"), model->hasSuggestion() ? QJsonValue(model->suggestionTitle()) : QJsonValue()},
         };
+        QJsonArray chips;
+        for (const QVariant &chip : model->chips())
+            chips.append(chip.toMap().value(QStringLiteral("title")).toString());
+        out.insert(QStringLiteral("filterOpen"), model->showFilter());
+        out.insert(QStringLiteral("chips"), chips);
+        const QList<QQuickItem *> screens = itemsNamed(m_window.window(), QStringLiteral("vaultView"));
+        auto *screen = screens.isEmpty() ? nullptr : screens.first()->property("screen").value<VaultScreenModel *>();
+        if (!screen)
+            return out;
+        const auto nameOf = [this](const QString &id) -> QJsonValue {
+            const std::optional<Secret> secret = m_store.secretWithID(QUuid::fromString(id));
+            return secret ? QJsonValue(secret->name) : QJsonValue();
+        };
+        QJsonArray path;
+        for (const QString &id : screen->pathTexts())
+            path.append(nameOf(id));
+        const QString shown = screen->wide() ? screen->detailId() : screen->pathTexts().value(screen->path().size() - 1);
+        out.insert(QStringLiteral("layout"), screen->wide() ? QStringLiteral("wide") : QStringLiteral("narrow"));
+        out.insert(QStringLiteral("columnWidth"), screen->columnWidth());
+        out.insert(QStringLiteral("path"), path);
+        out.insert(QStringLiteral("detail"), shown.isEmpty() ? QJsonValue() : nameOf(shown));
+        return out;
     }
 
-    QJsonObject locate(const QString &name) const
+    QJsonObject open(const QString &name)
     {
+        const std::optional<Secret> secret = name.isEmpty() ? std::nullopt : m_store.findSecret(name);
+        if (!secret)
+            return {{QStringLiteral("error"), QStringLiteral("no key named %1 in an open vault").arg(name)}};
+        m_router.setSelectedSecret(secret->id);
+        m_router.setOpenTab(CYTab::vault);
+        return {{QStringLiteral("ok"), true}};
+    }
+
+    QJsonObject resize(const QString &argument)
+    {
+        const QStringList parts = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool okW = false;
+        bool okH = false;
+        const int w = parts.value(0).toInt(&okW);
+        const int h = parts.value(1).toInt(&okH);
+        QQuickWindow *window = m_window.window();
+        if (parts.size() != 2 || !okW || !okH || w <= 0 || h <= 0)
+            return {{QStringLiteral("error"), QStringLiteral("usage: resize W H")}};
+        if (!window)
+            return {{QStringLiteral("error"), QStringLiteral("no window")}};
+        window->resize(w, h);
+        // The window follows when the X server says so, the layout at the next polish. The
+        // commands wait meanwhile: no socket notifier runs.
+        const auto followed = [&] {
+            if (window->width() != w || window->height() != h)
+                return false;
+            const QList<QQuickItem *> screens = itemsNamed(window, QStringLiteral("vaultView"));
+            auto *screen = screens.isEmpty() ? nullptr : screens.first()->property("screen").value<VaultScreenModel *>();
+            return !screen || qFuzzyCompare(screen->layoutWidth(), qreal(w));
+        };
+        QDeadlineTimer deadline(10000);
+        while (!followed() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::WaitForMoreEvents, 20);
+        if (!followed())
+            return {{QStringLiteral("error"), QStringLiteral("the window is %1×%2").arg(window->width()).arg(window->height())}};
+        // The layout the screen chose is drawn.
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        return {{QStringLiteral("ok"), true}};
+    }
+
+    QJsonObject locate(const QString &argument) const
+    {
+        const QString name = argument.section(QLatin1Char('#'), 0, 0);
+        int skip = argument.contains(QLatin1Char('#')) ? argument.section(QLatin1Char('#'), 1).toInt() - 1 : 0;
         const QList<QQuickItem *> items = itemsNamed(m_window.window(), name);
         for (QQuickItem *item : items) {
             if (!item->isVisible())
+                continue;
+            if (skip-- > 0)
                 continue;
             // Layouts place their children only when polished, before the next frame: a
             // banner that just appeared has not moved the items below it yet. Polish from

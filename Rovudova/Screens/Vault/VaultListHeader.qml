@@ -212,82 +212,110 @@ ColumnLayout {
         }
     }
 
-    // 4. The search field. The filter button beside it and the chips under it come with the
-    // filter menu.
-    Rectangle {
-        objectName: "searchField"
+    // 4. The search field and the filter button.
+    RowLayout {
         Layout.fillWidth: true
-        implicitHeight: 48
-        radius: 24
-        color: CYColor.surface
-        border.width: 1.5
-        border.color: CYColor.line
+        spacing: 8
 
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
-            spacing: 10
+        Rectangle {
+            objectName: "searchField"
+            Layout.fillWidth: true
+            implicitHeight: 48
+            radius: 24
+            color: CYColor.surface
+            border.width: 1.5
+            border.color: CYColor.line
 
-            CYIcon {
-                name: "magnifyingglass"
-                size: 17
-                color: CYColor.inkSecondary
-            }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 10
 
-            TextInput {
-                id: searchInput
-                objectName: "searchInput"
-                Layout.fillWidth: true
-                text: header.listModel.query
-                font: CYFont.appText(15, Font.Medium)
-                color: CYColor.ink
-                selectionColor: CYColor.mint
-                selectedTextColor: CYColor.onMint
-                clip: true
-                selectByMouse: true
-                inputMethodHints: Qt.ImhNoPredictiveText
-                onTextEdited: header.listModel.query = text
-
-                CYText {
-                    anchors.fill: parent
-                    visible: searchInput.text.length === 0
-                    text: qsTr("Tìm theo tên, biến, dịch vụ…")
-                    font: searchInput.font
+                CYIcon {
+                    name: "magnifyingglass"
+                    size: 17
                     color: CYColor.inkSecondary
-                    elide: Text.ElideRight
-                    verticalAlignment: Text.AlignVCenter
                 }
-            }
 
-            T.AbstractButton {
-                objectName: "clearSearch"
-                visible: header.listModel.query.length > 0
-                focusPolicy: Qt.NoFocus
-                implicitWidth: 22
-                implicitHeight: 22
-                Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Xoá tìm kiếm")
-                onClicked: header.listModel.clearQuery()
+                TextInput {
+                    id: searchInput
+                    objectName: "searchInput"
+                    Layout.fillWidth: true
+                    text: header.listModel.query
+                    font: CYFont.appText(15, Font.Medium)
+                    color: CYColor.ink
+                    selectionColor: CYColor.mint
+                    selectedTextColor: CYColor.onMint
+                    clip: true
+                    selectByMouse: true
+                    inputMethodHints: Qt.ImhNoPredictiveText
+                    onTextEdited: header.listModel.query = text
 
-                contentItem: Item {
-                    CYIcon {
-                        anchors.centerIn: parent
-                        name: "xmark.circle.fill"
-                        size: 16
+                    CYText {
+                        anchors.fill: parent
+                        visible: searchInput.text.length === 0
+                        text: qsTr("Tìm theo tên, biến, dịch vụ…")
+                        font: searchInput.font
                         color: CYColor.inkSecondary
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
                     }
                 }
 
-                HoverHandler {
-                    id: clearHover
-                    cursorShape: Qt.PointingHandCursor
-                }
+                T.AbstractButton {
+                    objectName: "clearSearch"
+                    visible: header.listModel.query.length > 0
+                    focusPolicy: Qt.NoFocus
+                    implicitWidth: 22
+                    implicitHeight: 22
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Xoá tìm kiếm")
+                    onClicked: header.listModel.clearQuery()
 
-                CYToolTip {
-                    text: qsTr("Xoá tìm kiếm")
-                    visible: clearHover.hovered
+                    contentItem: Item {
+                        CYIcon {
+                            anchors.centerIn: parent
+                            name: "xmark.circle.fill"
+                            size: 16
+                            color: CYColor.inkSecondary
+                        }
+                    }
+
+                    HoverHandler {
+                        id: clearHover
+                        cursorShape: Qt.PointingHandCursor
+                    }
+
+                    CYToolTip {
+                        text: qsTr("Xoá tìm kiếm")
+                        visible: clearHover.hovered
+                    }
                 }
+            }
+        }
+
+        VaultFilterButton {
+            listModel: header.listModel
+        }
+    }
+
+    // 5. The active filters, each a chip that clears itself.
+    CYFlow {
+        objectName: "filterChips"
+        Layout.fillWidth: true
+        spacing: 8
+        visible: header.listModel.hasActiveFilter
+
+        Repeater {
+            model: header.listModel.chips
+
+            VaultFilterChip {
+                required property var modelData
+                symbol: modelData.icon
+                title: modelData.title
+                Accessible.name: modelData.accessibleName
+                onClicked: modelData.host.activate(modelData.action)
             }
         }
     }

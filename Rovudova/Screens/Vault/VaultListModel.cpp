@@ -74,6 +74,8 @@ VaultListModel::VaultListModel(AppServices &services, QObject *parent)
     // A team's name is searched and shown in its keys' chips.
     connect(&store, &VaultStore::teamsChanged, this, &VaultListModel::itemsChanged);
     connect(&store, &VaultStore::suggestionsChanged, this, &VaultListModel::suggestionsChanged);
+    // The vault section and a team's chip follow the teams while the popover is open.
+    connect(&store, &VaultStore::teamsChanged, this, &VaultListModel::filterRowsChanged);
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &VaultListModel::retranslate);
     refresh(true);
     updateBanners();
@@ -124,6 +126,7 @@ void VaultListModel::setFilter(VaultFilter filter)
     const bool wasActive = hasActiveFilter();
     m_filter = filter;
     Q_EMIT filterChanged();
+    Q_EMIT filterRowsChanged();
     if (wasActive != hasActiveFilter())
         Q_EMIT activeFilterChanged();
     refresh(false);
@@ -142,6 +145,7 @@ void VaultListModel::setScope(const std::optional<QString> &scope)
     const bool wasActive = hasActiveFilter();
     m_scope = scope;
     Q_EMIT scopeChanged();
+    Q_EMIT filterRowsChanged();
     if (wasActive != hasActiveFilter())
         Q_EMIT activeFilterChanged();
     refresh(false);
@@ -184,6 +188,107 @@ QVariantList VaultListModel::filters() const
                                {QStringLiteral("title"), VaultFilters::label(filter)}});
     }
     return out;
+}
+
+namespace {
+
+QVariantMap menuRow(QObject *host, const QString &title, const QString &icon, bool selected, const QString &action,
+                    const QString &value = {})
+{
+    return {{QStringLiteral("host"), QVariant::fromValue(host)},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("icon"), icon},
+            {QStringLiteral("selected"), selected},
+            {QStringLiteral("action"), action},
+            {QStringLiteral("value"), value}};
+}
+
+QVariantMap chip(QObject *host, const QString &icon, const QString &title, const QString &action)
+{
+    return {{QStringLiteral("host"), QVariant::fromValue(host)},
+            {QStringLiteral("icon"), icon},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("accessibleName"), Tr::text("Bỏ lọc %@", title)},
+            {QStringLiteral("action"), action}};
+}
+
+} // namespace
+
+QVariantList VaultListModel::kindRows() const
+{
+    QVariantList out;
+    for (VaultFilter filter : VaultFilters::allCases()) {
+        out.append(menuRow(const_cast<VaultListModel *>(this), VaultFilters::label(filter), {}, filter == m_filter, QStringLiteral("setFilter"),
+                           VaultFilters::rawValue(filter)));
+    }
+    return out;
+}
+
+QVariantList VaultListModel::vaultRows() const
+{
+    const QList<Team> &teams = m_services.store.teams();
+    if (teams.isEmpty())
+        return {};
+    auto *host = const_cast<VaultListModel *>(this);
+    QVariantList out{
+        menuRow(host, Tr::tr("Mọi kho"), QStringLiteral("square.stack"), !m_scope, QStringLiteral("clearScope")),
+        menuRow(host, Tr::tr("Cá nhân"), QStringLiteral("person.fill"), m_scope && m_scope->isEmpty(),
+                QStringLiteral("setPersonalScope")),
+    };
+    for (const Team &team : teams) {
+        const QString key = team.id();
+        out.append(menuRow(host, team.name, QStringLiteral("person.2.fill"), m_scope == key, QStringLiteral("setTeamScope"), key));
+    }
+    return out;
+}
+
+QVariantList VaultListModel::chips() const
+{
+    QVariantList out;
+    auto *host = const_cast<VaultListModel *>(this);
+    if (m_filter != VaultFilter::all)
+        out.append(chip(host, QStringLiteral("line.3.horizontal.decrease"), VaultFilters::label(m_filter),
+                        QStringLiteral("clearKindFilter")));
+    if (m_scope) {
+        if (m_scope->isEmpty()) {
+            out.append(chip(host, QStringLiteral("person.fill"), Tr::tr("Cá nhân"), QStringLiteral("clearScope")));
+        } else {
+            // A team no longer here is named by its key, and can still be cleared.
+            const std::optional<Team> team = m_services.store.teamForKey(*m_scope);
+            out.append(chip(host, QStringLiteral("person.2.fill"), team ? team->name : *m_scope, QStringLiteral("clearScope")));
+        }
+    }
+    return out;
+}
+
+void VaultListModel::clearFilters()
+{
+    setFilter(VaultFilter::all);
+    setScope(std::nullopt);
+}
+
+void VaultListModel::clearFiltersAndClose()
+{
+    clearFilters();
+    setShowFilter(false);
+}
+
+void VaultListModel::activate(const QString &action, const QString &value)
+{
+    if (action == QLatin1String("setFilter"))
+        setFilterName(value);
+    else if (action == QLatin1String("setTeamScope"))
+        setTeamScope(value);
+    else if (action == QLatin1String("setPersonalScope"))
+        setPersonalScope();
+    else if (action == QLatin1String("clearScope"))
+        clearScope();
+    else if (action == QLatin1String("clearKindFilter"))
+        clearKindFilter();
+    else if (action == QLatin1String("clearFilters"))
+        clearFilters();
+    else if (action == QLatin1String("clearFiltersAndClose"))
+        clearFiltersAndClose();
 }
 
 int VaultListModel::totalCount() const { return int(m_services.store.items().size()); }
@@ -286,6 +391,7 @@ void VaultListModel::retranslate()
     if (!m_rows.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {SecretRole});
     Q_EMIT languageChanged();
+    Q_EMIT filterRowsChanged();
 }
 
 void VaultListModel::updateBanners()

@@ -38,6 +38,14 @@ class VaultListModel : public QAbstractListModel {
     Q_PROPERTY(bool hasActiveFilter READ hasActiveFilter NOTIFY activeFilterChanged)
     // { value, title } of every filter, in their order.
     Q_PROPERTY(QVariantList filters READ filters NOTIFY languageChanged)
+    // The filter popover's rows, { host (this list), title, icon ("" for none), selected,
+    // action, value }:
+    // the kinds, and the vaults (none while the store has no teams: the section is hidden).
+    // `action` and `value` go to activate().
+    Q_PROPERTY(QVariantList kindRows READ kindRows NOTIFY filterRowsChanged)
+    Q_PROPERTY(QVariantList vaultRows READ vaultRows NOTIFY filterRowsChanged)
+    // The active-filter chips, kind first: { host, icon, title, accessibleName, action }.
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY filterRowsChanged)
     // Every stored key, whatever is filtered.
     Q_PROPERTY(int totalCount READ totalCount NOTIFY storeChanged)
     // "<n> khoá".
@@ -75,6 +83,20 @@ public:
     void setSelection(const QString &id);
     bool hasActiveFilter() const { return m_filter != VaultFilter::all || m_scope.has_value(); }
     QVariantList filters() const;
+    QVariantList kindRows() const;
+    QVariantList vaultRows() const;
+    QVariantList chips() const;
+
+    // The popover's and the chips' operations. A popover row leaves it open; only
+    // clearFiltersAndClose closes it.
+    Q_INVOKABLE void setTeamScope(const QString &teamKey) { setScope(teamKey); }
+    Q_INVOKABLE void setPersonalScope() { setScope(QString()); }
+    Q_INVOKABLE void clearScope() { setScope(std::nullopt); }
+    Q_INVOKABLE void clearKindFilter() { setFilter(VaultFilter::all); }
+    Q_INVOKABLE void clearFilters();
+    Q_INVOKABLE void clearFiltersAndClose();
+    // A row's or a chip's `action` with its `value`; an unknown action changes nothing.
+    Q_INVOKABLE void activate(const QString &action, const QString &value = {});
 
     int totalCount() const;
     QString countText() const;
@@ -117,6 +139,7 @@ Q_SIGNALS:
     void storeChanged();
     void contentChanged();
     void languageChanged();
+    void filterRowsChanged();
 
 private:
     struct Row {

@@ -121,16 +121,40 @@ void seed(AppFixture &f)
     store.suggest(Detection::detect(QStringLiteral("ghp_FAKEfakeFAKEfakeFAKEfakeFAKEfake0011")), SecretSuggestion::Agent{QStringLiteral("claude")});
 }
 
+// Two teams, a personal key and a key of each.
+void seedTwoTeams(AppFixture &f)
+{
+    VaultStore &store = f.store();
+    store.upsertTeam(makeTeam(QStringLiteral("zone-a"), QStringLiteral("Nhóm Backend"), true));
+    store.upsertTeam(makeTeam(QStringLiteral("zone-b"), QStringLiteral("Nhóm Web"), true));
+    Secret mine = key(QStringLiteral("OpenAI cá nhân"), SecretKind::apiKey, QStringLiteral("openai"),
+                      QStringLiteral("OPENAI_API_KEY"), QStringLiteral("sk-proj-FAKEfakeFAKEfake0021"));
+    mine.isFavorite = true;
+    Secret backend = key(QStringLiteral("Stripe backend"), SecretKind::apiKey, QStringLiteral("stripe"),
+                         QStringLiteral("STRIPE_SECRET_KEY"), QStringLiteral("sk_live_FAKEfakeFAKEfake0022"));
+    backend.team = QStringLiteral("owner/zone-a");
+    Secret web = key(QStringLiteral("Vercel deploy"), SecretKind::token, QStringLiteral("vercel"), QStringLiteral("VERCEL_TOKEN"),
+                     QStringLiteral("FAKEfakeFAKEfakeFAKE0023"));
+    web.team = QStringLiteral("owner/zone-b");
+    for (const Secret &secret : {mine, backend, web}) {
+        f.vault.clock.advanceSeconds(60);
+        store.add(secret);
+    }
+}
+
 } // namespace
 
 GalleryVaults::GalleryVaults(QObject *parent)
     : QObject(parent)
     , m_empty(std::make_unique<AppFixture>())
     , m_seeded(std::make_unique<AppFixture>())
+    , m_twoTeams(std::make_unique<AppFixture>())
 {
     m_empty->unlock();
     m_seeded->unlock();
+    m_twoTeams->unlock();
     seed(*m_seeded);
+    seedTwoTeams(*m_twoTeams);
     // The views the pages draw read the seeded vault.
     AppServices::install(&m_seeded->services);
     AppRouter::setShared(&m_seeded->router);
@@ -141,6 +165,8 @@ GalleryVaults::GalleryVaults(QObject *parent)
 GalleryVaults::~GalleryVaults()
 {
     delete m_emptyList;
+    m_lists.clear();
+    m_screens.clear();
     instance = nullptr;
 }
 
@@ -174,4 +200,43 @@ VaultListModel *GalleryVaults::emptyList()
         QJSEngine::setObjectOwnership(m_emptyList, QJSEngine::CppOwnership);
     }
     return m_emptyList;
+}
+
+AppFixture &GalleryVaults::fixture(const QString &vault)
+{
+    if (vault == QLatin1String("empty"))
+        return *m_empty;
+    if (vault == QLatin1String("twoTeams"))
+        return *m_twoTeams;
+    return *m_seeded;
+}
+
+VaultListModel *GalleryVaults::list(const QString &vault, const QString &filter, const QVariant &scope, bool showFilter)
+{
+    auto model = std::make_unique<VaultListModel>(fixture(vault).services);
+    model->setFilterName(filter);
+    model->setProperty("scope", scope);
+    model->setShowFilter(showFilter);
+    QJSEngine::setObjectOwnership(model.get(), QJSEngine::CppOwnership);
+    m_lists.push_back(std::move(model));
+    return m_lists.back().get();
+}
+
+VaultScreenModel *GalleryVaults::screen(const QString &vault, const QString &selected)
+{
+    AppFixture &f = fixture(vault);
+    Screen screen;
+    screen.router = std::make_unique<AppRouter>(AppRouter::Services{
+        f.toaster, f.clipboard, f.lock, f.store(), f.windows, [] { return std::make_unique<FakeOneShotTimer>(); }, {}});
+    // The window's services with another router.
+    screen.services.reset(new AppServices{f.services.defaults, f.services.lock, f.services.store, f.services.toaster,
+                                          *screen.router, f.services.clipboard, f.services.arguments, f.services.startup});
+    for (const Secret &secret : f.store().items()) {
+        if (secret.name == selected)
+            screen.router->setSelectedSecret(secret.id);
+    }
+    screen.model = std::make_unique<VaultScreenModel>(*screen.services);
+    QJSEngine::setObjectOwnership(screen.model.get(), QJSEngine::CppOwnership);
+    m_screens.push_back(std::move(screen));
+    return m_screens.back().model.get();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AppServices.h"
 #include "VaultListModel.h"
+#include "VaultScreenModel.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -11,6 +13,7 @@
 class QJSEngine;
 class QQmlEngine;
 struct AppFixture;
+class AppRouter;
 
 // The vaults behind the gallery's vault pages: a seeded one (teams, every kind, every health
 // level, a favourite, two suggestions), whose services the gallery installs for the views
@@ -36,6 +39,13 @@ public:
     Q_INVOKABLE QString idOf(const QString &name) const;
     // A vault list over the empty vault.
     Q_INVOKABLE VaultListModel *emptyList();
+    // The vault: "seeded", "empty" or "twoTeams" (two teams, a few keys). A new list over it
+    // with that filter and scope (null: every vault) and its popover open or not.
+    Q_INVOKABLE VaultListModel *list(const QString &vault, const QString &filter = QStringLiteral("all"),
+                                     const QVariant &scope = {}, bool showFilter = false);
+    // A vault screen's rules over that vault with a router of its own (so that the screens
+    // of one page do not share a selection), `selected` (a key's name) already selected.
+    Q_INVOKABLE VaultScreenModel *screen(const QString &vault, const QString &selected = {});
 
 Q_SIGNALS:
     void rowsChanged();
@@ -43,5 +53,15 @@ Q_SIGNALS:
 private:
     std::unique_ptr<AppFixture> m_empty;
     std::unique_ptr<AppFixture> m_seeded;
+    std::unique_ptr<AppFixture> m_twoTeams;
     VaultListModel *m_emptyList = nullptr;
+    struct Screen {
+        std::unique_ptr<AppRouter> router;
+        std::unique_ptr<AppServices> services;
+        std::unique_ptr<VaultScreenModel> model;
+    };
+    std::vector<Screen> m_screens;
+    std::vector<std::unique_ptr<VaultListModel>> m_lists;
+
+    AppFixture &fixture(const QString &vault);
 };

@@ -1,0 +1,184 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Rovudova.Design
+import Rovudova.Screens.Vault
+
+// The vault list's filter button beside the search field and the popover it opens: the
+// kinds, the vaults (only while there are teams) and, while a filter is active, "Xoá lọc".
+// Its face turns lilac while a filter is active. The button only opens the popover; a row
+// changes the filter and leaves it open, so a kind and a vault can be chosen one after the
+// other. The list's model holds all of it (`showFilter` is the popover).
+T.AbstractButton {
+    id: button
+    objectName: "filterButton"
+
+    required property VaultListModel listModel
+    readonly property bool active: button.listModel.hasActiveFilter
+    readonly property alias popover: popover
+
+    focusPolicy: Qt.TabFocus
+    implicitWidth: 48
+    implicitHeight: 48
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTr("Lọc")
+    onClicked: button.listModel.showFilter = true
+
+    background: Rectangle {
+        radius: width / 2
+        color: button.active ? CYColor.lilac : CYColor.surface
+        border.width: 1.5
+        border.color: button.active ? CYColor.ink : CYColor.line
+
+        Behavior on color {
+            ColorAnimation { duration: 250; easing.type: Easing.OutCubic }
+        }
+        Behavior on border.color {
+            ColorAnimation { duration: 250; easing.type: Easing.OutCubic }
+        }
+    }
+
+    contentItem: Item {
+        CYIcon {
+            objectName: "filterSymbol"
+            anchors.centerIn: parent
+            name: button.active ? "line.3.horizontal.decrease.circle.fill" : "line.3.horizontal.decrease.circle"
+            size: 20
+            color: button.active ? CYColor.onLilac : CYColor.ink
+        }
+    }
+
+    CYHoverable {
+        id: hover
+        scale: 1.05
+        dim: 0.06
+    }
+
+    CYToolTip {
+        text: button.active ? qsTr("Đang lọc · bấm để đổi") : qsTr("Lọc theo loại và kho")
+        visible: hover.hover && !popover.visible
+    }
+
+    // The popover and the list's flag follow each other: the flag opens it, and an outside
+    // press or Escape closing it clears the flag.
+    Connections {
+        target: button.listModel
+        function onShowFilterChanged() {
+            popover.shown = button.listModel.showFilter
+        }
+    }
+
+    // A list made with its popover open (the gallery's) opens it once it stands in a window.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: popover.shown = button.listModel.showFilter
+    }
+
+    CYPopover {
+        id: popover
+        objectName: "filterPopover"
+        onShownChanged: button.listModel.showFilter = popover.shown
+
+
+        ColumnLayout {
+            objectName: "filterPopoverContent"
+            // Exactly 240 wide, whatever the rows' titles.
+            implicitWidth: 240
+            spacing: 4
+
+            Item {
+                implicitHeight: 4
+            }
+
+            VaultFilterSectionHeader {
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+                title: qsTr("Loại")
+            }
+
+            Repeater {
+                model: button.listModel.kindRows
+
+                VaultFilterMenuRow {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    row: modelData
+                    onClicked: modelData.host.activate(modelData.action, modelData.value)
+                }
+            }
+
+            ColumnLayout {
+                objectName: "vaultSection"
+                Layout.fillWidth: true
+                spacing: 4
+                visible: button.listModel.vaultRows.length > 0
+
+                VaultFilterDivider {}
+
+                VaultFilterSectionHeader {
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    title: qsTr("Kho")
+                }
+
+                Repeater {
+                    model: button.listModel.vaultRows
+
+                    VaultFilterMenuRow {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 8
+                        Layout.rightMargin: 8
+                        row: modelData
+                        onClicked: modelData.host.activate(modelData.action, modelData.value)
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "clearSection"
+                Layout.fillWidth: true
+                spacing: 4
+                visible: button.active
+
+                VaultFilterDivider {}
+
+                CYHoverRow {
+                    objectName: "clearFilters"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    implicitHeight: 36
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Xoá lọc")
+                    onClicked: button.listModel.clearFiltersAndClose()
+
+                    contentItem: RowLayout {
+                        spacing: 8
+
+                        CYIcon {
+                            Layout.leftMargin: 12
+                            name: "xmark.circle"
+                            size: 14
+                            color: CYColor.ink
+                        }
+
+                        CYText {
+                            Layout.fillWidth: true
+                            text: qsTr("Xoá lọc")
+                            font: CYFont.appText(14, Font.DemiBold)
+                            color: CYColor.ink
+                        }
+                    }
+                }
+            }
+
+            Item {
+                implicitHeight: 4
+            }
+        }
+    }
+}
