@@ -131,6 +131,7 @@
 #include <QQuickWindow>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -200,17 +201,21 @@ QList<QQuickItem *> itemsNamed(QQuickWindow *window, const QString &name)
     return found;
 }
 
-// The first item under `item` (popups included: they hang in the window's overlay) with that
-// object name that is shown and enabled.
+// The item under `item` (popups included: they hang in the window's overlay) with that
+// object name that is shown and enabled, looked for from the top of the stacking order
+// down, so that of two such items the one the user sees is found: a page shown over the
+// window hides the same buttons of the tab below it.
 QQuickItem *findShownItem(QQuickItem *item, const QString &name)
 {
     if (!item || !item->isVisible() || !item->isEnabled())
         return nullptr;
     if (item->objectName() == name)
         return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findShownItem(child, name))
+    QList<QQuickItem *> children = item->childItems();
+    // Painted in order of z, and of their place among siblings of the same z.
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (QQuickItem *found = findShownItem(*child, name))
             return found;
     }
     return nullptr;
