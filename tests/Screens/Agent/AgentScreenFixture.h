@@ -12,10 +12,27 @@
 #include "ProcFsProcessTable.h"
 #include "FakeSaveDialog.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <memory>
+
+// A folder dialog that stays open until `release` fires, then answers `answer`: the modal
+// dialog the actions must wait for.
+class HeldFolderDialog final : public FolderDialog {
+public:
+    QCoro::Task<std::optional<QString>> chooseFolder(FolderDialogRequest) override
+    {
+        ++asked;
+        co_await qCoro(&release, &QTimer::timeout);
+        co_return answer;
+    }
+    QTimer release;
+    std::optional<QString> answer;
+    int asked = 0;
+};
 
 // The agent screen's services over a throwaway home (its config folder inside it, as the XDG
 // default has it) and the window's services of AppFixture, with the vault unlocked.

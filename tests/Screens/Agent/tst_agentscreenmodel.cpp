@@ -8,8 +8,6 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
-#include <QCoroSignal>
 
 #include <functional>
 
@@ -563,18 +561,6 @@ void TestAgentScreenModel::checkHomeUnavailable(bool removed)
 // The dialogs are modal: while one waits, presses do nothing.
 void TestAgentScreenModel::actionsWaitForAnOpenDialog()
 {
-    class HeldFolderDialog final : public FolderDialog {
-    public:
-        QCoro::Task<std::optional<QString>> chooseFolder(FolderDialogRequest) override
-        {
-            ++asked;
-            co_await qCoro(&release, &QTimer::timeout);
-            co_return answer;
-        }
-        QTimer release;
-        std::optional<QString> answer;
-        int asked = 0;
-    };
     AgentScreenFixture f;
     f.defaults().setValue(QString::fromLatin1(AgentBridge::lastSeenKey), f.vault.clock.now());
     HeldFolderDialog held;

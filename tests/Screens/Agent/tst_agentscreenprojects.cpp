@@ -1,9 +1,6 @@
 #include "AgentScreenFixture.h"
 #include "BridgeSectionModel.h"
 
-#include <QCoroSignal>
-#include <QTimer>
-
 #include <QSignalSpy>
 #include <QTest>
 
@@ -294,18 +291,6 @@ void TestAgentScreenProjects::revealAsksTheFileManager()
 // The add's dialog is modal: while it waits, the other actions do nothing.
 void TestAgentScreenProjects::actionsWaitForAnOpenDialog()
 {
-    class HeldFolderDialog final : public FolderDialog {
-    public:
-        QCoro::Task<std::optional<QString>> chooseFolder(FolderDialogRequest) override
-        {
-            ++asked;
-            co_await qCoro(&release, &QTimer::timeout);
-            co_return answer;
-        }
-        QTimer release;
-        std::optional<QString> answer;
-        int asked = 0;
-    };
     AgentScreenFixture f;
     cySeen(f);
     const QString folder = project(f, u"kept"_s);
