@@ -29,6 +29,18 @@ inline QString throwawayHome()
     return !canonical.isEmpty() && canonical == QDir(sandbox + QStringLiteral("/home")).canonicalPath() ? home : QString();
 }
 
+// The rows of a screenshot test: columns "theme" and "language", light and dark, Vietnamese
+// and English.
+inline void addThemeAndLanguageRows()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("language");
+    for (const char *theme : {"light", "dark"}) {
+        for (const char *language : {"vi", "en"})
+            QTest::addRow("%s-%s", theme, language) << QString::fromLatin1(theme) << QString::fromLatin1(language);
+    }
+}
+
 // One rovudova-uihost on the test's X server, with its data and settings in a folder of its own.
 // UIHOST_PATH names the program; ROVUDOVA_PATH, where defined, the application for its later
 // starts.

@@ -71,12 +71,7 @@ private Q_SLOTS:
 
     void projectsCyAndTheSwitch_data()
     {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<QString>("language");
-        for (const char *theme : {"light", "dark"}) {
-            for (const char *language : {"vi", "en"})
-                QTest::addRow("%s-%s", theme, language) << QString::fromLatin1(theme) << QString::fromLatin1(language);
-        }
+        addThemeAndLanguageRows();
     }
 
     void projectsCyAndTheSwitch()
