@@ -1,11 +1,11 @@
 #include "CredentialFile.h"
 #include "Detection.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <functional>
 
 // extract() over an agent history: JSON lines of prose, code, commands and tool output, with a
@@ -113,7 +113,7 @@ BENCHMARK(extractPrefiltered)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(extractIcuOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Hostile texts: extraction must stay linear, within 2× of ordinary text per MiB. Each case
-// reports "slowdown", its time per byte over that of the ordinary history.
+// reports "slowdown", its time per byte over that of the same work on the ordinary history.
 QString repeated(const QString &piece, qsizetype bytes, const QString &tail = QString())
 {
     QString text;
@@ -154,46 +154,72 @@ const QList<std::pair<const char *, std::function<QString()>>> &adversarialTexts
     return texts;
 }
 
-// Nanoseconds per UTF-8 byte of the ordinary history, measured once.
-double ordinaryCostPerByte()
+// The calling thread's processor time: the machine is shared, and time spent waiting for a
+// core would count against whichever side of a comparison happened to wait.
+qint64 threadNanoseconds()
 {
-    static const double cost = [] {
-        const QString text = history(adversarialBytes);
-        const double bytes = double(text.toUtf8().size());
-        double best = 0;
-        for (int round = 0; round < 5; ++round) {
-            QElapsedTimer timer;
-            timer.start();
-            benchmark::DoNotOptimize(Detection::extract(text, std::nullopt).size());
-            const double perByte = double(timer.nsecsElapsed()) / bytes;
-            best = round == 0 ? perByte : std::min(best, perByte);
-        }
-        return best;
-    }();
-    return cost;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// Runs `work` over `text` and reports its speed, and its time per byte against ordinary text.
-void measure(benchmark::State &state, const QString &text, const std::function<qsizetype(const QString &)> &work)
+// The least processor time per UTF-8 byte over `rounds` runs of `work`.
+double bestCostPerByte(const QString &text, const std::function<qsizetype(const QString &)> &work, int rounds)
 {
-    const qsizetype bytes = text.toUtf8().size();
-    ordinaryCostPerByte();
-    qint64 nanoseconds = 0;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+    const double bytes = double(text.toUtf8().size());
+    double best = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const qint64 start = threadNanoseconds();
         benchmark::DoNotOptimize(work(text));
-        nanoseconds += timer.nsecsElapsed();
+        const double perByte = double(threadNanoseconds() - start) / bytes;
+        best = round == 0 ? perByte : std::min(best, perByte);
+    }
+    return best;
+}
+
+qsizetype extractCount(const QString &text)
+{
+    return Detection::extract(text, std::nullopt).size();
+}
+
+const QString &ordinaryText()
+{
+    static const QString text = history(adversarialBytes);
+    return text;
+}
+
+double lesser(double best, double value)
+{
+    return best == 0 ? value : std::min(best, value);
+}
+
+// Runs `work` over `text` and reports its speed and its processor time per byte against the
+// same work over ordinary text of the same length ("slowdown"), and, when the work is not
+// extract() itself, against extract() over ordinary text ("vsExtract"). They take turns and
+// the best run of each counts, so that a busy spell of the machine weighs on all alike.
+void measure(benchmark::State &state, const QString &text, const std::function<qsizetype(const QString &)> &work,
+             bool isExtract)
+{
+    const QString ordinary = ordinaryText().left(text.size());
+    const qsizetype bytes = text.toUtf8().size();
+    double best = 0, bestOrdinary = 0, bestExtract = 0;
+    for (auto _ : state) {
+        best = lesser(best, bestCostPerByte(text, work, 1));
+        state.PauseTiming();
+        bestOrdinary = lesser(bestOrdinary, bestCostPerByte(ordinary, work, 1));
+        if (!isExtract)
+            bestExtract = lesser(bestExtract, bestCostPerByte(ordinaryText(), extractCount, 1));
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
-    const double perByte = double(nanoseconds) / double(state.iterations()) / double(bytes);
-    state.counters["slowdown"] = perByte / ordinaryCostPerByte();
+    state.counters["slowdown"] = best / bestOrdinary;
+    if (!isExtract)
+        state.counters["vsExtract"] = best / bestExtract;
 }
 
 void extractAdversarial(benchmark::State &state, int index)
 {
-    measure(state, adversarialTexts().at(index).second(),
-            [](const QString &text) { return Detection::extract(text, std::nullopt).size(); });
+    measure(state, adversarialTexts().at(index).second(), extractCount, true);
 }
 
 // The credential-file reader over the largest file it reads, named so that each of its
@@ -201,8 +227,9 @@ void extractAdversarial(benchmark::State &state, int index)
 void classifyAdversarial(benchmark::State &state, const char *fileName, int index)
 {
     const QString name = QString::fromLatin1(fileName);
-    measure(state, adversarialTexts().at(index).second().left(CredentialFile::maxFileSize),
-            [&name](const QString &text) { return qsizetype(CredentialFile::classify(name, text).has_value()); });
+    measure(
+        state, adversarialTexts().at(index).second().left(CredentialFile::maxFileSize),
+        [&name](const QString &text) { return qsizetype(CredentialFile::classify(name, text).has_value()); }, false);
 }
 
 const bool adversarialRegistered = [] {

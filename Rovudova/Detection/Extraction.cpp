@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -461,20 +463,223 @@ std::optional<QString> Detection::hostFromText(const QString &text)
     return firstProviderHost(KeySearch(urlHostSet(), text), 0);
 }
 
-QList<Detection::Pair> Detection::parsePairs(const QString &text)
+namespace {
+
+// The two expressions of parsePairs; the matchers below give exactly their matches. Line
+// breaks end a value and never stand for the optional white space: an empty "NAME=" must not
+// take the next line as its value.
+const IcuRegex &pairLinePattern()
 {
-    // Line breaks end a value and never stand for the optional white space: an empty
-    // "NAME=" must not take the next line as its value.
-    static const IcuRegex linePattern(QStringLiteral(
+    static const IcuRegex pattern(QStringLiteral(
         "(?m)^\\h*(?:export\\h+)?[\"']?([A-Za-z][A-Za-z0-9_]{1,63})[\"']?\\h*[:=]\\h*[\"']?"
         "([^\"'\\s,#][^\"'\\n,]*?)[\"']?\\h*,?\\h*$"));
-    static const IcuRegex jsonPattern(QStringLiteral("\"([A-Za-z][A-Za-z0-9_]{1,63})\"\\s*:\\s*\"([^\"\\n]{4,})\""));
+    return pattern;
+}
 
+const IcuRegex &pairMemberPattern()
+{
+    static const IcuRegex pattern(QStringLiteral("\"([A-Za-z][A-Za-z0-9_]{1,63})\"\\s*:\\s*\"([^\"\\n]{4,})\""));
+    return pattern;
+}
+
+// A text of a single line holds one attempt of the line expression, whose lazy value tries
+// the end of the line after every character: ICU spends a saved state on each. By hand, with
+// the runs of white space behind each step walked once, both stay linear.
+class PairScanner {
+public:
+    explicit PairScanner(const QString &text)
+        : m_text(text)
+        , m_units(reinterpret_cast<const char16_t *>(text.utf16()))
+        , m_size(text.size())
+    {
+    }
+
+    QList<IcuRegex::Match> lines() const
+    {
+        QList<IcuRegex::Match> out;
+        // ICU's find for an expression that begins with ^ in multi-line mode: the start of
+        // the text, then after each line break (CR LF as one), from the end of a match on.
+        for (qsizetype start = 0; start <= m_size;) {
+            qsizetype next = start;
+            if (std::optional<IcuRegex::Match> match = lineAt(start)) {
+                next = match->end;
+                out.append(std::move(*match));
+            }
+            while (next < m_size && !KeyText::isLineBreak(m_units[next]))
+                ++next;
+            if (next >= m_size)
+                break;
+            if (m_units[next] == u'\r' && next + 1 < m_size && m_units[next + 1] == u'\n')
+                ++next;
+            start = next + 1;
+        }
+        return out;
+    }
+
+    QList<IcuRegex::Match> members() const
+    {
+        QList<IcuRegex::Match> out;
+        const QStringView view(m_text);
+        for (qsizetype from = 0;;) {
+            const qsizetype quote = view.indexOf(u'"', from);
+            if (quote < 0)
+                break;
+            std::optional<IcuRegex::Match> match = memberAt(quote);
+            from = match ? match->end : quote + 1;
+            if (match)
+                out.append(std::move(*match));
+        }
+        return out;
+    }
+
+private:
+    char16_t at(qsizetype i) const { return i < m_size ? m_units[i] : 0; }
+    static bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
+    static bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+    static bool isNameUnit(char16_t c) { return isLetter(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
+    // \h: a tab or a space separator.
+    static bool isHorizontal(char16_t c)
+    {
+        return c == u'\t' || c == u' ' || (c >= 0x80 && u_charType(UChar32(c)) == U_SPACE_SEPARATOR);
+    }
+    qsizetype skipHorizontal(qsizetype i) const
+    {
+        while (i < m_size && isHorizontal(m_units[i]))
+            ++i;
+        return i;
+    }
+    // \s: White_Space, which lies in the BMP.
+    qsizetype skipWhitespace(qsizetype i) const
+    {
+        while (i < m_size && Text::isWhitespace(char32_t(m_units[i])))
+            ++i;
+        return i;
+    }
+    // $ in multi-line mode: the end, or before a line break, but never between CR and LF.
+    bool atLineEnd(qsizetype i) const
+    {
+        if (i >= m_size)
+            return true;
+        const char16_t c = m_units[i];
+        return KeyText::isLineBreak(c) && !(c == u'\n' && i > 0 && m_units[i - 1] == u'\r');
+    }
+    // [A-Za-z][A-Za-z0-9_]{1,63} where nothing of the class may follow: the whole run or none.
+    qsizetype nameEnd(qsizetype begin) const
+    {
+        if (!isLetter(at(begin)))
+            return -1;
+        qsizetype end = begin + 1;
+        while (end < m_size && end - begin <= 64 && isNameUnit(m_units[end]))
+            ++end;
+        return end - begin >= 2 && end - begin <= 64 ? end : -1;
+    }
+
+    IcuRegex::Match match(qsizetype start, qsizetype end, qsizetype name, qsizetype nameEnd, qsizetype value,
+                          qsizetype valueEnd) const
+    {
+        return {start, end,
+                {m_text.mid(start, end - start), m_text.mid(name, nameEnd - name), m_text.mid(value, valueEnd - value)},
+                {start, name, value}};
+    }
+
+    // ^\h*(?:export\h+)?…: "export" and its blanks are the prefix when the rest then matches;
+    // else "export" may be the name itself. Every other step takes what it can, since the
+    // step after it can never take what it gave back.
+    std::optional<IcuRegex::Match> lineAt(qsizetype start) const
+    {
+        const qsizetype indent = skipHorizontal(start);
+        if (QStringView(m_text).mid(indent).startsWith(u"export") && isHorizontal(at(indent + 6)))
+            if (std::optional<IcuRegex::Match> found = lineFrom(start, skipHorizontal(indent + 6)))
+                return found;
+        return lineFrom(start, indent);
+    }
+
+    // ["']?(name)["']?\h*[:=]\h*["']?([^"'\s,#][^"'\n,]*?)["']?\h*,?\h*$ from `from`.
+    std::optional<IcuRegex::Match> lineFrom(qsizetype start, qsizetype from) const
+    {
+        const qsizetype name = isQuote(at(from)) ? from + 1 : from;
+        const qsizetype end = nameEnd(name);
+        if (end < 0)
+            return std::nullopt;
+        const qsizetype separator = skipHorizontal(isQuote(at(end)) ? end + 1 : end);
+        if (at(separator) != u':' && at(separator) != u'=')
+            return std::nullopt;
+        qsizetype value = skipHorizontal(separator + 1);
+        if (isQuote(at(value)))
+            ++value;
+        if (value >= m_size)
+            return std::nullopt;
+        const char16_t first = m_units[value];
+        if (isQuote(first) || first == u',' || first == u'#' || Text::isWhitespace(char32_t(first)))
+            return std::nullopt;
+        // The lazy value ends before the first place where the rest reaches the line's end.
+        // Inside a run of blanks the rest is the same from every place: it is walked once.
+        qsizetype blanksEnd = 0, lastAfterBlanks = -1, lastEnd = 0;
+        bool lastReachesEnd = false;
+        for (qsizetype p = value + 1;; ++p) {
+            qsizetype afterBlanks;
+            if (p < m_size && isQuote(m_units[p])) {
+                afterBlanks = skipHorizontal(p + 1);
+            } else {
+                if (p >= blanksEnd)
+                    blanksEnd = skipHorizontal(p);
+                afterBlanks = blanksEnd;
+            }
+            if (afterBlanks != lastAfterBlanks) {
+                lastAfterBlanks = afterBlanks;
+                lastEnd = at(afterBlanks) == u',' ? skipHorizontal(afterBlanks + 1) : afterBlanks;
+                lastReachesEnd = atLineEnd(lastEnd);
+            }
+            if (lastReachesEnd)
+                return match(start, lastEnd, name, end, value, p);
+            if (p >= m_size || isQuote(m_units[p]) || m_units[p] == u'\n' || m_units[p] == u',')
+                return std::nullopt;
+        }
+    }
+
+    // "(name)"\s*:\s*"([^"\n]{4,})" at a double quote.
+    std::optional<IcuRegex::Match> memberAt(qsizetype quote) const
+    {
+        const qsizetype name = quote + 1;
+        const qsizetype end = nameEnd(name);
+        if (end < 0 || at(end) != u'"')
+            return std::nullopt;
+        const qsizetype colon = skipWhitespace(end + 1);
+        if (at(colon) != u':')
+            return std::nullopt;
+        const qsizetype open = skipWhitespace(colon + 1);
+        if (at(open) != u'"')
+            return std::nullopt;
+        qsizetype close = open + 1, characters = 0;
+        for (; close < m_size && m_units[close] != u'"' && m_units[close] != u'\n'; ++characters)
+            close += QChar::isHighSurrogate(m_units[close]) && QChar::isLowSurrogate(at(close + 1)) ? 2 : 1;
+        if (characters < 4 || at(close) != u'"')
+            return std::nullopt;
+        return match(quote, close + 1, name, end, open + 1, close);
+    }
+
+    const QString &m_text;
+    const char16_t *m_units;
+    qsizetype m_size;
+};
+
+} // namespace
+
+PairMatches pairMatches(const QString &text, bool byHand)
+{
+    if (byHand) {
+        const PairScanner scanner(text);
+        return {scanner.lines(), scanner.members()};
+    }
+    return {pairLinePattern().allMatches(text), pairMemberPattern().allMatches(text)};
+}
+
+QList<Detection::Pair> Detection::parsePairs(const QString &text)
+{
+    const PairMatches matches = pairMatches(text);
     QList<Pair> pairs;
-    if (!linePattern.isValid())
-        return pairs;
     QSet<QString> names;
-    for (const IcuRegex::Match &match : linePattern.allMatches(text)) {
+    for (const IcuRegex::Match &match : matches.lines) {
         const QString name = normalizedEnvName(match.captured(1));
         const QString value = KeyText::trimmedSpacesAndTabs(match.captured(2));
         if (value.isEmpty())
@@ -487,7 +692,7 @@ QList<Detection::Pair> Detection::parsePairs(const QString &text)
         names.insert(name);
         pairs.append({name, value});
     }
-    for (const IcuRegex::Match &match : jsonPattern.allMatches(text)) {
+    for (const IcuRegex::Match &match : matches.members) {
         const QString name = normalizedEnvName(match.captured(1));
         const QString value = match.captured(2);
         if (isPlaceholder(value) || names.contains(name))

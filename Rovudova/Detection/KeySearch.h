@@ -94,3 +94,12 @@ private:
 // Every pattern that Detection::extract runs, in its order: the providers' patterns in
 // catalogue order, the six command patterns, then the URL host pattern.
 const KeyPatternSet &extractionPatternSet();
+
+// The matches of the two expressions of Detection::parsePairs, the NAME=value lines and the
+// JSON string members, each in text order: found by hand in one pass each, or (`byHand`
+// false) by ICU's find loop, the reference the tests hold them to.
+struct PairMatches {
+    QList<IcuRegex::Match> lines;
+    QList<IcuRegex::Match> members;
+};
+PairMatches pairMatches(const QString &text, bool byHand = true);

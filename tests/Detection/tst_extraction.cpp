@@ -88,6 +88,7 @@ private Q_SLOTS:
     void analyze();
     void parsePairs();
     void parsePairsJson();
+    void pairMatchesAreIcus();
     void normalizedEnvNames_data();
     void normalizedEnvNames();
     void placeholderTest_data();
@@ -342,6 +343,58 @@ void TestExtraction::parsePairsJson()
                          "\"short\":\"abc\",\"ref\":\"$HOME/x\",\"apikey\":\"second-is-dropped\"}";
     const QList<Detection::Pair> pairs = Detection::parsePairs(text);
     QCOMPARE(pairs, (QList<Detection::Pair>{{"APIKEY", filler(20)}, {"ID", "abcdef"}, {"PASSWORD", "Fake!Pass9wXz"}}));
+}
+
+void TestExtraction::pairMatchesAreIcus()
+{
+    // The hand-written matchers of parsePairs against the two expressions they stand for:
+    // the same matches, groups and offsets over edge cases and random mixes of the pieces
+    // that lines and members are made of, line breaks and blanks beyond ASCII included.
+    QStringList texts = trickyTexts();
+    const QString name64 = "N" + QString(63, u'a'), name65 = name64 + "b";
+    texts += QStringList{
+        "export = value-1", "export  FOO=bar", "exportFOO=bar", "export\tFOO = 'x' ,  ", "  \"KEY\" : \"value\",\n",
+        "AB=\nCD=after", "AB= ,x", "AB=#x", "AB=x#y", "AB=x\r\nCD=y\rEF=z\u2028GH=w\u0085IJ=v\u000BKL=u\u000CMN=t",
+        "AB=x y z   ", "AB=x\t\t,\t", "AB=x , y", "AB=x' tail", "AB='x\"", "AB=\u00A0x\u3000,\u3000", "AB=x\u2000y",
+        name64 + "=x", name65 + "=x", "A=x", "9A=x", "_A=x", "A1=" + QString(2000, u' ') + "x" + QString(2000, u' '),
+        "AB=x\U0001F600y", "AB=\U0001F600", "{\"ab\":\"abcd\"}", "{\"ab\":\"abc\"}", "{\"ab\" :\n \"\U0001F600\U0001F600ab\"}",
+        "{\"ab\":\"\U0001F600ab\"}", "\"ab\"\"cd\":\"efgh\"", "\"" + name64 + "\":\"abcd\"", "\"" + name65 + "\":\"abcd\"",
+        "\"ab\":\"ab\ncd\"", "\"ab\":\"abcd", "\"a\":\"abcd\"",
+    };
+    const QStringList pieces = {
+        "export", "export ", " ", "  ", "\t", "\u00A0", "\u3000", "\n", "\r", "\r\n", "\u2028", "\u0085", "\u000B", "\u000C",
+        "\"", "'", ":", "=", ",", "#", "$", "A", "ab", "NAME_1", "key", "x", "value", "abcd", "9", "_", "{", "}", "é",
+        "\U0001F600", "\"ab\":", "\"NAME\": \"", "A=", "MY_KEY=", "name64", filler(8),
+    };
+    QRandomGenerator random(20261217);
+    for (int t = 0; t < 600; ++t) {
+        QString text;
+        const int count = 3 + int(random.bounded(40));
+        for (int i = 0; i < count; ++i) {
+            const QString piece = pieces.at(random.bounded(int(pieces.size())));
+            text += piece == u"name64" ? name64 : piece;
+        }
+        texts.append(text);
+    }
+
+    auto same = [](const QList<IcuRegex::Match> &a, const QList<IcuRegex::Match> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a.at(i).start != b.at(i).start || a.at(i).end != b.at(i).end || a.at(i).groups != b.at(i).groups
+                || a.at(i).groupStarts != b.at(i).groupStarts)
+                return false;
+        return true;
+    };
+    for (qsizetype t = 0; t < texts.size(); ++t) {
+        const PairMatches byHand = pairMatches(texts.at(t)), icu = pairMatches(texts.at(t), false);
+        QVERIFY2(same(byHand.lines, icu.lines), qPrintable(QStringLiteral("lines, text %1").arg(t)));
+        QVERIFY2(same(byHand.members, icu.members), qPrintable(QStringLiteral("members, text %1").arg(t)));
+    }
+    // Not vacuous: both kinds were found.
+    QCOMPARE(pairMatches("export  FOO=bar").lines.value(0).captured(1), QStringLiteral("FOO"));
+    QCOMPARE(pairMatches("{\"ab\" :\n \"\U0001F600\U0001F600ab\"}").members.value(0).captured(2),
+             QStringLiteral("\U0001F600\U0001F600ab"));
 }
 
 void TestExtraction::normalizedEnvNames_data()
