@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "Text.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <unicode/uchar.h>
@@ -36,12 +37,41 @@ struct CommandRow {
     bool caseInsensitive;
     MatchLead lead;
     bool (*follows)(const QString &text, qsizetype end);
+    bool wordStart; // \b before the word or name
 };
 
+// A set of ASCII characters, built from a literal at compile time.
+struct AsciiSet {
+    quint64 low = 0, high = 0;
+    constexpr AsciiSet(const char *chars)
+    {
+        for (; *chars; ++chars) {
+            const auto c = unsigned(*chars);
+            (c < 64 ? low : high) |= quint64(1) << (c & 63);
+        }
+    }
+    constexpr bool has(char16_t c) const { return c < 64 ? (low >> c) & 1 : c < 128 && ((high >> (c - 64)) & 1); }
+};
+
+// The sets the checks read, made once at compile time.
+constexpr AsciiSet quotes("\"'"), colonSign(":"), equalsSign("="), colonOrEquals(":="), tokenPunctuation("._~+/=-");
+constexpr AsciiSet notInAssignment("\"'`;&|"), notInField("\"'&,;}<>"), notInUser(":\"'"), notInPassword("\"'@");
+constexpr AsciiSet notInUrlUser(":/@"), notInUrlPassword("@/"), atSign("@"), slackKinds("bpas");
+
+char16_t unitAt(const QString &text, qsizetype i)
+{
+    return i < text.size() ? text.at(i).unicode() : 0;
+}
+
 // ICU's \s is the White_Space property, which is what Text::isWhitespace reads.
+bool isSpaceUnit(char16_t c)
+{
+    return c < 0x80 ? c == u' ' || (c >= 0x09 && c <= 0x0D) : Text::isWhitespace(char32_t(c));
+}
+
 bool isSpace(const QString &text, qsizetype i)
 {
-    return i < text.size() && Text::isWhitespace(char32_t(text.at(i).unicode()));
+    return i < text.size() && isSpaceUnit(text.at(i).unicode());
 }
 
 qsizetype skipSpaces(const QString &text, qsizetype i)
@@ -51,24 +81,26 @@ qsizetype skipSpaces(const QString &text, qsizetype i)
     return i;
 }
 
-bool isOneOf(const QString &text, qsizetype i, const char *chars)
+bool isOneOf(const QString &text, qsizetype i, AsciiSet chars)
 {
-    const char16_t c = i < text.size() ? text.at(i).unicode() : 0;
-    return c != 0 && c < 0x80 && std::strchr(chars, char(c)) != nullptr;
+    return i < text.size() && chars.has(text.at(i).unicode());
 }
 
-qsizetype skipOneOf(const QString &text, qsizetype i, const char *chars)
+qsizetype skipOneOf(const QString &text, qsizetype i, AsciiSet chars)
 {
     return isOneOf(text, i, chars) ? i + 1 : i;
 }
 
 // A character of a value class written [^\s…]: anything but white space and `excluded`.
-bool isValue(const QString &text, qsizetype i, const char *excluded)
+bool isValue(const QString &text, qsizetype i, AsciiSet excluded)
 {
-    return i < text.size() && !isSpace(text, i) && !isOneOf(text, i, excluded);
+    if (i >= text.size())
+        return false;
+    const char16_t c = text.at(i).unicode();
+    return !isSpaceUnit(c) && !excluded.has(c);
 }
 
-qsizetype skipValue(const QString &text, qsizetype i, const char *excluded)
+qsizetype skipValue(const QString &text, qsizetype i, AsciiSet excluded)
 {
     while (isValue(text, i, excluded))
         ++i;
@@ -78,7 +110,7 @@ qsizetype skipValue(const QString &text, qsizetype i, const char *excluded)
 // Whether `count` value characters stand from i. UTF-16 units are counted where ICU counts
 // code points, which can only let more through. Reads no further than `count`: a value that
 // goes on is the match's, and the search resumes after it.
-bool valueFollows(const QString &text, qsizetype i, qsizetype count, const char *excluded)
+bool valueFollows(const QString &text, qsizetype i, qsizetype count, AsciiSet excluded)
 {
     for (qsizetype k = 0; k < count; ++k)
         if (!isValue(text, i + k, excluded))
@@ -99,7 +131,7 @@ bool isTokenCharacter(const QString &text, qsizetype i)
     if (i >= text.size())
         return false;
     const char16_t c = text.at(i).unicode();
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || isOneOf(text, i, "._~+/=-")
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || tokenPunctuation.has(c)
         || c == 0x017F || c == 0x212A;
 }
 
@@ -119,9 +151,9 @@ bool tokenFollows(const QString &text, qsizetype end)
 bool headerValueFollows(const QString &text, qsizetype end)
 {
     const qsizetype colon = skipSpaces(text, end);
-    if (!isOneOf(text, colon, ":"))
+    if (!isOneOf(text, colon, colonSign))
         return false;
-    return valueFollows(text, skipOneOf(text, skipSpaces(text, colon + 1), "\"'"), 12, "\"'");
+    return valueFollows(text, skipOneOf(text, skipSpaces(text, colon + 1), quotes), 12, quotes);
 }
 
 // Given the end of the whole A-Z, 0-9, "_" run that holds the name:
@@ -141,18 +173,18 @@ bool assignmentFollows(const QString &text, qsizetype runEnd)
     if (!named)
         return false;
     const qsizetype equals = skipSpaces(text, runEnd);
-    if (!isOneOf(text, equals, "="))
+    if (!isOneOf(text, equals, equalsSign))
         return false;
-    return valueFollows(text, skipOneOf(text, skipSpaces(text, equals + 1), "\"'"), 8, "\"'`;&|");
+    return valueFollows(text, skipOneOf(text, skipSpaces(text, equals + 1), quotes), 8, notInAssignment);
 }
 
 // (api[_-]?key|…)["']?\s*[:=]\s*["']?([^\s"'&,;}<>]{8,})
 bool fieldValueFollows(const QString &text, qsizetype end)
 {
-    const qsizetype separator = skipSpaces(text, skipOneOf(text, end, "\"'"));
-    if (!isOneOf(text, separator, ":="))
+    const qsizetype separator = skipSpaces(text, skipOneOf(text, end, quotes));
+    if (!isOneOf(text, separator, colonOrEquals))
         return false;
-    return valueFollows(text, skipOneOf(text, skipSpaces(text, separator + 1), "\"'"), 8, "\"'&,;}<>");
+    return valueFollows(text, skipOneOf(text, skipSpaces(text, separator + 1), quotes), 8, notInField);
 }
 
 // (?<!\S)-u\s+["']?[^:\s"']+:([^\s"'@]{6,}), given the end of "-u"
@@ -161,20 +193,97 @@ bool userPasswordFollows(const QString &text, qsizetype end)
     const qsizetype start = end - 2;
     if ((start > 0 && !isSpace(text, start - 1)) || !isSpace(text, end))
         return false;
-    const qsizetype user = skipOneOf(text, skipSpaces(text, end), "\"'");
-    const qsizetype colon = skipValue(text, user, ":\"'");
-    return colon > user && isOneOf(text, colon, ":") && valueFollows(text, colon + 1, 6, "\"'@");
+    const qsizetype user = skipOneOf(text, skipSpaces(text, end), quotes);
+    const qsizetype colon = skipValue(text, user, notInUser);
+    return colon > user && isOneOf(text, colon, colonSign) && valueFollows(text, colon + 1, 6, notInPassword);
 }
 
 // …://[^:/\s@]+:([^@/\s]{6,})@, given the end of "://"; neither run can hold another "://",
 // so no character is read twice.
 bool urlPasswordFollows(const QString &text, qsizetype end)
 {
-    const qsizetype colon = skipValue(text, end, ":/@");
-    if (colon == end || !isOneOf(text, colon, ":"))
+    const qsizetype colon = skipValue(text, end, notInUrlUser);
+    if (colon == end || !isOneOf(text, colon, colonSign))
         return false;
-    const qsizetype at = skipValue(text, colon + 1, "@/");
-    return at - (colon + 1) >= 6 && isOneOf(text, at, "@");
+    const qsizetype at = skipValue(text, colon + 1, notInUrlPassword);
+    return at - (colon + 1) >= 6 && isOneOf(text, at, atSign);
+}
+
+// What each provider's expression needs after its literal, up to the shortest key it takes;
+// each is exact, so ICU only starts where it matches.
+template <bool (*inClass)(char16_t)>
+bool runFollows(const QString &text, qsizetype i, qsizetype count)
+{
+    if (text.size() - i < count)
+        return false;
+    for (qsizetype k = 0; k < count; ++k)
+        if (!inClass(text.at(i + k).unicode()))
+            return false;
+    return true;
+}
+
+bool isAlnum(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+bool isAlnumUnderscore(char16_t c) { return isAlnum(c) || c == u'_'; }
+bool isAlnumDash(char16_t c) { return isAlnum(c) || c == u'-'; }
+bool isKeyUnit(char16_t c) { return isAlnum(c) || c == u'_' || c == u'-'; } // [A-Za-z0-9_-]
+bool isUpperOrDigit(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+bool isHexDigit(char16_t c) { return (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || (c >= u'0' && c <= u'9'); }
+
+using Follows = bool (*)(const QString &, qsizetype);
+
+Follows providerFollows(const QString &id)
+{
+    static const QHash<QString, Follows> table = {
+        // sk-ant-[A-Za-z0-9_-]{30,}
+        {QStringLiteral("anthropic"), [](const QString &t, qsizetype e) { return runFollows<isKeyUnit>(t, e, 30); }},
+        // sk-(?:proj-|svcacct-)?[A-Za-z0-9_-]{32,}: the optional words are made of the class
+        {QStringLiteral("openai"), [](const QString &t, qsizetype e) { return runFollows<isKeyUnit>(t, e, 32); }},
+        // github_pat_[A-Za-z0-9_]{60,}|gh[pousr]_[A-Za-z0-9]{36,}
+        {QStringLiteral("github"),
+         [](const QString &t, qsizetype e) {
+             return QStringView(t).left(e).endsWith(u"github_pat_") ? runFollows<isAlnumUnderscore>(t, e, 60)
+                                                                     : runFollows<isAlnum>(t, e, 36);
+         }},
+        // (?:sk_live_|…|whsec_)[A-Za-z0-9]{20,}
+        {QStringLiteral("stripe"), [](const QString &t, qsizetype e) { return runFollows<isAlnum>(t, e, 20); }},
+        // (?:AKIA|ASIA)[A-Z0-9]{16}
+        {QStringLiteral("aws"), [](const QString &t, qsizetype e) { return runFollows<isUpperOrDigit>(t, e, 16); }},
+        // AIza[A-Za-z0-9_-]{35}
+        {QStringLiteral("google"), [](const QString &t, qsizetype e) { return runFollows<isKeyUnit>(t, e, 35); }},
+        // xox[bpas]-[A-Za-z0-9-]{20,}
+        {QStringLiteral("slack"),
+         [](const QString &t, qsizetype e) {
+             return slackKinds.has(unitAt(t, e)) && unitAt(t, e + 1) == u'-' && runFollows<isAlnumDash>(t, e + 2, 20);
+         }},
+        // shp(?:at|ss|ca|pa)_[a-fA-F0-9]{32}
+        {QStringLiteral("shopify"),
+         [](const QString &t, qsizetype e) {
+             const QStringView rest = QStringView(t).mid(e);
+             return (rest.startsWith(u"at_") || rest.startsWith(u"ss_") || rest.startsWith(u"ca_") || rest.startsWith(u"pa_"))
+                 && runFollows<isHexDigit>(t, e + 3, 32);
+         }},
+        // hf_[A-Za-z0-9]{30,}
+        {QStringLiteral("huggingface"), [](const QString &t, qsizetype e) { return runFollows<isAlnum>(t, e, 30); }},
+        // npm_[A-Za-z0-9]{36}
+        {QStringLiteral("npm"), [](const QString &t, qsizetype e) { return runFollows<isAlnum>(t, e, 36); }},
+        // glpat-[A-Za-z0-9_-]{20,}
+        {QStringLiteral("gitlab"), [](const QString &t, qsizetype e) { return runFollows<isKeyUnit>(t, e, 20); }},
+        // SG\.[A-Za-z0-9_-]{22}\.[A-Za-z0-9_-]{43}
+        {QStringLiteral("sendgrid"),
+         [](const QString &t, qsizetype e) {
+             return runFollows<isKeyUnit>(t, e, 22) && unitAt(t, e + 22) == u'.' && runFollows<isKeyUnit>(t, e + 23, 43);
+         }},
+        // re_[A-Za-z0-9]{6,}_[A-Za-z0-9]{16,}: the first run ends where "_" can stand, and no
+        // other "re_" begins inside it, so each run is walked once.
+        {QStringLiteral("resend"),
+         [](const QString &t, qsizetype e) {
+             qsizetype r = e;
+             while (r < t.size() && isAlnum(t.at(r).unicode()))
+                 ++r;
+             return r - e >= 6 && unitAt(t, r) == u'_' && runFollows<isAlnum>(t, r + 1, 16);
+         }},
+    };
+    return table.value(id, nullptr);
 }
 
 const QList<CommandRow> &commandRows()
@@ -183,7 +292,8 @@ const QList<CommandRow> &commandRows()
         QList<CommandRow> out;
         auto add = [&out](const char *pattern, Detection::CommandTag tag, QStringList literals, bool caseInsensitive, MatchLead lead,
                           bool (*follows)(const QString &, qsizetype)) {
-            out.append(CommandRow{{compiled(pattern), tag}, std::move(literals), caseInsensitive, lead, follows});
+            const bool wordStart = QLatin1String(pattern).contains(QLatin1String("\\b("));
+            out.append(CommandRow{{compiled(pattern), tag}, std::move(literals), caseInsensitive, lead, follows, wordStart});
         };
         // Authorization: Bearer …, Basic …, token …
         add("(?i)\\b(bearer|basic|token)\\s+([A-Za-z0-9._~+/=-]{16,})", Detection::CommandTag::header,
@@ -229,9 +339,10 @@ bool isHostCharacter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
 }
 
-// https?://([A-Za-z0-9.-]+) where it begins at `start`. Every "https://x" in a text is a
-// match, so hostile text would make ICU start one at every few characters.
-std::optional<IcuRegex::Match> urlHostAt(const QString &text, qsizetype start)
+// https?://([A-Za-z0-9.-]+) where it begins at `start`: where its host begins and the match
+// ends. Every "https://x" in a text is a match, so hostile text would make ICU start one at
+// every few characters.
+std::optional<std::pair<qsizetype, qsizetype>> urlHostSpan(const QString &text, qsizetype start)
 {
     const QStringView rest = QStringView(text).mid(start);
     // Without a host after "https://" there is no match either: "http" would need "://".
@@ -243,6 +354,15 @@ std::optional<IcuRegex::Match> urlHostAt(const QString &text, qsizetype start)
         ++end;
     if (end == host)
         return std::nullopt;
+    return std::pair{host, end};
+}
+
+std::optional<IcuRegex::Match> urlHostAt(const QString &text, qsizetype start)
+{
+    const auto span = urlHostSpan(text, start);
+    if (!span)
+        return std::nullopt;
+    const auto [host, end] = *span;
     return IcuRegex::Match{start, end, {text.mid(start, end - start), text.mid(host, end - host)}, {start, host}};
 }
 
@@ -270,10 +390,11 @@ const ExtractionPatterns &extractionPatterns()
     static const ExtractionPatterns patterns = [] {
         QList<KeyPattern> list;
         for (const ServiceProvider::SearchPattern &search : ServiceProvider::searchPatterns())
-            list.append(KeyPattern{search.regex, ServiceProvider::searchLiterals(search.provider.id), false, MatchLead::AtLiteral});
+            list.append(KeyPattern{search.regex, ServiceProvider::searchLiterals(search.provider.id), false, MatchLead::AtLiteral,
+                                   providerFollows(search.provider.id)});
         const qsizetype providers = list.size();
         for (const CommandRow &row : commandRows())
-            list.append(KeyPattern{row.pattern.regex, row.literals, row.caseInsensitive, row.lead, row.follows});
+            list.append(KeyPattern{row.pattern.regex, row.literals, row.caseInsensitive, row.lead, row.follows, nullptr, row.wordStart});
         const qsizetype urlHost = list.size();
         list.append(urlHostPatterns());
         return ExtractionPatterns{providers, urlHost, KeyPatternSet(std::move(list))};
@@ -298,14 +419,34 @@ const KeyPatternSet &urlHostSet()
 
 std::optional<QString> firstProviderHost(const KeySearch &search, qsizetype pattern)
 {
-    // A text can hold an address every few characters: they are looked at one by one.
+    // A text can hold an address every few characters: they are looked at one by one, and
+    // only a host with a dot is looked up, since every host of the table has one (and so
+    // has every name that ends in one of them).
     std::optional<QString> found;
-    search.forEachMatch(pattern, [&found](IcuRegex::Match &&match) {
-        const QString host = match.captured(1);
-        if (ServiceProvider::forHost(host))
-            found = host;
+    auto consider = [&found](QStringView host) {
+        if (!host.contains(u'.'))
+            return true;
+        const QString name = host.toString();
+        if (ServiceProvider::forHost(name))
+            found = name;
         return !found;
-    });
+    };
+    if (!search.prefiltered()) {
+        search.forEachMatch(pattern, [&consider](IcuRegex::Match &&match) { return consider(match.captured(1)); });
+        return found;
+    }
+    // The walk of KeySearch::forEachMatch, without making a match of each address.
+    const QString &text = search.text();
+    qsizetype end = 0;
+    for (const qsizetype p : search.positions(pattern)) {
+        if (p < end)
+            continue;
+        if (const auto span = urlHostSpan(text, p)) {
+            end = std::max(span->second, p + 1);
+            if (!consider(QStringView(text).mid(span->first, span->second - span->first)))
+                break;
+        }
+    }
     return found;
 }
 

@@ -78,6 +78,11 @@ qsizetype foldedEnd(const char16_t *units, qsizetype n, qsizetype i, const QStri
     return t < count ? insideExpansion : j;
 }
 
+bool isAsciiWordUnit(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
 bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
 bool isUpperNameUnit(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'; }
 bool isLowerAscii(QChar c) { return c >= u'a' && c <= u'z'; }
@@ -193,6 +198,9 @@ QList<QList<qsizetype>> KeyPatternSet::literalPositions(const QString &text) con
                     ++end;
                 runEnd = end;
             }
+            // ICU looks behind for the boundary past marks only, never past ASCII.
+            if (pattern.wordStart && position > 0 && isAsciiWordUnit(units[position - 1]))
+                continue;
             if (pattern.follows && end != insideExpansion && !pattern.follows(text, end))
                 continue;
             QList<qsizetype> &list = positions[literal.pattern];

@@ -38,6 +38,9 @@ struct KeyPattern {
     // gives it, written out by hand for a pattern that hostile text can make match at every
     // few characters; the expression stays the reference (an unfiltered search runs it).
     std::optional<IcuRegex::Match> (*matchAt)(const QString &text, qsizetype start) = nullptr;
+    // The expression puts a word boundary right before the literal (for UpperName, before
+    // the run): where an ASCII letter, digit or "_" stands there, no match begins.
+    bool wordStart = false;
 };
 
 // A fixed list of patterns with the literal index built over all of them; built once, then
@@ -82,6 +85,11 @@ public:
     QList<IcuRegex::Match> matches(qsizetype pattern) const;
     // The same matches, one at a time, until `visit` answers false.
     void forEachMatch(qsizetype pattern, const std::function<bool(IcuRegex::Match &&)> &visit) const;
+
+    const QString &text() const { return m_text; }
+    bool prefiltered() const { return m_prefiltered; }
+    // Where pattern i's literals stand (see KeyPatternSet::literalPositions); prefiltered only.
+    const QList<qsizetype> &positions(qsizetype pattern) const { return m_positions.at(pattern); }
 
 private:
     const KeyPatternSet &m_patterns;

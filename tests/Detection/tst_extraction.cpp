@@ -469,10 +469,18 @@ void TestExtraction::prefilterFindsWhatIcuFinds()
         {"export MY_KEY=", 8, ";"}, {"MY_KEY = '", 8, "'"}, {"KEY=", 8, ""}, {"A_CREDENTIALS=", 8, ""}, {"_PAT=", 8, ""},
         {"api_key: ", 8, ","}, {"\"secret\"='", 8, "'"}, {"curl -u user:", 6, " x"}, {" -u 'a:", 6, "'"}, {"x-u a:", 6, ""},
         {"git+ssh://u:", 6, "@host"}, {"https://u:", 6, "/@x"}, {"https://", 1, "/"}, {"http://", 0, "/"},
+        // Each provider's shortest key, and one character less.
+        {"sk-ant-", 30, ""}, {"x sk-", 32, " "}, {"github_pat_", 60, ""}, {"ghr_", 36, "_"}, {"sk_test_", 20, ""},
+        {"AIza", 35, ""}, {"xoxp-", 20, ""}, {"hf_", 30, ""}, {"npm_", 36, ""}, {"glpat-", 20, ""}, {"re_abcdef_", 16, ""},
+        {"re_" + filler(24), 0, "_" + filler(16)}, {"SG." + filler(22) + ".", 43, ""}, {"SG." + filler(21) + ".", 43, ""},
     };
     for (const auto &[head, minimum, tail] : edges) {
         for (const int length : {minimum - 1, minimum})
             texts.append(head + filler(std::max(length, 0)) + tail);
+    }
+    for (const int length : {15, 16}) {
+        texts.append("ASIA" + upperFiller(length) + " AKIA" + upperFiller(length) + "a");
+        texts.append("shpss_" + hexFiller(length * 2) + " shpat" + hexFiller(32));
     }
     QRandomGenerator random(20240501);
     for (int t = 0; t < 400; ++t) {
