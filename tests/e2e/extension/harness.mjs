@@ -1,0 +1,360 @@
+// What the browser extension's end-to-end tests share: the test host with its browser bridge
+// on 127.0.0.1:47811, a small server of login pages, and Debian's Chromium with the extension
+// loaded, driven through playwright-core.
+//
+// ROVUDOVA_TESTHOST names the test host and EXTENSION_DIR the extension's folder (set by
+// CTest); CHROMIUM the browser (default /usr/bin/chromium).
+
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import http from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import assert from 'node:assert/strict';
+
+import { chromium } from 'playwright-core';
+
+export const extensionDir = process.env.EXTENSION_DIR;
+const testHost = process.env.ROVUDOVA_TESTHOST;
+export const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+export const bridgeHost = '127.0.0.1:47811';
+
+// Why the browser tests cannot run here, or false. Only a missing browser counts: everything
+// else they need is built or installed with the build.
+export const skipReason = existsSync(chromiumPath)
+    ? false
+    : `${chromiumPath} is missing: scripts/install-deps.sh installs Debian's chromium`;
+
+// The extension's texts as chrome.i18n gives them in `language`.
+const locales = {};
+export function textIn(language, key, ...values) {
+    locales[language] ??= JSON.parse(readFileSync(join(extensionDir, '_locales', language, 'messages.json'), 'utf8'));
+    let message = locales[language][key].message;
+    const placeholders = locales[language][key].placeholders ?? {};
+    for (const [name, { content }] of Object.entries(placeholders))
+        message = message.replaceAll(`$${name.toUpperCase()}$`, values[Number(content.slice(1)) - 1]);
+    return message;
+}
+// The tests run the browser in Vietnamese, the extension's source language.
+export const text = (key, ...values) => textIn('vi', key, ...values);
+
+// The vault every test starts with: passwords of example.com and one of its subdomains (both
+// match login.example.com), an API key of example.com (never listed) and another site's password.
+export const seed = [
+    { name: 'Example', value: 'example-password-1', kind: 'password', website: 'example.com', account: 'ana' },
+    { name: 'Example SSO', value: 'sso-password-2', kind: 'password', website: 'sso.login.example.com', account: 'ana.sso' },
+    { name: 'Example API', value: 'sk-example-api-key-3', kind: 'apiKey', website: 'example.com' },
+    { name: 'Other site', value: 'other-password-4', kind: 'password', website: 'other.test', account: 'olga' },
+];
+export const seededValues = seed.map((entry) => entry.value);
+
+// Resolves once `condition()` gives a truthy value, which it returns; fails after `timeout`.
+export async function until(condition, timeout = 15000, what = 'a condition') {
+    const start = Date.now();
+    for (;;) {
+        const value = await condition();
+        if (value)
+            return value;
+        if (Date.now() - start > timeout)
+            throw new Error(`timed out waiting for ${what}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+}
+
+// The test host with its browser bridge on 47811, seeded with `seed`. `options` are the
+// host's own (--pair, --cards, --locked); `approve` answers the fill's authentication.
+export async function startHost({ approve = 'allow', options = [] } = {}) {
+    const folder = mkdtempSync(join(tmpdir(), 'extension-e2e-'));
+    const seedFile = join(folder, 'seed.json');
+    writeFileSync(seedFile, JSON.stringify(seed));
+    const child = spawn(testHost, ['--data-dir', join(folder, 'data'), '--socket', join(folder, 'cy.sock'),
+        '--approve', approve, '--seed', seedFile, '--browser-bridge', ...options], { stdio: ['pipe', 'pipe', 'pipe'] });
+    const ended = new Promise((resolve) => child.once('exit', resolve));
+    const lines = [];
+    let errors = '';
+    child.stderr.on('data', (chunk) => { errors += chunk; });
+    await new Promise((resolve, reject) => {
+        createInterface({ input: child.stdout }).on('line', (line) => {
+            lines.push(line);
+            if (line === 'ready')
+                resolve();
+        });
+        child.once('exit', (code) => reject(new Error(`the test host ended with ${code} before it was ready: ${errors}`)));
+    });
+    let stopped = false;
+    return {
+        lines,
+        get errors() { return errors; },
+        requests: () => lines.filter((line) => line.startsWith('request: ')),
+        // Resolves once the host printed `line`, counting only lines after the first `after`.
+        waitFor: (line, after = 0, timeout = 15000) =>
+            until(() => lines.slice(after).includes(line), timeout, `the test host to print "${line}"`),
+        send: (line) => child.stdin.write(`${line}\n`),
+        async stop() {
+            if (!stopped) {
+                stopped = true;
+                child.stdin.end();
+                await ended;
+            }
+            rmSync(folder, { recursive: true, force: true });
+        },
+    };
+}
+
+const page = (title, body, script = '') => `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>${title}</title></head>
+<body>${body}${script ? `<script>${script}</script>` : ''}</body></html>`;
+
+// Login pages for any host name: /login (account and password), /signup (account, new
+// password and its confirmation), /forge (a page script that tries to get something out of the
+// extension) and /done, where the forms go.
+const pages = {
+    '/login': page('Login', `
+        <form id="login" action="/done" method="post">
+          <input id="username" name="username" autocomplete="username">
+          <input id="password" name="password" type="password" autocomplete="current-password">
+          <button id="submit" type="submit">Sign in</button>
+        </form>`),
+    '/signup': page('Sign up', `
+        <form id="signup" action="/done" method="post">
+          <input id="username" name="username" type="email">
+          <input id="password" name="password" type="password" autocomplete="new-password">
+          <input id="confirm" name="confirm" type="password" autocomplete="new-password">
+          <button id="submit" type="submit">Create account</button>
+        </form>`),
+    '/forge': page('Forge', `
+        <form><input id="username" autocomplete="username"><input id="password" type="password"></form>
+        <pre id="out"></pre>`, `
+        (async () => {
+            const seen = [];
+            // What a page can reach of the extension: no messaging API, no list.
+            seen.push('runtime:' + typeof (window.chrome && window.chrome.runtime && window.chrome.runtime.sendMessage));
+            const id = new URLSearchParams(location.search).get('id');
+            try {
+                if (window.chrome && window.chrome.runtime && window.chrome.runtime.sendMessage) {
+                    const reply = await window.chrome.runtime.sendMessage(id, { type: 'lookup' });
+                    seen.push('reply:' + JSON.stringify(reply));
+                }
+            } catch (error) {
+                seen.push('refused');
+            }
+            // Messages of the kinds the extension sends itself, posted to the window.
+            for (const message of [{ type: 'lookup', host: 'example.com' }, { type: 'fill', host: 'example.com', id },
+                                   { type: 'save', host: 'example.com', password: 'forged-password-5' }])
+                window.postMessage(message, '*');
+            // A focus and clicks from script on the fields and on whatever the extension adds.
+            const field = document.getElementById('password');
+            field.focus();
+            await new Promise((resolve) => setTimeout(resolve, 1500));
+            for (const element of document.querySelectorAll('body *, html > *:not(head):not(body)')) {
+                element.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+                if (element.shadowRoot)
+                    seen.push('shadow:' + element.shadowRoot.textContent);
+            }
+            field.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
+            field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+            await new Promise((resolve) => setTimeout(resolve, 1500));
+            seen.push('password:' + field.value);
+            document.getElementById('out').textContent = seen.join('\\n');
+            document.title = 'forged';
+        })();`),
+    '/done': page('Done', '<p id="done">Signed in</p>'),
+};
+
+export async function startPageServer() {
+    const server = http.createServer((request, response) => {
+        const path = new URL(request.url, 'http://any').pathname;
+        const body = pages[path];
+        // The forms' bodies are read and dropped.
+        request.resume();
+        // A strict policy, as careful sites send: the extension's list must draw all the same.
+        response.writeHead(body ? 200 : 404, {
+            'Content-Type': 'text/html; charset=utf-8',
+            'Cache-Control': 'no-store',
+            'Content-Security-Policy': "default-src 'none'; script-src 'unsafe-inline'; form-action 'self'",
+        });
+        response.end(body ?? 'not found');
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const { port } = server.address();
+    return {
+        url: (host, path) => `http://${host}:${port}${path}`,
+        stop: () => new Promise((resolve) => server.close(resolve)),
+    };
+}
+
+// Chromium with the extension loaded, on a fresh profile, in `language` (its translations
+// come with Debian's chromium-l10n). Host names of the
+// test sites resolve to 127.0.0.1, where the page server listens. `console` collects every
+// console message of pages, the popup and the service worker.
+export async function launchBrowser({ language = 'vi' } = {}) {
+    const profile = mkdtempSync(join(tmpdir(), 'extension-profile-'));
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath: chromiumPath,
+        headless: true,
+        env: { ...process.env, LANGUAGE: language },
+        args: [
+            '--headless', '--no-sandbox', '--disable-gpu',
+            `--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`,
+            '--host-resolver-rules=MAP example.com 127.0.0.1, MAP *.example.com 127.0.0.1, MAP *.test 127.0.0.1',
+        ],
+    });
+    const console = [];
+    context.on('console', (message) => console.push(message.text()));
+    const worker = context.serviceWorkers()[0] ?? await context.waitForEvent('serviceworker', { timeout: 20000 });
+    const extensionId = new URL(worker.url()).host;
+    const shown = await worker.evaluate(() => chrome.i18n.getUILanguage());
+    if (shown.split('-')[0] !== language) {
+        await context.close();
+        throw new Error(`Chromium runs in "${shown}", not "${language}": Debian's chromium-l10n is missing (scripts/install-deps.sh)`);
+    }
+    return {
+        context,
+        console,
+        extensionId,
+        origin: `chrome-extension://${extensionId}`,
+        // The service worker as it is now (it may have been stopped and started again).
+        worker: () => context.serviceWorkers().find((candidate) => candidate.url().startsWith(`chrome-extension://${extensionId}/`)),
+        async storage() {
+            const popup = await context.newPage();
+            await popup.goto(`chrome-extension://${extensionId}/popup.html`);
+            const stored = await popup.evaluate(() => chrome.storage.local.get(null));
+            await popup.close();
+            return stored;
+        },
+        async close() {
+            await context.close();
+            rmSync(profile, { recursive: true, force: true });
+        },
+    };
+}
+
+// The popup, opened as a page of its own. `state()` is what it says once it settled.
+export async function openPopup(browser) {
+    const popup = await browser.context.newPage();
+    await popup.goto(`chrome-extension://${browser.extensionId}/popup.html`);
+    const read = () => popup.evaluate(() => ({
+        state: document.getElementById('state').dataset.state ?? '',
+        line: document.getElementById('state').textContent,
+        detail: document.getElementById('detail').textContent,
+        connect: !document.getElementById('connect').hidden,
+        disconnect: !document.getElementById('disconnect').hidden,
+    }));
+    return {
+        page: popup,
+        read,
+        // Waits until the popup shows `state` and returns what it shows.
+        state: (state, timeout) => until(async () => {
+            const shown = await read();
+            return shown.state === state && shown;
+        }, timeout, `the popup to show "${state}"`),
+        connect: () => popup.click('#connect'),
+        disconnect: () => popup.click('#disconnect'),
+        close: () => popup.close(),
+    };
+}
+
+// Opens the popup again and again until it shows `state` (the application's state changes
+// only reach it when it opens); returns what it shows, with the popup left open.
+export async function popupShowing(browser, state, timeout = 15000) {
+    let shown = null;
+    await until(async () => {
+        const popup = await openPopup(browser);
+        const settled = await until(async () => {
+            const now = await popup.read();
+            return now.state !== '' && now;
+        }, timeout, 'the popup to settle');
+        if (settled.state === state) {
+            shown = { popup, ...settled };
+            return true;
+        }
+        await popup.close();
+        return false;
+    }, timeout, `the popup to show "${state}"`);
+    return shown;
+}
+
+// Pairs through the popup with a host that allows it; returns the popup.
+export async function pair(browser, host) {
+    const popup = await openPopup(browser);
+    await popup.state('unpaired');
+    await popup.connect();
+    await host.waitFor('card: pairing');
+    await popup.state('paired');
+    return popup;
+}
+
+// The extension's list beside a field, read and clicked through the DevTools protocol: it
+// lives in a closed shadow root, which the page (and so playwright's selectors) cannot reach.
+export async function extensionList(page) {
+    const cdp = await page.context().newCDPSession(page);
+    const textOf = (node) => (node.nodeType === 3 ? node.nodeValue : (node.children ?? []).map(textOf).join(' '))
+        .replace(/\s+/g, ' ').trim();
+    const find = (node, test, found = []) => {
+        if (test(node))
+            found.push(node);
+        for (const child of [...(node.children ?? []), ...(node.shadowRoots ?? []), ...(node.contentDocument ? [node.contentDocument] : [])])
+            find(child, test, found);
+        return found;
+    };
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const read = async () => {
+        const { root } = await cdp.send('DOM.getDocument', { depth: -1, pierce: true });
+        const [host] = find(root, (node) => node.localName === 'rovudova-fill');
+        if (!host || (host.attributes ?? []).includes('hidden'))
+            return { shown: false, notes: [], items: [] };
+        const shadow = host.shadowRoots[0];
+        const classOf = (node) => {
+            const attributes = node.attributes ?? [];
+            const at = attributes.indexOf('class');
+            return at >= 0 ? attributes[at + 1] : '';
+        };
+        const [panel] = find(shadow, (node) => classOf(node) === 'panel');
+        const { computedStyle } = await cdp.send('CSS.getComputedStyleForNode', { nodeId: panel.nodeId });
+        return {
+            shown: true,
+            mode: shadow.shadowRootType,
+            // Only what the extension's style sheet sets: the page's policy did not block it.
+            position: computedStyle.find((entry) => entry.name === 'position')?.value,
+            notes: find(shadow, (node) => classOf(node) === 'note').map((node) => textOf(node).trim()),
+            items: find(shadow, (node) => node.localName === 'button').map((node) => ({ nodeId: node.nodeId, text: textOf(node).trim() })),
+        };
+    };
+    return {
+        read,
+        // Waits until the list satisfies `condition` and returns it.
+        until: (condition, what, timeout) => until(async () => {
+            const list = await read();
+            return condition(list) && list;
+        }, timeout, what),
+        // A click of the user's on an item, at its place on the screen.
+        async click(item) {
+            const { model } = await cdp.send('DOM.getBoxModel', { nodeId: item.nodeId });
+            const [x1, y1, , , x3, y3] = model.content;
+            await page.mouse.click((x1 + x3) / 2, (y1 + y3) / 2);
+        },
+        detach: () => cdp.detach(),
+    };
+}
+
+// Every request the bridge read came from the extension's service worker: its origin, the
+// bridge's own Host, POST only (a preflight would be an OPTIONS).
+export function assertBridgeLog(host, browser) {
+    const requests = host.requests();
+    assert.ok(requests.length > 0, 'the bridge read no request');
+    for (const line of requests)
+        assert.match(line, new RegExp(`^request: POST /(pair|status|lookup|fill|save) ${browser.origin} ${bridgeHost.replaceAll('.', '\\.')}$`));
+}
+
+// Neither the extension's storage nor any console message holds one of `values`.
+export async function assertNothingKept(browser, values) {
+    const stored = JSON.stringify(await browser.storage());
+    const logged = browser.console.join('\n');
+    for (const value of values) {
+        assert.ok(!stored.includes(value), 'the extension stored a password');
+        assert.ok(!logged.includes(value), 'a console message holds a password');
+    }
+    assert.deepEqual(Object.keys(await browser.storage()).filter((key) => key !== 'token' && key !== 'pairAgain'), []);
+}
