@@ -41,6 +41,16 @@ QString withoutWhitespace(const QString &text)
     return out;
 }
 
+// "://" anywhere: only where a colon stands is looked at, each at most once.
+bool containsSchemeSeparator(const QString &text)
+{
+    const QStringView view(text);
+    for (qsizetype i = view.indexOf(u':'); i >= 0; i = view.indexOf(u':', i + 1))
+        if (view.mid(i + 1).startsWith(u"//"))
+            return true;
+    return false;
+}
+
 // "eyJ" and three non-empty pieces between dots: a JSON Web Token.
 bool isJWT(const QString &value)
 {
@@ -49,7 +59,24 @@ bool isJWT(const QString &value)
 
 } // namespace
 
+namespace {
+Detection detectText(const QString &text, bool described);
+} // namespace
+
 Detection Detection::detect(const QString &text)
+{
+    return detectText(text, true);
+}
+
+double Detection::confidenceOf(const QString &text)
+{
+    return detectText(text, false).confidence;
+}
+
+namespace {
+
+// `described` false leaves out the split name and the notes, which the confidence never reads.
+Detection detectText(const QString &text, bool described)
 {
     Detection d;
     QString value = Text::trimmed(text);
@@ -58,7 +85,7 @@ Detection Detection::detect(const QString &text)
     const bool isPEM = value.startsWith(pemPrefix);
 
     std::optional<QString> splitName;
-    if (!isPEM && !value.contains(u'\n') && !value.contains(u"://")) {
+    if (!isPEM && !value.contains(u'\n') && !containsSchemeSeparator(value)) {
         // Each needs its sign somewhere; a long text without one is not walked through.
         std::optional<IcuRegex::Match> match;
         if (value.contains(u'='))
@@ -66,9 +93,11 @@ Detection Detection::detect(const QString &text)
         if (!match && value.contains(u':'))
             match = colonPattern().wholeMatch(value);
         if (match) {
-            splitName = Text::upper(match->captured(1));
             value = KeyText::trimmedSpacesAndTabs(match->captured(2));
-            d.notes.append(Tr::text("Đã tách tên biến %@", *splitName));
+            if (described) {
+                splitName = Text::upper(match->captured(1));
+                d.notes.append(Tr::text("Đã tách tên biến %@", *splitName));
+            }
         }
     }
 
@@ -113,10 +142,12 @@ Detection Detection::detect(const QString &text)
         d.envName = splitName;
     else if (d.provider)
         d.envName = d.provider->envName;
-    d.confidence = score(value, d.provider, isPEM);
+    d.confidence = Detection::score(value, d.provider, isPEM);
     d.value = value;
     return d;
 }
+
+} // namespace
 
 double Detection::score(const QString &value, const std::optional<ServiceProvider> &provider, bool isPEM)
 {

@@ -30,6 +30,9 @@ struct Detection {
     // One value: trims, splits off "NAME=" / "NAME: ", removes quotes, joins a key broken
     // over lines, and recognises the provider.
     static Detection detect(const QString &text);
+    // detect(text)'s confidence alone: the name and the notes, which can repeat a megabyte
+    // of the text, are not made.
+    static double confidenceOf(const QString &text);
     // How sure the system is that a cleaned value is a secret, 0 to 1.
     static double score(const QString &value, const std::optional<ServiceProvider> &provider, bool isPEM);
     // Completes a detection without provider from the web host the text was copied from.

@@ -334,6 +334,19 @@ const std::shared_ptr<const IcuRegex> &urlHostRegex()
     return regex;
 }
 
+// Whether `word` (ASCII) stands in the text at i.
+template <size_t N>
+bool startsAt(const QString &text, qsizetype i, const char16_t (&word)[N])
+{
+    constexpr qsizetype length = qsizetype(N) - 1;
+    if (text.size() - i < length)
+        return false;
+    for (qsizetype k = 0; k < length; ++k)
+        if (text.at(i + k).unicode() != word[k])
+            return false;
+    return true;
+}
+
 bool isHostCharacter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
@@ -344,9 +357,10 @@ bool isHostCharacter(QChar c)
 // every few characters.
 std::optional<std::pair<qsizetype, qsizetype>> urlHostSpan(const QString &text, qsizetype start)
 {
-    const QStringView rest = QStringView(text).mid(start);
     // Without a host after "https://" there is no match either: "http" would need "://".
-    const qsizetype host = start + (rest.startsWith(u"https://") ? 8 : rest.startsWith(u"http://") ? 7 : 0);
+    if (!startsAt(text, start, u"http"))
+        return std::nullopt;
+    const qsizetype host = startsAt(text, start + 4, u"s://") ? start + 8 : startsAt(text, start + 4, u"://") ? start + 7 : start;
     if (host == start)
         return std::nullopt;
     qsizetype end = host;
@@ -370,8 +384,7 @@ const QList<KeyPattern> &urlHostPatterns()
 {
     static const QList<KeyPattern> patterns = {{urlHostRegex(), literals({"http"}), false, MatchLead::AtLiteral,
                                                  [](const QString &text, qsizetype end) {
-                                                     return QStringView(text).mid(end).startsWith(u"://")
-                                                         || QStringView(text).mid(end).startsWith(u"s://");
+                                                     return startsAt(text, end, u"://") || startsAt(text, end, u"s://");
                                                  },
                                                  urlHostAt}};
     return patterns;
@@ -482,10 +495,9 @@ QString commandNote(Detection::CommandTag tag, const std::optional<QString> &nam
 QList<Detection> extractWith(const QString &text, const std::optional<QString> &host, bool prefiltered,
                              std::optional<Detection> whole = std::nullopt)
 {
-    if (!whole)
-        whole = Detection::detect(text);
-    if (whole->confidence >= 0.75)
-        return {Detection::applyHostHint(*whole, host)};
+    // The whole text is rarely a key itself: it is described only when it is one.
+    if (whole ? whole->confidence >= 0.75 : Detection::confidenceOf(text) >= 0.75)
+        return {Detection::applyHostHint(whole ? *whole : Detection::detect(text), host)};
 
     const ExtractionPatterns &patterns = extractionPatterns();
     const KeySearch search(patterns.set, text, prefiltered);

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <array>
+#include <cstring>
 #include <cmath>
 
 namespace KeyText {
@@ -21,11 +22,30 @@ bool hasMoreCharacters(const QString &text, qsizetype n)
 bool containsWhitespace(const QString &text)
 {
     // White space lies in the BMP: one code unit each. ASCII is answered here, as
-    // Text::isWhitespace would, without a call per unit of a text that can be a megabyte.
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
+    // Text::isWhitespace would, without a call per unit of a text that can be a megabyte:
+    // four units at a time are passed over while each is a printable ASCII character.
+    auto isSpace = [](char16_t u) {
         return u < 0x80 ? u == u' ' || (u >= 0x09 && u <= 0x0D) : Text::isWhitespace(char32_t(u));
-    });
+    };
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 block;
+        std::memcpy(&block, units + i, sizeof block);
+        // No unit of 0x80 or more and none below 0x21: once the first holds, subtracting
+        // 0x21 from each sets a unit's top bit when it is below 0x21 (a borrow into the next
+        // unit can only send the block to the closer look).
+        if ((block & 0xFF80FF80FF80FF80ULL) == 0 && ((block - 0x0021002100210021ULL) & 0x8000800080008000ULL) == 0)
+            continue;
+        for (qsizetype k = i; k < i + 4; ++k)
+            if (isSpace(units[k]))
+                return true;
+    }
+    for (; i < n; ++i)
+        if (isSpace(units[i]))
+            return true;
+    return false;
 }
 
 bool isLineBreak(char32_t c)

@@ -62,6 +62,19 @@ qsizetype exactEnd(const char16_t *units, qsizetype n, qsizetype i, const QStrin
 // Where the (lower-case) literal ends when the folded input from i begins with it.
 qsizetype foldedEnd(const char16_t *units, qsizetype n, qsizetype i, const QString &literal)
 {
+    // ASCII input folds unit by unit; anything else takes the walk below from the start.
+    if (n - i >= literal.size()) {
+        qsizetype k = 0;
+        for (; k < literal.size(); ++k) {
+            const char16_t c = units[i + k];
+            if (c >= 0x80)
+                break;
+            if ((c >= u'A' && c <= u'Z' ? c + 32 : c) != literal.at(k).unicode())
+                return notFound;
+        }
+        if (k == literal.size())
+            return i + k;
+    }
     qsizetype k = 0, j = i;
     int t = 0, count = 0;
     for (; k < literal.size(); ++j) {
@@ -186,6 +199,9 @@ QList<QList<qsizetype>> KeyPatternSet::literalPositions(const QString &text) con
             qsizetype &runEnd = runEnds[size_t(literal.pattern)];
             if (pattern.lead == MatchLead::UpperName && i < runEnd)
                 continue;
+            // ICU looks behind for the boundary past marks only, never past ASCII.
+            if (pattern.wordStart && pattern.lead != MatchLead::UpperName && i > 0 && isAsciiWordUnit(units[i - 1]))
+                continue;
             qsizetype end = literal.caseInsensitive ? foldedEnd(units, n, i, literal.text) : exactEnd(units, n, i, literal.text);
             if (end == notFound)
                 continue;
@@ -198,8 +214,7 @@ QList<QList<qsizetype>> KeyPatternSet::literalPositions(const QString &text) con
                     ++end;
                 runEnd = end;
             }
-            // ICU looks behind for the boundary past marks only, never past ASCII.
-            if (pattern.wordStart && position > 0 && isAsciiWordUnit(units[position - 1]))
+            if (pattern.wordStart && pattern.lead == MatchLead::UpperName && position > 0 && isAsciiWordUnit(units[position - 1]))
                 continue;
             if (pattern.follows && end != insideExpansion && !pattern.follows(text, end))
                 continue;

@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include <cstring>
+
 #include <QHash>
 #include <QStringView>
 
@@ -133,7 +135,20 @@ qsizetype offsetOfLast(const QString &text, qsizetype n)
 
 bool isAscii(QStringView text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    // Four units at a time: texts of a megabyte are asked, several times over.
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 block;
+        std::memcpy(&block, units + i, sizeof block);
+        if (block & 0xFF80FF80FF80FF80ULL)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (units[i] >= 0x80)
+            return false;
+    return true;
 }
 
 qsizetype characterCount(const QString &text)
@@ -221,8 +236,13 @@ QString trimmed(const QString &text)
 // Turkish and Azeri (dotted and dotless i); the root locale is not one of them.
 QString upper(const QString &text)
 {
-    if (isAscii(text))
-        return text.toUpper();
+    if (isAscii(text)) {
+        QString out = text;
+        for (QChar &c : out)
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - 32);
+        return out;
+    }
     icu::UnicodeString u = toIcu(text);
     u.toUpper(icu::Locale::getRoot());
     return fromIcu(u);
@@ -230,8 +250,13 @@ QString upper(const QString &text)
 
 QString lower(const QString &text)
 {
-    if (isAscii(text))
-        return text.toLower();
+    if (isAscii(text)) {
+        QString out = text;
+        for (QChar &c : out)
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + 32);
+        return out;
+    }
     icu::UnicodeString u = toIcu(text);
     u.toLower(icu::Locale::getRoot());
     return fromIcu(u);

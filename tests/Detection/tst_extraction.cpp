@@ -503,6 +503,7 @@ void TestExtraction::prefilterFindsWhatIcuFinds()
             QVERIFY2(same, qPrintable(QStringLiteral("pattern %1, text %2").arg(p).arg(texts.indexOf(text))));
         }
         QVERIFY(sameDetections(Detection::extract(text), Detection::extractUnfiltered(text)));
+        QCOMPARE(Detection::confidenceOf(text), Detection::detect(text).confidence);
     }
 }
 
