@@ -832,23 +832,34 @@ QList<Detection::Pair> Detection::parsePairs(const QString &text)
     const PairMatches matches = pairMatches(text);
     QList<Pair> pairs;
     QSet<QString> names;
+    // A configuration names the same few keys again and again (every line of a JSON log has
+    // its "type"): each name is normalised once, and a name already taken skips the value.
+    QHash<QString, QString> normalized;
+    auto nameOf = [&normalized](const QString &raw) {
+        auto found = normalized.constFind(raw);
+        if (found == normalized.constEnd())
+            found = normalized.insert(raw, normalizedEnvName(raw));
+        return *found;
+    };
     for (const IcuRegex::Match &match : matches.lines) {
-        const QString name = normalizedEnvName(match.captured(1));
+        const QString name = nameOf(match.captured(1));
+        if (names.contains(name))
+            continue;
         const QString value = KeyText::trimmedSpacesAndTabs(match.captured(2));
         if (value.isEmpty())
             continue;
         // A short placeholder-like value ("dev", "true") is still a real setting.
         if (isPlaceholder(value) && (KeyText::hasMoreCharacters(value, 5) || value.startsWith(u'$')))
             continue;
-        if (names.contains(name))
-            continue;
         names.insert(name);
         pairs.append({name, value});
     }
     for (const IcuRegex::Match &match : matches.members) {
-        const QString name = normalizedEnvName(match.captured(1));
+        const QString name = nameOf(match.captured(1));
+        if (names.contains(name))
+            continue;
         const QString value = match.captured(2);
-        if (isPlaceholder(value) || names.contains(name))
+        if (isPlaceholder(value))
             continue;
         names.insert(name);
         pairs.append({name, value});

@@ -253,26 +253,79 @@ bool looksLikePassword(const QString &text)
     return shannonEntropy(text) > 2.8;
 }
 
+namespace {
+
+// Whether the text in lower case contains one of the placeholder words. Lower-casing brings
+// into ASCII only the ASCII capitals, U+0130 (to "i" and a combining dot) and the Kelvin sign
+// (to "k"); no word has a "k" or ends in "i", so comparing ASCII units alone, without making
+// the lower-case copy of a text that can be a megabyte, gives the same answer.
+bool containsPlaceholderWord(const QString &text)
+{
+    static const char *const words[] = {"your", "xxxx", "example", "placeholder", "changeme",
+                                        "redacted", "null", "undefined", "process.env", "os.environ"};
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    auto lowerAt = [units](qsizetype i) -> char16_t {
+        const char16_t c = units[i];
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t first = lowerAt(i);
+        if (first >= 0x80 || !std::strchr("yxepcrnuo", char(first)) || first == 0)
+            continue;
+        for (const char *word : words) {
+            if (char16_t(word[0]) != first)
+                continue;
+            qsizetype k = 1;
+            while (word[k] && i + k < n && lowerAt(i + k) == char16_t(word[k]))
+                ++k;
+            if (!word[k])
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool isPlaceholder(const QString &text)
 {
     for (const QStringView sigil : {u"$", u"<", u"{{", u"%"})
         if (text.startsWith(sigil))
             return true;
 
-    // A long random-looking value with a digit is a key even when a word happens to be in it.
-    const bool looksRandom = KeyText::hasMoreCharacters(text, 23) && shannonEntropy(text) > 3.8 && containsNumber(text);
-    if (!looksRandom) {
-        const QString lower = Text::lower(text);
-        for (const QStringView word : {u"your", u"xxxx", u"example", u"placeholder", u"changeme", u"redacted", u"null",
-                                       u"undefined", u"process.env", u"os.environ"})
-            if (lower.contains(word))
-                return true;
+    // A long random-looking value with a digit is a key even when a word happens to be in it,
+    // so how random it looks only matters when a word is there.
+    if (containsPlaceholderWord(text)) {
+        const bool looksRandom = KeyText::hasMoreCharacters(text, 23) && shannonEntropy(text) > 3.8 && containsNumber(text);
+        if (!looksRandom)
+            return true;
     }
 
     for (const QStringView mask : {u"****", u"\u2022\u2022\u2022\u2022", u"...", u"\u2026"})
         if (text.contains(mask))
             return true;
 
+    if (Text::isAscii(text)) {
+        // The same count unit by unit (CR LF is one character), over only as much of the text
+        // as decides it.
+        bool allUpper = true;
+        std::array<char16_t, 5> distinct{};
+        qsizetype count = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char16_t c = text.at(i).unicode();
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+                c = 0x80; // stands for CR LF
+                ++i;
+            }
+            allUpper = allUpper && (c == u'_' || (c >= u'A' && c <= u'Z'));
+            if (count < 5 && std::find(distinct.begin(), distinct.begin() + count, c) == distinct.begin() + count)
+                distinct[size_t(count++)] = c;
+            if (!allUpper && count >= 5)
+                return false;
+        }
+        return allUpper || count < 5;
+    }
     bool allUpper = true;
     QSet<QString> distinct;
     KeyText::forEachCharacter(text, [&](QStringView c) {

@@ -438,6 +438,14 @@ void TestExtraction::placeholderTest_data()
     QTest::newRow("random with a word and a digit") << filler(24) + "example" << false;
     QTest::newRow("random but masked") << filler(24) + "****" << true;
     QTest::newRow("a password") << "hunter2-fake" << false;
+    QTest::newRow("word in capitals") << "Fake-UNDEFINED-9" << true;
+    QTest::newRow("word across CR LF") << "nu\r\nll-Fake-9" << false;
+    QTest::newRow("dotted capital I is no i") << "undef\u0130ned-Fake-9" << false;
+    QTest::newRow("dotted capital I in a word") << "\u0130-Your-Fake" << true;
+    QTest::newRow("CR LF counts once") << "abc\r\nabc" << true;
+    QTest::newRow("five with CR LF") << "abcd\r\n" << false;
+    QTest::newRow("capitals and CR LF") << "ABC\r\nDEF" << false;
+    QTest::newRow("capitals beyond ASCII") << "ÀÉÎÕÜ_" << true;
 }
 
 void TestExtraction::placeholderTest()
