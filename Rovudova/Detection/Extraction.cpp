@@ -638,6 +638,11 @@ const IcuRegex &pairMemberPattern()
 // A text of a single line holds one attempt of the line expression, whose lazy value tries
 // the end of the line after every character: ICU spends a saved state on each. By hand, with
 // the runs of white space behind each step walked once, both stay linear.
+// Where a match of one of parsePairs' expressions lies: the whole match, the name, the value.
+struct PairSpan {
+    qsizetype start, end, name, nameEnd, value, valueEnd;
+};
+
 class PairScanner {
 public:
     explicit PairScanner(const QString &text)
@@ -647,18 +652,18 @@ public:
     {
     }
 
-    QList<IcuRegex::Match> lines() const
+    QList<PairSpan> lines() const
     {
-        QList<IcuRegex::Match> out;
+        QList<PairSpan> out;
         // ICU's find for an expression that begins with ^ in multi-line mode: the start of
         // the text, then after each line break (CR LF as one), from the end of a match on.
         for (qsizetype start = 0; start <= m_size;) {
             qsizetype next = start;
-            if (std::optional<IcuRegex::Match> match = lineAt(start)) {
+            if (std::optional<PairSpan> match = lineAt(start)) {
                 next = match->end;
                 out.append(std::move(*match));
             }
-            while (next < m_size && !KeyText::isLineBreak(m_units[next]))
+            while (next < m_size && !isLineBreak(m_units[next]))
                 ++next;
             if (next >= m_size)
                 break;
@@ -669,15 +674,15 @@ public:
         return out;
     }
 
-    QList<IcuRegex::Match> members() const
+    QList<PairSpan> members() const
     {
-        QList<IcuRegex::Match> out;
+        QList<PairSpan> out;
         const QStringView view(m_text);
         for (qsizetype from = 0;;) {
             const qsizetype quote = view.indexOf(u'"', from);
             if (quote < 0)
                 break;
-            std::optional<IcuRegex::Match> match = memberAt(quote);
+            std::optional<PairSpan> match = memberAt(quote);
             from = match ? match->end : quote + 1;
             if (match)
                 out.append(std::move(*match));
@@ -687,6 +692,8 @@ public:
 
 private:
     char16_t at(qsizetype i) const { return i < m_size ? m_units[i] : 0; }
+    // LF, VT, FF, CR, NEL, LS and PS: ICU's line terminators.
+    static bool isLineBreak(char16_t c) { return c <= 0x0D ? c >= 0x0A : c == 0x85 || c == 0x2028 || c == 0x2029; }
     static bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
     static bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
     static bool isNameUnit(char16_t c) { return isLetter(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
@@ -714,7 +721,7 @@ private:
         if (i >= m_size)
             return true;
         const char16_t c = m_units[i];
-        return KeyText::isLineBreak(c) && !(c == u'\n' && i > 0 && m_units[i - 1] == u'\r');
+        return isLineBreak(c) && !(c == u'\n' && i > 0 && m_units[i - 1] == u'\r');
     }
     // [A-Za-z][A-Za-z0-9_]{1,63} where nothing of the class may follow: the whole run or none.
     qsizetype nameEnd(qsizetype begin) const
@@ -727,28 +734,26 @@ private:
         return end - begin >= 2 && end - begin <= 64 ? end : -1;
     }
 
-    IcuRegex::Match match(qsizetype start, qsizetype end, qsizetype name, qsizetype nameEnd, qsizetype value,
-                          qsizetype valueEnd) const
+    static PairSpan match(qsizetype start, qsizetype end, qsizetype name, qsizetype nameEnd, qsizetype value,
+                          qsizetype valueEnd)
     {
-        return {start, end,
-                {m_text.mid(start, end - start), m_text.mid(name, nameEnd - name), m_text.mid(value, valueEnd - value)},
-                {start, name, value}};
+        return {start, end, name, nameEnd, value, valueEnd};
     }
 
     // ^\h*(?:export\h+)?…: "export" and its blanks are the prefix when the rest then matches;
     // else "export" may be the name itself. Every other step takes what it can, since the
     // step after it can never take what it gave back.
-    std::optional<IcuRegex::Match> lineAt(qsizetype start) const
+    std::optional<PairSpan> lineAt(qsizetype start) const
     {
         const qsizetype indent = skipHorizontal(start);
         if (QStringView(m_text).mid(indent).startsWith(u"export") && isHorizontal(at(indent + 6)))
-            if (std::optional<IcuRegex::Match> found = lineFrom(start, skipHorizontal(indent + 6)))
+            if (std::optional<PairSpan> found = lineFrom(start, skipHorizontal(indent + 6)))
                 return found;
         return lineFrom(start, indent);
     }
 
     // ["']?(name)["']?\h*[:=]\h*["']?([^"'\s,#][^"'\n,]*?)["']?\h*,?\h*$ from `from`.
-    std::optional<IcuRegex::Match> lineFrom(qsizetype start, qsizetype from) const
+    std::optional<PairSpan> lineFrom(qsizetype start, qsizetype from) const
     {
         const qsizetype name = isQuote(at(from)) ? from + 1 : from;
         const qsizetype end = nameEnd(name);
@@ -770,6 +775,13 @@ private:
         qsizetype blanksEnd = 0, lastAfterBlanks = -1, lastEnd = 0;
         bool lastReachesEnd = false;
         for (qsizetype p = value + 1;; ++p) {
+            // A printable ASCII character that is no quote and no comma: the rest cannot
+            // begin here, and the value goes on.
+            if (p < m_size) {
+                const char16_t c = m_units[p];
+                if (c > u' ' && c < 0x80 && !isQuote(c) && c != u',')
+                    continue;
+            }
             qsizetype afterBlanks;
             if (p < m_size && isQuote(m_units[p])) {
                 afterBlanks = skipHorizontal(p + 1);
@@ -791,7 +803,7 @@ private:
     }
 
     // "(name)"\s*:\s*"([^"\n]{4,})" at a double quote.
-    std::optional<IcuRegex::Match> memberAt(qsizetype quote) const
+    std::optional<PairSpan> memberAt(qsizetype quote) const
     {
         const qsizetype name = quote + 1;
         const qsizetype end = nameEnd(name);
@@ -820,32 +832,44 @@ private:
 
 PairMatches pairMatches(const QString &text, bool byHand)
 {
-    if (byHand) {
-        const PairScanner scanner(text);
-        return {scanner.lines(), scanner.members()};
-    }
-    return {pairLinePattern().allMatches(text), pairMemberPattern().allMatches(text)};
+    if (!byHand)
+        return {pairLinePattern().allMatches(text), pairMemberPattern().allMatches(text)};
+    auto matches = [&text](const QList<PairSpan> &spans) {
+        QList<IcuRegex::Match> out;
+        for (const PairSpan &s : spans)
+            out.append({s.start, s.end,
+                        {text.mid(s.start, s.end - s.start), text.mid(s.name, s.nameEnd - s.name),
+                         text.mid(s.value, s.valueEnd - s.value)},
+                        {s.start, s.name, s.value}});
+        return out;
+    };
+    const PairScanner scanner(text);
+    return {matches(scanner.lines()), matches(scanner.members())};
 }
 
 QList<Detection::Pair> Detection::parsePairs(const QString &text)
 {
-    const PairMatches matches = pairMatches(text);
+    const PairScanner scanner(text);
     QList<Pair> pairs;
     QSet<QString> names;
     // A configuration names the same few keys again and again (every line of a JSON log has
     // its "type"): each name is normalised once, and a name already taken skips the value.
     QHash<QString, QString> normalized;
-    auto nameOf = [&normalized](const QString &raw) {
+    auto nameOf = [&text, &normalized](const PairSpan &span) {
+        // A key that only points into the text, for the look-up; the table keeps a copy.
+        const QString raw = QString::fromRawData(text.constData() + span.name, span.nameEnd - span.name);
         auto found = normalized.constFind(raw);
-        if (found == normalized.constEnd())
-            found = normalized.insert(raw, normalizedEnvName(raw));
+        if (found == normalized.constEnd()) {
+            const QString copy(raw.constData(), raw.size());
+            found = normalized.insert(copy, normalizedEnvName(copy));
+        }
         return *found;
     };
-    for (const IcuRegex::Match &match : matches.lines) {
-        const QString name = nameOf(match.captured(1));
+    for (const PairSpan &span : scanner.lines()) {
+        const QString name = nameOf(span);
         if (names.contains(name))
             continue;
-        const QString value = KeyText::trimmedSpacesAndTabs(match.captured(2));
+        const QString value = KeyText::trimmedSpacesAndTabs(text.mid(span.value, span.valueEnd - span.value));
         if (value.isEmpty())
             continue;
         // A short placeholder-like value ("dev", "true") is still a real setting.
@@ -854,11 +878,11 @@ QList<Detection::Pair> Detection::parsePairs(const QString &text)
         names.insert(name);
         pairs.append({name, value});
     }
-    for (const IcuRegex::Match &match : matches.members) {
-        const QString name = nameOf(match.captured(1));
+    for (const PairSpan &span : scanner.members()) {
+        const QString name = nameOf(span);
         if (names.contains(name))
             continue;
-        const QString value = match.captured(2);
+        const QString value = text.mid(span.value, span.valueEnd - span.value);
         if (isPlaceholder(value))
             continue;
         names.insert(name);

@@ -269,9 +269,12 @@ bool containsPlaceholderWord(const QString &text)
         const char16_t c = units[i];
         return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
     };
+    // The letters that begin a word, as a set of bits.
+    constexpr quint32 firsts = (1u << ('y' - 'a')) | (1u << ('x' - 'a')) | (1u << ('e' - 'a')) | (1u << ('p' - 'a'))
+        | (1u << ('c' - 'a')) | (1u << ('r' - 'a')) | (1u << ('n' - 'a')) | (1u << ('u' - 'a')) | (1u << ('o' - 'a'));
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t first = lowerAt(i);
-        if (first >= 0x80 || !std::strchr("yxepcrnuo", char(first)) || first == 0)
+        if (first < u'a' || first > u'z' || !((firsts >> (first - u'a')) & 1))
             continue;
         for (const char *word : words) {
             if (char16_t(word[0]) != first)
@@ -302,9 +305,12 @@ bool isPlaceholder(const QString &text)
             return true;
     }
 
+    // Each mask is looked for only where its first character stands.
+    const QStringView view(text);
     for (const QStringView mask : {u"****", u"\u2022\u2022\u2022\u2022", u"...", u"\u2026"})
-        if (text.contains(mask))
-            return true;
+        for (qsizetype i = view.indexOf(mask.front()); i >= 0; i = view.indexOf(mask.front(), i + 1))
+            if (view.mid(i).startsWith(mask))
+                return true;
 
     if (Text::isAscii(text)) {
         // The same count unit by unit (CR LF is one character), over only as much of the text
