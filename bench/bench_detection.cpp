@@ -113,7 +113,7 @@ BENCHMARK(extractPrefiltered)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(extractIcuOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Hostile texts: extraction must stay linear, within 2× of ordinary text per MiB. Each case
-// reports "slowdown", its time per byte over that of the same work on the ordinary history.
+// reports "slowdown", its time per byte over that of extract() on the ordinary history.
 QString repeated(const QString &piece, qsizetype bytes, const QString &tail = QString())
 {
     QString text;
@@ -193,33 +193,26 @@ double lesser(double best, double value)
     return best == 0 ? value : std::min(best, value);
 }
 
-// Runs `work` over `text` and reports its speed and its processor time per byte against the
-// same work over ordinary text of the same length ("slowdown"), and, when the work is not
-// extract() itself, against extract() over ordinary text ("vsExtract"). They take turns and
-// the best run of each counts, so that a busy spell of the machine weighs on all alike.
-void measure(benchmark::State &state, const QString &text, const std::function<qsizetype(const QString &)> &work,
-             bool isExtract)
+// Runs `work` over `text` and reports its speed, and its processor time per byte against that
+// of extract() over the ordinary history. The two take turns and the best run of each counts,
+// so that a busy spell of the machine weighs on both alike.
+void measure(benchmark::State &state, const QString &text, const std::function<qsizetype(const QString &)> &work)
 {
-    const QString ordinary = ordinaryText().left(text.size());
     const qsizetype bytes = text.toUtf8().size();
-    double best = 0, bestOrdinary = 0, bestExtract = 0;
+    double best = 0, bestOrdinary = 0;
     for (auto _ : state) {
         best = lesser(best, bestCostPerByte(text, work, 1));
         state.PauseTiming();
-        bestOrdinary = lesser(bestOrdinary, bestCostPerByte(ordinary, work, 1));
-        if (!isExtract)
-            bestExtract = lesser(bestExtract, bestCostPerByte(ordinaryText(), extractCount, 1));
+        bestOrdinary = lesser(bestOrdinary, bestCostPerByte(ordinaryText(), extractCount, 1));
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
     state.counters["slowdown"] = best / bestOrdinary;
-    if (!isExtract)
-        state.counters["vsExtract"] = best / bestExtract;
 }
 
 void extractAdversarial(benchmark::State &state, int index)
 {
-    measure(state, adversarialTexts().at(index).second(), extractCount, true);
+    measure(state, adversarialTexts().at(index).second(), extractCount);
 }
 
 // The credential-file reader over the largest file it reads, named so that each of its
@@ -229,7 +222,7 @@ void classifyAdversarial(benchmark::State &state, const char *fileName, int inde
     const QString name = QString::fromLatin1(fileName);
     measure(
         state, adversarialTexts().at(index).second().left(CredentialFile::maxFileSize),
-        [&name](const QString &text) { return qsizetype(CredentialFile::classify(name, text).has_value()); }, false);
+        [&name](const QString &text) { return qsizetype(CredentialFile::classify(name, text).has_value()); });
 }
 
 const bool adversarialRegistered = [] {

@@ -183,18 +183,28 @@ bool looksLikeIdentifier(const QString &text)
     if (Text::isAscii(text)) {
         // The same count unit by unit (CR LF, one character, is "other" either way), ending
         // as soon as the answer is no: whole texts of a megabyte are asked.
+        // Each ASCII unit's kind, from a table.
+        enum Kind : quint8 { Other, Separator, Digit, Upper, Lower };
+        static const std::array<quint8, 128> kinds = [] {
+            std::array<quint8, 128> table{};
+            for (int c = 0; c < 128; ++c)
+                table[size_t(c)] = (c == '_' || c == '.') ? Separator
+                    : (c >= '0' && c <= '9')             ? Digit
+                    : (c >= 'A' && c <= 'Z')             ? Upper
+                    : (c >= 'a' && c <= 'z')             ? Lower
+                                                         : Other;
+            return table;
+        }();
         for (const QChar unit : text) {
-            const char16_t c = unit.unicode();
-            if (c == u'_' || c == u'.') {
+            const quint8 kind = kinds[unit.unicode()];
+            if (kind == Separator) {
                 partLength = 0;
                 continue;
             }
-            const bool number = c >= u'0' && c <= u'9', isUpper = c >= u'A' && c <= u'Z', isLower = c >= u'a' && c <= u'z';
-            digits += number ? 1 : 0;
-            if ((!number && !isUpper && !isLower) || digits > 3)
+            if (kind == Other || (kind == Digit && ++digits > 3))
                 return false;
-            upper = upper || isUpper;
-            lower = lower || isLower;
+            upper = upper || kind == Upper;
+            lower = lower || kind == Lower;
             parts += partLength == 0 ? 1 : 0;
             longestPart = std::max(longestPart, ++partLength);
         }

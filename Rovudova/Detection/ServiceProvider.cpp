@@ -162,13 +162,14 @@ std::optional<ServiceProvider> ServiceProvider::forValue(const QString &value)
     const ServiceProvider *best = nullptr;
     qsizetype bestLength = 0;
     for (const ServiceProvider &provider : all()) {
-        if (provider.id == u"ssh" && !value.contains(QStringLiteral("PRIVATE KEY")))
-            continue;
         const auto expression = anchored.constFind(provider.id);
         bool patternTried = false, patternMatched = false;
         for (const QString &prefix : provider.prefixes) {
             if (!value.startsWith(prefix))
                 continue;
+            // Only a PEM block whose label is a private key; asked once its begin line stands.
+            if (provider.id == u"ssh" && !value.contains(QStringLiteral("PRIVATE KEY")))
+                break;
             if (expression != anchored.constEnd()) {
                 // The anchored match does not depend on the prefix: run it once per row.
                 if (!patternTried) {
