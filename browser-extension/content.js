@@ -103,6 +103,7 @@
 
     const style = `
         :host { all: initial; }
+        :host([hidden]) { display: none; }
         .panel {
             position: fixed; z-index: 2147483647; box-sizing: border-box;
             min-width: 240px; max-width: 360px; padding: 6px;

@@ -66,6 +66,43 @@ test('the list holds the site\'s passwords, and an approved fill fills both fiel
     }
 });
 
+test('each frame gets the passwords of its own site, and a fill survives the focus leaving', { skip: skipReason }, async () => {
+    const host = await startHost({ approve: 'allow', options: ['--pair', 'allow'] });
+    const pages = await startPageServer();
+    const browser = await launchBrowser();
+    try {
+        await (await pair(browser, host)).close();
+        const page = await browser.context.newPage();
+        await page.goto(pages.url('evil.test', '/framed?site=login.example.com'));
+        await page.click('#password');
+        const top = await (await extensionList(page)).until((state) => state.notes.length > 0 && state.notes[0] !== text('listLoading'),
+            'the top page\'s list');
+        assert.deepEqual(top.notes, [text('listEmpty')]);
+        await page.keyboard.press('Escape');
+        assert.equal((await (await extensionList(page)).read()).shown, false);
+
+        const frame = page.frames().find((candidate) => candidate !== page.mainFrame());
+        await frame.click('#password');
+        const list = await extensionList(page, frame);
+        const framed = await list.until((state) => state.items.length > 0, 'the framed login page\'s list');
+        assert.deepEqual(framed.items.map((item) => item.text).sort(), ['Example SSO ana.sso', 'Example ana']);
+
+        // The user confirms in the application's window, which takes the focus from the page.
+        await frame.focus('#password');
+        await frame.press('#password', 'ArrowDown');
+        await frame.press('#password', 'Enter');
+        await frame.evaluate(() => document.activeElement.blur());
+        await frame.waitForFunction(() => document.getElementById('password').value !== '');
+        assert.ok(['example-password-1', 'sso-password-2'].includes(await frame.inputValue('#password')));
+        assert.equal(await page.inputValue('#password'), '');
+        assertBridgeLog(host, browser);
+    } finally {
+        await browser.close();
+        await pages.stop();
+        await host.stop();
+    }
+});
+
 test('a refused fill fills nothing and says so', { skip: skipReason }, async () => {
     const host = await startHost({ approve: 'deny', options: ['--pair', 'allow'] });
     const pages = await startPageServer();

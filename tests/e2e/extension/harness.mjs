@@ -108,7 +108,8 @@ const page = (title, body, script = '') => `<!doctype html>
 
 // Login pages for any host name: /login (account and password), /signup (account, new
 // password and its confirmation), /forge (a page script that tries to get something out of the
-// extension) and /done, where the forms go.
+// extension), /framed (a login form and another site's login page in a frame) and /done, where
+// the forms go.
 const pages = {
     '/login': page('Login', `
         <form id="login" action="/done" method="post">
@@ -160,19 +161,24 @@ const pages = {
             document.title = 'forged';
         })();`),
     '/done': page('Done', '<p id="done">Signed in</p>'),
+    // Another site's login page in a frame: /framed?site=login.example.com.
+    '/framed': (url) => page('Framed', `
+        <form><input id="username" autocomplete="username"><input id="password" type="password"></form>
+        <iframe id="frame" width="500" height="300"
+                src="http://${encodeURIComponent(url.searchParams.get('site'))}:${url.port}/login"></iframe>`),
 };
 
 export async function startPageServer() {
     const server = http.createServer((request, response) => {
-        const path = new URL(request.url, 'http://any').pathname;
-        const body = pages[path];
+        const url = new URL(request.url, `http://${request.headers.host}`);
+        const body = typeof pages[url.pathname] === 'function' ? pages[url.pathname](url) : pages[url.pathname];
         // The forms' bodies are read and dropped.
         request.resume();
         // A strict policy, as careful sites send: the extension's list must draw all the same.
         response.writeHead(body ? 200 : 404, {
             'Content-Type': 'text/html; charset=utf-8',
             'Cache-Control': 'no-store',
-            'Content-Security-Policy': "default-src 'none'; script-src 'unsafe-inline'; form-action 'self'",
+            'Content-Security-Policy': "default-src 'none'; script-src 'unsafe-inline'; form-action 'self'; frame-src http:",
         });
         response.end(body ?? 'not found');
     });
@@ -287,31 +293,43 @@ export async function pair(browser, host) {
 
 // The extension's list beside a field, read and clicked through the DevTools protocol: it
 // lives in a closed shadow root, which the page (and so playwright's selectors) cannot reach.
-export async function extensionList(page) {
-    const cdp = await page.context().newCDPSession(page);
+// With `frame`, the list of that frame; without, the top document's own. A frame of another
+// site runs in a process of its own, with a session of its own.
+export async function extensionList(page, frame = null) {
+    const ownSession = frame && await page.context().newCDPSession(frame).catch(() => null);
+    const cdp = ownSession ?? await page.context().newCDPSession(page);
+    const inFrame = frame && !ownSession;
     const textOf = (node) => (node.nodeType === 3 ? node.nodeValue : (node.children ?? []).map(textOf).join(' '))
         .replace(/\s+/g, ' ').trim();
     const find = (node, test, found = []) => {
         if (test(node))
             found.push(node);
-        for (const child of [...(node.children ?? []), ...(node.shadowRoots ?? []), ...(node.contentDocument ? [node.contentDocument] : [])])
+        for (const child of [...(node.children ?? []), ...(node.shadowRoots ?? [])])
             find(child, test, found);
+        if (node.contentDocument && inFrame)
+            find(node.contentDocument, test, found);
         return found;
     };
     await cdp.send('DOM.enable');
     await cdp.send('CSS.enable');
     const read = async () => {
-        const { root } = await cdp.send('DOM.getDocument', { depth: -1, pierce: true });
+        let { root } = await cdp.send('DOM.getDocument', { depth: -1, pierce: true });
+        if (inFrame) {
+            [root] = find(root, (node) => node.nodeName === '#document' && node.documentURL === frame.url());
+            assert.ok(root, `no frame at ${frame.url()}`);
+        }
         const [host] = find(root, (node) => node.localName === 'rovudova-fill');
-        if (!host || (host.attributes ?? []).includes('hidden'))
-            return { shown: false, notes: [], items: [] };
-        const shadow = host.shadowRoots[0];
+        const shadow = host?.shadowRoots[0];
         const classOf = (node) => {
             const attributes = node.attributes ?? [];
             const at = attributes.indexOf('class');
             return at >= 0 ? attributes[at + 1] : '';
         };
-        const [panel] = find(shadow, (node) => classOf(node) === 'panel');
+        const [panel] = shadow ? find(shadow, (node) => classOf(node) === 'panel') : [];
+        // Shown means drawn: a list without a box is not on the screen, whatever it holds.
+        const drawn = panel && await cdp.send('DOM.getBoxModel', { nodeId: panel.nodeId }).then(() => true, () => false);
+        if (!drawn)
+            return { shown: false, notes: [], items: [] };
         const { computedStyle } = await cdp.send('CSS.getComputedStyleForNode', { nodeId: panel.nodeId });
         return {
             shown: true,
