@@ -74,10 +74,27 @@ bool isSpace(const QString &text, qsizetype i)
     return i < text.size() && isSpaceUnit(text.at(i).unicode());
 }
 
+// Whether the four units from `units` are all blanks (U+0020): hostile text has runs of them.
+bool fourBlanks(const void *units)
+{
+    quint64 block;
+    std::memcpy(&block, units, sizeof block);
+    return block == 0x0020002000200020ULL;
+}
+
 qsizetype skipSpaces(const QString &text, qsizetype i)
 {
-    while (isSpace(text, i))
+    const QChar *units = text.constData();
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (i + 4 <= n && fourBlanks(units + i)) {
+            i += 4;
+            continue;
+        }
+        if (!isSpaceUnit(units[i].unicode()))
+            break;
         ++i;
+    }
     return i;
 }
 
@@ -663,8 +680,15 @@ public:
                 next = match->end;
                 out.append(std::move(*match));
             }
-            while (next < m_size && !isLineBreak(m_units[next]))
+            while (next < m_size && !isLineBreak(m_units[next])) {
                 ++next;
+                // Four units at a time while none is below U+000E or beyond ASCII.
+                for (quint64 block; next + 4 <= m_size; next += 4) {
+                    std::memcpy(&block, m_units + next, sizeof block);
+                    if ((block & 0xFF80FF80FF80FF80ULL) || ((block - 0x000E000E000E000EULL) & 0x8000800080008000ULL))
+                        break;
+                }
+            }
             if (next >= m_size)
                 break;
             if (m_units[next] == u'\r' && next + 1 < m_size && m_units[next + 1] == u'\n')
@@ -704,8 +728,15 @@ private:
     }
     qsizetype skipHorizontal(qsizetype i) const
     {
-        while (i < m_size && isHorizontal(m_units[i]))
+        while (i < m_size) {
+            if (i + 4 <= m_size && fourBlanks(m_units + i)) {
+                i += 4;
+                continue;
+            }
+            if (!isHorizontal(m_units[i]))
+                break;
             ++i;
+        }
         return i;
     }
     // \s: White_Space, which lies in the BMP.

@@ -221,11 +221,16 @@ QString trimmed(const QString &text)
 {
     // Every white-space character is in the BMP, so surrogates always stop the trim and the
     // text is never converted as a whole.
+    // ASCII is answered here, without a call per unit of a run of blanks that can be long.
+    auto blank = [](char16_t c) { return c < 0x80 ? c == u' ' || (c >= 0x09 && c <= 0x0D) : isWhitespace(char32_t(c)); };
     const qsizetype n = text.size();
     qsizetype begin = 0, end = n;
-    while (begin < end && isWhitespace(char32_t(text.at(begin).unicode())))
+    while (begin < end && blank(text.at(begin).unicode())) {
         ++begin;
-    while (end > begin && isWhitespace(char32_t(text.at(end - 1).unicode())))
+        while (begin + 4 <= end && std::memcmp(text.constData() + begin, u"    ", 8) == 0)
+            begin += 4;
+    }
+    while (end > begin && blank(text.at(end - 1).unicode()))
         --end;
     if (begin == 0 && end == n)
         return text;
