@@ -701,10 +701,13 @@ public:
     QList<PairSpan> members() const
     {
         QList<PairSpan> out;
-        const QStringView view(m_text);
         for (qsizetype from = 0;;) {
-            const qsizetype quote = view.indexOf(u'"', from);
-            if (quote < 0)
+            // A plain walk: quotes can stand every few characters, and a search call per quote
+            // costs more than the walk.
+            qsizetype quote = from;
+            while (quote < m_size && m_units[quote] != u'"')
+                ++quote;
+            if (quote >= m_size)
                 break;
             std::optional<PairSpan> match = memberAt(quote);
             from = match ? match->end : quote + 1;
