@@ -119,8 +119,13 @@ bool isValue(const QString &text, qsizetype i, AsciiSet excluded)
 
 qsizetype skipValue(const QString &text, qsizetype i, AsciiSet excluded)
 {
-    while (isValue(text, i, excluded))
-        ++i;
+    const QChar *units = text.constData();
+    const qsizetype n = text.size();
+    for (; i < n; ++i) {
+        const char16_t c = units[i].unicode();
+        if (isSpaceUnit(c) || excluded.has(c))
+            break;
+    }
     return i;
 }
 
