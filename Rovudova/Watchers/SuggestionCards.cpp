@@ -3,6 +3,7 @@
 #include "AppLanguage.h"
 #include "Localization.h"
 #include "MaskedPreview.h"
+#include "Overloaded.h"
 #include "SecretKind.h"
 
 #include <QLocale>
@@ -13,11 +14,6 @@ namespace {
 
 // Not looked up: the separator the cards put between parts.
 const QString separator = QStringLiteral(" · ");
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 QString capitalizedWords(const QString &text)
 {

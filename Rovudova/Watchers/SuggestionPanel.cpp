@@ -3,6 +3,7 @@
 #include "BootClockTimer.h"
 #include "BundledSounds.h"
 #include "Localization.h"
+#include "Overloaded.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
@@ -10,11 +11,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 const QString glass = QStringLiteral("Glass");
 
