@@ -591,7 +591,7 @@ bool VaultStore::upsertTeam(const Team &team)
     }
     std::stable_sort(teams.begin(), teams.end(), [](const Team &a, const Team &b) { return teamNameOrder(a, b); });
     setTeams(std::move(teams));
-    return saveAndShow();
+    return saveAndShow(true);
 }
 
 bool VaultStore::removeTeam(const QString &key)
@@ -602,7 +602,7 @@ bool VaultStore::removeTeam(const QString &key)
     teams.removeIf([&](const Team &t) { return t.id() == key; });
     setTeams(std::move(teams));
     removeItems([&](const Secret &s) { return s.team == key; });
-    return saveAndShow();
+    return saveAndShow(true);
 }
 
 QList<Secret> VaultStore::teamSecrets(const QString &key) const
@@ -655,9 +655,9 @@ VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming)
     } else {
         appendItem(incoming);
     }
-    sortItems();
+    sortItemsOrDefer();
     // Not saved, not applied: cloud sync keeps the change pending and brings it again.
-    return saveAndShow() ? MergeResult::applied : MergeResult::notApplied;
+    return saveAndShow(true) ? MergeResult::applied : MergeResult::notApplied;
 }
 
 bool VaultStore::applyRemoteDeletion(const QUuid &id)
@@ -666,7 +666,7 @@ bool VaultStore::applyRemoteDeletion(const QUuid &id)
         return false;
     removeItems([&](const Secret &s) { return s.id == id; });
     m_file.tombstones.insert(id, now());
-    return saveAndShow();
+    return saveAndShow(true);
 }
 
 // Internal steps
@@ -698,12 +698,45 @@ void VaultStore::forgetPlaces()
     m_placesKnown = false;
 }
 
-bool VaultStore::saveAndShow()
+bool VaultStore::saveAndShow(bool deferrable)
 {
+    if (deferrable && m_batchDepth > 0) {
+        m_batchSave = true;
+        return true;
+    }
+    // A local change inside a batch: what the batch changed so far is saved with it.
+    if (std::exchange(m_batchSort, false))
+        sortItems();
+    m_batchSave = false;
     if (!save())
         return false;
     flushChanges();
     return true;
+}
+
+void VaultStore::sortItemsOrDefer()
+{
+    if (m_batchDepth > 0)
+        m_batchSort = true;
+    else
+        sortItems();
+}
+
+void VaultStore::beginBatch()
+{
+    ++m_batchDepth;
+}
+
+bool VaultStore::endBatch()
+{
+    Q_ASSERT(m_batchDepth > 0);
+    if (m_batchDepth <= 0 || --m_batchDepth > 0)
+        return true;
+    if (std::exchange(m_batchSort, false))
+        sortItems();
+    if (!std::exchange(m_batchSave, false))
+        return true;
+    return saveAndShow();
 }
 
 bool VaultStore::commit(const QUuid &id, bool deleted, const std::optional<QString> &deletedTeam)

@@ -213,6 +213,33 @@ public:
     // False when the vault cannot be loaded or saved: the deletion was not applied.
     bool applyRemoteDeletion(const QUuid &id);
 
+    // A batch of fetched changes: while one is open, mergeRemote, applyRemoteDeletion,
+    // upsertTeam and removeTeam change the store at once but leave the sort, the change
+    // notices and the save of the vault file to the end of the outermost batch, so a page of
+    // 200 fetched records writes the vault once rather than 200 times. A local change made
+    // inside a batch is saved at once, with everything before it, since whatever is reported
+    // must be on disk. Each call of endBatch answers whether the outermost batch's save
+    // succeeded (true for an inner one); a failed save undoes the whole batch, as any failed
+    // save undoes its change.
+    void beginBatch();
+    bool endBatch();
+    // Begins a batch and ends it when it goes out of scope, unless end() ended it before.
+    class Batch {
+    public:
+        explicit Batch(VaultStore &store) : m_store(&store) { store.beginBatch(); }
+        ~Batch()
+        {
+            if (m_store)
+                m_store->endBatch();
+        }
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+        bool end() { return std::exchange(m_store, nullptr)->endBatch(); }
+
+    private:
+        VaultStore *m_store;
+    };
+
 Q_SIGNALS:
     void loadedChanged(bool loaded);
     void loadErrorChanged();
@@ -245,8 +272,11 @@ private:
     // After a change of one secret's bookkeeping dates or exposures: save, show, report; no
     // sort. False like commit.
     bool touch(qsizetype position);
-    // Saves, then tells observers of what changed; on failure nobody hears of it.
-    bool saveAndShow();
+    // Saves, then tells observers of what changed; on failure nobody hears of it. Inside a
+    // batch a deferrable save only marks the batch to be saved at its end (and answers true).
+    bool saveAndShow(bool deferrable = false);
+    // Sorts at once, or at the end of the batch.
+    void sortItemsOrDefer();
     // The current state is what the file holds.
     void markSaved();
     // Back to what the file holds, after a failed save.
@@ -314,6 +344,10 @@ private:
     QList<Secret> m_shownItems;
     bool m_teamsChanged = false;
     bool m_lastSaveSucceeded = true;
+    // Open batches, and what the outermost one owes at its end.
+    int m_batchDepth = 0;
+    bool m_batchSave = false;
+    bool m_batchSort = false;
     // The message of the failed save, cleared by the next one that succeeds.
     std::optional<QString> m_saveError;
 };

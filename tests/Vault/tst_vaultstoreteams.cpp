@@ -3,6 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using MergeResult = VaultStore::MergeResult;
 
@@ -23,6 +26,9 @@ private Q_SLOTS:
     void mergeRemoteKeepsLocalExposures();
     void applyRemoteDeletion();
     void remoteChangesWithoutAKeyAreNotApplied();
+    void aBatchSavesAndTellsOnceAtItsEnd();
+    void aFailedBatchSaveUndoesTheWholeBatch();
+    void aLocalChangeInsideABatchIsSavedAtOnce();
 
 private:
     std::unique_ptr<VaultStoreFixture> f;
@@ -270,6 +276,97 @@ void TestVaultStoreTeams::remoteChangesWithoutAKeyAreNotApplied()
     QVERIFY(locked.load());
     QCOMPARE(store.mergeRemote(incoming), MergeResult::applied);
     QCOMPARE(locked.fileOnDisk()->items, QList<Secret>{incoming});
+}
+
+// Fetched changes inside a batch: sorted, saved and told once, when the outermost batch ends.
+void TestVaultStoreTeams::aBatchSavesAndTellsOnceAtItsEnd()
+{
+    int writes = 0;
+    AtomicFile::Options counting;
+    counting.writeChunk = [&writes](int fd, const char *data, size_t size) {
+        ++writes;
+        return ::write(fd, data, size);
+    };
+    f->store->setWriteOptions(counting);
+    QSignalSpy itemsSpy(f->store.get(), &VaultStore::itemsChanged);
+    QSignalSpy teamsSpy(f->store.get(), &VaultStore::teamsChanged);
+    const QByteArray before = f->fileBytes();
+
+    const Secret zeta = remoteCopy(u"Zeta"_s, u"value-z-000000000000001"_s, f->clock.now());
+    // Newer, so the standard order puts it first although it comes second.
+    const Secret alpha = remoteCopy(u"Alpha"_s, u"value-a-000000000000001"_s, f->clock.now().addSecs(60), writable.id());
+    {
+        VaultStore::Batch batch(*f->store);
+        QVERIFY(f->store->upsertTeam(writable));
+        QCOMPARE(f->store->mergeRemote(zeta), MergeResult::applied);
+        {
+            VaultStore::Batch inner(*f->store);
+            QCOMPARE(f->store->mergeRemote(alpha), MergeResult::applied);
+            QVERIFY(inner.end());
+        }
+        QVERIFY(f->store->applyRemoteDeletion(QUuid::createUuid()));
+        // Changed in memory, found by identity, but neither written nor told yet.
+        QVERIFY(f->store->secretWithID(alpha.id));
+        QCOMPARE(f->fileBytes(), before);
+        QCOMPARE(writes, 0);
+        QCOMPARE(itemsSpy.count(), 0);
+        QCOMPARE(teamsSpy.count(), 0);
+        QVERIFY(batch.end());
+    }
+    QVERIFY(writes > 0);
+    QCOMPARE(itemsSpy.count(), 1);
+    QCOMPARE(teamsSpy.count(), 1);
+    // In the standard order, as a change outside a batch would leave them.
+    QCOMPARE(f->store->items(), (QList<Secret>{alpha, zeta}));
+    QCOMPARE(f->fileOnDisk()->items, (QList<Secret>{alpha, zeta}));
+    QCOMPARE(f->fileOnDisk()->tombstones.size(), 1);
+    QVERIFY(f->changes.isEmpty());
+
+    // A batch that changed nothing writes nothing.
+    writes = 0;
+    VaultStore::Batch empty(*f->store);
+    QVERIFY(empty.end());
+    QCOMPARE(writes, 0);
+}
+
+void TestVaultStoreTeams::aFailedBatchSaveUndoesTheWholeBatch()
+{
+    const Secret kept = *f->store->add(makeSecret(u"Kept"_s, u"value-k-000000000000001"_s));
+    const QByteArray before = f->fileBytes();
+    AtomicFile::Options full;
+    full.writeChunk = [](int, const char *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    f->store->setWriteOptions(full);
+    QSignalSpy itemsSpy(f->store.get(), &VaultStore::itemsChanged);
+
+    VaultStore::Batch batch(*f->store);
+    QCOMPARE(f->store->mergeRemote(remoteCopy(u"New"_s, u"value-n-000000000000001"_s, f->clock.now())),
+             MergeResult::applied);
+    QVERIFY(f->store->applyRemoteDeletion(kept.id));
+    QVERIFY(!batch.end());
+
+    QCOMPARE(f->store->items(), QList<Secret>{kept});
+    QCOMPARE(f->fileBytes(), before);
+    QCOMPARE(itemsSpy.count(), 0);
+    QVERIFY(!f->store->lastSaveSucceeded());
+}
+
+// Whatever is reported is on disk: a local change inside a batch saves at once, with the
+// batch's changes before it.
+void TestVaultStoreTeams::aLocalChangeInsideABatchIsSavedAtOnce()
+{
+    VaultStore::Batch batch(*f->store);
+    const Secret fetched = remoteCopy(u"Fetched"_s, u"value-f-000000000000001"_s, f->clock.now());
+    QCOMPARE(f->store->mergeRemote(fetched), MergeResult::applied);
+    f->changes.clear();
+    const Secret added = *f->store->add(makeSecret(u"Added"_s, u"value-d-000000000000001"_s));
+    QCOMPARE(f->changes.size(), 1);
+    QCOMPARE(f->fileOnDisk()->items.size(), 2);
+    QVERIFY(f->store->secretWithID(added.id));
+    QVERIFY(batch.end());
+    QCOMPARE(f->fileOnDisk()->items.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestVaultStoreTeams)
