@@ -1635,6 +1635,26 @@
         <source>Cá nhân</source>
         <translation>Personal</translation>
     </message>
+    <message>
+        <source>Một thành viên</source>
+        <translation>A member</translation>
+    </message>
+    <message>
+        <source>%@ thêm key %@</source>
+        <translation>%@ added key %@</translation>
+    </message>
+    <message>
+        <source>%@ cập nhật key %@</source>
+        <translation>%@ updated key %@</translation>
+    </message>
+    <message>
+        <source>%lld thay đổi: %@</source>
+        <translation>%lld changes: %@</translation>
+    </message>
+    <message>
+        <source>Người được mời</source>
+        <translation>Invited person</translation>
+    </message>
 </context>
 <context>
     <name>SecretActionRow</name>

@@ -119,6 +119,9 @@ int main(int argc, char *argv[])
     Startup startup;
     CloudSync &cloudSync = CloudSync::shared();
     cloudSync.setToast([](const QString &text, const QString &icon) { Toaster::shared().show(text, icon); });
+    cloudSync.setNotify([](const QString &teamName, const QString &teamKey, const QString &body) {
+        AppNotifications::postTeamNotification(teamName, teamKey, body);
+    });
     startup.setStep(Startup::Step::cloudSync, [&cloudSync] { cloudSync.start(); });
     startup.setStep(Startup::Step::notificationHandler,
                     [&notificationHandler, &notifications] { notificationHandler.attach(notifications); });

@@ -1,5 +1,6 @@
 #include "CloudSync.h"
 
+#include "AppLanguage.h"
 #include "AppLock.h"
 #include "Async.h"
 #include "AtomicFile.h"
@@ -9,9 +10,11 @@
 #include "Container.h"
 #include "Localization.h"
 #include "Logging.h"
+#include "ParticipantText.h"
 #include "Paths.h"
 #include "Secret.h"
 #include "Team.h"
+#include "TeamUpkeep.h"
 #include "UserDefaults.h"
 #include "VaultJson.h"
 #include "VaultKey.h"
@@ -25,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 using ck::PendingRecordZoneChange;
@@ -682,6 +686,168 @@ void CloudSync::ensureTeam(const ck::ZoneID &zone)
     placeholder.isOwner = mine;
     placeholder.canEdit = mine;
     m_c.store.upsertTeam(placeholder);
+    // The share tells the team's real name and the user's rights.
+    QTimer::singleShot(0, this, [this, zone] { Async::start(refreshTeam(zone)); });
+}
+
+QCoro::Task<> CloudSync::refreshTeam(ck::ZoneID zone)
+{
+    if (!m_teams)
+        co_return;
+    try {
+        co_await m_teams->refreshTeam(teamKey(zone));
+    } catch (const std::exception &error) {
+        // The next share fetched or the next pass does it again.
+        qCInfo(lcSync) << "team refresh failed:" << error.what();
+    }
+}
+
+QCoro::Task<> CloudSync::sweepTeamInvites(Team team, ck::SharePtr share)
+{
+    if (!m_teams)
+        co_return;
+    try {
+        co_await m_teams->sweepExpiredInvites(std::move(team), std::move(share));
+    } catch (const std::exception &error) {
+        qCInfo(lcSync) << "invitation sweep failed:" << error.what();
+    }
+}
+
+QString CloudSync::languageCode() const
+{
+    return AppLanguages::code(AppLanguages::current(m_c.defaults));
+}
+
+void CloudSync::applyShare(const ck::SharePtr &share)
+{
+    if (!share)
+        return;
+    const ck::ZoneID zone = share->recordID().zoneID;
+    if (!zone.zoneName.startsWith(QLatin1String("team-")))
+        return;
+    const QString language = languageCode();
+    for (const ck::ParticipantPtr &participant : share->participants()) {
+        const ck::UserIdentity identity = participant->userIdentity();
+        if (identity.userRecordID)
+            m_participantNames.insert(identity.userRecordID->recordName, ParticipantText::displayName(identity, language));
+    }
+    const QString key = teamKey(zone);
+    const std::optional<Team> local = m_c.store.teamForKey(key);
+    const bool isOwner = isCurrentUser(zone.ownerName);
+    Team team;
+    team.zoneName = zone.zoneName;
+    team.ownerName = zone.ownerName;
+    if (const std::optional<QString> title = share->title())
+        team.name = *title;
+    else
+        team.name = local ? local->name : Tr::tr("Nhóm chung");
+    team.isOwner = isOwner;
+    const ck::ParticipantPtr me = share->currentUserParticipant();
+    team.canEdit = isOwner || (me && me->permission() == ck::ParticipantPermission::ReadWrite);
+    team.inviteDays = local ? local->inviteDays : std::nullopt;
+    m_c.store.upsertTeam(team);
+    if (isOwner)
+        QTimer::singleShot(0, this, [this, team, share] { Async::start(sweepTeamInvites(team, share)); });
+}
+
+std::optional<CloudSync::TeamChange> CloudSync::makeTeamChange(const ck::Record &record, bool added,
+                                                              const QSet<QString> &knownTeams) const
+{
+    const ck::ZoneID zone = record.recordID().zoneID;
+    // A team first seen in this page: joining brings all its keys, none of them news.
+    if (!knownTeams.contains(teamKey(zone)))
+        return std::nullopt;
+    const std::optional<ck::RecordID> modifier = record.lastModifiedUserRecordID();
+    if (!modifier)
+        return std::nullopt;
+    const QString by = modifier->recordName;
+    if ((m_myUserName && by == *m_myUserName) || isCurrentUser(by))
+        return std::nullopt;
+    const std::optional<QUuid> id = VaultJson::uuidFromText(record.recordID().recordName);
+    if (!id)
+        return std::nullopt;
+    // A key of this team: a record of the zone that bears the identity of a key elsewhere
+    // changed nothing here.
+    const std::optional<Secret> secret = m_c.store.secretWithID(*id);
+    if (!secret || secret->team != teamKey(zone))
+        return std::nullopt;
+    TeamChange change;
+    change.name = secret->envName.isEmpty() ? secret->name : secret->envName;
+    if (const auto known = m_participantNames.constFind(by); known != m_participantNames.cend())
+        change.by = *known;
+    else if (zone.ownerName == by)
+        change.by = Tr::tr("Chủ nhóm");
+    else
+        change.by = Tr::tr("Một thành viên");
+    change.added = added;
+    return change;
+}
+
+void CloudSync::notifyTeamChanges(const QHash<QString, QList<TeamChange>> &changes)
+{
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        const QList<TeamChange> &list = it.value();
+        if (list.isEmpty())
+            continue;
+        const std::optional<Team> team = m_c.store.teamForKey(it.key());
+        const QString teamName = team ? team->name : Tr::tr("Nhóm chung");
+        QString body;
+        if (list.size() == 1) {
+            const TeamChange &only = list.constFirst();
+            body = only.added ? Tr::text("%@ thêm key %@", only.by, only.name)
+                              : Tr::text("%@ cập nhật key %@", only.by, only.name);
+        } else {
+            QStringList names;
+            for (qsizetype i = 0; i < std::min<qsizetype>(3, list.size()); ++i)
+                names.append(list.at(i).name);
+            body = Tr::text("%lld thay đổi: %@", qlonglong(list.size()), names.join(QStringLiteral(", ")));
+        }
+        qCInfo(lcSync).noquote() << QStringLiteral("team change %1: %2").arg(teamName).arg(list.size());
+        if (m_c.notify)
+            m_c.notify(teamName, it.key(), body);
+    }
+}
+
+QCoro::Task<> CloudSync::refreshTeamAndFetch(Team team, QList<ck::RecordID> refused)
+{
+    const QPointer<CloudSync> self(this);
+    const QString key = team.id();
+    if (m_teams) {
+        try {
+            co_await m_teams->refreshTeam(key);
+        } catch (const std::exception &error) {
+            qCInfo(lcSync) << "team refresh failed:" << error.what();
+        }
+        if (!self)
+            co_return;
+    }
+    co_await fetchNow();
+    if (!self || refused.isEmpty() || m_c.isLocked())
+        co_return;
+    // The fetch brings only what changed on the server since the last one: an edit it refused
+    // would otherwise stay on this device alone, for good. A team still writable keeps it:
+    // the next send tries again.
+    const std::optional<Team> now = m_c.store.teamForKey(key);
+    if (!now || now->canEdit)
+        co_return;
+    ck::Database &database =
+        isCurrentUser(team.ownerName) ? m_c.container.privateCloudDatabase() : m_c.container.sharedCloudDatabase();
+    for (const ck::RecordID &id : refused) {
+        ck::RecordPtr server;
+        try {
+            server = co_await database.record(id);
+        } catch (const ck::CloudError &error) {
+            qCInfo(lcSync) << "refused record not read back:" << error.what();
+        }
+        if (!self)
+            co_return;
+        if (server && server->recordType() == kTeamSecretType) {
+            VaultStore::Batch batch(m_c.store);
+            applyFetchedRecord(server);
+            batch.end();
+        }
+    }
+    saveSystemFields();
 }
 
 bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record)
@@ -689,8 +855,10 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record)
     if (!record)
         return false;
     storeSystemFields(*record);
-    if (record->recordType() == QLatin1String(ck::kShareRecordType))
+    if (record->recordType() == QLatin1String(ck::kShareRecordType)) {
+        applyShare(std::dynamic_pointer_cast<ck::Share>(record));
         return false;
+    }
 
     const ck::RecordID id = record->recordID();
     const std::optional<QUuid> name = VaultJson::uuidFromText(id.recordName);
@@ -716,7 +884,10 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record)
             incoming.isFavorite = local->isFavorite;
             incoming.lastCopiedAt = local->lastCopiedAt;
         }
-        return m_c.store.mergeRemote(incoming) == VaultStore::MergeResult::keptLocal;
+        const VaultStore::MergeResult merged = m_c.store.mergeRemote(incoming);
+        if (merged == VaultStore::MergeResult::notApplied)
+            m_notApplied = true;
+        return merged == VaultStore::MergeResult::keptLocal;
     }
 
     // A personal record: it belongs in the personal zone only.
@@ -736,6 +907,7 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record)
     if (merged == VaultStore::MergeResult::notApplied) {
         // Opened but not stored: kept for the next unlock rather than lost.
         hold(id.recordName, *payload);
+        m_notApplied = true;
         return false;
     }
     release(id.recordName);
@@ -917,13 +1089,16 @@ void CloudSync::handleAccountChange(ck::SyncEngineEvent::AccountChange::Type typ
     QFile::remove(stateFilePath());
     QFile::remove(sharedStateFilePath());
     const QList<Team> teams = m_c.store.teams();
+    VaultStore::Batch batch(m_c.store);
     for (const Team &team : teams)
         m_c.store.removeTeam(team.id());
+    batch.end();
     setStatus(Status{Status::Kind::NoAccount, 0, {}});
 }
 
 void CloudSync::handleFetchedZones(const ck::SyncEngineEvent::FetchedDatabaseChanges &changes, bool shared)
 {
+    VaultStore::Batch batch(m_c.store);
     for (const ck::ZoneID &zone : changes.deletions) {
         if (zone.zoneName.startsWith(QLatin1String("team-"))) {
             teamZoneDeleted(zone);
@@ -949,15 +1124,33 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
                                     .arg(changes.modifications.size())
                                     .arg(changes.deletions.size())
                                     .arg(shared ? QStringLiteral("true") : QStringLiteral("false"));
+    // The teams as they were before this page: one first seen in it gives no notices.
+    QSet<QString> knownTeams;
+    for (const Team &team : m_c.store.teams())
+        knownTeams.insert(team.id());
+    QHash<QString, QList<TeamChange>> teamChanges;
     QList<PendingRecordZoneChange> resend;
+    m_notApplied = false;
+    // The page is stored whole, and the vault written once, before the engine moves past it.
+    VaultStore::Batch batch(m_c.store);
     for (const ck::RecordPtr &record : changes.modifications) {
         if (!record)
             continue;
         const QString type = record->recordType();
         if (type != QLatin1String(ck::kShareRecordType) && type != kTeamSecretType && type != kSecretType)
             continue;
+        const bool teamSecret = type == kTeamSecretType;
+        bool added = false;
+        if (teamSecret) {
+            const std::optional<QUuid> uuid = VaultJson::uuidFromText(record->recordID().recordName);
+            added = !uuid || !m_c.store.secretWithID(*uuid);
+        }
         if (applyFetchedRecord(record))
             resend.append({PendingRecordZoneChange::SaveRecord, record->recordID()});
+        if (teamSecret) {
+            if (std::optional<TeamChange> change = makeTeamChange(*record, added, knownTeams))
+                teamChanges[teamKey(record->recordID().zoneID)].append(std::move(*change));
+        }
     }
     for (const auto &[id, type] : changes.deletions) {
         m_systemFields.remove(id.recordName);
@@ -970,9 +1163,19 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
         if (!local)
             continue;
         const bool sameZone = id.zoneID == vaultZoneID() ? !local->team : (local->team && *local->team == teamKey(id.zoneID));
-        if (sameZone)
-            m_c.store.applyRemoteDeletion(*uuid);
+        if (sameZone && !m_c.store.applyRemoteDeletion(*uuid))
+            m_notApplied = true;
     }
+    const bool saved = batch.end();
+    if (!saved || std::exchange(m_notApplied, false)) {
+        // Nothing of the page may count as done: the engine keeps its token and delivers the
+        // page again with the next fetch. What went into the cache is what the server holds,
+        // so it may stay.
+        saveSystemFields();
+        throw std::runtime_error("fetched changes not stored: the vault could not be loaded or saved");
+    }
+    // Only what is on disk is announced.
+    notifyTeamChanges(teamChanges);
     saveSystemFields();
     enqueue(resend);
     setLastSync(m_c.clock.now());
@@ -988,6 +1191,9 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
         storeSystemFields(*record);
 
     QList<PendingRecordZoneChange> resend;
+    // Refused for lack of permission, by team.
+    QHash<QString, QList<ck::RecordID>> refused;
+    VaultStore::Batch batch(m_c.store);
     for (const ck::SyncEngineEvent::FailedRecordSave &failure : sent.failedRecordSaves) {
         if (!failure.record)
             continue;
@@ -1009,8 +1215,9 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
             scheduleSend(retryDelay);
             break;
         case ck::ErrorCode::PermissionFailure:
-            // The team's rights are read again by the team service, which comes later; the
-            // record stays as the server has it.
+            // The user's rights in the team changed: read again below, once per team.
+            if (!personal)
+                refused[teamKey(id.zoneID)].append(id);
             break;
         case ck::ErrorCode::UnknownItem:
             m_systemFields.remove(id.recordName);
@@ -1040,6 +1247,16 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
             setStatus(Status::error(error.localizedDescription()));
             break;
         }
+    }
+    if (!batch.end())
+        qCCritical(lcSync) << "server copies of refused saves not stored: the vault could not be saved";
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
+        if (const std::optional<Team> team = m_c.store.teamForKey(it.key()))
+            QTimer::singleShot(0, this, [this, team = *team, ids = it.value()] {
+                Async::start(refreshTeamAndFetch(team, ids));
+            });
+        else
+            qCInfo(lcSync).noquote() << "permission failure in an unknown team:" << it.key();
     }
     saveSystemFields();
     enqueue(resend);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -23,10 +24,12 @@
 class Clock;
 class CloudAccount;
 class OneShotTimer;
+class TeamUpkeep;
 class UserDefaults;
 class VaultKey;
 class VaultStore;
 struct Secret;
+struct Team;
 
 namespace ck {
 class Container;
@@ -99,6 +102,20 @@ public:
         QStringList arguments;
         // Shows a toast (text, icon); none: the message is only logged.
         std::function<void(const QString &text, const QString &icon)> toast = {};
+        // Posts a team notice (team name, team key, body); none: it is only logged.
+        std::function<void(const QString &teamName, const QString &teamKey, const QString &body)> notify = {};
+    };
+
+    // One change another member made to a team's keys, collected per team during one fetched
+    // page.
+    struct TeamChange {
+        // The key's environment name, or its name when it has none.
+        QString name;
+        // Who made it, as the user is shown.
+        QString by;
+        // The key was new on this device.
+        bool added = false;
+        friend bool operator==(const TeamChange &, const TeamChange &) = default;
     };
 
     // The collaborators must outlive the service.
@@ -126,6 +143,17 @@ public:
 
     // Where toasts go (the application's toaster); until set they are only logged.
     void setToast(std::function<void(const QString &text, const QString &icon)> toast) { m_c.toast = std::move(toast); }
+    // Where team notices go (the application's notifications).
+    void setNotify(std::function<void(const QString &teamName, const QString &teamKey, const QString &body)> notify)
+    {
+        m_c.notify = std::move(notify);
+    }
+    // The team service that refreshes teams and sweeps their invitations; none: nothing is
+    // refreshed. It must outlive the service or be unset first.
+    void setTeamService(TeamUpkeep *teams) { m_teams = teams; }
+    // User record name → the name shown for that person, learned from the shares fetched; it
+    // only grows.
+    const QHash<QString, QString> &participantNames() const { return m_participantNames; }
 
     // Lifecycle.
     void start();
@@ -160,6 +188,19 @@ public:
     void handleEngineEvent(const ck::SyncEngineEvent::Event &event, bool shared);
     // A team's zone is gone: the team and its keys leave the vault.
     void teamZoneDeleted(const ck::ZoneID &zone);
+    // A fetched zone-wide share of a team's zone: the team as the share tells it, and the
+    // names of its people.
+    void applyShare(const ck::SharePtr &share);
+    // A change of a team key that another member made, worth telling the user of; none for
+    // one's own, for a team not in `knownTeams` (first seen in this page), or for a key that
+    // is not in the vault.
+    std::optional<TeamChange> makeTeamChange(const ck::Record &record, bool added, const QSet<QString> &knownTeams) const;
+    // One notice per team with changes (team key → its changes in order).
+    void notifyTeamChanges(const QHash<QString, QList<TeamChange>> &changes);
+    // After a save refused for lack of permission: the team's rights read again, then the
+    // shared database fetched. `refused` are the records it refused: once the team turns out
+    // read-only, the server's copy of each replaces the local one.
+    QCoro::Task<> refreshTeamAndFetch(Team team, QList<ck::RecordID> refused = {});
 
 Q_SIGNALS:
     void statusChanged();
@@ -189,6 +230,10 @@ private:
     // The local item with that identity may take a copy fetched for `team`'s zone.
     bool fitsLocal(const QUuid &id, const std::optional<QString> &team) const;
     void ensureTeam(const ck::ZoneID &zone);
+    QCoro::Task<> refreshTeam(ck::ZoneID zone);
+    QCoro::Task<> sweepTeamInvites(Team team, ck::SharePtr share);
+    // "vi" or "en": the order of people's names.
+    QString languageCode() const;
     void hold(const QString &recordName, const QByteArray &payload);
     void release(const QString &recordName);
     void applyHeld();
@@ -208,6 +253,10 @@ private:
     std::optional<QDateTime> m_lastSync;
     std::optional<QString> m_myUserName;
     QHash<QString, QString> m_participantNames;
+    TeamUpkeep *m_teams = nullptr;
+    // Set when a fetched change could not be stored (the vault could not be loaded): the
+    // page's handler then fails, so the engine delivers it again.
+    bool m_notApplied = false;
     std::unique_ptr<OneShotTimer> m_fallbackTimer;
     std::unique_ptr<OneShotTimer> m_sendTimer;
     std::unique_ptr<SyncDelegate> m_delegateBox;

@@ -7,6 +7,7 @@
 #include "CloudSync.h"
 #include "FakeKeyStore.h"
 #include "FakeOneShotTimer.h"
+#include "FakeTeamUpkeep.h"
 #include "FaultyBackend.h"
 #include "Clock.h"
 #include "UserDefaults.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <cerrno>
 #include <memory>
 
 using namespace ck;
@@ -125,8 +127,10 @@ struct Computer {
     std::unique_ptr<CloudAccount> account;
     std::unique_ptr<VaultStore> store;
     std::unique_ptr<CloudSync> sync;
-    // Toasts shown, as "text|icon".
+    FakeTeamUpkeep teams;
+    // Toasts shown, as "text|icon"; team notices, as "team|team key|body".
     QStringList toasts;
+    QStringList notices;
 
     Computer(CloudSim &sim, std::shared_ptr<CloudFaults> faults, const QString &environmentName = QStringLiteral("dev"))
         : environment(environmentName)
@@ -171,8 +175,12 @@ struct Computer {
             },
             dataFolder(), arguments,
             [this](const QString &text, const QString &icon) { toasts.append(text + QLatin1Char('|') + icon); },
+            [this](const QString &team, const QString &key, const QString &body) {
+                notices.append(team + QLatin1Char('|') + key + QLatin1Char('|') + body);
+            },
         };
         sync = std::make_unique<CloudSync>(std::move(collaborators));
+        sync->setTeamService(&teams);
     }
 
     FakeOneShotTimer &sendTimer() { return *timers.first(); }
@@ -624,6 +632,218 @@ private Q_SLOTS:
             QCOMPARE(laptop->sendTimer().remaining(), 30s);
         }
         QCOMPARE(laptop->sync->status().kind == Kind::Error, error);
+    }
+
+    // A key of a team this computer does not know yet: the team is kept under a placeholder
+    // and read again by the team service, once, after the record was handled; a failing
+    // refresh changes nothing.
+    void aTeamFirstSeenInARecordIsRefreshed()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->teams.onRefresh = [](const QString &) { throw CloudError(ErrorCode::NetworkFailure); };
+        Secret incoming = makeSecret(QStringLiteral("deploy"));
+        incoming.updatedAt = laptop->clock.now();
+        auto first = std::make_shared<Record>(u"TeamSecret"_s, RecordID{nameOf(incoming.id), zoneOf(joinedTeam())});
+        first->setEncryptedValue(u"payload"_s, VaultJson::compactBytes(incoming.toJson()));
+        QVERIFY(!laptop->sync->applyFetchedRecord(first));
+        const std::optional<Team> placeholder = laptop->store->teamForKey(joinedTeam().id());
+        QVERIFY(placeholder);
+        QCOMPARE(placeholder->name, u"Nhóm chung"_s);
+        QVERIFY(!placeholder->isOwner);
+        QVERIFY(!placeholder->canEdit);
+        QVERIFY(laptop->teams.refreshed.isEmpty()); // not while the record is handled
+        QTRY_COMPARE_WITH_TIMEOUT(laptop->teams.refreshed, QStringList{joinedTeam().id()}, kWait);
+
+        Secret another = makeSecret(QStringLiteral("other"));
+        another.updatedAt = laptop->clock.now();
+        auto second = std::make_shared<Record>(u"TeamSecret"_s, RecordID{nameOf(another.id), zoneOf(joinedTeam())});
+        second->setEncryptedValue(u"payload"_s, VaultJson::compactBytes(another.toJson()));
+        QVERIFY(!laptop->sync->applyFetchedRecord(second));
+        QTest::qWait(50);
+        QCOMPARE(laptop->teams.refreshed.size(), 1);
+        QCOMPARE(laptop->store->teamSecrets(joinedTeam().id()).size(), 2);
+    }
+
+    // A fetched share of a team: its title, the user's rights and the names of its people; an
+    // owned team's share starts the sweep of its expired invitations.
+    void aShareTellsTheTeam_data()
+    {
+        QTest::addColumn<bool>("owned");
+        QTest::addColumn<QString>("title"); // null: none
+        QTest::addColumn<int>("myPermission"); // 0: not listed
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("canEdit");
+        QTest::newRow("joined, read-write") << false << u"Backend"_s << int(ParticipantPermission::ReadWrite) << u"Backend"_s << true;
+        QTest::newRow("joined, read-only") << false << u"Backend"_s << int(ParticipantPermission::ReadOnly) << u"Backend"_s << false;
+        QTest::newRow("joined, not listed") << false << u"Backend"_s << 0 << u"Backend"_s << false;
+        QTest::newRow("empty title") << false << u""_s << int(ParticipantPermission::ReadWrite) << u""_s << true;
+        QTest::newRow("no title, known team") << false << QString() << int(ParticipantPermission::ReadWrite) << u"Friends"_s << true;
+        QTest::newRow("owned, no title, unknown team") << true << QString() << 0 << u"Nhóm chung"_s << true;
+    }
+    void aShareTellsTheTeam()
+    {
+        QFETCH(bool, owned);
+        QFETCH(QString, title);
+        QFETCH(int, myPermission);
+        QFETCH(QString, name);
+        QFETCH(bool, canEdit);
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        Team known = joinedTeam();
+        known.inviteDays = 3;
+        if (!owned)
+            QVERIFY(laptop->store->upsertTeam(known));
+        const ZoneID zone = owned ? zoneOf(ownedTeam()) : zoneOf(joinedTeam());
+        auto share = std::make_shared<Share>(zone);
+        if (!title.isNull())
+            share->setTitle(title);
+        QList<ParticipantPtr> people{std::make_shared<Participant>(
+            UserIdentity{RecordID{kStranger, ZoneID{}}, u"Lan"_s, u"Trần"_s, {}, {}}, ParticipantRole::PrivateUser,
+            ParticipantPermission::ReadWrite, ParticipantAcceptanceStatus::Accepted)};
+        if (myPermission)
+            people.append(std::make_shared<Participant>(UserIdentity{RecordID{me(), ZoneID{}}, {}, {}, u"anna@example.org"_s, {}},
+                                                        ParticipantRole::PrivateUser, ParticipantPermission(myPermission),
+                                                        ParticipantAcceptanceStatus::Accepted));
+        share->setFromServer(people, std::nullopt);
+        laptop->defaults->setValue(u"app.language"_s, u"en"_s);
+        QVERIFY(!laptop->sync->applyFetchedRecord(share));
+
+        const std::optional<Team> team = laptop->store->teamForKey(owned ? ownedTeam().id() : joinedTeam().id());
+        QVERIFY(team);
+        QCOMPARE(team->name, name);
+        QCOMPARE(team->isOwner, owned);
+        QCOMPARE(team->canEdit, canEdit);
+        QCOMPARE(team->inviteDays, owned ? std::optional<qint64>() : std::optional<qint64>(3));
+        QCOMPARE(laptop->sync->participantNames().value(kStranger), u"Lan Trần"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(laptop->teams.swept.size(), owned ? 1 : 0, kWait);
+        if (owned)
+            QCOMPARE(laptop->teams.swept.constFirst().second, share);
+
+        // A share of a zone that is no team's teaches nothing.
+        auto other = std::make_shared<Share>(CloudSync::vaultZoneID());
+        other->setTitle(u"Vault"_s);
+        laptop->sync->applyShare(other);
+        QCOMPARE(laptop->store->teams().size(), 1);
+    }
+
+    // A page the vault could not store is not passed over: the engine keeps its place and
+    // brings the page again with the next pass.
+    void aPageThatCannotBeStoredComesAgain()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        auto desktop = secondComputer(*laptop);
+        QVERIFY(desktop);
+        QVERIFY(desktop->loadStore());
+        desktop->startAndSettle();
+        const Secret secret = laptop->add(makeSecret(QStringLiteral("late")));
+        laptop->sendNow();
+
+        AtomicFile::Options full;
+        full.writeChunk = [](int, const char *, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        desktop->store->setWriteOptions(full);
+        wait(desktop->sync->syncNow());
+        QCOMPARE(desktop->sync->status().kind, Kind::Error);
+        QVERIFY(!desktop->store->secretWithID(secret.id));
+
+        desktop->store->setWriteOptions({});
+        wait(desktop->sync->syncNow());
+        QCOMPARE(desktop->sync->status().kind, Kind::Idle);
+        QCOMPARE(desktop->store->secretWithID(secret.id)->value, secret.value);
+    }
+
+    // What a team notice says: one key added or changed, or the count and the first three names.
+    void teamNoticeBodies_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<bool>>("added");
+        QTest::addColumn<bool>("knownTeam");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("one added") << QStringList{u"DB_URL"_s} << QList<bool>{true} << true
+                                   << u"Friends|%1|Lan thêm key DB_URL"_s;
+        QTest::newRow("one changed") << QStringList{u"DB_URL"_s} << QList<bool>{false} << true
+                                     << u"Friends|%1|Lan cập nhật key DB_URL"_s;
+        QTest::newRow("two") << QStringList{u"a"_s, u"b"_s} << QList<bool>{true, false} << true
+                             << u"Friends|%1|2 thay đổi: a, b"_s;
+        QTest::newRow("four") << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << QList<bool>{true, true, true, false}
+                              << true << u"Friends|%1|4 thay đổi: a, b, c"_s;
+        QTest::newRow("a team no longer here") << QStringList{u"DB_URL"_s} << QList<bool>{false} << false
+                                               << u"Nhóm chung|%1|Lan cập nhật key DB_URL"_s;
+    }
+    void teamNoticeBodies()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QList<bool>, added);
+        QFETCH(bool, knownTeam);
+        QFETCH(QString, notice);
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        if (knownTeam)
+            QVERIFY(laptop->store->upsertTeam(joinedTeam()));
+        QList<CloudSync::TeamChange> changes;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            changes.append({names.at(i), u"Lan"_s, added.at(i)});
+        laptop->sync->notifyTeamChanges({{joinedTeam().id(), changes}, {ownedTeam().id(), {}}});
+        QCOMPARE(laptop->notices, QStringList{notice.arg(joinedTeam().id())});
+    }
+
+    // Who a change is told as coming from, and the changes that are no news.
+    void teamChangeAuthor_data()
+    {
+        QTest::addColumn<QString>("modifier"); // "me", "owner", "named", "other" or "none"
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<bool>("inTeam");
+        QTest::addColumn<QString>("by"); // empty: no change
+        QTest::newRow("a named member") << u"named"_s << true << true << u"Lan"_s;
+        QTest::newRow("the owner, unnamed") << u"owner"_s << true << true << u"Chủ nhóm"_s;
+        QTest::newRow("another member, unnamed") << u"other"_s << true << true << u"Một thành viên"_s;
+        QTest::newRow("this user") << u"me"_s << true << true << QString();
+        QTest::newRow("no modifier") << u"none"_s << true << true << QString();
+        QTest::newRow("a team first seen in this page") << u"named"_s << false << true << QString();
+        QTest::newRow("a key of another vault") << u"named"_s << true << false << QString();
+    }
+    void teamChangeAuthor()
+    {
+        QFETCH(QString, modifier);
+        QFETCH(bool, known);
+        QFETCH(bool, inTeam);
+        QFETCH(QString, by);
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        QVERIFY(laptop->store->upsertTeam(joinedTeam()));
+        Secret secret = makeSecret(QStringLiteral("k"), inTeam ? std::optional<QString>(joinedTeam().id()) : std::nullopt);
+        secret.envName = QStringLiteral("API_KEY");
+        secret = laptop->add(secret);
+
+        const QString named = QStringLiteral("_aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+        auto share = std::make_shared<Share>(zoneOf(joinedTeam()));
+        share->setFromServer({std::make_shared<Participant>(UserIdentity{RecordID{named, ZoneID{}}, u"Lan"_s, {}, {}, {}},
+                                                            ParticipantRole::PrivateUser, ParticipantPermission::ReadWrite,
+                                                            ParticipantAcceptanceStatus::Accepted)},
+                             std::nullopt);
+        laptop->sync->applyShare(share);
+
+        Record record(u"TeamSecret"_s, RecordID{nameOf(secret.id), zoneOf(joinedTeam())});
+        std::optional<RecordID> who;
+        if (modifier == u"me")
+            who = RecordID{me(), ZoneID{}};
+        else if (modifier == u"owner")
+            who = RecordID{kStranger, ZoneID{}};
+        else if (modifier == u"named")
+            who = RecordID{named, ZoneID{}};
+        else if (modifier == u"other")
+            who = RecordID{QStringLiteral("_bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"), ZoneID{}};
+        record.setSystemFields(QStringLiteral("1"), who);
+        const QSet<QString> knownTeams = known ? QSet<QString>{joinedTeam().id()} : QSet<QString>{};
+        const std::optional<CloudSync::TeamChange> change = laptop->sync->makeTeamChange(record, true, knownTeams);
+        QCOMPARE(change.has_value(), !by.isEmpty());
+        if (change)
+            QCOMPARE(*change, (CloudSync::TeamChange{u"API_KEY"_s, by, true}));
     }
 
     // A joined team's zone gone on the server: the team and its keys leave, with a toast; an
