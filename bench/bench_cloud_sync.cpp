@@ -15,11 +15,21 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
-// Cloud sync's first run on a computer whose vault holds 10,000 personal keys: from the start
-// until the store has confirmed every record (goal: at most 3 s). Every record is built on
-// request, sealed with the account's cloud key and then sealed again by the store's zone key.
+// Cloud sync on 10,000 and 1,000 personal keys:
+// - firstRunOfTenThousand: the first run on a computer whose vault holds 10,000 keys, from the
+//   start until the store has confirmed every record (goal: at most 3 s). Every record is built
+//   on request, sealed with the account's cloud key and then sealed again by the store's zone key.
+// - newDeviceFetchesTenThousand: another computer of the account with an empty vault, from the
+//   start until all 10,000 keys are in its vault (goal: at most 5 s). Every record is opened and
+//   merged; the vault is written once per fetched page.
+// - thousandRefusedSaves: one send of 1,000 changes that the server refuses because another
+//   computer changed the same keys since; half of the server's copies are newer and stay, half
+//   are older and the local copies go out again on top, until nothing is pending (goal: at
+//   most 2 s).
 namespace {
 
 using namespace ck;
@@ -79,6 +89,173 @@ void firstRunOfTenThousand(benchmark::State &state)
     }
 }
 BENCHMARK(firstRunOfTenThousand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// One computer of the benchmark's account, on its own folder, settings and clock.
+struct Machine {
+    QString data;
+    FakeKeyStore keys;
+    std::unique_ptr<UserDefaults> defaults;
+    ManualClock clock;
+    std::unique_ptr<Container> container;
+    std::unique_ptr<CloudAccount> account;
+    std::unique_ptr<VaultStore> store;
+    std::unique_ptr<CloudSync> sync;
+
+    Machine(CloudSim &sim, const QString &folder, const QString &device)
+        : data(folder + QStringLiteral("/data"))
+    {
+        keys.stored = QByteArray(VaultKey::size, '\x5a');
+        QDir().mkpath(data);
+        defaults = std::make_unique<UserDefaults>(folder + QStringLiteral("/settings.json"));
+        ContainerConfig config;
+        config.deviceID = device;
+        config.pollInterval = std::chrono::hours(1);
+        container = std::make_unique<Container>(sim.connect(), config);
+        account = std::make_unique<CloudAccount>(*container, keys, [](QString) -> QCoro::Task<bool> { co_return true; },
+                                                 CloudAccount::Login{QStringLiteral("anna"), QStringLiteral("Anna"), QStringLiteral("bench")});
+        store = std::make_unique<VaultStore>(data, keys, *defaults, clock);
+        sync = std::make_unique<CloudSync>(CloudSync::Collaborators{
+            *container, *account, *store, *defaults, clock, [] { return false; },
+            []() -> std::unique_ptr<OneShotTimer> { return std::make_unique<FakeOneShotTimer>(); }, data, {}});
+    }
+    ~Machine()
+    {
+        sync.reset();
+        store.reset();
+        account.reset();
+        container.reset();
+    }
+
+    bool idle() const
+    {
+        return sync->lastSync() && sync->status().kind == CloudSyncStatus::Kind::Idle && sync->engine()
+               && sync->engine()->state().pendingRecordZoneChanges().isEmpty();
+    }
+    // Starts and waits until the first pass is over and nothing is pending.
+    void startAndSettle()
+    {
+        sync->start();
+        QElapsedTimer limit;
+        limit.start();
+        while (!idle() && limit.elapsed() < 600'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!idle())
+            std::abort();
+    }
+    // Takes the account's cloud key from `first` through a recovery code.
+    void takeKeyFrom(Machine &first)
+    {
+        wait(account->ensureAccount());
+        const std::optional<QString> code = wait(first.account->makeRecoveryCode());
+        if (!code || !wait(account->enterRecoveryCode(*code)))
+            std::abort();
+    }
+};
+
+// The vault of the benchmark's 10,000 keys, all personal, in `data`.
+void writePersonalVault(const QString &data, const FakeKeyStore &keys, qsizetype count)
+{
+    VaultFile document = VaultBench::document();
+    document.teams.reset();
+    document.items.resize(count);
+    for (Secret &secret : document.items)
+        secret.team.reset();
+    QFile vault(data + QStringLiteral("/vault.cy"));
+    if (!vault.open(QIODevice::WriteOnly) || vault.write(sealVaultFile(document, *VaultKey::fromBytes(*keys.stored)).value()) < 0)
+        std::abort();
+}
+
+void newDeviceFetchesTenThousand(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        CloudSim sim(dir.path());
+        Machine laptop(sim, dir.filePath(QStringLiteral("laptop")), QStringLiteral("bench-laptop"));
+        writePersonalVault(laptop.data, laptop.keys, VaultBench::secretCount);
+        if (!wait(laptop.store->load()))
+            std::abort();
+        laptop.startAndSettle();
+
+        Machine desktop(sim, dir.filePath(QStringLiteral("desktop")), QStringLiteral("bench-desktop"));
+        desktop.takeKeyFrom(laptop);
+        if (!wait(desktop.store->load()) || !desktop.store->items().isEmpty())
+            std::abort();
+        int shown = 0;
+        QObject::connect(desktop.store.get(), &VaultStore::itemsChanged, [&shown] { ++shown; });
+
+        QElapsedTimer timer;
+        timer.start();
+        desktop.startAndSettle();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        // Pages of at most 200 records: one save and one change notice each.
+        if (desktop.store->items().size() != VaultBench::secretCount || shown > VaultBench::secretCount / 200 + 5)
+            std::abort();
+        state.counters["notices"] = shown;
+    }
+}
+BENCHMARK(newDeviceFetchesTenThousand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void thousandRefusedSaves(benchmark::State &state)
+{
+    constexpr qsizetype count = 1000;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        CloudSim sim(dir.path());
+        Machine laptop(sim, dir.filePath(QStringLiteral("laptop")), QStringLiteral("bench-laptop"));
+        writePersonalVault(laptop.data, laptop.keys, count);
+        if (!wait(laptop.store->load()))
+            std::abort();
+        laptop.startAndSettle();
+        Machine desktop(sim, dir.filePath(QStringLiteral("desktop")), QStringLiteral("bench-desktop"));
+        desktop.takeKeyFrom(laptop);
+        if (!wait(desktop.store->load()))
+            std::abort();
+        desktop.startAndSettle();
+        if (desktop.store->items().size() != count)
+            std::abort();
+
+        // The desktop changes every key, half before and half after the laptop's change of the
+        // same keys, which reaches the server first.
+        const QDateTime base = QDateTime::fromSecsSinceEpoch(1'900'000'000, Qt::UTC);
+        const QList<Secret> keys = desktop.store->items();
+        const auto change = [](Machine &machine, const Secret &secret, const QDateTime &at, const QString &value) {
+            machine.clock.setNow(at);
+            Secret changed = secret;
+            changed.value = value;
+            if (!machine.store->update(changed))
+                std::abort();
+        };
+        for (qsizetype i = 0; i < count; ++i)
+            if (i % 2 == 0)
+                change(desktop, keys.at(i), base, QStringLiteral("desktop-older-%1").arg(i));
+        for (qsizetype i = 0; i < count; ++i)
+            change(laptop, keys.at(i), base.addSecs(10), QStringLiteral("laptop-%1").arg(i));
+        wait(laptop.sync->sendPending());
+        for (qsizetype i = 0; i < count; ++i)
+            if (i % 2 == 1)
+                change(desktop, keys.at(i), base.addSecs(20), QStringLiteral("desktop-newer-%1").arg(i));
+        if (desktop.sync->engine()->state().pendingRecordZoneChanges().size() != count)
+            std::abort();
+
+        QElapsedTimer timer;
+        timer.start();
+        int sends = 0;
+        while (!desktop.sync->engine()->state().pendingRecordZoneChanges().isEmpty() && sends < 10) {
+            wait(desktop.sync->sendPending());
+            ++sends;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (sends != 2 || !desktop.sync->engine()->state().pendingRecordZoneChanges().isEmpty())
+            std::abort();
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString expected = i % 2 == 0 ? QStringLiteral("laptop-%1").arg(i) : QStringLiteral("desktop-newer-%1").arg(i);
+            if (desktop.store->secretWithID(keys.at(i).id)->value != expected)
+                std::abort();
+        }
+        state.counters["sends"] = sends;
+    }
+}
+BENCHMARK(thousandRefusedSaves)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 
