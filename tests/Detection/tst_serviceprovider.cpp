@@ -56,7 +56,9 @@ void TestServiceProvider::prefixesAndPatterns()
     // The lengths and roles the catalogue promises for each issuer's published prefixes.
     auto lengths = [](const QString &id) {
         QList<qsizetype> out;
-        for (const QString &prefix : ServiceProvider::forID(id)->prefixes)
+        // A range over a member of the returned temporary would outlive it.
+        const ServiceProvider provider = *ServiceProvider::forID(id);
+        for (const QString &prefix : provider.prefixes)
             out.append(prefix.size());
         return out;
     };
