@@ -6,9 +6,11 @@
 #include <QTest>
 
 #include <cstring>
+#include <csignal>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +94,74 @@ inline QByteArray connectAs(const ThrowawayUser &user, const QByteArray &path, c
     ::close(channel[0]);
     return seen;
 }
+
+// A listener on the unix socket `path` run by `user` in a child process, in a folder that user
+// may write: it takes one connection and reports what it read from it before the other end
+// closed (`received`), so a test sees that a client of another user sent it nothing.
+struct ListenerAs {
+    pid_t child = -1;
+    int channel = -1;
+
+    bool start(const ThrowawayUser &user, const QByteArray &path)
+    {
+        int pipeEnds[2];
+        if (::pipe(pipeEnds) != 0)
+            return false;
+        child = ::fork();
+        if (child == 0) {
+            // Only system calls from here: the parent has threads.
+            ::close(pipeEnds[0]);
+            ::alarm(30);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
+                ::_exit(3);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            ::unlink(path.constData());
+            if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::chmod(path.constData(), 0777) != 0
+                || ::listen(fd, 4) != 0) {
+                [[maybe_unused]] auto w = ::write(pipeEnds[1], "E", 1);
+                ::_exit(4);
+            }
+            [[maybe_unused]] auto w = ::write(pipeEnds[1], "L", 1);
+            const int peer = ::accept(fd, nullptr, nullptr);
+            char buffer[256];
+            ssize_t n;
+            while (peer >= 0 && (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0)
+                [[maybe_unused]] auto copied = ::write(pipeEnds[1], buffer, size_t(n));
+            ::_exit(0);
+        }
+        ::close(pipeEnds[1]);
+        channel = pipeEnds[0];
+        char ready = 0;
+        return child > 0 && ::read(channel, &ready, 1) == 1 && ready == 'L';
+    }
+
+    // What the listener read, once its one connection ended; "no end" when it never did.
+    QByteArray received()
+    {
+        if (!QTest::qWaitFor([&] { return ::waitpid(child, nullptr, WNOHANG) == child; }, 20000))
+            return "no end";
+        child = -1;
+        QByteArray seen;
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(channel, buffer, sizeof buffer)) > 0)
+            seen.append(buffer, n);
+        return seen;
+    }
+
+    ~ListenerAs()
+    {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        if (channel >= 0)
+            ::close(channel);
+    }
+};
 
 struct RunResult {
     int exitCode = -1;

@@ -1,18 +1,25 @@
 #include "LaunchRequest.h"
 
-#include "AppRouter.h"
-
-#include <QRegularExpression>
-
 #include <cerrno>
 #include <unistd.h>
 
 namespace {
 
+// A scheme, then a colon: [A-Za-z][A-Za-z0-9+.-]*: (by hand: a regular expression would be
+// compiled at every start of the launcher, for one word).
 bool looksLikeURL(const QString &text)
 {
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-    return scheme.match(text).hasMatch();
+    const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (text.isEmpty() || !letter(text.front()))
+        return false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u':')
+            return true;
+        if (!letter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'.' && c != u'-')
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -39,7 +46,7 @@ Result<LaunchRequest> LaunchRequest::parse(const QStringList &arguments)
     return request;
 }
 
-Result<QString> LaunchRequest::readStandardInput()
+Result<QByteArray> LaunchRequest::readStandardInputBytes()
 {
     QByteArray bytes;
     char buffer[16384];
@@ -50,12 +57,17 @@ Result<QString> LaunchRequest::readStandardInput()
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Result<QString>::failure(QStringLiteral("cannot read standard input"));
+            return Result<QByteArray>::failure(QStringLiteral("cannot read standard input"));
         }
         bytes.append(buffer, n);
         if (bytes.size() > maxInputBytes)
-            return Result<QString>::failure(QStringLiteral("the text on standard input is longer than %1 bytes").arg(maxInputBytes));
+            return Result<QByteArray>::failure(QStringLiteral("the text on standard input is longer than %1 bytes").arg(maxInputBytes));
     }
+    return bytes;
+}
+
+QString LaunchRequest::inputText(QByteArray bytes)
+{
     if (bytes.endsWith("\r\n"))
         bytes.chop(2);
     else if (bytes.endsWith('\n'))
@@ -63,25 +75,10 @@ Result<QString> LaunchRequest::readStandardInput()
     return QString::fromUtf8(bytes);
 }
 
-void LaunchRequest::apply(AppRouter &router, const std::optional<QString> &input, bool showWhenEmpty) const
+Result<QString> LaunchRequest::readStandardInput()
 {
-    if (isEmpty()) {
-        if (showWhenEmpty)
-            router.showMainWindow();
-        return;
-    }
-    for (const QString &url : urls) {
-        router.showMainWindow();
-        router.handleURL(url);
-    }
-    if (openSafety) {
-        router.showMainWindow();
-        router.setOpenTab(CYTab::safety);
-    }
-    if (quickSave) {
-        router.showMainWindow();
-        router.setQuickSave(QuickSaveRequest::withText(readsInput ? input : std::nullopt));
-    }
-    if (quickSaveFromClipboard)
-        router.quickSaveFromClipboard();
+    Result<QByteArray> bytes = readStandardInputBytes();
+    if (!bytes)
+        return Result<QString>::failure(bytes.errorMessage());
+    return inputText(std::move(bytes.value()));
 }

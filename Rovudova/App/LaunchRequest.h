@@ -38,10 +38,15 @@ struct LaunchRequest {
     // Standard input, read to its end: the text without one final line feed (what `echo`
     // adds), or an error when it is too long or cannot be read.
     static Result<QString> readStandardInput();
+    // The same in two steps: the bytes as they came (the launcher hands them on unchanged
+    // when it starts the application after all), and the text they give.
+    static Result<QByteArray> readStandardInputBytes();
+    static QString inputText(QByteArray bytes);
 
     // Carries the request out through the router once the window exists: each link and each
     // action first brings the main window forward (or opens a new one), then goes to the
     // router. `input` is the text read for --stdin. An empty request only brings the window
-    // forward when `showWhenEmpty` (a second start of the application).
+    // forward when `showWhenEmpty` (a second start of the application). Defined with the
+    // window (rovudova_application); the rest needs QtCore only (rovudova_launch).
     void apply(AppRouter &router, const std::optional<QString> &input, bool showWhenEmpty) const;
 };

@@ -1,31 +1,14 @@
 #pragma once
 
+#include "ForwardedStart.h"
+#include "InstanceConnection.h"
+
 #include <QLockFile>
-#include <QMetaType>
 #include <QObject>
 #include <QString>
-#include <QStringList>
-
-#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
-
-// What a later start hands to the running instance: its arguments and, when it was asked to
-// read one, the text of its standard input (which never travels in the arguments: every local
-// user can read those in /proc).
-struct ForwardedStart {
-    QStringList arguments;
-    std::optional<QString> input;
-
-    // One line of JSON, line feed included.
-    QByteArray toLine() const;
-    // An object {"arguments": [...], "input": "..."}, or the bare array of arguments that
-    // earlier versions sent. None for anything else.
-    static std::optional<ForwardedStart> fromLine(const QByteArray &line);
-    friend bool operator==(const ForwardedStart &, const ForwardedStart &) = default;
-};
-Q_DECLARE_METATYPE(ForwardedStart)
 
 // One running application per user. The first instance holds a lock file and listens on a
 // user-only local socket; a second one finds the lock taken, hands its arguments to the first
@@ -39,8 +22,8 @@ class SingleInstance final : public QObject {
     Q_OBJECT
 public:
     // The names the application uses in its data folder.
-    static constexpr const char *lockFileName = "rovudova.lock";
-    static constexpr const char *serverFileName = "instance.sock";
+    static constexpr const char *lockFileName = InstanceFiles::lockFileName;
+    static constexpr const char *serverFileName = InstanceFiles::serverFileName;
 
     struct Limits {
         qsizetype maxLineBytes = 1024 * 1024;
@@ -62,8 +45,8 @@ public:
 
     // Hands `start` to the running instance and waits until it took it (it closes the
     // connection); true when it did. While the instance has not opened its socket yet (it
-    // is starting) this keeps trying until the time is up. Plain system calls, no event loop:
-    // usable before any application object exists.
+    // is starting) this keeps trying until the time is up; a listener of another user gets
+    // nothing. Plain system calls, no event loop: usable before any application object exists.
     static bool forward(const QString &serverPath, const ForwardedStart &start, int timeoutMs = 5000);
     bool forward(const ForwardedStart &start, int timeoutMs = 5000) { return forward(m_serverPath, start, timeoutMs); }
 

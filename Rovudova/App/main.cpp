@@ -1,6 +1,10 @@
-// The Rovudova application: one instance per user, with its main window and its tray icon.
-// A later start (a link, a desktop action, the command line) hands its request to the running
-// instance and leaves; see LaunchRequest.h for the command-line forms.
+// The Rovudova application (`rovudova-app`): one instance per user, with its main window and
+// its tray icon. A later start (a link, a desktop action, the command line) hands its request
+// to the running instance and leaves; see LaunchRequest.h for the command-line forms. Those
+// starts go through the launcher `rovudova` (Launcher.cpp), which forwards without loading
+// this program's libraries and executes this program only when no instance answered it; so
+// this program still forwards itself: it may have lost a race with another start, or found
+// the instance still opening its socket.
 
 #include "AgentBridge.h"
 #include "AppIcon.h"

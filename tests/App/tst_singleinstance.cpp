@@ -191,6 +191,24 @@ private Q_SLOTS:
         QCOMPARE(spy.size(), 1);
     }
 
+    // The other way round: a listener of another user in the socket's place (in a folder that
+    // others may write) is given nothing, not even a text read from standard input.
+    void nothingGoesToAListenerOfAnotherUser()
+    {
+        ThrowawayUser user;
+        if (!user.make())
+            QSKIP("acting as another user needs root (useradd or setuid)");
+        char folder[] = "/tmp/rovudova-instance-XXXXXX";
+        QVERIFY(::mkdtemp(folder));
+        const auto removeFolder = qScopeGuard([&] { QDir(QString::fromLocal8Bit(folder)).removeRecursively(); });
+        QVERIFY(::chmod(folder, 0777) == 0);
+        const QString path = QString::fromLocal8Bit(folder) + u"/instance.sock"_s;
+        ListenerAs listener;
+        QVERIFY(listener.start(user, QFile::encodeName(path)));
+        QVERIFY(!SingleInstance::forward(path, ForwardedStart{{u"--quick-save"_s, u"--stdin"_s}, u"sk-not-for-them"_s}, 2000));
+        QCOMPARE(listener.received(), QByteArray());
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -199,6 +217,10 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QStringList() << LaunchRequest{} << QString();
         QTest::newRow("a link") << QStringList{u"rovudova://save?value=abc"_s}
                                 << LaunchRequest{.urls = {u"rovudova://save?value=abc"_s}} << QString();
+        QTest::newRow("links of any scheme") << QStringList{u"mailto:a@b.example"_s, u"x-c++.1:z"_s}
+                                             << LaunchRequest{.urls = {u"mailto:a@b.example"_s, u"x-c++.1:z"_s}} << QString();
+        QTest::newRow("words that are no links") << QStringList{u"9lives:x"_s, u"a b:c"_s, u":x"_s, u"plain"_s}
+                                                 << LaunchRequest{} << QString();
         QTest::newRow("launch words are the window's") << QStringList{u"-tab"_s, u"safety"_s, u"-noAutoUnlock"_s}
                                                        << LaunchRequest{} << QString();
         QTest::newRow("quick save") << QStringList{u"--quick-save"_s} << LaunchRequest{.quickSave = true} << QString();

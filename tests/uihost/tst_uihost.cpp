@@ -246,7 +246,7 @@ private Q_SLOTS:
             return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         };
         QCOMPARE(run(QStringLiteral(CMAKE_PATH), {QStringLiteral("--install"), QStringLiteral(BUILD_DIR), QStringLiteral("--prefix"), host.root()}), 0);
-        for (const char *installed : {"/bin/rovudova", "/libexec/rovudova/cy", "/libexec/rovudova/cy-mcp",
+        for (const char *installed : {"/bin/rovudova", "/libexec/rovudova/rovudova-app", "/libexec/rovudova/cy", "/libexec/rovudova/cy-mcp",
                                       "/share/icons/hicolor/48x48/apps/com.zureriziv.rovudova.png",
                                       "/share/icons/hicolor/256x256/apps/com.zureriziv.rovudova.png"})
             QVERIFY2(QFileInfo(host.root() + QLatin1String(installed)).isFile(), installed);

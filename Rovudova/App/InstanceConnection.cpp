@@ -1,0 +1,129 @@
+#include "InstanceConnection.h"
+
+#include "PeerCredentials.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Waits for `events` on `fd` until `deadline`; false on time-out or error.
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// A connected socket to `address`, or -1 with errno set.
+int connectOnce(const sockaddr_un &address, const QDeadlineTimer &deadline)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    int error = errno;
+    if (error == EINPROGRESS || error == EAGAIN) {
+        // The listener's queue is full for a moment: wait until the connection is made.
+        int result = 0;
+        socklen_t length = sizeof result;
+        if (waitFor(fd, POLLOUT, deadline) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &length) == 0
+            && result == 0)
+            return fd;
+    }
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+} // namespace
+
+InstanceConnection InstanceConnection::open(const QString &serverPath, const QDeadlineTimer &deadline, bool waitForListener)
+{
+    const QByteArray path = QFile::encodeName(serverPath);
+    sockaddr_un address{};
+    if (path.isEmpty() || path.size() >= qsizetype(sizeof address.sun_path))
+        return {-1, State::nobody};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    int fd = -1;
+    for (;;) {
+        fd = connectOnce(address, deadline);
+        if (fd >= 0)
+            break;
+        const int error = errno;
+        const bool notYet = error == ENOENT || error == ECONNREFUSED || error == EAGAIN || error == EINPROGRESS;
+        if (!waitForListener || !notYet || deadline.hasExpired())
+            return {-1, State::nobody};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The kernel recorded who listens when the socket was made to listen: nobody can forge it.
+    const std::optional<PeerCredentials> listener = peerCredentials(fd);
+    if (!listener || listener->uid != ::getuid()) {
+        ::close(fd);
+        return {-1, State::anotherUser};
+    }
+    return {fd, State::connected};
+}
+
+bool InstanceConnection::handOver(const ForwardedStart &start, const QDeadlineTimer &deadline)
+{
+    if (m_fd < 0)
+        return false;
+    const QByteArray line = start.toLine();
+    qsizetype sent = 0;
+    bool taken = false;
+    while (sent < line.size()) {
+        const ssize_t n = ::send(m_fd, line.constData() + sent, size_t(line.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN && waitFor(m_fd, POLLOUT, deadline)) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    // The instance closes the connection once it has taken the line.
+    while (sent == line.size() && waitFor(m_fd, POLLIN, deadline)) {
+        char buffer[64];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n == 0) {
+            taken = true;
+            break;
+        }
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
+            break;
+    }
+    close();
+    return taken;
+}
+
+InstanceConnection::InstanceConnection(InstanceConnection &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_state(other.m_state)
+{
+}
+
+InstanceConnection::~InstanceConnection() { close(); }
+
+void InstanceConnection::close()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+}

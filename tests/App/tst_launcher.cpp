@@ -1,0 +1,191 @@
+// The launcher (`rovudova`) as the desktop starts it, in the installed layout: a copy in bin/
+// and, in libexec/rovudova/, a stand-in for the application that records how it was started.
+// With an instance of this user listening, the request is handed over and nothing else runs;
+// otherwise the launcher becomes the application (the same process, the same arguments, the
+// same standard input), also when the socket is left from a crash, belongs to another user
+// or is dropped by a busy instance after the text was read.
+
+#include "../ThrowawayUser.h"
+
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A fresh installed layout in /tmp, where another user can reach its socket.
+struct Layout {
+    QString root;
+
+    bool make()
+    {
+        char folder[] = "/tmp/rovudova-launcher-XXXXXX";
+        if (!::mkdtemp(folder) || ::chmod(folder, 0755) != 0)
+            return false;
+        root = QString::fromLocal8Bit(folder);
+        const QString launcher = root + u"/bin/rovudova"_s;
+        const QString application = root + u"/libexec/rovudova/rovudova-app"_s;
+        if (!QDir().mkpath(root + u"/bin"_s) || !QDir().mkpath(root + u"/libexec/rovudova"_s)
+            || !QDir().mkpath(dataFolder()) || !QFile::copy(QStringLiteral(LAUNCHER_PATH), launcher))
+            return false;
+        // The stand-in: its process id, its arguments and all of its standard input.
+        QFile script(application);
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write("#!/bin/sh\n"
+                     "echo $$ > '" + QFile::encodeName(root) + "/started'\n"
+                     "printf '%s\\n' \"$@\" > '" + QFile::encodeName(root) + "/arguments'\n"
+                     "cat > '" + QFile::encodeName(root) + "/input'\n");
+        script.close();
+        return QFile::setPermissions(application, QFile::permissions(application) | QFileDevice::ExeOwner)
+               && QFile::setPermissions(launcher, QFile::permissions(launcher) | QFileDevice::ExeOwner);
+    }
+    ~Layout()
+    {
+        if (!root.isEmpty())
+            QDir(root).removeRecursively();
+    }
+
+    QString dataFolder() const { return root + u"/data/Rovudova"_s; }
+    QString serverPath() const { return dataFolder() + u'/' + QLatin1String(SingleInstance::serverFileName); }
+    QByteArray recorded(const char *name) const
+    {
+        QFile file(root + u'/' + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    }
+};
+
+// A socket file that nobody listens on, as a crashed instance leaves it.
+bool leaveStaleSocket(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+} // namespace
+
+class TestLauncher : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<ForwardedStart>(); }
+
+    void startsOrHandsOver_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        // A made-up value of the right shape (fake key), with the line feeds a pipe may carry.
+        const QByteArray key = "ghp_FAKEfakeFAKEfakeFAKElaunchFAKE0042\n\n";
+        const QStringList fromInput{u"--quick-save"_s, u"--stdin"_s};
+        const QStringList link{u"rovudova://save?value=abc"_s};
+        QTest::newRow("instance: a link") << u"instance"_s << link << QByteArray();
+        QTest::newRow("instance: text from standard input") << u"instance"_s << fromInput << key;
+        QTest::newRow("nobody: a link") << u"nobody"_s << link << QByteArray("left alone");
+        QTest::newRow("nobody: text from standard input") << u"nobody"_s << fromInput << key;
+        QTest::newRow("socket left by a crash") << u"stale"_s << fromInput << key;
+        QTest::newRow("listener of another user") << u"another user"_s << fromInput << key;
+        QTest::newRow("instance drops the connection") << u"busy"_s << fromInput << key;
+    }
+
+    void startsOrHandsOver()
+    {
+        QFETCH(QString, peer);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        Layout layout;
+        QVERIFY(layout.make());
+
+        SingleInstance instance(layout.dataFolder() + u"/rovudova.lock"_s, layout.serverPath());
+        QSignalSpy forwarded(&instance, &SingleInstance::forwarded);
+        ThrowawayUser user;
+        ListenerAs foreign;
+        if (peer == u"instance"_s) {
+            QVERIFY(instance.acquire() && instance.listen());
+        } else if (peer == u"busy"_s) {
+            // The instance's own refusal of a connection beyond its bound, before it reads.
+            QVERIFY(instance.acquire() && instance.listen({.maxLineBytes = 4096, .deadlineMs = 2000, .maxClients = 0}));
+        } else if (peer == u"stale"_s) {
+            QVERIFY(leaveStaleSocket(layout.serverPath()));
+        } else if (peer == u"another user"_s) {
+            if (!user.make())
+                QSKIP("acting as another user needs root (useradd or setuid)");
+            QVERIFY(::chmod(QFile::encodeName(layout.dataFolder()).constData(), 0777) == 0);
+            QVERIFY(foreign.start(user, QFile::encodeName(layout.serverPath())));
+        }
+
+        QProcess launcher;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_DATA_HOME"_s, layout.root + u"/data"_s);
+        launcher.setProcessEnvironment(environment);
+        launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        launcher.start(layout.root + u"/bin/rovudova"_s, arguments);
+        QVERIFY(launcher.waitForStarted());
+        const qint64 pid = launcher.processId();
+        launcher.write(input);
+        launcher.closeWriteChannel();
+        QVERIFY(QTest::qWaitFor([&] { return launcher.state() == QProcess::NotRunning; }, 20000));
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 0);
+
+        if (peer == u"instance"_s) {
+            QCOMPARE(forwarded.size(), 1);
+            const ForwardedStart start = forwarded.at(0).at(0).value<ForwardedStart>();
+            QCOMPARE(start.arguments, arguments);
+            // The text as the application reads it: one final line feed dropped.
+            QCOMPARE(start.input, arguments.contains(u"--stdin"_s) ? std::optional(QString::fromUtf8(input.chopped(1)))
+                                                                     : std::nullopt);
+            QCOMPARE(layout.recorded("started"), QByteArray("(none)"));
+            return;
+        }
+        QCOMPARE(forwarded.size(), 0);
+        // Became the application: its own process, its arguments, every byte of its input.
+        QCOMPARE(layout.recorded("started").trimmed(), QByteArray::number(pid));
+        QCOMPARE(layout.recorded("arguments"), arguments.join(u'\n').toLocal8Bit() + '\n');
+        QCOMPARE(layout.recorded("input"), input);
+        if (peer == u"another user"_s)
+            QCOMPARE(foreign.received(), QByteArray());
+    }
+
+    // A mistyped option is said at once; nothing is handed over or started.
+    void unknownOptionStartsNothing()
+    {
+        Layout layout;
+        QVERIFY(layout.make());
+        SingleInstance instance(layout.dataFolder() + u"/rovudova.lock"_s, layout.serverPath());
+        QSignalSpy forwarded(&instance, &SingleInstance::forwarded);
+        QVERIFY(instance.acquire() && instance.listen());
+        QProcess launcher;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_DATA_HOME"_s, layout.root + u"/data"_s);
+        launcher.setProcessEnvironment(environment);
+        launcher.start(layout.root + u"/bin/rovudova"_s, {u"--quick-safe"_s});
+        QVERIFY(QTest::qWaitFor([&] { return launcher.state() == QProcess::NotRunning; }, 20000));
+        QCOMPARE(launcher.exitCode(), 2);
+        QCOMPARE(launcher.readAllStandardError(), QByteArray("rovudova: unknown option --quick-safe\n"));
+        QTest::qWait(100);
+        QCOMPARE(forwarded.size(), 0);
+        QCOMPARE(layout.recorded("started"), QByteArray("(none)"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLauncher)
+
+#include "tst_launcher.moc"
