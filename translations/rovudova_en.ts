@@ -1655,6 +1655,135 @@
         <source>Người được mời</source>
         <translation>Invited person</translation>
     </message>
+    <message>
+        <source>Lộ trong %@</source>
+        <translation>Exposed in %@</translation>
+    </message>
+    <message>
+        <source>Hết hạn %@</source>
+        <translation>Expires %@</translation>
+    </message>
+    <message>
+        <source>Quá hạn rotate từ %@</source>
+        <translation>Rotation overdue since %@</translation>
+    </message>
+    <message>
+        <source>%lld key bị lộ</source>
+        <translation>Exposed keys: %lld</translation>
+    </message>
+    <message>
+        <source>Mọi khoá đều ổn</source>
+        <translation>All keys are fine</translation>
+    </message>
+    <message>
+        <source>%lld key cần rotate</source>
+        <translation>Keys to rotate: %lld</translation>
+    </message>
+    <message>
+        <source>%lld khoá · %lld an toàn</source>
+        <translation>%lld keys · %lld safe</translation>
+    </message>
+    <message>
+        <source>Đừng dán key vào chat với AI</source>
+        <translation>Don&apos;t paste keys into an AI chat</translation>
+    </message>
+    <message>
+        <source>Lịch sử chat được lưu thành tệp trên máy và thường đồng bộ lên cloud của agent. Dán vào là key đã lộ.</source>
+        <translation>Chat histories are saved as files on your computer and are often synced to the agent&apos;s cloud. Once pasted, the key has leaked.</translation>
+    </message>
+    <message>
+        <source>Để agent dùng key mà không thấy key</source>
+        <translation>Let agents use keys without seeing them</translation>
+    </message>
+    <message>
+        <source>Bảo agent chạy `cy run OPENAI_API_KEY -- npm run dev`. Key đi thẳng vào tiến trình, chat chỉ có tên biến.</source>
+        <translation>Ask the agent to run `cy run OPENAI_API_KEY -- npm run dev`. The key goes straight into the process; the chat only sees the variable name.</translation>
+    </message>
+    <message>
+        <source>Key lộ rồi? Rotate ngay</source>
+        <translation>Key leaked? Rotate it now</translation>
+    </message>
+    <message>
+        <source>Tạo key mới ở trang nhà cung cấp, dán vào Rovudova, rồi **thu hồi key cũ** — chỉ đổi trong app thì key cũ vẫn dùng được.</source>
+        <translation>Create a new key on the provider&apos;s page, paste it into Rovudova, then **revoke the old key** — changing it only in the app leaves the old key working.</translation>
+    </message>
+    <message>
+        <source>Nhắc rotate định kỳ</source>
+        <translation>Rotate on a schedule</translation>
+    </message>
+    <message>
+        <source>Đặt nhắc 90 ngày cho key production và thanh toán. Key từng lộ mà không ai biết cũng hết tác dụng.</source>
+        <translation>Set a 90-day reminder for production and payment keys. A key that leaked without anyone noticing stops working too.</translation>
+    </message>
+    <message>
+        <source>Mỗi dự án một key</source>
+        <translation>One key per project</translation>
+    </message>
+    <message>
+        <source>Dùng chung một key cho nhiều nơi: lộ một chỗ là lộ tất cả, và khó biết rotate thì hỏng chỗ nào.</source>
+        <translation>One key shared by many places: a leak in one is a leak in all, and it is hard to tell what a rotation will break.</translation>
+    </message>
+    <message>
+        <source>`.env` không bao giờ lên git</source>
+        <translation>`.env` never goes into git</translation>
+    </message>
+    <message>
+        <source>Thêm `.env*` vào `.gitignore`. Cần .env cho máy dev? `cy env NAME &gt; .env.local` rồi xoá khi xong.</source>
+        <translation>Add `.env*` to `.gitignore`. Need a .env on a dev machine? `cy env NAME &gt; .env.local`, then delete it when done.</translation>
+    </message>
+    <message>
+        <source>Cấp quyền tối thiểu</source>
+        <translation>Grant the least access</translation>
+    </message>
+    <message>
+        <source>Tạo token chỉ với quyền cần dùng (read-only nếu được) và đặt ngày hết hạn. Lộ thì thiệt hại nhỏ.</source>
+        <translation>Create tokens with only the access they need (read-only if possible) and an expiry date. A leak then does little harm.</translation>
+    </message>
+    <message>
+        <source>Cẩn thận lịch sử shell</source>
+        <translation>Mind your shell history</translation>
+    </message>
+    <message>
+        <source>`export KEY=…` gõ trong terminal nằm lại trong `~/.zsh_history`. Thêm dấu cách ở đầu lệnh hoặc dùng `cy run`.</source>
+        <translation>`export KEY=…` typed in a terminal stays in `~/.zsh_history`. Start the command with a space or use `cy run`.</translation>
+    </message>
+</context>
+<context>
+    <name>SafetyDuplicatesSection</name>
+    <message>
+        <source>Dùng chung một giá trị</source>
+        <translation>Sharing one value</translation>
+    </message>
+</context>
+<context>
+    <name>SafetyKeyRow</name>
+    <message>
+        <source>Rotate</source>
+        <translation>Rotate</translation>
+    </message>
+</context>
+<context>
+    <name>SafetyView</name>
+    <message>
+        <source>An toàn</source>
+        <translation>Safety</translation>
+    </message>
+    <message>
+        <source>Bị lộ · rotate ngay</source>
+        <translation>Exposed · rotate now</translation>
+    </message>
+    <message>
+        <source>Cần rotate</source>
+        <translation>To rotate</translation>
+    </message>
+    <message>
+        <source>Không key nào cần xử lý. Bé Chốt vẫn canh lịch sử agent giúp bạn.</source>
+        <translation>No key needs attention. Bé Chốt keeps watching the agent histories for you.</translation>
+    </message>
+    <message>
+        <source>Canh lịch sử AI agent</source>
+        <translation>Watching AI agent histories</translation>
+    </message>
 </context>
 <context>
     <name>SecretActionRow</name>
@@ -1855,6 +1984,21 @@
     <message>
         <source>Không phải key thật</source>
         <translation>Not a real key</translation>
+    </message>
+</context>
+<context>
+    <name>SecurityTipCard</name>
+    <message>
+        <source>Mẹo khác</source>
+        <translation>Another tip</translation>
+    </message>
+    <message>
+        <source>Ẩn</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>Ẩn mẹo</source>
+        <translation>Hide the tip</translation>
     </message>
 </context>
 <context>

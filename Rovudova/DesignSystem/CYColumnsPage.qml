@@ -82,7 +82,7 @@ Flickable {
                 topPadding: 12
                 CYText {
                     text: page.title
-                    font: CYFont.displayTitle
+                    font: CYFont.displayLarge
                     color: CYColor.ink
                 }
             }
@@ -129,7 +129,7 @@ Flickable {
                         width: single.width
                         topPadding: 12
                         text: page.title
-                        font: CYFont.displayTitle
+                        font: CYFont.displayLarge
                         color: CYColor.ink
                     }
                 }

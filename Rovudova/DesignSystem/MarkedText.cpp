@@ -2,6 +2,7 @@
 
 #include "Localization.h"
 
+#include <QFontDatabase>
 #include <QJsonValue>
 
 namespace MarkedText {
@@ -14,20 +15,33 @@ bool isBreak(QChar c) { return c == QLatin1Char('\n') || c == QChar::LineSeparat
 // (runs of blanks to one, line breaks to a blank, leading blanks dropped). This writes every
 // character so that it shows as it is: markup characters as entities, line breaks as <br>,
 // and each blank that is not between two visible characters as a non-breaking blank.
-// `bold` (empty: nothing bold) marks the characters inside <b>…</b>.
-QString escaped(QString text, const QList<bool> &bold = {})
+// `styles` (empty: all plain) marks the characters inside <b>…</b> and those of inline code,
+// which go into a span in the monospace face.
+enum Style : quint8 { plain = 0, bold = 1, code = 2 };
+
+QString escaped(QString text, const QList<quint8> &styles = {})
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const auto visible = [&](qsizetype i) { return i >= 0 && i < text.size() && !text[i].isSpace(); };
     QString out;
     out.reserve(text.size() + 16);
-    bool inBold = false;
+    quint8 current = plain;
+    const auto close = [&] {
+        if (current & code)
+            out += QLatin1String("</span>");
+        if (current & bold)
+            out += QLatin1String("</b>");
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool b = !bold.isEmpty() && bold[i];
-        if (b != inBold) {
-            out += b ? QLatin1String("<b>") : QLatin1String("</b>");
-            inBold = b;
+        const quint8 style = styles.isEmpty() ? quint8(plain) : styles[i];
+        if (style != current) {
+            close();
+            if (style & bold)
+                out += QLatin1String("<b>");
+            if (style & code)
+                out += QLatin1String("<span style=\"font-family:'") + monoFamily() + QLatin1String("'\">");
+            current = style;
         }
         const QChar c = text[i];
         if (isBreak(c))
@@ -45,8 +59,7 @@ QString escaped(QString text, const QList<bool> &bold = {})
         else
             out += c;
     }
-    if (inBold)
-        out += QLatin1String("</b>");
+    close();
     return out;
 }
 
@@ -74,23 +87,59 @@ bool isNumber(const QVariant &value)
 
 } // namespace
 
+QString monoFamily()
+{
+    QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    // It goes into a quoted style attribute.
+    family.removeIf([](QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('<')
+                                         || c == QLatin1Char('>') || c == QLatin1Char('&') || c == QLatin1Char(';'); });
+    return family.isEmpty() ? QStringLiteral("monospace") : family;
+}
+
 QString styledText(const QString &format, const QVariantList &args)
 {
-    // The format's characters without its paired marks, each knowing whether it is bold.
-    static const QLatin1String mark("**");
+    // The format's code spans first: each backtick with the next one (a last one alone stays
+    // literal), their content taken as it stands. Then the "**" outside them, in pairs.
+    QList<quint8> inCode(format.size(), plain);
+    QList<bool> isMark(format.size(), false);
+    for (qsizetype at = format.indexOf(QLatin1Char('`')); at >= 0;) {
+        const qsizetype end = format.indexOf(QLatin1Char('`'), at + 1);
+        if (end < 0)
+            break;
+        isMark[at] = isMark[end] = true;
+        for (qsizetype i = at + 1; i < end; ++i)
+            inCode[i] = code;
+        at = format.indexOf(QLatin1Char('`'), end + 1);
+    }
     QList<qsizetype> marks;
-    for (qsizetype at = format.indexOf(mark); at >= 0; at = format.indexOf(mark, at + mark.size()))
-        marks.append(at);
+    for (qsizetype i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] == QLatin1Char('*') && format[i + 1] == QLatin1Char('*') && !inCode[i] && !inCode[i + 1]
+            && !isMark[i] && !isMark[i + 1]) {
+            marks.append(i);
+            ++i;
+        }
+    }
     if (marks.size() % 2)
         marks.removeLast();
+    for (const qsizetype at : std::as_const(marks))
+        isMark[at] = isMark[at + 1] = true;
+
+    // The characters without their marks, each with its style.
     QString text;
-    QList<bool> bold;
-    qsizetype from = 0;
-    for (qsizetype i = 0; i <= marks.size(); ++i) {
-        const qsizetype to = i < marks.size() ? marks[i] : format.size();
-        text += QStringView(format).mid(from, to - from);
-        bold.insert(bold.size(), to - from, i % 2 == 1);
-        from = to + mark.size();
+    QList<quint8> styles;
+    text.reserve(format.size());
+    styles.reserve(format.size());
+    bool inBold = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (isMark[i]) {
+            if (format[i] == QLatin1Char('*') && i + 1 < format.size() && isMark[i + 1] && format[i + 1] == QLatin1Char('*')) {
+                inBold = !inBold;
+                ++i;
+            }
+            continue;
+        }
+        text += format[i];
+        styles.append(quint8((inBold ? bold : plain) | inCode[i]));
     }
 
     QVariantList values;
@@ -100,7 +149,7 @@ QString styledText(const QString &format, const QVariantList &args)
         const QVariant value = arg.metaType() == QMetaType::fromType<QJsonValue>() ? arg.value<QJsonValue>().toVariant() : arg;
         values.append(isNumber(value) ? value : QVariant(escaped(value.toString())));
     }
-    return L10n::fill(escaped(text, bold), values);
+    return L10n::fill(escaped(text, styles), values);
 }
 
 } // namespace MarkedText

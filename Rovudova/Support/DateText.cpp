@@ -2,6 +2,7 @@
 
 #include "Text.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <unicode/calendar.h>
@@ -32,14 +33,37 @@ UDate icuDate(const QDateTime &date) { return UDate(date.toMSecsSinceEpoch()); }
 
 QString systemLocale() { return QLocale::system().name(); }
 
-QString relative(const QDateTime &date, const QDateTime &now, const QString &locale, const QTimeZone &zone)
+struct Writer::Icu {
+    icu::Locale locale;
+    QTimeZone zone;
+    std::unique_ptr<icu::Calendar> calendar;
+    std::unique_ptr<icu::RelativeDateTimeFormatter> relative;
+    std::unique_ptr<icu::DateFormat> medium;
+    // The day's text by the day in the zone: a date without its time reads the same all day.
+    QHash<QDate, QString> days;
+};
+
+Writer::Writer(const QString &locale, const QTimeZone &zone)
+    : m_icu(std::make_unique<Icu>())
+{
+    m_icu->locale = icuLocale(locale);
+    m_icu->zone = zone;
+}
+
+Writer::~Writer() = default;
+
+QString Writer::relative(const QDateTime &date, const QDateTime &now) const
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale where = icuLocale(locale);
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(icuZone(zone), where, status));
-    if (U_FAILURE(status))
-        return {};
-    calendar->setTime(icuDate(now), status);
+    if (!m_icu->calendar) {
+        m_icu->calendar.reset(icu::Calendar::createInstance(icuZone(m_icu->zone), m_icu->locale, status));
+        if (U_FAILURE(status)) {
+            m_icu->calendar.reset();
+            return {};
+        }
+    }
+    icu::Calendar &calendar = *m_icu->calendar;
+    calendar.setTime(icuDate(now), status);
 
     struct Step {
         UCalendarDateFields field;
@@ -58,7 +82,7 @@ QString relative(const QDateTime &date, const QDateTime &now, const QString &loc
     double offset = 0;
     URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
     for (const Step &step : steps) {
-        const int32_t difference = calendar->fieldDifference(icuDate(date), step.field, status);
+        const int32_t difference = calendar.fieldDifference(icuDate(date), step.field, status);
         if (U_FAILURE(status))
             return {};
         if (difference != 0) {
@@ -68,12 +92,38 @@ QString relative(const QDateTime &date, const QDateTime &now, const QString &loc
         }
     }
 
-    icu::RelativeDateTimeFormatter formatter(where, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status))
-        return {};
+    if (!m_icu->relative) {
+        m_icu->relative = std::make_unique<icu::RelativeDateTimeFormatter>(m_icu->locale, nullptr, UDAT_STYLE_LONG,
+                                                                           UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status)) {
+            m_icu->relative.reset();
+            return {};
+        }
+    }
     icu::UnicodeString text;
-    formatter.format(offset, unit, text, status);
+    m_icu->relative->format(offset, unit, text, status);
     return U_FAILURE(status) ? QString() : Text::fromIcu(text);
+}
+
+QString Writer::abbreviated(const QDateTime &date) const
+{
+    const QDate day = date.toTimeZone(m_icu->zone.isValid() ? m_icu->zone : QTimeZone::utc()).date();
+    if (const auto known = m_icu->days.constFind(day); known != m_icu->days.cend())
+        return *known;
+    if (!m_icu->medium) {
+        m_icu->medium.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, m_icu->locale));
+        if (!m_icu->medium)
+            return {};
+        m_icu->medium->adoptTimeZone(icuZone(m_icu->zone));
+    }
+    icu::UnicodeString text;
+    m_icu->medium->format(icuDate(date), text);
+    return *m_icu->days.insert(day, Text::fromIcu(text));
+}
+
+QString relative(const QDateTime &date, const QDateTime &now, const QString &locale, const QTimeZone &zone)
+{
+    return Writer(locale, zone).relative(date, now);
 }
 
 namespace {
@@ -94,7 +144,7 @@ QString formatted(icu::DateFormat *created, const QDateTime &date, const QTimeZo
 
 QString abbreviated(const QDateTime &date, const QString &locale, const QTimeZone &zone)
 {
-    return formatted(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icuLocale(locale)), date, zone);
+    return Writer(locale, zone).abbreviated(date);
 }
 
 QString abbreviatedWithTime(const QDateTime &date, const QString &locale, const QTimeZone &zone)

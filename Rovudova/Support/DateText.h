@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimeZone>
 
+#include <memory>
+
 // Dates as words for people, written by ICU in a locale of the caller's choice: the
 // system's by default, whatever language the application itself speaks. Pure, any thread.
 namespace DateText {
@@ -29,5 +31,23 @@ QString abbreviatedWithTime(const QDateTime &date, const QString &locale = syste
 // The time of day alone, with seconds, in the locale's standard style ("10:14:05 PM").
 QString timeWithSeconds(const QDateTime &date, const QString &locale = systemLocale(),
                         const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+// relative() and abbreviated() for many dates in one locale and zone: ICU's calendar and
+// formatters are made at the first use and kept, where each call of the functions above makes
+// them afresh (a list of a thousand dates). One thread at a time.
+class Writer {
+public:
+    explicit Writer(const QString &locale = systemLocale(), const QTimeZone &zone = QTimeZone::systemTimeZone());
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    QString relative(const QDateTime &date, const QDateTime &now) const;
+    QString abbreviated(const QDateTime &date) const;
+
+private:
+    struct Icu;
+    std::unique_ptr<Icu> m_icu;
+};
 
 } // namespace DateText

@@ -46,6 +46,15 @@ void TestBubble::styledText_data()
                                  << "<b>&lt;b&gt;x&lt;/b&gt;</b>";
     QTest::newRow("a character") << "%@ khoá" << QVariantList{QVariant::fromValue(QChar(u'<'))} << "&lt; khoá";
     QTest::newRow("a JSON number") << "%lld khoá" << QVariantList{QVariant::fromValue(QJsonValue(3))} << "3 khoá";
+    // Code spans ("§" stands for the span that opens them): their content as it stands.
+    QTest::newRow("code") << "chạy `cy run` đi" << QVariantList() << "chạy §cy run</span> đi";
+    QTest::newRow("code keeps asterisks and markup") << "`**a** <b> & x`" << QVariantList()
+                                                     << "§**a** &lt;b&gt; &amp; x</span>";
+    QTest::newRow("bold around code") << "**a `b` c**" << QVariantList() << "<b>a </b><b>§b</span></b><b> c</b>";
+    QTest::newRow("unpaired backtick stays") << "`a` b`c" << QVariantList() << "§a</span> b`c";
+    QTest::newRow("value in code stays literal") << "`cy env %@`" << QVariantList{QStringLiteral("`x` **y**")}
+                                                 << "§cy env `x` **y**</span>";
+    QTest::newRow("inserted backticks are not code") << "%@" << QVariantList{QStringLiteral("`x`")} << "`x`";
 }
 
 void TestBubble::styledText()
@@ -53,7 +62,9 @@ void TestBubble::styledText()
     QFETCH(QString, format);
     QFETCH(QVariantList, args);
     QFETCH(QString, styled);
+    styled.replace(QStringLiteral("§"), QStringLiteral("<span style=\"font-family:'%1'\">").arg(MarkedText::monoFamily()));
     QCOMPARE(MarkedText::styledText(format, args), styled);
+    QCOMPARE(MarkedText::hasCode(MarkedText::styledText(format, args)), styled.contains(QLatin1String("<span")));
 }
 
 void TestBubble::insertedMarkupShowsLiterally()

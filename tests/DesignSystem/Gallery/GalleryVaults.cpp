@@ -4,6 +4,7 @@
 #include "AppLanguage.h"
 #include "Detection.h"
 #include "SecretLook.h"
+#include "DateText.h"
 #include "VaultListModel.h"
 
 #include <QJSEngine>
@@ -142,6 +143,47 @@ void seedTwoTeams(AppFixture &f)
     }
 }
 
+// The Safety screen's fixture: two keys exposed (one in two histories), one overdue, one
+// expired, one expiring in three days, three keys and a pair sharing values, and safe keys.
+void seedSafety(AppFixture &f)
+{
+    VaultStore &store = f.store();
+    ManualClock &clock = f.vault.clock;
+    const QDateTime now = clock.now();
+    const auto add = [&](Secret secret) {
+        clock.advanceSeconds(60);
+        return *store.add(std::move(secret));
+    };
+    // Made-up values of the right shapes (fake keys).
+    clock.setNow(now.addSecs(-45 * day));
+    Secret overdue = key(QStringLiteral("AWS staging"), SecretKind::apiKey, QStringLiteral("aws"), QStringLiteral("AWS_ACCESS_KEY_ID"),
+                         QStringLiteral("AKIAFAKEFAKEFAKE0101"));
+    overdue.rotateEveryDays = 30;
+    add(overdue);
+    clock.setNow(now.addSecs(-10 * day));
+    Secret expired = key(QStringLiteral("Slack bot"), SecretKind::token, QStringLiteral("slack"), QStringLiteral("SLACK_BOT_TOKEN"),
+                         QStringLiteral("xoxb-FAKEfakeFAKEfake0102"));
+    expired.expiresAt = now.addSecs(-2 * day);
+    add(expired);
+    Secret soon = key(QStringLiteral("Mật khẩu máy chủ"), SecretKind::password, QString(), QString(), QStringLiteral("FAKE-server-0103"));
+    soon.expiresAt = now.addSecs(3 * day + 3600);
+    add(soon);
+    for (const QString &name : {QStringLiteral("Resend dev"), QStringLiteral("Resend staging"), QStringLiteral("Resend prod")})
+        add(key(name, SecretKind::apiKey, QStringLiteral("resend"), QStringLiteral("RESEND_API_KEY"), QStringLiteral("re_FAKEfakeFAKEfake0104")));
+    for (const QString &name : {QStringLiteral("Wifi văn phòng"), QStringLiteral("Wifi nhà")})
+        add(key(name, SecretKind::other, QString(), QString(), QStringLiteral("FAKE-wifi-0105-pass")));
+    add(key(QStringLiteral("Google / Gemini"), SecretKind::apiKey, QStringLiteral("google"), QStringLiteral("GEMINI_API_KEY"),
+            QStringLiteral("AIzaFAKEfakeFAKEfakeFAKE0106")));
+    const Secret openai = add(key(QStringLiteral("OpenAI production"), SecretKind::apiKey, QStringLiteral("openai"),
+                                  QStringLiteral("OPENAI_API_KEY"), QStringLiteral("sk-proj-FAKEfakeFAKEfake0107")));
+    const Secret stripe = add(key(QStringLiteral("Stripe live"), SecretKind::apiKey, QStringLiteral("stripe"),
+                                  QStringLiteral("STRIPE_SECRET_KEY"), QStringLiteral("sk_live_FAKEfakeFAKEfake0108")));
+    clock.setNow(now);
+    store.recordExposure(openai.id, QStringLiteral("Claude Code"), QStringLiteral("~/.claude/projects/demo.jsonl"), openai.fingerprint());
+    store.recordExposure(openai.id, QStringLiteral("zsh history"), QStringLiteral("~/.zsh_history"), openai.fingerprint());
+    store.recordExposure(stripe.id, QStringLiteral("Codex"), QStringLiteral("~/.codex/sessions/2026/rollout.jsonl"), stripe.fingerprint());
+}
+
 } // namespace
 
 GalleryVaults::GalleryVaults(QObject *parent)
@@ -149,10 +191,13 @@ GalleryVaults::GalleryVaults(QObject *parent)
     , m_empty(std::make_unique<AppFixture>())
     , m_seeded(std::make_unique<AppFixture>())
     , m_twoTeams(std::make_unique<AppFixture>())
+    , m_safety(std::make_unique<AppFixture>())
 {
     m_empty->unlock();
     m_seeded->unlock();
     m_twoTeams->unlock();
+    m_safety->unlock();
+    seedSafety(*m_safety);
     seed(*m_seeded);
     seedTwoTeams(*m_twoTeams);
     // The views the pages draw read the seeded vault.
@@ -165,6 +210,8 @@ GalleryVaults::GalleryVaults(QObject *parent)
 GalleryVaults::~GalleryVaults()
 {
     delete m_emptyList;
+    m_safetyModels.clear();
+    m_safetyRouters.clear();
     m_lists.clear();
     m_screens.clear();
     instance = nullptr;
@@ -208,6 +255,8 @@ AppFixture &GalleryVaults::fixture(const QString &vault)
         return *m_empty;
     if (vault == QLatin1String("twoTeams"))
         return *m_twoTeams;
+    if (vault == QLatin1String("safety"))
+        return *m_safety;
     return *m_seeded;
 }
 
@@ -239,4 +288,16 @@ VaultScreenModel *GalleryVaults::screen(const QString &vault, const QString &sel
     QJSEngine::setObjectOwnership(screen.model.get(), QJSEngine::CppOwnership);
     m_screens.push_back(std::move(screen));
     return m_screens.back().model.get();
+}
+
+SafetyModel *GalleryVaults::safety(const QString &vault, int tip)
+{
+    AppFixture &f = fixture(vault);
+    m_safetyRouters.push_back(std::make_unique<AppRouter>(AppRouter::Services{
+        f.toaster, f.clipboard, f.lock, f.store(), f.windows, [] { return std::make_unique<FakeOneShotTimer>(); }, {}}));
+    auto model = std::make_unique<SafetyModel>(
+        SafetyModel::Services{f.store(), *m_safetyRouters.back(), DateText::systemLocale(), QTimeZone::utc(), [tip](int) { return tip; }});
+    QJSEngine::setObjectOwnership(model.get(), QJSEngine::CppOwnership);
+    m_safetyModels.push_back(std::move(model));
+    return m_safetyModels.back().get();
 }

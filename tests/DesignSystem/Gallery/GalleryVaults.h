@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServices.h"
+#include "SafetyModel.h"
 #include "VaultListModel.h"
 #include "VaultScreenModel.h"
 
@@ -46,6 +47,9 @@ public:
     // A vault screen's rules over that vault with a router of its own (so that the screens
     // of one page do not share a selection), `selected` (a key's name) already selected.
     Q_INVOKABLE VaultScreenModel *screen(const QString &vault, const QString &selected = {});
+    // A Safety screen's model over the "safety" vault (every kind of trouble, keys sharing a
+    // value) or the "empty" one, with a router of its own and `tip` as the tip shown.
+    Q_INVOKABLE SafetyModel *safety(const QString &vault, int tip = 0);
 
 Q_SIGNALS:
     void rowsChanged();
@@ -54,6 +58,9 @@ private:
     std::unique_ptr<AppFixture> m_empty;
     std::unique_ptr<AppFixture> m_seeded;
     std::unique_ptr<AppFixture> m_twoTeams;
+    std::unique_ptr<AppFixture> m_safety;
+    std::vector<std::unique_ptr<AppRouter>> m_safetyRouters;
+    std::vector<std::unique_ptr<SafetyModel>> m_safetyModels;
     VaultListModel *m_emptyList = nullptr;
     struct Screen {
         std::unique_ptr<AppRouter> router;

@@ -1,0 +1,52 @@
+import QtQuick
+import Rovudova.Design
+
+// The keys that share one value: a label per group, the names joined with " · ". Not
+// interactive: it only says which keys to make different.
+//   SafetyDuplicatesSection { labels: model.duplicateLabels }
+Column {
+    id: section
+
+    property var labels: []
+
+    spacing: 8
+
+    CYSection {
+        title: qsTr("Dùng chung một giá trị")
+    }
+
+    CYCard {
+        id: card
+        width: section.width
+        style: CYCardStyle.Surface
+        radius: 22
+        padding: 14
+
+        Column {
+            spacing: 6
+
+            Repeater {
+                model: Array.from(section.labels).map(label => ({ label: label, width: card.availableWidth }))
+
+                Row {
+                    id: labelRow
+                    required property var modelData
+                    objectName: "safety.duplicate"
+                    spacing: 8
+
+                    CYIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "square.on.square"
+                        size: 14
+                    }
+                    CYText {
+                        width: labelRow.modelData.width - 30
+                        text: labelRow.modelData.label
+                        font: CYFont.appText(13, Font.DemiBold)
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,137 @@
+// The Safety tab over a vault of 1,000 keys (300 exposed, 300 due for rotation, 100 sharing
+// values in groups of four, the rest safe): from the switch to the tab (the screen is made
+// afresh every time) to its first frame drawn, wide (goal: 150 ms), under the offscreen
+// platform with the software scene graph; and the overview derived again after one change
+// of the store (goal: 2 ms).
+
+#include "BenchEventLoop.h"
+
+#include "AppFixture.h"
+#include "DesignSystem.h"
+#include "SafetyModel.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int keyCount = 1000;
+constexpr qint64 day = 24 * 3600;
+
+// The tab's place in the window: a loader told the window's width, as the root view does.
+constexpr const char *tabQml = "import QtQuick\nimport Rovudova.Design\n"
+                               "Item { property alias tab: tab\n"
+                               "  CYLayout.systemBars: true; CYLayout.isWide: width >= 780; CYLayout.layoutWidth: width\n"
+                               "  Loader { id: tab; anchors.fill: parent } }\n";
+
+VaultFile safetyDocument(const QDateTime &now)
+{
+    VaultFile file;
+    file.teams = QList<Team>();
+    for (int i = 0; i < keyCount; ++i) {
+        Secret s;
+        s.id = QUuid::createUuid();
+        s.name = QStringLiteral("Khoá số %1").arg(i);
+        s.kind = SecretKinds::allCases().at(i % 5);
+        s.service = i % 2 ? QStringLiteral("openai") : QString();
+        // Made-up values (fake keys); the last hundred in groups of four with one value.
+        s.value = i >= 900 ? QStringLiteral("shared-FAKE-%1-0123456789").arg(i / 4)
+                           : QStringLiteral("sk-proj-FAKE%1fakeFAKEfake").arg(i, 6, 10, QLatin1Char('0'));
+        s.createdAt = now.addSecs(-200 * day);
+        s.updatedAt = now.addSecs(-i * 60);
+        s.rotatedAt = now.addSecs(-(i < 600 && i >= 300 ? 120 : 10) * day);
+        if (i >= 300 && i < 600)
+            s.rotateEveryDays = 90;
+        if (i < 300) {
+            for (const QString &source : {QStringLiteral("Shell"), QStringLiteral("Codex"), QStringLiteral("Claude Code")}) {
+                Exposure exposure;
+                exposure.id = QUuid::createUuid();
+                exposure.source = source;
+                exposure.location = QStringLiteral("~/.history/%1").arg(i);
+                exposure.detectedAt = now.addSecs(-day);
+                exposure.fingerprint = s.fingerprint();
+                s.exposures.append(exposure);
+            }
+        }
+        file.items.append(s);
+    }
+    return file;
+}
+
+// A loaded vault of the benchmark's keys, checked.
+bool loadVault(AppFixture &app, benchmark::State &state)
+{
+    app.vault.writeVault(safetyDocument(app.vault.clock.now()));
+    app.unlock();
+    const SafetyModel::Overview overview = SafetyModel::derive(app.store(), QStringLiteral("en_US"), QTimeZone::utc());
+    if (overview.exposed.size() != 300 || overview.rotate.size() != 300 || overview.duplicateLabels.size() != 25) {
+        state.SkipWithError("the vault is not the benchmark's");
+        return false;
+    }
+    return true;
+}
+
+void firstFrame(benchmark::State &state)
+{
+    AppFixture app;
+    if (!loadVault(app, state))
+        return;
+    QQmlEngine engine;
+    DesignSystem::setUpEngine(engine);
+    QQuickView view(&engine, nullptr);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1100, 800);
+    QQmlComponent component(&engine);
+    component.setData(tabQml, QUrl());
+    QObject *root = component.create();
+    if (!root) {
+        state.SkipWithError("the tab cannot be built");
+        return;
+    }
+    view.setContent(QUrl(), &component, root);
+    view.show();
+    QObject *tab = root->property("tab").value<QObject *>();
+    const QUrl screen(QStringLiteral("qrc:/qt/qml/Rovudova/Screens/Safety/SafetyView.qml"));
+    for (auto _ : state) {
+        tab->setProperty("source", screen);
+        benchmark::DoNotOptimize(view.grabWindow());
+        state.PauseTiming();
+        tab->setProperty("source", QUrl());
+        view.grabWindow();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(firstFrame)->Unit(benchmark::kMillisecond);
+
+// One key changed in the store (its save is the store's cost, not timed), then the overview
+// derived again over the whole vault, as the store's notification makes the model do.
+void deriveAfterAChange(benchmark::State &state)
+{
+    AppFixture app;
+    if (!loadVault(app, state))
+        return;
+    SafetyModel model(SafetyModel::Services{app.store(), app.router, QStringLiteral("en_US"), QTimeZone::utc(), [](int) { return 0; }});
+    Secret changed = app.store().items().at(500);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        changed.note = QString::number(++round);
+        app.store().update(changed);
+        state.ResumeTiming();
+        model.refresh();
+        benchmark::DoNotOptimize(model.overview());
+    }
+}
+BENCHMARK(deriveAfterAChange)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runDrawingBenchmarks<QGuiApplication>(argc, argv);
+}
