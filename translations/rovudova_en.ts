@@ -390,6 +390,44 @@
     </message>
 </context>
 <context>
+    <name>RecoveryCodeEntrySheet</name>
+    <message>
+        <source>Nhập mã khôi phục</source>
+        <translation>Enter the recovery code</translation>
+    </message>
+    <message>
+        <source>Mã gồm 24 ký tự, tạo trong Cài đặt của máy đang đồng bộ tài khoản.</source>
+        <translation>The code has 24 characters; make it in Settings on the computer that syncs the account.</translation>
+    </message>
+    <message>
+        <source>Mã khôi phục</source>
+        <translation>Recovery code</translation>
+    </message>
+    <message>
+        <source>Huỷ</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Xác nhận</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>RecoveryCodeSheet</name>
+    <message>
+        <source>Mã khôi phục</source>
+        <translation>Recovery code</translation>
+    </message>
+    <message>
+        <source>Nhập mã này trong Cài đặt của máy kia. Mã chỉ hiện một lần.</source>
+        <translation>Enter this code in Settings on the other computer. The code is shown only once.</translation>
+    </message>
+    <message>
+        <source>Xong</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
     <name>RotateSheetContent</name>
     <message>
         <source>Rotate key</source>
@@ -1747,6 +1785,70 @@
         <source>`export KEY=…` gõ trong terminal nằm lại trong `~/.zsh_history`. Thêm dấu cách ở đầu lệnh hoặc dùng `cy run`.</source>
         <translation>`export KEY=…` typed in a terminal stays in `~/.zsh_history`. Start the command with a space or use `cy run`.</translation>
     </message>
+    <message>
+        <source>Khoá bằng %@</source>
+        <translation>Lock with %@</translation>
+    </message>
+    <message>
+        <source>Ngay</source>
+        <translation>Now</translation>
+    </message>
+    <message>
+        <source>%lld phút</source>
+        <translation>%lld min</translation>
+    </message>
+    <message>
+        <source>%lld giây</source>
+        <translation>%lld s</translation>
+    </message>
+    <message>
+        <source>Đang tắt — chỉ lưu trên máy này</source>
+        <translation>Off — stored on this computer only</translation>
+    </message>
+    <message>
+        <source>Đang đồng bộ…</source>
+        <translation>Syncing…</translation>
+    </message>
+    <message>
+        <source>Sẵn sàng</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>Đã đồng bộ %@</source>
+        <translation>Synced %@</translation>
+    </message>
+    <message>
+        <source>%lld key chờ khoá đồng bộ của tài khoản</source>
+        <translation>%lld keys waiting for the account&apos;s sync key</translation>
+    </message>
+    <message>
+        <source>Đám mây của Rovudova đang được thiết lập — key vẫn an toàn trên máy này và sẽ tự đồng bộ khi sẵn sàng</source>
+        <translation>Rovudova&apos;s cloud is being set up — your keys are safe on this computer and will sync by themselves when it is ready</translation>
+    </message>
+    <message>
+        <source>Lỗi: %@</source>
+        <translation>Error: %@</translation>
+    </message>
+    <message>
+        <source>Khoá đồng bộ sẵn sàng trên máy này</source>
+        <translation>The sync key is ready on this computer</translation>
+    </message>
+    <message>
+        <source>Máy này chờ mã khôi phục từ máy đang đồng bộ tài khoản</source>
+        <translation>This computer is waiting for a recovery code from a computer that syncs the account</translation>
+    </message>
+    <message>
+        <source>Chưa có khoá đồng bộ</source>
+        <translation>No sync key yet</translation>
+    </message>
+    <message>
+        <source>Đã đẩy lại toàn bộ key lên đám mây</source>
+        <translation>Every key was sent to the cloud again</translation>
+    </message>
+    <message>
+        <source>Chưa đẩy key nào — đồng bộ đám mây chưa chạy</source>
+        <translation>No key was sent — cloud sync is not running</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>
@@ -1999,6 +2101,70 @@
     <message>
         <source>Ẩn mẹo</source>
         <translation>Hide the tip</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsAccountRow</name>
+    <message>
+        <source>Tạo mã khôi phục…</source>
+        <translation>Make a recovery code…</translation>
+    </message>
+    <message>
+        <source>Nhập mã…</source>
+        <translation>Enter code…</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsSecuritySection</name>
+    <message>
+        <source>Bảo mật</source>
+        <translation>Security</translation>
+    </message>
+    <message>
+        <source>Tự khoá sau khi rời app</source>
+        <translation>Lock after leaving the app</translation>
+    </message>
+    <message>
+        <source>Xoá clipboard sau</source>
+        <translation>Clear the clipboard after</translation>
+    </message>
+    <message>
+        <source>Xoá clipboard sau khi lưu</source>
+        <translation>Clear the clipboard after saving</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsSyncSection</name>
+    <message>
+        <source>Đồng bộ</source>
+        <translation>Sync</translation>
+    </message>
+    <message>
+        <source>Đám mây</source>
+        <translation>Cloud</translation>
+    </message>
+    <message>
+        <source>Đồng bộ lại toàn bộ</source>
+        <translation>Sync everything again</translation>
+    </message>
+    <message>
+        <source>Đẩy lại mọi key của bạn lên đám mây nếu máy kia thiếu key.</source>
+        <translation>Send all your keys to the cloud again if another computer is missing some.</translation>
+    </message>
+    <message>
+        <source>Đồng bộ lại</source>
+        <translation>Sync again</translation>
+    </message>
+    <message>
+        <source>Mã hoá trên máy trước khi lên đám mây. Không máy chủ, không analytics.</source>
+        <translation>Encrypted on this computer before it reaches the cloud. No server of ours, no analytics.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsView</name>
+    <message>
+        <source>Cài đặt</source>
+        <translation>Settings</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@ class AppLock;
 class Clipboard;
 class ClipboardWatcher;
 class AppRouter;
+class CloudAccount;
 class CloudSync;
 class LeakScanner;
 class SystemSounds;
@@ -44,6 +45,9 @@ struct AppServices {
     // Cloud sync, whose status the sidebar shows and which the window resumes on unlocking
     // and activation; none where nothing syncs.
     CloudSync *cloudSync = nullptr;
+    // The cloud account the settings' account row shows (its key, recovery codes); none
+    // where nothing syncs.
+    CloudAccount *cloudAccount = nullptr;
     // Offers to move a downloaded file that a key was saved from to the Trash (the
     // suggestion panel's card). None: nothing is offered.
     std::function<void(const QString &path)> offerDownloadedFile;

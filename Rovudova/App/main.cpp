@@ -19,6 +19,7 @@
 #include "BrowserBridge.h"
 #include "Clipboard.h"
 #include "ClipboardWatcher.h"
+#include "CloudAccount.h"
 #include "CloudSync.h"
 #include "DiskMonitor.h"
 #include "DownloadWatcher.h"
@@ -163,6 +164,7 @@ int main(int argc, char *argv[])
                          [&startup] { return startup.run(); }, &scanner};
     services.installCLI = [&bridge] { return bridge.installCLI(); };
     services.cloudSync = &cloudSync;
+    services.cloudAccount = &CloudAccount::shared();
     services.offerDownloadedFile = [](const QString &path) { SuggestionPanel::shared().showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
     services.isCLIInstalled = [&bridge] { return bridge.isCLIInstalled(); };

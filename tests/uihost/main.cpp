@@ -66,6 +66,18 @@
 //               window (a dialog with none queued is cancelled): {"ok": true}
 //   add-secret NAME ENV
 //               adds a key with a made-up value through the vault store: {"ok": true}
+//   cloud       {"sync" (as in `state`), "account" {"signedIn", "name", "keyState" ("ready",
+//               "waitingForCode", "noKey")}, "keys": [{"name", "team" (null: personal),
+//               "fingerprint" (of the value)}] in vault order}
+//   cloud sync  a pass of cloud sync, answered when it ends, as `cloud`
+//   cloud make-code  a recovery code for another computer (the lock's question answered as
+//               --approve says), answered when made: {"code"} or {"error"}. Only this answer
+//               ever holds a code: `state` never does.
+//   type TEXT   each character of TEXT as a key press and release to the item with the focus:
+//               {"ok": true} or {"error"}
+//   `state.settings` while the settings tab shows: every control's value and whether it is
+//               enabled, the cloud switch's subtitle, the account row's lines and buttons,
+//               whether the code sheet shows and the code entry's state.
 //   The host's agent bridge listens on DIR/cy.sock (no MCP server); `state.agent` holds the
 //               project rows, "bridge" (header, switch, MCP lines, approval subtitle, CLI label
 //               and path, the access rows).
@@ -82,6 +94,8 @@
 #include "CloudSync.h"
 #include "Container.h"
 #include "AppWindowHost.h"
+#include "Async.h"
+#include "CloudTypes.h"
 #include "Appearance.h"
 #include "AtomicFile.h"
 #include "BootClockTimer.h"
@@ -123,6 +137,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QQmlComponent>
@@ -224,7 +239,7 @@ QQuickItem *findShownItem(QQuickItem *item, const QString &name)
 class Host {
 public:
     Host(MainWindow &window, AppLock &lock, const FakeAuthenticator &authenticator, AppRouter &router, Toaster &toaster,
-         SuggestionPanel &panel, VaultStore &store, GlobalHotKey &hotKey, CloudSync &sync,
+         SuggestionPanel &panel, VaultStore &store, GlobalHotKey &hotKey, CloudSync &sync, CloudAccount &account,
          ClipboardWatcher &clipboardWatcher, UiHostAgentServices &agent)
         : m_agent(agent)
         , m_window(window)
@@ -236,6 +251,7 @@ public:
         , m_store(store)
         , m_hotKey(hotKey)
         , m_sync(sync)
+        , m_account(account)
         , m_clipboardWatcher(clipboardWatcher)
     {
         QObject::connect(&router, &AppRouter::quickSaveChanged, &router, [this] {
@@ -275,6 +291,10 @@ public:
             answer(UiHost::addSecret(m_store, argument));
         else if (verb == QLatin1String("hotkey"))
             answer(hotKey(argument));
+        else if (verb == QLatin1String("cloud"))
+            cloud(argument);
+        else if (verb == QLatin1String("type"))
+            answer(type(line.section(QLatin1Char(' '), 1)));
         else if (verb == QLatin1String("close")) {
             m_keepRunning = true;
             if (QQuickWindow *window = m_window.window())
@@ -299,6 +319,74 @@ private:
             m_hotKey.unregisterKey();
         else
             return {{QStringLiteral("error"), QStringLiteral("usage: hotkey on|off")}};
+        return {{QStringLiteral("ok"), true}};
+    }
+
+    // The cloud account and what sync brought into the vault; the operations answer when
+    // they end (a pass, a recovery code).
+    void cloud(const QString &argument)
+    {
+        if (argument.isEmpty())
+            answer(cloudState());
+        else if (argument == QLatin1String("sync"))
+            Async::start(cloudSync());
+        else if (argument == QLatin1String("make-code"))
+            Async::start(cloudMakeCode());
+        else
+            answer({{QStringLiteral("error"), QStringLiteral("usage: cloud [sync|make-code]")}});
+    }
+
+    QJsonObject cloudState() const
+    {
+        static const QStringList keyStates{QStringLiteral("ready"), QStringLiteral("waitingForCode"), QStringLiteral("noKey")};
+        QJsonArray keys;
+        for (const Secret &secret : m_store.items()) {
+            keys.append(QJsonObject{{QStringLiteral("name"), secret.name},
+                                    {QStringLiteral("team"), secret.team ? QJsonValue(*secret.team) : QJsonValue()},
+                                    {QStringLiteral("fingerprint"), shortFingerprint(secret.value)}});
+        }
+        return {
+            {QStringLiteral("sync"), syncState()},
+            {QStringLiteral("account"),
+             QJsonObject{{QStringLiteral("signedIn"), m_account.signedIn()},
+                         {QStringLiteral("name"), m_account.accountName()},
+                         {QStringLiteral("keyState"), keyStates.value(int(m_account.keyState()))}}},
+            {QStringLiteral("keys"), keys},
+        };
+    }
+
+    QCoro::Task<> cloudSync()
+    {
+        co_await m_sync.syncNow();
+        answer(cloudState());
+    }
+
+    QCoro::Task<> cloudMakeCode()
+    {
+        try {
+            const std::optional<QString> code = co_await m_account.makeRecoveryCode();
+            answer(code ? QJsonObject{{QStringLiteral("code"), *code}}
+                        : QJsonObject{{QStringLiteral("error"), QStringLiteral("no code: refused, or no key here")}});
+        } catch (const ck::CloudError &error) {
+            answer({{QStringLiteral("error"), QString::fromUtf8(error.what())}});
+        }
+    }
+
+    // Each character as a key press and release, to the item with the focus.
+    QJsonObject type(const QString &text)
+    {
+        QQuickWindow *window = m_window.window();
+        if (!window)
+            return {{QStringLiteral("error"), QStringLiteral("no window")}};
+        if (!window->activeFocusItem())
+            return {{QStringLiteral("error"), QStringLiteral("nothing has the focus")}};
+        for (const QChar ch : text) {
+            const int key = ch.isLetter() || ch.isDigit() ? ch.toUpper().unicode() : ch.unicode();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(window, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(window, &release);
+        }
         return {{QStringLiteral("ok"), true}};
     }
 
@@ -675,6 +763,7 @@ private:
     VaultStore &m_store;
     GlobalHotKey &m_hotKey;
     CloudSync &m_sync;
+    CloudAccount &m_account;
     ClipboardWatcher &m_clipboardWatcher;
     bool m_keepRunning = false;
     // Every request set on the router since the start.
@@ -769,12 +858,14 @@ int main(int argc, char *argv[])
     AppServices services{defaults, lock, store, toaster, router, Clipboard::shared(), arguments,
                          [&startup] { return startup.run(); }, nullptr, &sounds};
     services.cloudSync = &sync;
+    services.cloudAccount = &account;
     services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
     UiHostAgentServices agent(dataDir, defaults, lock, store, toaster);
     startup.setStep(Startup::Step::agentBridge, [&agent] { agent.bridge.start(); });
     AppWindowHost windows(app, services);
-    Host host(windows.mainWindow(), lock, authenticator, router, toaster, panel, store, hotKey, sync, clipboardWatcher, agent);
+    Host host(windows.mainWindow(), lock, authenticator, router, toaster, panel, store, hotKey, sync, account, clipboardWatcher,
+              agent);
     // Once: a window opened again after `close` draws a first frame of its own.
     QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [ready = false]() mutable {
         if (std::exchange(ready, true))

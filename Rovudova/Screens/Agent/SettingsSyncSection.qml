@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+
+// The section "Đồng bộ": the cloud account and its key, the cloud switch with sync's status
+// under it, the full re-upload, and the note on encryption. `model` is the screen's
+// SettingsModel (the gallery hands it an object with the same properties and functions).
+SettingsSection {
+    id: section
+    objectName: "settings.syncSection"
+
+    required property var model
+
+    title: qsTr("Đồng bộ")
+
+    SettingsAccountRow {
+        model: section.model
+    }
+
+    SettingsDivider {}
+
+    SettingsToggleRow {
+        title: qsTr("Đám mây")
+        subtitle: section.model.syncStatusText
+        checked: section.model.cloudSync
+        switchName: "settings.cloudSwitch"
+        onActivated: value => section.model.setCloudSync(value)
+    }
+
+    SettingsDivider {}
+
+    RowLayout {
+        objectName: "settings.resyncRow"
+        Layout.fillWidth: true
+        Layout.topMargin: 10
+        Layout.bottomMargin: 10
+        spacing: 8
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            CYText {
+                Layout.fillWidth: true
+                text: qsTr("Đồng bộ lại toàn bộ")
+                font: CYFont.appText(14, Font.DemiBold)
+                wrapMode: Text.Wrap
+            }
+            CYText {
+                Layout.fillWidth: true
+                text: qsTr("Đẩy lại mọi key của bạn lên đám mây nếu máy kia thiếu key.")
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+                wrapMode: Text.Wrap
+            }
+        }
+
+        CYPillButton {
+            objectName: "settings.resync"
+            text: qsTr("Đồng bộ lại")
+            kind: CYPillButtonStyle.Outline
+            compact: true
+            enabled: section.model.resyncEnabled
+            onClicked: section.model.resync()
+        }
+    }
+
+    SettingsDivider {}
+
+    RowLayout {
+        objectName: "settings.note"
+        Layout.fillWidth: true
+        Layout.topMargin: 12
+        Layout.bottomMargin: 12
+        spacing: 6
+
+        CYIcon {
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 1
+            name: "lock.shield"
+            size: 14
+            color: CYColor.inkSecondary
+        }
+        CYText {
+            Layout.fillWidth: true
+            text: qsTr("Mã hoá trên máy trước khi lên đám mây. Không máy chủ, không analytics.")
+            font: CYFont.appText(12, Font.Medium)
+            color: CYColor.inkSecondary
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+
+// A setting that is on or off: its title (and a subtitle when given) beside a switch, 12
+// pixels above and below. The value is the caller's: the switch shows `checked` and asks for
+// the other value with activated(value). `switchName` names the switch for tests.
+//   SettingsToggleRow { title: qsTr("Xoá clipboard sau khi lưu"); checked: model.clearAfterQuickSave
+//       onActivated: value => model.setClearAfterQuickSave(value) }
+RowLayout {
+    id: row
+
+    property string title
+    property string subtitle // empty: none
+    property bool checked
+    property string switchName
+
+    signal activated(bool value)
+
+    Layout.fillWidth: true
+    Layout.topMargin: 12
+    Layout.bottomMargin: 12
+    spacing: 12
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.rightMargin: 8
+        spacing: 2
+
+        CYText {
+            Layout.fillWidth: true
+            text: row.title
+            font: CYFont.appText(14, Font.DemiBold)
+            wrapMode: Text.Wrap
+        }
+        CYText {
+            Layout.fillWidth: true
+            visible: row.subtitle.length > 0
+            text: row.subtitle
+            font: CYFont.appText(12, Font.Medium)
+            color: CYColor.inkSecondary
+            wrapMode: Text.Wrap
+        }
+    }
+
+    CYSwitch {
+        objectName: row.switchName
+        Accessible.name: row.title
+        checked: row.checked
+        onActivated: value => row.activated(value)
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import Rovudova.Design
+
+// What the settings tab's sections read of their model, with made-up values for the gallery.
+// The texts are the application's own, looked up in the gallery's language.
+QtObject {
+    id: sample
+
+    // "off", "idle" (synced 5 minutes ago), "ready" (idle, never synced), "error", "setup"
+    // (the store is still being set up), "noAccount", "waiting" (3 keys held)
+    property string sync: "idle"
+    // "ready", "waiting" (for a code) or "signedOut"
+    property string account: "ready"
+    property int autoLockSeconds: 60
+    property int clipboardSeconds: 60
+
+    readonly property bool requireUnlock: true
+    readonly property bool clearAfterQuickSave: true
+    readonly property bool cloudSync: sync !== "off"
+    readonly property string lockTitle: L10n.fill(qsTranslate("Rovudova", "Khoá bằng %@"),
+                                                  [qsTranslate("Rovudova", "mật khẩu máy tính")])
+    readonly property var autoLockOptions: [0, 60, 300, 900]
+    readonly property var autoLockTitles: [qsTranslate("Rovudova", "Ngay"),
+        L10n.fill(qsTranslate("Rovudova", "%lld phút"), [1]), L10n.fill(qsTranslate("Rovudova", "%lld phút"), [5]),
+        L10n.fill(qsTranslate("Rovudova", "%lld phút"), [15])]
+    readonly property var clipboardOptions: [30, 60, 120]
+    readonly property var clipboardTitles: [L10n.fill(qsTranslate("Rovudova", "%lld giây"), [30]),
+        L10n.fill(qsTranslate("Rovudova", "%lld giây"), [60]), L10n.fill(qsTranslate("Rovudova", "%lld giây"), [120])]
+
+    readonly property string syncStatusText: {
+        switch (sync) {
+        case "off": return qsTranslate("Rovudova", "Đang tắt — chỉ lưu trên máy này")
+        case "ready": return qsTranslate("Rovudova", "Sẵn sàng")
+        case "error": return L10n.fill(qsTranslate("Rovudova", "Lỗi: %@"), ["Không kết nối được kho đám mây (4)"])
+        case "setup": return qsTranslate("Rovudova", "Đám mây của Rovudova đang được thiết lập — key vẫn an toàn trên máy này và sẽ tự đồng bộ khi sẵn sàng")
+        case "noAccount": return qsTranslate("Rovudova", "Chưa đăng nhập đám mây")
+        case "waiting": return L10n.fill(qsTranslate("Rovudova", "%lld key chờ khoá đồng bộ của tài khoản"), [3])
+        default: return L10n.fill(qsTranslate("Rovudova", "Đã đồng bộ %@"), [Qt.locale().name.startsWith("vi") ? "5 phút trước" : "5 minutes ago"])
+        }
+    }
+    readonly property bool resyncEnabled: cloudSync && sync !== "noAccount"
+
+    readonly property string accountTitle: account === "signedOut" ? qsTranslate("Rovudova", "Chưa đăng nhập đám mây") : "An Nguyễn"
+    readonly property string accountDetail: {
+        switch (account) {
+        case "ready": return qsTranslate("Rovudova", "Khoá đồng bộ sẵn sàng trên máy này")
+        case "waiting": return qsTranslate("Rovudova", "Máy này chờ mã khôi phục từ máy đang đồng bộ tài khoản")
+        default: return qsTranslate("Rovudova", "Chưa có khoá đồng bộ")
+        }
+    }
+    readonly property string accountAction: account === "ready" ? "makeCode" : account === "waiting" ? "enterCode" : ""
+
+    function setRequireUnlock(value) {}
+    function setAutoLockSeconds(value) {}
+    function setClipboardSeconds(value) {}
+    function setClearAfterQuickSave(value) {}
+    function setCloudSync(value) {}
+    function resync() {}
+    function makeRecoveryCode() {}
+    function openCodeEntry() {}
+}
