@@ -292,6 +292,29 @@
     </message>
 </context>
 <context>
+    <name>MCPDiagram</name>
+    <message>
+        <source>App AI</source>
+        <translation>AI apps</translation>
+    </message>
+    <message>
+        <source>Claude · Cursor · Codex</source>
+        <translation>Claude · Cursor · Codex</translation>
+    </message>
+    <message>
+        <source>chỉ tên key</source>
+        <translation>key names only</translation>
+    </message>
+    <message>
+        <source>tool MCP</source>
+        <translation>MCP tool</translation>
+    </message>
+    <message>
+        <source>Rovudova</source>
+        <translation>Rovudova</translation>
+    </message>
+</context>
+<context>
     <name>MacSidebar</name>
     <message>
         <source>rovudova.</source>
@@ -387,6 +410,24 @@
     <message>
         <source>%@ · ~%lld bit</source>
         <translation>%@ · ~%lld bits</translation>
+    </message>
+</context>
+<context>
+    <name>QuickGuideAgentStatus</name>
+    <message>
+        <source>Kết nối agent</source>
+        <translation>Connect agents</translation>
+    </message>
+</context>
+<context>
+    <name>QuickGuideContent</name>
+    <message>
+        <source>rovudova.</source>
+        <translation>rovudova.</translation>
+    </message>
+    <message>
+        <source>Hướng dẫn nhanh</source>
+        <translation>Quick guide</translation>
     </message>
 </context>
 <context>
@@ -1849,6 +1890,130 @@
         <source>Chưa đẩy key nào — đồng bộ đám mây chưa chạy</source>
         <translation>No key was sent — cloud sync is not running</translation>
     </message>
+    <message>
+        <source>Chỉ trên máy bạn &amp; đám mây của bạn</source>
+        <translation>Only on your computer &amp; in your cloud</translation>
+    </message>
+    <message>
+        <source>Key được mã hoá ngay trên máy. Không có máy chủ Rovudova.</source>
+        <translation>Keys are encrypted right on your computer. There is no Rovudova server.</translation>
+    </message>
+    <message>
+        <source>AES-256</source>
+        <translation>AES-256</translation>
+    </message>
+    <message>
+        <source>Đám mây riêng tư</source>
+        <translation>Private cloud</translation>
+    </message>
+    <message>
+        <source>Không tài khoản</source>
+        <translation>No account</translation>
+    </message>
+    <message>
+        <source>Copy là lưu</source>
+        <translation>Copy to save</translation>
+    </message>
+    <message>
+        <source>Copy key hay tải tệp key về (AWS, Google, .pem…) — một thẻ nhỏ ở góc màn hình gợi ý cất vào kho.</source>
+        <translation>Copy a key or download a key file (AWS, Google, .pem…) — a small card in the corner of the screen offers to put it in the vault.</translation>
+    </message>
+    <message>
+        <source>Ctrl+Alt+K</source>
+        <translation>Ctrl+Alt+K</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Tự xoá clipboard</source>
+        <translation>Clipboard clears itself</translation>
+    </message>
+    <message>
+        <source>Agent gọi tool, không cầm key</source>
+        <translation>Agents use a tool, not the key</translation>
+    </message>
+    <message>
+        <source>Kết nối một lần, Claude, Cursor, Codex, Gemini có sẵn tool Rovudova. Agent xin dùng key, bạn chạm %@, kết quả trả về đã che giá trị.</source>
+        <translation>Connect once: Claude, Cursor, Codex and Gemini get the Rovudova tool. Agents ask for a key, you approve with your %@, results come back masked.</translation>
+    </message>
+    <message>
+        <source>MCP</source>
+        <translation>MCP</translation>
+    </message>
+    <message>
+        <source>Che giá trị</source>
+        <translation>Values masked</translation>
+    </message>
+    <message>
+        <source>cy run</source>
+        <translation>cy run</translation>
+    </message>
+    <message>
+        <source>Lộ key? Bé Chốt báo ngay</source>
+        <translation>Key leaked? Bé Chốt tells you at once</translation>
+    </message>
+    <message>
+        <source>Quét lịch sử AI agent &amp; shell ngay trên máy. Key bị lộ → nhắc rotate; key chưa lưu → gợi ý cất vào kho.</source>
+        <translation>Scans AI agent &amp; shell histories right on your computer. A leaked key → a reminder to rotate; an unsaved key → an offer to put it in the vault.</translation>
+    </message>
+    <message>
+        <source>Chỉ đọc</source>
+        <translation>Read only</translation>
+    </message>
+    <message>
+        <source>Không gửi đi</source>
+        <translation>Nothing sent</translation>
+    </message>
+    <message>
+        <source>Lịch sử quét</source>
+        <translation>Scan history</translation>
+    </message>
+    <message>
+        <source>Chia sẻ key cho nhóm</source>
+        <translation>Share keys with your team</translation>
+    </message>
+    <message>
+        <source>Tạo nhóm, mời bằng link. Thành viên chỉ xem &amp; dùng; Quản lý mới thêm, sửa, rotate.</source>
+        <translation>Create a team, invite with a link. Members view &amp; use; only Managers add, edit, rotate.</translation>
+    </message>
+    <message>
+        <source>Thành viên · Quản lý</source>
+        <translation>Member · Manager</translation>
+    </message>
+    <message>
+        <source>Mật khẩu mạnh trong 1 chạm</source>
+        <translation>Strong passwords in one tap</translation>
+    </message>
+    <message>
+        <source>Tạo, lưu và điền mật khẩu trên web với tiện ích trình duyệt.</source>
+        <translation>Create, save and fill web passwords with the browser extension.</translation>
+    </message>
+    <message>
+        <source>Ctrl+Alt+P</source>
+        <translation>Ctrl+Alt+P</translation>
+    </message>
+    <message>
+        <source>Quay lại</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Bắt đầu dùng</source>
+        <translation>Start using</translation>
+    </message>
+    <message>
+        <source>Tiếp</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>%@ · che giá trị</source>
+        <translation>%@ · values masked</translation>
+    </message>
+    <message>
+        <source>Đã bật — chưa thấy app AI nào trên máy</source>
+        <translation>On — no AI app found on this computer yet</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>
@@ -2165,6 +2330,29 @@
     <message>
         <source>Cài đặt</source>
         <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>StorageDiagram</name>
+    <message>
+        <source>Máy của bạn</source>
+        <translation>Your computer</translation>
+    </message>
+    <message>
+        <source>Mã hoá &amp; lưu tại đây</source>
+        <translation>Encrypted &amp; stored here</translation>
+    </message>
+    <message>
+        <source>Mã hoá đầu-cuối</source>
+        <translation>End-to-end encrypted</translation>
+    </message>
+    <message>
+        <source>Đám mây của bạn</source>
+        <translation>Your cloud</translation>
+    </message>
+    <message>
+        <source>Đám mây riêng tư</source>
+        <translation>Private cloud</translation>
     </message>
 </context>
 <context>

@@ -1,13 +1,25 @@
 #include "GalleryVaults.h"
 
+#include "AgentBridge.h"
+#include "AgentGlobal.h"
+#include "AgentProjects.h"
+#include "AgentScreenServices.h"
 #include "AppFixture.h"
+#include "FakeFileManager.h"
+#include "FakeFolderDialog.h"
+#include "FakeSaveDialog.h"
+#include "ProcFsProcessTable.h"
+#include "QuickGuideModel.h"
+#include "UserDefaults.h"
 #include "AppLanguage.h"
 #include "Detection.h"
 #include "SecretLook.h"
 #include "DateText.h"
 #include "VaultListModel.h"
 
+#include <QDir>
 #include <QJSEngine>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -207,8 +219,24 @@ GalleryVaults::GalleryVaults(QObject *parent)
     instance = this;
 }
 
+// The agent services of one guide: a home of its own with the agents the state names.
+struct GalleryVaults::Guide {
+    QTemporaryDir home;
+    // Settings of its own: the connection is stored in them.
+    std::unique_ptr<UserDefaults> defaults;
+    FakeSaveDialog saveDialog;
+    FakeFolderDialog folderDialog;
+    FakeFileManager fileManager;
+    std::unique_ptr<AgentGlobal> global;
+    std::unique_ptr<AgentProjects> projects;
+    std::unique_ptr<AgentBridge> bridge;
+    std::unique_ptr<AgentScreenServices> services;
+    std::unique_ptr<QuickGuideModel> model;
+};
+
 GalleryVaults::~GalleryVaults()
 {
+    m_guides.clear();
     delete m_emptyList;
     m_safetyModels.clear();
     m_safetyRouters.clear();
@@ -300,4 +328,36 @@ SafetyModel *GalleryVaults::safety(const QString &vault, int tip)
     QJSEngine::setObjectOwnership(model.get(), QJSEngine::CppOwnership);
     m_safetyModels.push_back(std::move(model));
     return m_safetyModels.back().get();
+}
+
+QuickGuideModel *GalleryVaults::guide(const QString &agents, int page)
+{
+    AppFixture &f = *m_seeded;
+    auto guide = std::make_unique<Guide>();
+    const QString home = guide->home.path();
+    guide->defaults = std::make_unique<UserDefaults>(guide->home.filePath(QStringLiteral("settings.json")));
+    UserDefaults &defaults = *guide->defaults;
+    guide->global = std::make_unique<AgentGlobal>(home, home + QStringLiteral("/.config"), QStringLiteral("/opt/rovudova/cy-mcp"),
+                                                  defaults, f.vault.clock);
+    guide->projects = std::make_unique<AgentProjects>(defaults, f.vault.clock);
+    guide->bridge = std::make_unique<AgentBridge>(
+        AgentBridge::Places{guide->home.filePath(QStringLiteral("cy.sock")), QStringLiteral("/opt/rovudova"),
+                            guide->home.filePath(QStringLiteral("cy")), home, guide->home.filePath(QStringLiteral("root"))},
+        AgentBridge::Services{defaults, f.vault.clock, f.lock, f.store(), ProcFsProcessTable::shared(), f.toaster,
+                              guide->saveDialog});
+    guide->services.reset(new AgentScreenServices{*guide->global, *guide->projects, *guide->bridge, f.clipboard,
+                                                  guide->folderDialog, guide->fileManager});
+    if (agents != QLatin1String("none")) {
+        if (agents == QLatin1String("two")) {
+            QDir().mkpath(home + QStringLiteral("/.claude"));
+            QDir().mkpath(home + QStringLiteral("/.codex"));
+        }
+        // Connected with no dialog: the folder is handed over as if just chosen.
+        guide->global->chooseHome({}, home);
+    }
+    guide->model = std::make_unique<QuickGuideModel>(f.services, *guide->services);
+    guide->model->setPage(page);
+    QJSEngine::setObjectOwnership(guide->model.get(), QJSEngine::CppOwnership);
+    m_guides.push_back(std::move(guide));
+    return m_guides.back()->model.get();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServices.h"
+#include "QuickGuideModel.h"
 #include "SafetyModel.h"
 #include "VaultListModel.h"
 #include "VaultScreenModel.h"
@@ -50,6 +51,10 @@ public:
     // A Safety screen's model over the "safety" vault (every kind of trouble, keys sharing a
     // value) or the "empty" one, with a router of its own and `tip` as the tip shown.
     Q_INVOKABLE SafetyModel *safety(const QString &vault, int tip = 0);
+    // A quick guide over the seeded vault at that page, the agents' files of a home of its own
+    // "none" (not connected), "two" (Claude Code and Codex connected) or "empty" (connected,
+    // no AI application found).
+    Q_INVOKABLE QuickGuideModel *guide(const QString &agents, int page);
 
 Q_SIGNALS:
     void rowsChanged();
@@ -69,6 +74,8 @@ private:
     };
     std::vector<Screen> m_screens;
     std::vector<std::unique_ptr<VaultListModel>> m_lists;
+    struct Guide;
+    std::vector<std::unique_ptr<Guide>> m_guides;
 
     AppFixture &fixture(const QString &vault);
 };
