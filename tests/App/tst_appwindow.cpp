@@ -21,6 +21,8 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<AppFixture>();
+        // A user who has read the quick guide: its sheet would take the keys and clicks.
+        f->defaults().setValue(u"quickGuideSeen"_s, true);
         f->services.startup = [this]() -> QCoro::Task<> {
             ++startups;
             co_return;
