@@ -2014,6 +2014,38 @@
         <source>Đã bật — chưa thấy app AI nào trên máy</source>
         <translation>On — no AI app found on this computer yet</translation>
     </message>
+    <message>
+        <source>Đã gộp %lld giá trị thành một key</source>
+        <translation>Merged %lld values into one key</translation>
+    </message>
+    <message>
+        <source>Mật khẩu mới</source>
+        <translation>New password</translation>
+    </message>
+    <message>
+        <source>Đã tạo &amp; chép mật khẩu · tự xoá sau %llds</source>
+        <translation>Password created &amp; copied · clears in %llds</translation>
+    </message>
+    <message>
+        <source>mật khẩu</source>
+        <translation>password</translation>
+    </message>
+    <message>
+        <source>Nhận diện: %@ · %@</source>
+        <translation>Recognised: %@ · %@</translation>
+    </message>
+    <message>
+        <source>Loại: %@</source>
+        <translation>Kind: %@</translation>
+    </message>
+    <message>
+        <source>Tìm thấy trong %@: %@. Key này đã lộ — nên rotate sau khi lưu.</source>
+        <translation>Found in %@: %@. This key was exposed — rotate it after saving.</translation>
+    </message>
+    <message>
+        <source>Tệp %@ đang nằm trong Downloads — sau khi lưu, Rovudova sẽ hỏi xoá tệp.</source>
+        <translation>The file %@ is in Downloads — after saving, Rovudova will offer to delete it.</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>
@@ -2125,16 +2157,8 @@
         <translation>Clear the clipboard after saving (so it is not pasted into a chat by mistake)</translation>
     </message>
     <message>
-        <source>GIÁ TRỊ</source>
-        <translation>VALUE</translation>
-    </message>
-    <message>
-        <source>Giá trị</source>
-        <translation>Value</translation>
-    </message>
-    <message>
-        <source>sk-proj-… / ghp_… / mật khẩu</source>
-        <translation>sk-proj-… / ghp_… / password</translation>
+        <source>Key này đã có trong kho: %@</source>
+        <translation>This key is already in the vault: %@</translation>
     </message>
 </context>
 <context>
@@ -2251,6 +2275,41 @@
     <message>
         <source>Không phải key thật</source>
         <translation>Not a real key</translation>
+    </message>
+</context>
+<context>
+    <name>SecretValueBox</name>
+    <message>
+        <source>GIÁ TRỊ</source>
+        <translation>VALUE</translation>
+    </message>
+    <message>
+        <source>Tạo mật khẩu</source>
+        <translation>Generate password</translation>
+    </message>
+    <message>
+        <source>Dán</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Giá trị</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Ẩn</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>Hiện</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Ẩn giá trị</source>
+        <translation>Hide value</translation>
+    </message>
+    <message>
+        <source>Hiện giá trị</source>
+        <translation>Show value</translation>
     </message>
 </context>
 <context>

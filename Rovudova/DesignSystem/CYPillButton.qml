@@ -11,12 +11,13 @@ import Rovudova.Design
 //   CYPillButton { text: qsTr("Lưu"); kind: CYPillButtonStyle.Primary; onClicked: … }
 // `hover` follows the pointer and `down` the press; setting them shows those looks without
 // one (the gallery). A label too long for its pill shrinks down to `minimumScale` of its size
-// (1: never) before it is cut.
+// (1: never) before it is cut. `symbol` puts a symbol before the label.
 T.Button {
     id: control
 
     property int kind: CYPillButtonStyle.Primary
     property bool compact: false
+    property string symbol
     property real minimumScale: 1
     property bool hover: pointer.hovered
 
@@ -76,6 +77,8 @@ T.Button {
 
     contentItem: CYText {
         text: control.text
+        // The symbol's box (CYIcon's) and a gap.
+        leftPadding: control.symbol.length > 0 ? Math.round(font.pixelSize * 1.2) + 6 : 0
         font: CYFont.appText(control.compact ? 14 : 15, Font.Bold)
         color: control.foreground
         horizontalAlignment: Text.AlignHCenter
@@ -85,6 +88,15 @@ T.Button {
         fontSizeMode: control.minimumScale < 1 ? Text.HorizontalFit : Text.FixedSize
         minimumPixelSize: Math.floor(font.pixelSize * control.minimumScale)
         scale: control.shownScale
+
+        CYIcon {
+            visible: control.symbol.length > 0
+            name: control.symbol
+            size: parent.font.pixelSize
+            color: control.foreground
+            x: Math.max(0, Math.round((parent.width - parent.implicitWidth) / 2))
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
 
     background: Item {

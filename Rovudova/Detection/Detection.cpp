@@ -63,6 +63,23 @@ namespace {
 Detection detectText(const QString &text, bool described);
 } // namespace
 
+std::optional<Detection::Pair> Detection::splitLeadingName(const QString &text)
+{
+    if (text.startsWith(pemPrefix) || text.contains(u'\n') || containsSchemeSeparator(text))
+        return std::nullopt;
+    // Each needs its sign somewhere; a long text without one is not walked through.
+    std::optional<IcuRegex::Match> match;
+    if (text.contains(u'='))
+        match = assignmentPattern().wholeMatch(text);
+    if (!match && text.contains(u':'))
+        match = colonPattern().wholeMatch(text);
+    if (!match)
+        return std::nullopt;
+    return Pair{Text::upper(match->captured(1)), match->captured(2)};
+}
+
+QString Detection::splitNote(const QString &name) { return Tr::text("Đã tách tên biến %@", name); }
+
 Detection Detection::detect(const QString &text)
 {
     return detectText(text, true);
@@ -85,19 +102,11 @@ Detection detectText(const QString &text, bool described)
     const bool isPEM = value.startsWith(pemPrefix);
 
     std::optional<QString> splitName;
-    if (!isPEM && !value.contains(u'\n') && !containsSchemeSeparator(value)) {
-        // Each needs its sign somewhere; a long text without one is not walked through.
-        std::optional<IcuRegex::Match> match;
-        if (value.contains(u'='))
-            match = assignmentPattern().wholeMatch(value);
-        if (!match && value.contains(u':'))
-            match = colonPattern().wholeMatch(value);
-        if (match) {
-            value = KeyText::trimmedSpacesAndTabs(match->captured(2));
-            if (described) {
-                splitName = Text::upper(match->captured(1));
-                d.notes.append(Tr::text("Đã tách tên biến %@", *splitName));
-            }
+    if (std::optional<Detection::Pair> split = Detection::splitLeadingName(value)) {
+        value = KeyText::trimmedSpacesAndTabs(split->value);
+        if (described) {
+            splitName = split->name;
+            d.notes.append(Detection::splitNote(*splitName));
         }
     }
 

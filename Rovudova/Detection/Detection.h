@@ -50,6 +50,11 @@ struct Detection {
         QString value;
         friend bool operator==(const Pair &, const Pair &) = default;
     };
+    // A leading "NAME=" or "NAME: " of one line (never of a private key or a URL): the name
+    // upper-cased and the rest as written after the sign and the spaces around it.
+    static std::optional<Pair> splitLeadingName(const QString &text);
+    // The note that says a name was split off.
+    static QString splitNote(const QString &name);
     // NAME=value lines and JSON string members, names normalised, in the order found.
     static QList<Pair> parsePairs(const QString &text);
     // The first web host in the text that belongs to a known provider.

@@ -49,14 +49,15 @@ void TestSecretEditorE2E::quickSaveByKeyboard()
     // The caret waits in the value input.
     QTRY_VERIFY(host.ask(QStringLiteral("locate valueInput")).value(QLatin1String("focused")).toBool());
 
-    // A made-up key of the right shape.
+    // The name first (a value alone would give one), then a made-up key of the right shape.
+    QVERIFY(host.clickInto(window, QStringLiteral("nameInput")));
+    QVERIFY(host.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("Demo key")}));
+    QVERIFY(host.clickInto(window, QStringLiteral("valueInput")));
     const QString value = QStringLiteral("sk-proj-FAKEfakeFAKEfake0042");
     QVERIFY(host.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), value}));
     QVERIFY(host.waitFor([&](const QJsonObject &state) {
         return editorOf(state).value(QLatin1String("valueFingerprint")).toString() == shortFingerprint(value);
     }));
-    QVERIFY(host.clickInto(window, QStringLiteral("nameInput")));
-    QVERIFY(host.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("Demo key")}));
     QVERIFY(host.waitFor([](const QJsonObject &state) { return editorOf(state).value(QLatin1String("canSave")).toBool(); }));
 
     QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")}));

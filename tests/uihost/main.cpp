@@ -60,7 +60,10 @@
 //               the page's edit action does. While an editor shows (this one or the quick
 //               save's), `state` holds "editor": {"mode" ("quickSave", "edit"), "title",
 //               "mood", "canSave", "name", "envName", "service", "kind", "team" (null: the
-//               personal vault), "valueFingerprint" (of the draft's value; null when empty)}
+//               personal vault), "valueFingerprint" (of the draft's value; null when empty),
+//               "detectionTitle" (null without a detection card), "notes", "duplicateOf" (the
+//               other key's name or null), "showValue", "showGenerator" and "fields" ({"label",
+//               "envName", "isSecret", "valueFingerprint"} each)}
 //   dialog-answer folder|save PATH|cancel
 //               queues the answer of the next folder or save dialog, which then shows no
 //               window (a dialog with none queued is cancelled): {"ok": true}
@@ -678,6 +681,15 @@ private:
             if (!model)
                 continue;
             const Secret &draft = model->draft();
+            QJsonArray fields;
+            for (const SecretField &field : draft.fields.value_or(QList<SecretField>())) {
+                fields.append(QJsonObject{
+                    {QStringLiteral("label"), field.label},
+                    {QStringLiteral("envName"), field.envName},
+                    {QStringLiteral("isSecret"), field.isSecret},
+                    {QStringLiteral("valueFingerprint"), shortFingerprint(field.value)},
+                });
+            }
             return QJsonObject{
                 {QStringLiteral("mode"), model->isEditing() ? QStringLiteral("edit") : QStringLiteral("quickSave")},
                 {QStringLiteral("title"), model->title()},
@@ -689,6 +701,12 @@ private:
                 {QStringLiteral("kind"), SecretKinds::rawValue(draft.kind)},
                 {QStringLiteral("team"), draft.team ? QJsonValue(*draft.team) : QJsonValue()},
                 {QStringLiteral("valueFingerprint"), orNull(draft.value.isEmpty() ? QString() : shortFingerprint(draft.value))},
+                {QStringLiteral("detectionTitle"), model->showsDetection() ? QJsonValue(model->detectionTitle()) : QJsonValue()},
+                {QStringLiteral("notes"), QJsonArray::fromStringList(model->showsDetection() ? model->detectionNotes() : QStringList())},
+                {QStringLiteral("duplicateOf"), model->hasDuplicate() ? QJsonValue(model->duplicateName()) : QJsonValue()},
+                {QStringLiteral("showValue"), model->showValue()},
+                {QStringLiteral("showGenerator"), model->showGenerator()},
+                {QStringLiteral("fields"), fields},
             };
         }
         return {};

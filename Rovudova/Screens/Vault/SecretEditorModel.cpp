@@ -7,7 +7,9 @@
 #include "BootClockTimer.h"
 #include "Clipboard.h"
 #include "Clock.h"
+#include "CredentialFile.h"
 #include "Localization.h"
+#include "SecretKind.h"
 #include "ServiceProvider.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
@@ -52,9 +54,14 @@ SecretEditorModel::SecretEditorModel(Services services, QObject *parent)
     , m_services(std::move(services))
 {
     connect(&m_services.store, &VaultStore::teamsChanged, this, &SecretEditorModel::teamsChanged);
+    connect(&m_services.store, &VaultStore::itemsChanged, this, [this] {
+        m_valuePlacesValid = false;
+        updateDuplicate();
+    });
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
         Q_EMIT textsChanged();
         Q_EMIT teamsChanged();
+        Q_EMIT detectionChanged();
     });
     startQuickSave(std::nullopt, std::nullopt);
 }
@@ -66,17 +73,23 @@ void SecretEditorModel::reset(Mode mode, Secret draft)
     m_mode = mode;
     m_draft = std::move(draft);
     m_rawInput = mode == Mode::edit ? m_draft.value : QString();
+    m_mergedCount = 0;
+    m_splitName.reset();
     m_detection = mode == Mode::quickSave && m_suggestion ? std::optional(m_suggestion->detection) : std::nullopt;
     m_valueFocused = false;
     m_nameTouched = mode == Mode::edit;
     m_envTouched = mode == Mode::edit;
     m_hasExpiry = mode == Mode::edit && m_draft.expiresAt.has_value();
+    m_showValue = false;
+    m_showGenerator = false;
     Q_EMIT modeChanged();
     Q_EMIT textsChanged();
     Q_EMIT detectionChanged();
-    Q_EMIT draftChanged();
+    draftDidChange();
     Q_EMIT valueFocusedChanged();
     Q_EMIT teamsChanged();
+    Q_EMIT showValueChanged();
+    Q_EMIT showGeneratorChanged();
 }
 
 void SecretEditorModel::startQuickSave(std::optional<QString> text, std::optional<SecretSuggestion> suggestion)
@@ -178,7 +191,7 @@ void SecretEditorModel::setNameText(const QString &text)
 {
     m_draft.name = text;
     m_nameTouched = true;
-    Q_EMIT draftChanged();
+    draftDidChange();
 }
 
 void SecretEditorModel::setEnvNameText(const QString &text)
@@ -186,7 +199,7 @@ void SecretEditorModel::setEnvNameText(const QString &text)
     m_draft.envName = Secret::derivedEnvName(text);
     m_envTouched = true;
     // Always: the input shows the filtered text even when the draft did not change.
-    Q_EMIT draftChanged();
+    draftDidChange();
 }
 
 void SecretEditorModel::setService(const QString &service)
@@ -194,7 +207,7 @@ void SecretEditorModel::setService(const QString &service)
     if (service == m_draft.service)
         return;
     m_draft.service = service;
-    Q_EMIT draftChanged();
+    draftDidChange();
 }
 
 QVariantList SecretEditorModel::serviceOptions() const
@@ -229,7 +242,7 @@ void SecretEditorModel::setTeamKey(const QString &key)
     if (team == m_draft.team)
         return;
     m_draft.team = std::move(team);
-    Q_EMIT draftChanged();
+    draftDidChange();
 }
 
 bool SecretEditorModel::clearAfterSave() const
@@ -259,29 +272,321 @@ void SecretEditorModel::prefill()
 
 void SecretEditorModel::valueEdited(const QString &text)
 {
-    if (text == m_rawInput && text == m_draft.value)
+    if (text == m_draft.value) {
+        m_rawInput = text;
         return;
-    // Until the value is recognised as it is typed, what is typed is what is stored.
+    }
+    // The input already shows it: only a rewrite of it is written back.
     m_rawInput = text;
-    m_draft.value = text;
-    Q_EMIT draftChanged();
+    ingest(text, true);
 }
 
 void SecretEditorModel::ingest(const QString &text, bool fromTyping)
 {
-    applyDetection(fromTyping ? Detection::detect(text) : Detection::analyze(text), fromTyping);
+    if (fromTyping) {
+        ingestTyped(text);
+        return;
+    }
+    const Detection whole = Detection::analyze(text);
+    const QList<Detection::Pair> pairs = Detection::parsePairs(text);
+    if (pairs.size() < 2 || isEditing())
+        applyDetection(whole, false);
+    else
+        mergePairs(whole, pairs);
 }
+
+void SecretEditorModel::ingestTyped(const QString &text)
+{
+    // What the user types is what is stored: a passphrase keeps its spaces, a password its
+    // quotes and signs. A quick save only splits off a leading NAME= (the name goes to the
+    // environment name); what the detection says of the value still fills the rest.
+    const std::optional<Detection::Pair> split = isEditing() ? std::nullopt : Detection::splitLeadingName(text);
+    const QString value = split ? split->value : text;
+    Detection detection = Detection::detect(value);
+    detection.value = value;
+    detection.notes.clear();
+    if (split)
+        detection.envName = split->name;
+    applyDetection(detection, true);
+    if (split) {
+        m_splitName = split->name;
+        Q_EMIT detectionChanged();
+    }
+}
+
+void SecretEditorModel::mergePairs(const Detection &whole, const QList<Detection::Pair> &pairs)
+{
+    QList<Detection::Pair> candidates;
+    for (const Detection::Pair &pair : pairs) {
+        if (!CredentialFile::looksPublicName(pair.name))
+            candidates.append(pair);
+    }
+    const auto sameAsWhole = std::find_if(pairs.begin(), pairs.end(),
+                                          [&](const Detection::Pair &pair) { return pair.value == whole.value; });
+    Detection::Pair primary;
+    if (sameAsWhole != pairs.end()) {
+        primary = *sameAsWhole;
+    } else if (candidates.isEmpty()) {
+        primary = pairs.first();
+    } else {
+        // The most confident, the earliest among equals.
+        double best = -1;
+        for (const Detection::Pair &candidate : candidates) {
+            const double confidence = Detection::confidenceOf(candidate.value);
+            if (confidence > best) {
+                best = confidence;
+                primary = candidate;
+            }
+        }
+    }
+
+    Detection merged = Detection::detect(primary.value);
+    merged.envName = primary.name;
+    applyDetection(merged, false);
+    m_mergedCount = pairs.size();
+    Q_EMIT detectionChanged();
+
+    // The block names its own key: its name wins over one the user typed.
+    m_draft.envName = primary.name;
+    m_envTouched = true;
+    QList<SecretField> fields;
+    for (const Detection::Pair &pair : pairs) {
+        if (pair.name == primary.name)
+            continue;
+        fields.append(SecretField{QUuid::createUuid(), CredentialFile::fieldLabel(pair.name), pair.name, pair.value,
+                       !CredentialFile::looksPublicName(pair.name)});
+    }
+    m_draft.fields = fields.isEmpty() ? std::nullopt : std::optional(fields);
+    if (m_draft.service.isEmpty()) {
+        for (const Detection::Pair &pair : pairs) {
+            if (const std::optional<ServiceProvider> provider = ServiceProvider::forValue(pair.value)) {
+                m_draft.service = provider->id;
+                break;
+            }
+        }
+    }
+    if (!m_nameTouched) {
+        if (const std::optional<ServiceProvider> provider = ServiceProvider::forID(m_draft.service))
+            m_draft.name = provider->name;
+    }
+    draftDidChange();
+}
+
+namespace {
+
+// "STRIPE_SECRET_KEY" gives "Stripe Secret Key".
+QString wordsOfEnvName(const QString &envName)
+{
+    QStringList words = QString(envName).replace(u'_', u' ').split(u' ');
+    for (QString &word : words) {
+        if (!word.isEmpty())
+            word = word.left(1).toUpper() + word.mid(1).toLower();
+    }
+    return words.join(u' ');
+}
+
+} // namespace
 
 void SecretEditorModel::applyDetection(const Detection &detection, bool fromTyping)
 {
     m_detection = detection;
+    m_mergedCount = 0;
+    m_splitName.reset();
     m_draft.value = detection.value;
     if (!fromTyping || m_rawInput != detection.value)
         m_rawInput = detection.value;
-    // What the detection tells about the key (kind, service, names, fields) joins the draft
-    // here, for a quick save, once the live detection is built.
+    // A stored key's name, environment name, kind, service and fields are the user's: an
+    // edit changes only the value.
+    if (!isEditing()) {
+        m_draft.kind = detection.kind;
+        if (detection.provider)
+            m_draft.service = detection.provider->id;
+        if (!m_envTouched && detection.envName)
+            m_draft.envName = *detection.envName;
+        if (!m_nameTouched) {
+            if (detection.name && !detection.name->isEmpty())
+                m_draft.name = *detection.name;
+            else if (detection.provider)
+                m_draft.name = detection.provider->name;
+            else if (detection.envName && !detection.envName->isEmpty())
+                m_draft.name = wordsOfEnvName(*detection.envName);
+            else
+                m_draft.name = SecretKinds::label(detection.kind);
+        }
+        if (!detection.fields.isEmpty())
+            m_draft.fields = detection.fields;
+        if (detection.kind == SecretKind::sshKey)
+            setShowValue(false);
+    }
     Q_EMIT detectionChanged();
+    draftDidChange();
+}
+
+QStringList SecretEditorModel::detectionNotes() const
+{
+    if (!m_detection)
+        return {};
+    // The editor's own notes are worded when read, in the language of the moment.
+    QStringList notes = m_detection->notes;
+    if (m_splitName)
+        notes.prepend(Detection::splitNote(*m_splitName));
+    if (m_mergedCount > 0)
+        notes.prepend(Tr::text("Đã gộp %lld giá trị thành một key", qint64(m_mergedCount)));
+    return notes;
+}
+
+void SecretEditorModel::useGeneratedPassword(const QString &password)
+{
+    setShowGenerator(false);
+    m_rawInput = password;
+    m_draft.value = password;
+    m_draft.kind = SecretKind::password;
+    m_detection.reset();
+    if (!isEditing()) {
+        if (!m_nameTouched)
+            m_draft.name = Tr::tr("Mật khẩu mới");
+        if (!m_envTouched)
+            m_draft.envName = QStringLiteral("PASSWORD");
+        m_draft.service.clear();
+    }
+    Q_EMIT detectionChanged();
+    draftDidChange();
+    m_services.clipboard.copy(password);
+    const qint64 seconds = m_services.defaults.intOrDefault(QLatin1String(Clipboard::secondsKey), Clipboard::secondsDefault);
+    m_services.toaster.show(Tr::text("Đã tạo & chép mật khẩu · tự xoá sau %llds", seconds), QStringLiteral("wand.and.stars"));
+}
+
+void SecretEditorModel::pasteFromClipboard()
+{
+    const std::optional<QString> text = m_services.clipboard.text();
+    if (text && !text->isEmpty())
+        ingest(*text, false);
+}
+
+void SecretEditorModel::toggleShowValue() { setShowValue(!m_showValue); }
+
+void SecretEditorModel::setShowValue(bool shown)
+{
+    if (shown == m_showValue)
+        return;
+    m_showValue = shown;
+    Q_EMIT showValueChanged();
+}
+
+void SecretEditorModel::setShowGenerator(bool shown)
+{
+    if (shown == m_showGenerator)
+        return;
+    m_showGenerator = shown;
+    Q_EMIT showGeneratorChanged();
+}
+
+QString SecretEditorModel::valuePlaceholder() const
+{
+    // The short beginning of an AI provider's key and of a code host's token.
+    QStringList parts;
+    for (const QString &id : {QStringLiteral("openai"), QStringLiteral("github")}) {
+        const std::optional<ServiceProvider> provider = ServiceProvider::forID(id);
+        if (!provider)
+            continue;
+        const auto prefix = std::find_if(provider->prefixes.begin(), provider->prefixes.end(),
+                                         [](const QString &p) { return p.size() <= 8; });
+        if (prefix != provider->prefixes.end())
+            parts.append(*prefix + u'…');
+    }
+    parts.append(Tr::tr("mật khẩu"));
+    return parts.join(QStringLiteral(" / "));
+}
+
+QString SecretEditorModel::detectionTitle() const
+{
+    if (!m_detection)
+        return {};
+    if (const std::optional<ServiceProvider> &provider = m_detection->provider)
+        return Tr::text("Nhận diện: %@ · %@", provider->name, provider->envName);
+    return Tr::text("Loại: %@", SecretKinds::label(m_detection->kind));
+}
+
+QString SecretEditorModel::detectionIcon() const
+{
+    return m_detection && m_detection->provider ? QStringLiteral("checkmark.seal.fill") : QStringLiteral("wand.and.stars");
+}
+
+QVariantMap SecretEditorModel::originLine() const
+{
+    if (isEditing() || !m_suggestion)
+        return {};
+    if (const auto *history = std::get_if<SecretSuggestion::AgentHistory>(&m_suggestion->origin)) {
+        return {{QStringLiteral("text"), Tr::text("Tìm thấy trong %@: %@. Key này đã lộ — nên rotate sau khi lưu.",
+                                                  history->source, history->location)},
+                {QStringLiteral("icon"), QStringLiteral("exclamationmark.triangle.fill")},
+                {QStringLiteral("danger"), true}};
+    }
+    if (const auto *file = std::get_if<SecretSuggestion::DownloadedFile>(&m_suggestion->origin)) {
+        return {{QStringLiteral("text"),
+                 Tr::text("Tệp %@ đang nằm trong Downloads — sau khi lưu, Rovudova sẽ hỏi xoá tệp.",
+                          QFileInfo(file->path).fileName())},
+                {QStringLiteral("icon"), QStringLiteral("arrow.down.circle")},
+                {QStringLiteral("danger"), false}};
+    }
+    return {};
+}
+
+namespace {
+
+// Values compare as canonically equivalent text; plain ASCII is its own canonical form.
+QString canonical(const QString &value)
+{
+    const bool ascii = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? value : value.normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
+std::optional<Secret> SecretEditorModel::duplicateOf() const
+{
+    if (m_draft.value.isEmpty())
+        return std::nullopt;
+    const QList<Secret> &items = m_services.store.items();
+    if (!m_valuePlacesValid) {
+        m_valuePlaces.clear();
+        m_valuePlaces.reserve(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items.at(i).value.isEmpty())
+                continue;
+            ValuePlaces &places = m_valuePlaces[canonical(items.at(i).value)];
+            if (places.first < 0)
+                places.first = i;
+            else if (places.second < 0)
+                places.second = i;
+        }
+        m_valuePlacesValid = true;
+    }
+    const auto places = m_valuePlaces.constFind(canonical(m_draft.value));
+    if (places == m_valuePlaces.constEnd())
+        return std::nullopt;
+    // The draft's own key, when stored, is one of the first two.
+    for (const qsizetype i : {places->first, places->second}) {
+        if (i >= 0 && items.at(i).id != m_draft.id)
+            return items.at(i);
+    }
+    return std::nullopt;
+}
+
+void SecretEditorModel::updateDuplicate()
+{
+    const std::optional<Secret> other = duplicateOf();
+    std::optional<QString> name = other ? std::optional(other->name) : std::nullopt;
+    if (name == m_duplicate)
+        return;
+    m_duplicate = std::move(name);
+    Q_EMIT duplicateChanged();
+}
+
+void SecretEditorModel::draftDidChange()
+{
     Q_EMIT draftChanged();
+    updateDuplicate();
 }
 
 QString SecretEditorModel::failureText() const
@@ -297,7 +602,7 @@ bool SecretEditorModel::save()
     m_draft.name = trimmedHorizontally(m_draft.name);
     if (m_draft.envName.isEmpty())
         m_draft.envName = Secret::derivedEnvName(m_draft.name);
-    Q_EMIT draftChanged();
+    draftDidChange();
 
     VaultStore &store = m_services.store;
     QString toast;

@@ -4,10 +4,13 @@
 #include "Secret.h"
 #include "SecretSuggestion.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -49,6 +52,26 @@ class SecretEditorModel : public QObject {
     // The value input's text; the draft's value is what will be stored.
     Q_PROPERTY(QString rawInput READ rawInput NOTIFY draftChanged)
     Q_PROPERTY(bool valueFocused READ valueFocused WRITE setValueFocused NOTIFY valueFocusedChanged)
+
+    // The value box: the input shows the value in clear while this is on (the eye).
+    Q_PROPERTY(bool showValue READ showValue NOTIFY showValueChanged)
+    // The generator's popover under its button; closing the popover writes false.
+    Q_PROPERTY(bool showGenerator READ showGenerator WRITE setShowGenerator NOTIFY showGeneratorChanged)
+    // Two key beginnings of the catalogue and "mật khẩu".
+    Q_PROPERTY(QString valuePlaceholder READ valuePlaceholder NOTIFY textsChanged)
+    // The strength bar under the box: a password is being entered.
+    Q_PROPERTY(bool showsStrengthBar READ showsStrengthBar NOTIFY draftChanged)
+
+    // The detection card: shown for a quick save while a detection is applied.
+    Q_PROPERTY(bool showsDetection READ showsDetection NOTIFY detectionChanged)
+    Q_PROPERTY(QString detectionTitle READ detectionTitle NOTIFY detectionChanged)
+    Q_PROPERTY(QString detectionIcon READ detectionIcon NOTIFY detectionChanged)
+    Q_PROPERTY(QStringList detectionNotes READ detectionNotes NOTIFY detectionChanged)
+    // Where the suggestion came from: { text, icon, danger }, or none.
+    Q_PROPERTY(QVariantMap originLine READ originLine NOTIFY detectionChanged)
+    // Another stored key holds the same value: the warning under the box names it.
+    Q_PROPERTY(bool hasDuplicate READ hasDuplicate NOTIFY duplicateChanged)
+    Q_PROPERTY(QString duplicateName READ duplicateName NOTIFY duplicateChanged)
 
     // The identity card. Writing the name or the environment name marks it as the user's.
     Q_PROPERTY(QString nameText READ nameText WRITE setNameText NOTIFY draftChanged)
@@ -139,6 +162,23 @@ public:
     bool clearAfterSave() const;
     void setClearAfterSave(bool clear);
 
+    bool showValue() const { return m_showValue; }
+    bool showGenerator() const { return m_showGenerator; }
+    void setShowGenerator(bool shown);
+    QString valuePlaceholder() const;
+    bool showsStrengthBar() const { return m_draft.kind == SecretKind::password && !m_rawInput.isEmpty(); }
+
+    bool showsDetection() const { return !isEditing() && m_detection.has_value(); }
+    QString detectionTitle() const;
+    QString detectionIcon() const;
+    QStringList detectionNotes() const;
+    QVariantMap originLine() const;
+    // The first stored key other than the draft whose value is the draft's (compared as
+    // canonically equivalent text); none for an empty value.
+    std::optional<Secret> duplicateOf() const;
+    bool hasDuplicate() const { return m_duplicate.has_value(); }
+    QString duplicateName() const { return m_duplicate.value_or(QString()); }
+
     // The environment-name filter (the one that derives a missing name from the display name).
     Q_INVOKABLE QString sanitizeEnvName(const QString &text) const { return Secret::derivedEnvName(text); }
     // Spaces, tabs and the other space separators gone from both ends; line breaks stay.
@@ -149,9 +189,18 @@ public:
     Q_INVOKABLE void prefill();
     // The value input changed to `text`.
     Q_INVOKABLE void valueEdited(const QString &text);
-    // Recognises `text` and merges it into the draft.
+    // Recognises `text` and merges it into the draft: typed text keeps the user's characters
+    // (only a leading NAME= of a quick save is split off); a pasted block of several
+    // NAME=value pairs becomes one key with the other pairs as its fields.
     void ingest(const QString &text, bool fromTyping);
     void applyDetection(const Detection &detection, bool fromTyping);
+
+    // The value box's buttons.
+    Q_INVOKABLE void openGenerator() { setShowGenerator(true); }
+    Q_INVOKABLE void useGeneratedPassword(const QString &password);
+    // Ingests the clipboard's text; nothing when it holds none.
+    Q_INVOKABLE void pasteFromClipboard();
+    Q_INVOKABLE void toggleShowValue();
 
     // Stores the draft. True when the vault file holds it: then the toast is shown and
     // `closed` emitted with it. Otherwise the form stays as it is, with the store's error in a
@@ -168,6 +217,9 @@ Q_SIGNALS:
     void valueFocusedChanged();
     void teamsChanged();
     void clearAfterSaveChanged();
+    void showValueChanged();
+    void showGeneratorChanged();
+    void duplicateChanged();
     // Every way out: the stored key's identity after a save, "" when nothing was saved.
     void closed(const QString &savedSecret);
 
@@ -175,6 +227,12 @@ private:
     void reset(Mode mode, Secret draft);
     QString failureText() const;
     void offerDownloadCleanup(const QString &path) const;
+    void ingestTyped(const QString &text);
+    void mergePairs(const Detection &whole, const QList<Detection::Pair> &pairs);
+    void setShowValue(bool shown);
+    // After every change of the draft: the form follows, and so does the duplicate warning.
+    void draftDidChange();
+    void updateDuplicate();
 
     Services m_services;
     Mode m_mode = Mode::quickSave;
@@ -187,4 +245,20 @@ private:
     bool m_nameTouched = false;
     bool m_envTouched = false;
     bool m_hasExpiry = false;
+    bool m_showValue = false;
+    bool m_showGenerator = false;
+    std::optional<QString> m_duplicate;
+    // What the editor itself did to the applied detection: the pairs it merged, the name it
+    // split off a typed text.
+    qsizetype m_mergedCount = 0;
+    std::optional<QString> m_splitName;
+    // The stored values in canonical form, each with the places of the first two keys that
+    // hold it (enough to pass over the draft's own); made again at the first look after the
+    // store changed.
+    struct ValuePlaces {
+        qsizetype first = -1;
+        qsizetype second = -1;
+    };
+    mutable QHash<QString, ValuePlaces> m_valuePlaces;
+    mutable bool m_valuePlacesValid = false;
 };

@@ -16,7 +16,8 @@ CYSheetScaffold {
     property var request: null
     property string secretId
     property SecretEditorModel model: SecretEditorModel {}
-    readonly property alias valueInput: valueInput
+    readonly property Item valueInput: valueBox.valueInput
+    readonly property alias valueBox: valueBox
     readonly property alias saveButton: saveButton
 
     signal finished(string savedSecret)
@@ -30,7 +31,7 @@ CYSheetScaffold {
             view.model.request = view.request
         view.model.prefill()
         if (view.model.valueFocused)
-            valueInput.forceActiveFocus()
+            valueBox.focusValue()
     }
 
     Component.onCompleted: view.appear()
@@ -43,8 +44,8 @@ CYSheetScaffold {
             view.finished(savedSecret)
         }
         function onValueFocusedChanged() {
-            if (view.model.valueFocused)
-                valueInput.forceActiveFocus()
+            if (view.model.valueFocused && !view.valueInput.activeFocus)
+                valueBox.focusValue()
         }
     }
 
@@ -115,66 +116,131 @@ CYSheetScaffold {
         }
     ]
 
-    // 1. The value box. Until the value is recognised as it arrives, the typed text is the
-    // value as it will be stored.
+    // 1. The value box.
     CYCard {
-        id: valueCard
         style: CYCardStyle.Mint
         radius: 28
         padding: 16
 
-        ColumnLayout {
-            spacing: 10
+        SecretValueBox {
+            id: valueBox
+            model: view.model
+            onSubmitted: {
+                if (saveButton.enabled)
+                    saveButton.clicked()
+            }
+        }
+    }
 
-            CYText {
-                text: qsTr("GIÁ TRỊ")
-                font: CYFont.appText(12, Font.Bold)
-                color: valueCard.foreground
+    // 2. What was recognised: a quick save with a detection.
+    CYCard {
+        objectName: "detectionCard"
+        visible: view.model.showsDetection
+        style: CYCardStyle.Sky
+        radius: 22
+        padding: 14
+
+        ColumnLayout {
+            spacing: 6
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+
+                CYIcon {
+                    name: view.model.detectionIcon
+                    size: 13
+                    color: CYColor.onSky
+                }
+
+                CYText {
+                    objectName: "detectionTitle"
+                    text: view.model.detectionTitle
+                    font: CYFont.appText(13, Font.Bold)
+                    color: CYColor.onSky
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
             }
 
-            Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: valueInput.implicitHeight + 2 * 14
-                radius: 16
-                color: CYColor.surface
-                border.width: 2
-                border.color: CYColor.ink
+            Repeater {
+                model: view.model.detectionNotes
 
-                TextInput {
-                    id: valueInput
-                    objectName: "valueInput"
-                    x: 14
-                    y: 14
-                    width: parent.width - 2 * 14
-                    text: view.model.rawInput
-                    echoMode: TextInput.Password
-                    passwordCharacter: "•"
-                    font: CYFont.mono(14, Font.Medium)
-                    color: CYColor.ink
-                    selectionColor: CYColor.mint
-                    selectedTextColor: CYColor.onMint
-                    clip: true
-                    // A secret: nothing learns from it, nothing completes it.
-                    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                    Accessible.name: qsTr("Giá trị")
-                    onTextEdited: view.model.valueEdited(valueInput.text)
-                    onActiveFocusChanged: view.model.valueFocused = valueInput.activeFocus
+                delegate: RowLayout {
+                    id: noteRow
+                    required property string modelData
+                    spacing: 6
+                    Layout.fillWidth: true
+
+                    CYIcon {
+                        name: "sparkle"
+                        size: 11
+                        color: CYColor.onSky
+                    }
 
                     CYText {
-                        anchors.fill: parent
-                        visible: valueInput.text.length === 0
-                        text: qsTr("sk-proj-… / ghp_… / mật khẩu")
-                        font: valueInput.font
-                        color: CYColor.inkSecondary
-                        elide: Text.ElideRight
+                        objectName: "detectionNote"
+                        text: noteRow.modelData
+                        font: CYFont.appCaption
+                        color: CYColor.onSky
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
                     }
+                }
+            }
+
+            RowLayout {
+                readonly property var line: view.model.originLine
+                visible: (line.text ?? "").length > 0
+                spacing: 6
+                Layout.fillWidth: true
+
+                CYIcon {
+                    Layout.alignment: Qt.AlignTop
+                    name: parent.line.icon ?? ""
+                    size: 11
+                    color: parent.line.danger ? CYColor.danger : CYColor.onSky
+                }
+
+                CYText {
+                    objectName: "originLine"
+                    text: parent.line.text ?? ""
+                    font: CYFont.appCaption
+                    color: parent.line.danger ? CYColor.danger : CYColor.onSky
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
                 }
             }
         }
     }
 
-    // 2. The detection card (a quick save with a detection) and 3. the duplicate warning
-    // come here.
+    // 3. The value is stored already under another key: a warning, no obstacle.
+    CYCard {
+        objectName: "duplicateWarning"
+        visible: view.model.hasDuplicate
+        style: CYCardStyle.Sand
+        radius: 22
+        padding: 12
+
+        RowLayout {
+            spacing: 8
+
+            CYIcon {
+                name: "exclamationmark.circle.fill"
+                size: 13
+                color: CYColor.onSand
+            }
+
+            CYText {
+                objectName: "duplicateText"
+                text: L10n.fill(qsTr("Key này đã có trong kho: %@"), [view.model.duplicateName])
+                font: CYFont.appText(13, Font.DemiBold)
+                color: CYColor.onSand
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+    }
 
     // 4. The identity card.
     SecretIdentityCard {

@@ -5,6 +5,7 @@
 #include "AgentProjects.h"
 #include "AgentScreenServices.h"
 #include "AppFixture.h"
+#include "AppRouter.h"
 #include "FakeFileManager.h"
 #include "FakeFolderDialog.h"
 #include "FakeSaveDialog.h"
@@ -257,6 +258,30 @@ QVariantList GalleryVaults::rows() const
     for (const Secret &secret : m_seeded->store().items())
         out.append(SecretLook::row(secret, m_seeded->store(), m_seeded->vault.clock));
     return out;
+}
+
+QString GalleryVaults::valueOf(const QString &name) const
+{
+    for (const Secret &secret : m_seeded->store().items()) {
+        if (secret.name == name)
+            return secret.value;
+    }
+    return {};
+}
+
+QVariant GalleryVaults::quickSave(const QString &text, const QString &origin) const
+{
+    QuickSaveRequest request;
+    if (origin.startsWith(u"file:")) {
+        request.suggestion = SecretSuggestion{Detection::detect(text), SecretSuggestion::DownloadedFile{origin.mid(5)}};
+    } else if (origin.startsWith(u"history:")) {
+        const QStringList parts = origin.mid(8).split(u':');
+        request.suggestion =
+            SecretSuggestion{Detection::detect(text), SecretSuggestion::AgentHistory{parts.value(0), parts.mid(1).join(u':')}};
+    } else {
+        request.text = text;
+    }
+    return QVariant::fromValue(request);
 }
 
 QString GalleryVaults::idOf(const QString &name) const

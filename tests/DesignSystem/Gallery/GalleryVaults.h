@@ -39,6 +39,11 @@ public:
     QVariantList rows() const;
     // The identity of the seeded key of that display name.
     Q_INVOKABLE QString idOf(const QString &name) const;
+    // The stored value of the seeded key of that display name (made-up values only).
+    Q_INVOKABLE QString valueOf(const QString &name) const;
+    // An AppRouter quick-save request: the text alone, or with `origin` ("file:PATH" or
+    // "history:SOURCE:LOCATION") the suggestion of the text's detection from there.
+    Q_INVOKABLE QVariant quickSave(const QString &text, const QString &origin = {}) const;
     // A vault list over the empty vault.
     Q_INVOKABLE VaultListModel *emptyList();
     // The vault: "seeded", "empty" or "twoTeams" (two teams, a few keys). A new list over it

@@ -1,4 +1,4 @@
-#include "AppFixture.h"
+#include "EditorFixture.h"
 #include "BeChot.h"
 #include "FakeKeys.h"
 #include "FakeOneShotTimer.h"
@@ -20,53 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString openAIKey = FakeKeys::openaiProject();
-
-// The editor over the window's test services, a clipboard on the private X server whose
-// clearing waits on a timer the test holds, pauses the test moves on by hand and a recording
-// downloaded-file offer.
-struct EditorFixture {
-    AppFixture app;
-    FakeOneShotTimer *clearTimer = nullptr;
-    std::unique_ptr<Clipboard> clipboard;
-    QList<QPointer<FakeOneShotTimer>> pauses;
-    QStringList offered;
-    std::unique_ptr<SecretEditorModel> model;
-
-    EditorFixture()
-    {
-        auto timer = std::make_unique<FakeOneShotTimer>();
-        clearTimer = timer.get();
-        clipboard = std::make_unique<Clipboard>(*QGuiApplication::clipboard(), app.defaults(), app.vault.clock,
-                                                std::move(timer));
-        app.unlock();
-        model = make();
-    }
-
-    std::unique_ptr<SecretEditorModel> make()
-    {
-        return std::make_unique<SecretEditorModel>(SecretEditorModel::Services{
-            app.store(), *clipboard, app.toaster, app.defaults(), app.vault.clock,
-            [this] {
-                auto pause = std::make_unique<FakeOneShotTimer>();
-                pauses.append(pause.get());
-                return pause;
-            },
-            [](const QString &path) { return QFileInfo::exists(path); },
-            [this](const QString &path) { offered.append(path); }});
-    }
-
-    Secret add(Secret secret) { return *app.store().add(std::move(secret)); }
-    VaultStore &store() { return app.store(); }
-    ManualClock &clock() { return app.vault.clock; }
-
-    // Types a value and a name as the user would, then saves.
-    bool fillAndSave(const QString &value, const QString &name)
-    {
-        model->valueEdited(value);
-        model->setNameText(name);
-        return model->save();
-    }
-};
 
 Detection detected(const QString &value, double confidence)
 {
@@ -221,18 +174,20 @@ void TestSecretEditor::saveTrimsAndDerives_data()
     QTest::addColumn<bool>("canSave");
     QTest::addColumn<QString>("storedName");
     QTest::addColumn<QString>("storedEnvName");
+    // A value the catalogue does not know: no environment name comes with it.
+    const QString plain = u"v4lue-0123456789"_s;
 
     QTest::newRow("no value") << u"My key"_s << QString() << QString() << false << QString() << QString();
-    QTest::newRow("no name") << QString() << openAIKey << QString() << false << QString() << QString();
-    QTest::newRow("spaces only") << u"   "_s << openAIKey << QString() << false << QString() << QString();
-    QTest::newRow("a tab and a no-break space only") << u"\t\u00a0"_s << openAIKey << QString() << false << QString() << QString();
-    QTest::newRow("spaces around") << u"  My key  "_s << openAIKey << QString() << true << u"My key"_s << u"MY_KEY"_s;
+    QTest::newRow("no name") << QString() << plain << QString() << false << QString() << QString();
+    QTest::newRow("spaces only") << u"   "_s << plain << QString() << false << QString() << QString();
+    QTest::newRow("a tab and a no-break space only") << u"\t\u00a0"_s << plain << QString() << false << QString() << QString();
+    QTest::newRow("spaces around") << u"  My key  "_s << plain << QString() << true << u"My key"_s << u"MY_KEY"_s;
     QTest::newRow("tab and no-break space around")
-        << u"\tMy key\u00a0"_s << openAIKey << QString() << true << u"My key"_s << u"MY_KEY"_s;
-    QTest::newRow("a line break stays") << u"My key\n"_s << openAIKey << QString() << true << u"My key\n"_s << u"MY_KEY_"_s;
+        << u"\tMy key\u00a0"_s << plain << QString() << true << u"My key"_s << u"MY_KEY"_s;
+    QTest::newRow("a line break stays") << u"My key\n"_s << plain << QString() << true << u"My key\n"_s << u"MY_KEY_"_s;
     QTest::newRow("leading digit") << u"2fa code"_s << u"123456"_s << QString() << true << u"2fa code"_s << u"_2FA_CODE"_s;
-    QTest::newRow("accents") << u"Tên ứng dụng"_s << openAIKey << QString() << true << u"Tên ứng dụng"_s << u"T_N_NG_D_NG"_s;
-    QTest::newRow("set name kept") << u"My key"_s << openAIKey << u"OPENAI_API_KEY"_s << true << u"My key"_s
+    QTest::newRow("accents") << u"Tên ứng dụng"_s << plain << QString() << true << u"Tên ứng dụng"_s << u"T_N_NG_D_NG"_s;
+    QTest::newRow("set name kept") << u"My key"_s << plain << u"OPENAI_API_KEY"_s << true << u"My key"_s
                                    << u"OPENAI_API_KEY"_s;
 }
 

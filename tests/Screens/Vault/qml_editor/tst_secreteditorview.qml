@@ -96,15 +96,16 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(host.saved, "none")
 
-        typeText("sk-test-0123456789")
-        compare(view.model.rawInput, "sk-test-0123456789")
+        // A name first: the value would otherwise give one.
         typeInto(child(view, "nameInput"), "   ")
+        typeInto(value, "sk-test-0123456789")
+        compare(view.model.rawInput, "sk-test-0123456789")
         verify(!save.enabled)
         keyClick(Qt.Key_Return)
         compare(host.saved, "none")
         compare(host.presented, true)
 
-        typeText("Khoa thu  ")
+        typeInto(child(view, "nameInput"), "Khoa thu  ")
         verify(save.enabled)
         compare(save.opacity, 1)
         keyClick(Qt.Key_Return)

@@ -1,0 +1,408 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import QtQuick.Window
+import Rovudova.Design
+import Rovudova.Screens.Vault
+
+// The editor's value box: the generator and paste buttons, the value input with its eye, and
+// the strength bar while a password is entered. Only the user's edits reach the model
+// (valueEdited); the model's own rewrites of the input never come back to it.
+//
+// Hidden, the value is a masked one-line input, or for a value of several lines (a private
+// key) a masked view of its lines. Shown, it is an input of 1 to 8 lines. Neither ever
+// publishes the value to the X11 primary selection, which every program may read, unmarked,
+// and which nobody clears: the masked input never does, and the shown one selects through
+// its own pointer and key handling instead of the text control's, which would publish.
+ColumnLayout {
+    id: box
+
+    required property SecretEditorModel model
+    // The input that has the caret now; focusValue() puts it there.
+    readonly property Item valueInput: box.model.showValue ? valueEdit : (box.multiline ? maskedLines : maskedInput)
+    readonly property alias generatorPopover: generatorPopover
+    readonly property bool multiline: box.model.rawInput.indexOf("\n") >= 0
+    // Return in the value input (one line shown): the form's default action.
+    signal submitted()
+
+    function focusValue() {
+        box.valueInput.forceActiveFocus()
+    }
+    // A popup opens only in a window: a box made with the generator asked for opens it once
+    // it is in one.
+    function followGenerator() {
+        if (box.Window.window)
+            generatorPopover.shown = box.model.showGenerator
+    }
+
+    Window.onWindowChanged: box.followGenerator()
+
+    spacing: 10
+
+    Connections {
+        target: box.model
+        function onDraftChanged() {
+            valueEdit.follow()
+        }
+        function onShowValueChanged() {
+            const hadFocus = maskedInput.activeFocus || valueEdit.activeFocus || maskedLines.activeFocus
+            valueEdit.follow()
+            if (hadFocus)
+                box.focusValue()
+        }
+        function onShowGeneratorChanged() {
+            box.followGenerator()
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+
+        CYText {
+            text: qsTr("GIÁ TRỊ")
+            font: CYFont.appText(12, Font.Bold)
+            color: CYColor.onMint
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        CYPillButton {
+            id: generatorButton
+            objectName: "generatorButton"
+            kind: CYPillButtonStyle.Outline
+            compact: true
+            symbol: "wand.and.stars"
+            text: qsTr("Tạo mật khẩu")
+            Accessible.name: text
+            onClicked: box.model.openGenerator()
+
+            CYPopover {
+                id: generatorPopover
+                objectName: "generatorPopover"
+                onShownChanged: box.model.showGenerator = generatorPopover.shown
+
+                // A new panel, and so a new password, at every opening.
+                Loader {
+                    active: generatorPopover.visible
+                    sourceComponent: PasswordGeneratorPanel {
+                        objectName: "generatorPanel"
+                        onUse: password => box.model.useGeneratedPassword(password)
+                    }
+                }
+            }
+        }
+
+        CYPillButton {
+            objectName: "pasteButton"
+            kind: CYPillButtonStyle.Primary
+            compact: true
+            symbol: "doc.on.clipboard"
+            text: qsTr("Dán")
+            Accessible.name: text
+            onClicked: box.model.pasteFromClipboard()
+        }
+    }
+
+    Rectangle {
+        objectName: "valueInputBox"
+        Layout.fillWidth: true
+        implicitHeight: inputRow.implicitHeight + 2 * 14
+        radius: 16
+        color: CYColor.surface
+        border.width: 2
+        border.color: CYColor.ink
+
+        RowLayout {
+            id: inputRow
+            x: 14
+            y: 14
+            width: parent.width - 2 * 14
+            spacing: 8
+
+            Item {
+                id: valueArea
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                implicitHeight: box.model.showValue ? shownValue.height
+                                                    : (box.multiline ? maskedLines.implicitHeight : maskedInput.implicitHeight)
+
+                // Hidden, one line: typing goes on while masked.
+                TextInput {
+                    id: maskedInput
+                    objectName: "valueInput"
+                    visible: !box.model.showValue && !box.multiline
+                    width: parent.width
+                    text: box.model.rawInput
+                    echoMode: TextInput.Password
+                    passwordCharacter: "•"
+                    font: CYFont.mono(14, Font.Medium)
+                    color: CYColor.ink
+                    selectionColor: CYColor.mint
+                    selectedTextColor: CYColor.onMint
+                    clip: true
+                    // A secret: nothing learns from it, nothing completes it.
+                    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                    Accessible.name: qsTr("Giá trị")
+                    onTextEdited: box.model.valueEdited(maskedInput.text)
+                    onActiveFocusChanged: box.model.valueFocused = maskedInput.activeFocus
+
+                    CYText {
+                        anchors.fill: parent
+                        visible: maskedInput.text.length === 0
+                        text: box.model.valuePlaceholder
+                        font: maskedInput.font
+                        color: CYColor.inkSecondary
+                        elide: Text.ElideRight
+                    }
+                }
+
+                // Hidden, several lines: one row of dots per line, never a character.
+                CYText {
+                    id: maskedLines
+                    objectName: "maskedLines"
+                    visible: !box.model.showValue && box.multiline
+                    width: parent.width
+                    activeFocusOnTab: true
+                    text: {
+                        const lines = box.model.rawInput.split("\n")
+                        return lines.slice(0, 8).map(line => "•".repeat(Math.min(Math.max(line.length, 1), 64))).join("\n")
+                    }
+                    font: CYFont.mono(14, Font.Medium)
+                    color: CYColor.ink
+                    clip: true
+                    elide: Text.ElideRight
+                    Accessible.name: qsTr("Giá trị")
+                }
+
+                // Shown: 1 to 8 lines, then it scrolls.
+                Flickable {
+                    id: shownValue
+                    visible: box.model.showValue
+                    width: parent.width
+                    height: Math.min(valueEdit.implicitHeight, 8 * valueEdit.lineHeight)
+                    contentWidth: width
+                    contentHeight: valueEdit.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: contentHeight > height
+
+                    TextEdit {
+                        id: valueEdit
+                        objectName: "valueEdit"
+                        // Set while the model's text is written in, which is no edit.
+                        property bool writing: false
+                        property bool inChange: false
+                        readonly property real lineHeight: fontInfo.height * 1.0 + 2
+
+                        // Shows the model's text; a rewrite puts the caret at its end.
+                        function follow() {
+                            if (valueEdit.text === box.model.rawInput)
+                                return
+                            if (valueEdit.inChange) {
+                                followLater.restart()
+                                return
+                            }
+                            valueEdit.writing = true
+                            valueEdit.text = box.model.rawInput
+                            valueEdit.cursorPosition = valueEdit.length
+                            valueEdit.writing = false
+                        }
+                        // Moves the caret to `position`, keeping the selection's other end.
+                        function extendTo(position: int) {
+                            valueEdit.moveCursorSelection(Math.max(0, Math.min(position, valueEdit.length)),
+                                                          TextEdit.SelectCharacters)
+                        }
+                        function lineEdge(end: bool): int {
+                            const r = valueEdit.cursorRectangle
+                            return valueEdit.positionAt(end ? valueEdit.width : 0, r.y + r.height / 2)
+                        }
+                        function wordEdge(forward: bool): int {
+                            const text = valueEdit.text
+                            let p = valueEdit.cursorPosition
+                            const isWord = c => /[\p{L}\p{N}_]/u.test(c)
+                            if (forward) {
+                                while (p < text.length && !isWord(text[p]))
+                                    ++p
+                                while (p < text.length && isWord(text[p]))
+                                    ++p
+                            } else {
+                                while (p > 0 && !isWord(text[p - 1]))
+                                    --p
+                                while (p > 0 && isWord(text[p - 1]))
+                                    --p
+                            }
+                            return p
+                        }
+
+                        // A rewrite asked for while the control is still telling of an
+                        // edit waits for the next turn of the event loop.
+                        Timer {
+                            id: followLater
+                            interval: 0
+                            onTriggered: valueEdit.follow()
+                        }
+
+                        FontMetrics {
+                            id: fontInfo
+                            font: valueEdit.font
+                        }
+
+                        width: shownValue.width
+                        font: CYFont.mono(14, Font.Medium)
+                        color: CYColor.ink
+                        selectionColor: CYColor.mint
+                        selectedTextColor: CYColor.onMint
+                        wrapMode: TextEdit.WrapAnywhere
+                        // The pointer's selection is the box's own; the keyboard's too, for every
+                        // key that extends it (below), while the plain moves stay the control's.
+                        selectByMouse: false
+                        selectByKeyboard: true
+                        persistentSelection: false
+                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                        Accessible.name: qsTr("Giá trị")
+                        Component.onCompleted: valueEdit.follow()
+                        onTextChanged: {
+                            if (valueEdit.writing)
+                                return
+                            valueEdit.inChange = true
+                            box.model.valueEdited(valueEdit.text)
+                            valueEdit.inChange = false
+                        }
+                        onActiveFocusChanged: box.model.valueFocused = valueEdit.activeFocus
+                        onCursorRectangleChanged: {
+                            const r = valueEdit.cursorRectangle
+                            if (r.y < shownValue.contentY)
+                                shownValue.contentY = r.y
+                            else if (r.y + r.height > shownValue.contentY + shownValue.height)
+                                shownValue.contentY = r.y + r.height - shownValue.height
+                        }
+
+                        // The selection keys, done here so that the text control never
+                        // publishes the selection.
+                        Keys.onPressed: event => {
+                            const t = valueEdit
+                            if (event.matches(StandardKey.SelectAll)) {
+                                t.selectAll()
+                            } else if (event.matches(StandardKey.SelectNextChar)) {
+                                t.extendTo(t.cursorPosition + 1)
+                            } else if (event.matches(StandardKey.SelectPreviousChar)) {
+                                t.extendTo(t.cursorPosition - 1)
+                            } else if (event.matches(StandardKey.SelectNextWord)) {
+                                t.extendTo(t.wordEdge(true))
+                            } else if (event.matches(StandardKey.SelectPreviousWord)) {
+                                t.extendTo(t.wordEdge(false))
+                            } else if (event.matches(StandardKey.SelectStartOfLine)) {
+                                t.extendTo(t.lineEdge(false))
+                            } else if (event.matches(StandardKey.SelectEndOfLine)) {
+                                t.extendTo(t.lineEdge(true))
+                            } else if (event.matches(StandardKey.SelectStartOfDocument)) {
+                                t.extendTo(0)
+                            } else if (event.matches(StandardKey.SelectEndOfDocument)) {
+                                t.extendTo(t.length)
+                            } else if (event.matches(StandardKey.SelectNextLine) || event.matches(StandardKey.SelectPreviousLine)) {
+                                const r = t.cursorRectangle
+                                const down = event.matches(StandardKey.SelectNextLine)
+                                t.extendTo(t.positionAt(r.x, down ? r.y + r.height * 1.5 : r.y - r.height / 2))
+                            } else if (event.modifiers & Qt.ShiftModifier) {
+                                // The same keys as they come from the keypad (with
+                                // Num Lock off), which the standard keys do not match.
+                                const word = event.modifiers & Qt.ControlModifier
+                                switch (event.key) {
+                                case Qt.Key_Left: t.extendTo(word ? t.wordEdge(false) : t.cursorPosition - 1); break
+                                case Qt.Key_Right: t.extendTo(word ? t.wordEdge(true) : t.cursorPosition + 1); break
+                                case Qt.Key_Home: t.extendTo(word ? 0 : t.lineEdge(false)); break
+                                case Qt.Key_End: t.extendTo(word ? t.length : t.lineEdge(true)); break
+                                case Qt.Key_PageUp: t.extendTo(0); break
+                                case Qt.Key_PageDown: t.extendTo(t.length); break
+                                case Qt.Key_Up:
+                                case Qt.Key_Down: {
+                                    const r = t.cursorRectangle
+                                    t.extendTo(t.positionAt(r.x, event.key === Qt.Key_Down ? r.y + r.height * 1.5 : r.y - r.height / 2))
+                                    break
+                                }
+                                default:
+                                    event.accepted = false
+                                    return
+                                }
+                            } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                       && t.text.indexOf("\n") < 0) {
+                                box.submitted()
+                            } else {
+                                event.accepted = false
+                                return
+                            }
+                            event.accepted = true
+                        }
+
+                        // The pointer's selection: press, drag, Shift+press, double press.
+                        MouseArea {
+                            anchors.fill: parent
+                            acceptedButtons: Qt.LeftButton
+                            cursorShape: Qt.IBeamCursor
+                            onPressed: mouse => {
+                                valueEdit.forceActiveFocus()
+                                const p = valueEdit.positionAt(mouse.x, mouse.y)
+                                if (mouse.modifiers & Qt.ShiftModifier)
+                                    valueEdit.extendTo(p)
+                                else
+                                    valueEdit.cursorPosition = p
+                            }
+                            onPositionChanged: mouse => {
+                                if (pressed)
+                                    valueEdit.extendTo(valueEdit.positionAt(mouse.x, mouse.y))
+                            }
+                            onDoubleClicked: mouse => {
+                                valueEdit.cursorPosition = valueEdit.positionAt(mouse.x, mouse.y)
+                                valueEdit.selectWord()
+                            }
+                        }
+                    }
+                }
+            }
+
+            T.AbstractButton {
+                id: eye
+                objectName: "eyeButton"
+                // "eye.slash" while the value shows, "eye" while it is hidden.
+                readonly property string symbol: box.model.showValue ? "eye.slash" : "eye"
+                Layout.alignment: Qt.AlignTop
+                implicitWidth: 24
+                implicitHeight: 24
+                focusPolicy: Qt.TabFocus
+                text: box.model.showValue ? qsTr("Ẩn") : qsTr("Hiện")
+                Accessible.name: text
+                onClicked: box.model.toggleShowValue()
+
+                contentItem: Item {
+                    CYIcon {
+                        anchors.centerIn: parent
+                        name: eye.symbol
+                        size: 16
+                        color: CYColor.inkSecondary
+                    }
+                }
+
+                CYHoverable {
+                    id: eyeHover
+                    scale: 1.05
+                    dim: 0.06
+                }
+                HelpTip {
+                    text: box.model.showValue ? qsTr("Ẩn giá trị") : qsTr("Hiện giá trị")
+                    shown: eyeHover.hovered
+                }
+            }
+        }
+    }
+
+    PasswordStrengthBar {
+        objectName: "valueStrengthBar"
+        visible: box.model.showsStrengthBar
+        password: visible ? box.model.rawInput : ""
+        Layout.fillWidth: true
+        Layout.leftMargin: 4
+        Layout.rightMargin: 4
+    }
+}
