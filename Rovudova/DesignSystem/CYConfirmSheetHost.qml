@@ -16,15 +16,25 @@ CYSheetHost {
 
     signal confirmed
 
-    CYConfirmSheet {
-        title: host.title
-        message: host.message
-        confirm: host.confirm
-        mood: BeChot.Worried
-        onConfirmed: {
+    // Made at the first presentation: most pages that may ask never do. It stays, so a second
+    // presentation and the closing fade show the same sheet.
+    onAboutToShow: {
+        if (host.sheet)
+            return
+        const made = host.sheetComponent.createObject(host.contentItem, {
+            title: Qt.binding(() => host.title),
+            message: Qt.binding(() => host.message),
+            confirm: Qt.binding(() => host.confirm)
+        }) as CYConfirmSheet
+        made.confirmed.connect(() => {
             host.presented = false
             host.confirmed()
-        }
-        onCancelled: host.presented = false
+        })
+        made.cancelled.connect(() => host.presented = false)
+        host.sheet = made
+    }
+
+    property Component sheetComponent: CYConfirmSheet {
+        mood: BeChot.Worried
     }
 }

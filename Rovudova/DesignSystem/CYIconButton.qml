@@ -84,9 +84,23 @@ CYCopyButton {
         dim: 0.06
     }
 
-    CYToolTip {
-        objectName: "toolTip"
-        text: control.label
-        visible: effect.hover && text.length > 0
+    // The help, made when the pointer first rests on the button: a page holds many of these
+    // buttons and few are pointed at, while each tool tip is a popup with items of its own.
+    property CYToolTip helpTip: null
+    function makeHelpTip() {
+        if (control.hover && !control.helpTip)
+            control.helpTip = helpTipComponent.createObject(control, {
+                text: Qt.binding(() => control.label),
+                visible: Qt.binding(() => effect.hover && control.label.length > 0)
+            }) as CYToolTip
+    }
+    onHoverChanged: control.makeHelpTip()
+    // Hovered from the start (the gallery).
+    Component.onCompleted: control.makeHelpTip()
+    Component {
+        id: helpTipComponent
+        CYToolTip {
+            objectName: "toolTip"
+        }
     }
 }

@@ -269,6 +269,10 @@ QString lower(const QString &text)
 
 QString nfc(const QString &text)
 {
+    // Below U+0300 nothing decomposes, composes with what precedes it or reorders: such a
+    // text is its own NFC, and most texts compared (fingerprints, names) are of it.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; }))
+        return text;
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2 *normalizer = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status))

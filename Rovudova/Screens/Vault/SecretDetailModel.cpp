@@ -58,9 +58,62 @@ SecretDetailModel::SecretDetailModel(QObject *parent)
 {
 }
 
+SecretExposureList::SecretExposureList(StateText stateText, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_stateText(std::move(stateText))
+{
+}
+
+int SecretExposureList::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant SecretExposureList::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Row &row = m_rows.at(index.row());
+    switch (role) {
+    case IdRole:
+        return row.exposure.id.toString(QUuid::WithoutBraces);
+    case SourceRole:
+        return row.exposure.source;
+    case LocationRole:
+        return row.exposure.location;
+    case ActiveRole:
+        return row.active;
+    case StateRole:
+        return m_stateText(row);
+    case LastRole:
+        return index.row() == m_rows.size() - 1;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SecretExposureList::roleNames() const
+{
+    return {{IdRole, "exposureId"}, {SourceRole, "source"}, {LocationRole, "location"},
+            {ActiveRole, "active"}, {StateRole, "stateText"}, {LastRole, "last"}};
+}
+
+void SecretExposureList::update(QList<Row> rows)
+{
+    if (rows == m_rows) {
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(count() - 1), {StateRole});
+        return;
+    }
+    const bool counted = rows.size() != m_rows.size();
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+    if (counted)
+        Q_EMIT countChanged();
+}
+
 SecretDetailModel::SecretDetailModel(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_exposures(new SecretExposureList([this](const SecretExposureList::Row &row) { return exposureState(row); }, this))
 {
     VaultStore &store = m_services.store;
     connect(&store, &VaultStore::itemsChanged, this, &SecretDetailModel::changed);
@@ -524,11 +577,7 @@ void SecretDetailModel::compareRows()
         m_fieldRowsDigest = std::move(fields);
         Q_EMIT fieldRowsChanged();
     }
-    QVariantList exposures = exposureRows();
-    if (exposures != m_exposureRows) {
-        m_exposureRows = std::move(exposures);
-        Q_EMIT exposureRowsChanged();
-    }
+    m_exposures->update(sortedExposures());
 }
 
 QString SecretDetailModel::runHint() const
@@ -540,31 +589,41 @@ QString SecretDetailModel::runHint() const
              : QString();
 }
 
-QVariantList SecretDetailModel::exposureRows() const
+QList<SecretExposureList::Row> SecretDetailModel::sortedExposures() const
 {
     const std::optional<Secret> s = secret();
-    QVariantList rows;
-    if (!s)
+    QList<SecretExposureList::Row> rows;
+    if (!s || s->exposures.isEmpty())
         return rows;
-    QList<Exposure> sorted = s->exposures;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Exposure &a, const Exposure &b) { return a.detectedAt > b.detectedAt; });
     const QString current = s->fingerprint();
-    for (const Exposure &exposure : std::as_const(sorted)) {
-        const bool active = !exposure.dismissed && exposure.fingerprint == current;
-        QString state;
-        if (active)
-            state = Tr::text("Phát hiện %@", relativeDate(exposure.detectedAt));
-        else if (exposure.dismissed)
-            state = Tr::tr("Đã bỏ qua");
-        else
-            state = Tr::tr("Đã rotate — key cũ không còn dùng được");
+    rows.reserve(s->exposures.size());
+    for (const Exposure &exposure : s->exposures)
+        rows.append({exposure, !exposure.dismissed && exposure.fingerprint == current});
+    std::stable_sort(rows.begin(), rows.end(), [](const SecretExposureList::Row &a, const SecretExposureList::Row &b) {
+        return a.exposure.detectedAt > b.exposure.detectedAt;
+    });
+    return rows;
+}
+
+QString SecretDetailModel::exposureState(const SecretExposureList::Row &row) const
+{
+    if (row.active)
+        return Tr::text("Phát hiện %@", relativeDate(row.exposure.detectedAt));
+    if (row.exposure.dismissed)
+        return Tr::tr("Đã bỏ qua");
+    return Tr::tr("Đã rotate — key cũ không còn dùng được");
+}
+
+QVariantList SecretDetailModel::exposureRows() const
+{
+    QVariantList rows;
+    for (const SecretExposureList::Row &row : m_exposures->rows()) {
         rows.append(QVariantMap{
-            {QStringLiteral("id"), exposure.id.toString(QUuid::WithoutBraces)},
-            {QStringLiteral("source"), exposure.source},
-            {QStringLiteral("location"), exposure.location},
-            {QStringLiteral("active"), active},
-            {QStringLiteral("state"), state},
+            {QStringLiteral("id"), row.exposure.id.toString(QUuid::WithoutBraces)},
+            {QStringLiteral("source"), row.exposure.source},
+            {QStringLiteral("location"), row.exposure.location},
+            {QStringLiteral("active"), row.active},
+            {QStringLiteral("state"), exposureState(row)},
         });
     }
     return rows;

@@ -3,6 +3,7 @@
 #include "CopyFormat.h"
 #include "Secret.h"
 
+#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -22,6 +23,44 @@ class OneShotTimer;
 class Toaster;
 class UserDefaults;
 class VaultStore;
+
+// The exposures of the page's key, newest first (equal dates in stored order), as a list a view
+// reads row by row: a row's texts are worded only when a view asks for them, since a key may
+// carry hundreds and the page shows a few. Roles: exposureId, source, location, active,
+// stateText, last (the final row).
+class SecretExposureList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { IdRole = Qt::UserRole + 1, SourceRole, LocationRole, ActiveRole, StateRole, LastRole };
+    struct Row {
+        Exposure exposure;
+        // Of the current value and not dismissed.
+        bool active = false;
+        friend bool operator==(const Row &, const Row &) = default;
+    };
+    using StateText = std::function<QString(const Row &)>;
+
+    explicit SecretExposureList(StateText stateText, QObject *parent = nullptr);
+
+    int count() const { return int(m_rows.size()); }
+    const QList<Row> &rows() const { return m_rows; }
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    // Other rows start the list afresh; the same rows only have their states worded again
+    // (a relative date moves on with the clock).
+    void update(QList<Row> rows);
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    StateText m_stateText;
+    QList<Row> m_rows;
+};
 
 // The detail page of one stored key. It keeps no copy of the key: every property looks it up
 // again in the vault store, and every change of the store (an edit, a rotation, a copy, a
@@ -85,9 +124,8 @@ class SecretDetailModel : public QObject {
     // when their rows are not those they gave last: the page makes its rows again only then.
     Q_PROPERTY(QVariant fieldRows READ fieldRowsValue NOTIFY fieldRowsChanged)
     Q_PROPERTY(QString runHint READ runHint NOTIFY changed)
-    // Exposures, newest first (equal dates in stored order): { id, source, location, active,
-    // state }.
-    Q_PROPERTY(QVariant exposureRows READ exposureRowsValue NOTIFY exposureRowsChanged)
+    // Exposures, newest first (equal dates in stored order), made up to date at every change.
+    Q_PROPERTY(SecretExposureList *exposureList READ exposureList CONSTANT)
 
 public:
     using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
@@ -162,8 +200,9 @@ public:
     QVariantList fieldRows() const;
     QVariant fieldRowsValue() const { return fieldRows(); }
     QString runHint() const;
+    // The exposure list's rows as values: { id, source, location, active, state }.
     QVariantList exposureRows() const;
-    QVariant exposureRowsValue() const { return exposureRows(); }
+    SecretExposureList *exposureList() const { return m_exposures; }
 
     // The copy routine of the page: every copy of the key goes through it.
     void copy(const Secret &secret, CopyFormat format);
@@ -222,7 +261,6 @@ Q_SIGNALS:
     void revealedChanged();
     void shownValueChanged();
     void fieldRowsChanged();
-    void exposureRowsChanged();
     void deleted();
 
 private:
@@ -237,6 +275,8 @@ private:
     void startHiding();
     // Notifies the lists whose rows changed since they were last given.
     void compareRows();
+    QList<SecretExposureList::Row> sortedExposures() const;
+    QString exposureState(const SecretExposureList::Row &row) const;
 
     Services m_services;
     QUuid m_id;
@@ -247,8 +287,7 @@ private:
     quint64 m_generation = 0;
     // A reveal waits for the user's answer: the eye asks no second time meanwhile.
     bool m_asking = false;
-    // What the lists gave last: a digest of the field rows (they may hold revealed values),
-    // the exposure rows themselves (they hold none).
+    // What the field list gave last: a digest of its rows (they may hold revealed values).
     QByteArray m_fieldRowsDigest;
-    QVariantList m_exposureRows;
+    SecretExposureList *m_exposures = nullptr;
 };

@@ -104,7 +104,7 @@ Item {
                 SecretExposuresSection {
                     id: exposures
                     Layout.fillWidth: true
-                    visible: exposures.rowEntries.length > 0
+                    visible: exposures.count > 0
                     model: page.model
                     // The page on screen, in the section's coordinates: the rows there are made.
                     viewTop: scroll.contentY - inset.y - exposures.y

@@ -6,11 +6,12 @@ import Rovudova.Screens.Vault
 // Where the leak scanner found the key's value, newest first: still active (the current value,
 // not dismissed), dismissed as not a real key, or retired by a rotation. Sources and
 // locations are shown as recorded.
-//   SecretExposuresSection { id: exposures; model: page.model; visible: exposures.rowEntries.length > 0
+//   SecretExposuresSection { id: exposures; model: page.model; visible: exposures.count > 0
 //       viewTop: …; viewHeight: … }
 // A key may have hundreds of them: only the rows inside the part of the page on screen
 // (`viewTop`, `viewHeight`, in this section's coordinates) are made, the others when the page
-// scrolls to them (RowSlice); without a view every row is made.
+// scrolls to them (RowSlice); without a view every row is made. The rows come from the
+// model's list one by one, so only the rows made are ever worded.
 ColumnLayout {
     id: section
     objectName: "exposuresSection"
@@ -21,13 +22,7 @@ ColumnLayout {
 
     spacing: 8
 
-    readonly property var rowEntries: {
-        const rows = section.model.exposureRows
-        const entries = []
-        for (let i = 0; i < rows.length; ++i)
-            entries.push({ exposure: rows[i], last: i === rows.length - 1, host: section })
-        return entries
-    }
+    readonly property int count: section.model.exposureList.count
 
     CYSection {
         title: qsTr("Nơi phát hiện")
@@ -48,15 +43,18 @@ ColumnLayout {
             box: box
             viewTop: section.viewTop
             viewHeight: section.viewHeight
-            model: section.rowEntries
+            model: section.model.exposureList
 
             delegate: Column {
                 id: slot
 
-                required property var modelData
-                readonly property var exposure: modelData.exposure
+                required property string source
+                required property string location
+                required property bool active
+                required property string stateText
+                required property bool last
 
-                width: slot.modelData.host.width - 32
+                width: slot.ListView.view ? slot.ListView.view.width : 0
 
                 RowLayout {
                     objectName: "exposureRow"
@@ -71,9 +69,9 @@ ColumnLayout {
                         CYIcon {
                             objectName: "exposureIcon"
                             anchors.centerIn: parent
-                            name: slot.exposure.active ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
+                            name: slot.active ? "exclamationmark.triangle.fill" : "checkmark.circle.fill"
                             size: 16
-                            color: slot.exposure.active ? CYColor.danger : CYColor.success
+                            color: slot.active ? CYColor.danger : CYColor.success
                         }
                     }
 
@@ -84,7 +82,7 @@ ColumnLayout {
 
                         CYText {
                             Layout.fillWidth: true
-                            text: slot.exposure.source
+                            text: slot.source
                             font: CYFont.appText(14, Font.Bold)
                             color: CYColor.ink
                             wrapMode: Text.Wrap
@@ -92,7 +90,7 @@ ColumnLayout {
                         CYText {
                             objectName: "exposureLocation"
                             Layout.fillWidth: true
-                            text: slot.exposure.location
+                            text: slot.location
                             font: CYFont.mono(11, Font.Medium)
                             color: CYColor.inkSecondary
                             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
@@ -102,9 +100,9 @@ ColumnLayout {
                         CYText {
                             objectName: "exposureState"
                             Layout.fillWidth: true
-                            text: slot.exposure.state
+                            text: slot.stateText
                             font: CYFont.appCaption
-                            color: slot.exposure.active ? CYColor.danger : CYColor.inkSecondary
+                            color: slot.active ? CYColor.danger : CYColor.inkSecondary
                             wrapMode: Text.Wrap
                         }
                     }
@@ -112,7 +110,7 @@ ColumnLayout {
 
                 Rectangle {
                     objectName: "exposureDivider"
-                    visible: !slot.modelData.last
+                    visible: !slot.last
                     width: parent.width
                     height: 1
                     color: CYColor.softFill

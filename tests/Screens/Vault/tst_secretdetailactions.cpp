@@ -4,6 +4,8 @@
 #include "FakeOneShotTimer.h"
 #include "MaskedPreview.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -75,6 +77,8 @@ private Q_SLOTS:
 
     void exposuresNewestFirstAndTheirStates();
     void dismissedBeforeRotated();
+    void exposureListRowsByRole();
+    void exposureListResetOnlyWhenItsRowsChange();
 };
 
 // The more menu by where the key lives and which teams may be changed here.
@@ -444,6 +448,72 @@ void TestSecretDetailActions::dismissedBeforeRotated()
     f.app.vault.clock.advanceSeconds(60);
     f.app.store().recordExposure(s.id, u"zsh history"_s, u"~/.zsh_history"_s, rotated.fingerprint());
     QCOMPARE(column(f.model->exposureRows(), u"state"_s), (QStringList{u"Phát hiện now"_s, u"Đã bỏ qua"_s}));
+}
+
+// The list the page's rows read, role by role, holds what the rows as values hold.
+void TestSecretDetailActions::exposureListRowsByRole()
+{
+    DetailFixture f;
+    const Secret s = f.show(key());
+    SecretExposureList *list = f.model->exposureList();
+    QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto record = [&](const QString &source) {
+        QVERIFY(f.app.store().recordExposure(s.id, source, u"~/"_s + source, s.fingerprint()));
+    };
+    record(u"older"_s);
+    f.app.vault.clock.advanceSeconds(60);
+    record(u"newer"_s);
+    QVERIFY(f.app.store().dismissExposures(s.id));
+    f.app.vault.clock.advanceSeconds(60);
+    record(u"newest"_s);
+
+    const QHash<int, QByteArray> roles = list->roleNames();
+    const QVariantList values = f.model->exposureRows();
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(values.size(), 3);
+    for (int i = 0; i < list->count(); ++i) {
+        const QModelIndex index = list->index(i);
+        const QVariantMap row = values.at(i).toMap();
+        QCOMPARE(index.data(roles.key("exposureId")).toString(), row.value(u"id"_s).toString());
+        QCOMPARE(index.data(roles.key("source")).toString(), row.value(u"source"_s).toString());
+        QCOMPARE(index.data(roles.key("location")).toString(), row.value(u"location"_s).toString());
+        QCOMPARE(index.data(roles.key("active")).toBool(), row.value(u"active"_s).toBool());
+        QCOMPARE(index.data(roles.key("stateText")).toString(), row.value(u"state"_s).toString());
+        QCOMPARE(index.data(roles.key("last")).toBool(), i == 2);
+    }
+    QCOMPARE(column(values, u"source"_s), (QStringList{u"newest"_s, u"newer"_s, u"older"_s}));
+    QCOMPARE(column(values, u"state"_s), (QStringList{u"Phát hiện now"_s, u"Đã bỏ qua"_s, u"Đã bỏ qua"_s}));
+}
+
+// A change of the store that leaves the exposures alone only words their states again (a
+// relative date moves on); new rows start the list afresh, and the count follows.
+void TestSecretDetailActions::exposureListResetOnlyWhenItsRowsChange()
+{
+    DetailFixture f;
+    const Secret s = f.show(key());
+    SecretExposureList *list = f.model->exposureList();
+    f.expose(s);
+    QSignalSpy resets(list, &QAbstractItemModel::modelReset);
+    QSignalSpy states(list, &QAbstractItemModel::dataChanged);
+    QSignalSpy counts(list, &SecretExposureList::countChanged);
+    const int stateRole = list->roleNames().key("stateText");
+    QCOMPARE(list->index(0).data(stateRole).toString(), u"Phát hiện now"_s);
+
+    f.app.vault.clock.advanceSeconds(3 * day);
+    f.model->toggleFavorite();
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(states.size(), 1);
+    QCOMPARE(states.first().at(2).value<QList<int>>(), QList<int>{stateRole});
+    QCOMPARE(list->index(0).data(stateRole).toString(), u"Phát hiện 3 days ago"_s);
+
+    QVERIFY(f.app.store().recordExposure(s.id, u"zsh history"_s, u"~/.zsh_history"_s, s.fingerprint()));
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(counts.size(), 1);
+    QCOMPARE(list->count(), 2);
+
+    QVERIFY(f.app.store().dismissExposures(s.id));
+    QCOMPARE(resets.size(), 2);
+    QCOMPARE(counts.size(), 1);
 }
 
 QTEST_MAIN(TestSecretDetailActions)
