@@ -57,9 +57,17 @@ Item {
         anchors.fill: parent
     }
 
+    // The layout loaded last. A layout is made once the screen is complete and again only for
+    // the other one: each holds a list over every key, and making one twice doubled the cost
+    // of showing the tab.
+    property string loadedLayout
+    property bool completed: false
     function loadLayout() {
-        layoutLoader.setSource(view.CYLayout.isWide ? "VaultWideLayout.qml" : "VaultNarrowLayout.qml",
-                               { screen: view.screen, listModel: view.listModel })
+        const source = view.CYLayout.isWide ? "VaultWideLayout.qml" : "VaultNarrowLayout.qml"
+        if (!view.completed || source === view.loadedLayout)
+            return
+        view.loadedLayout = source
+        layoutLoader.setSource(source, { screen: view.screen, listModel: view.listModel })
     }
 
     readonly property bool wideLayout: view.CYLayout.isWide
@@ -74,6 +82,7 @@ Item {
     }
 
     Component.onCompleted: {
+        view.completed = true
         view.loadLayout()
         view.screen.appear()
     }
