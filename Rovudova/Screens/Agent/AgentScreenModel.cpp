@@ -183,28 +183,13 @@ QCoro::Task<> AgentScreenModel::connectAllTask()
     const QStringList names = m_names;
     setBusy(true);
 
-    QString chosen;
-    if (global.needsHomeChoice()) {
-        FolderDialogRequest request;
-        request.message = AgentGlobal::homeDialogMessage();
-        request.acceptLabel = AgentGlobal::homeDialogAcceptLabel();
-        request.folder = global.homeDialogFolder();
-        request.showHidden = true;
-        const std::optional<QString> folder = co_await m_agent.folderDialog.chooseFolder(std::move(request));
-        if (!folder) {
-            if (self)
-                self->setBusy(false);
-            co_return;
-        }
-        chosen = *folder;
-    }
-    bool entered = false;
-    if (!global.chooseHome(names, chosen, &entered)) {
+    const std::optional<bool> entered = co_await connectAgentsInHome(m_agent, names);
+    if (!entered) {
         if (self)
             self->setBusy(false);
         co_return;
     }
-    if (!entered) {
+    if (!*entered) {
         toaster.show(noHomeAccessText(), failIcon);
     } else {
         const QStringList apps = global.connectedAppNames();

@@ -5,7 +5,10 @@
 #include "AgentProjects.h"
 #include "Clipboard.h"
 #include "FileManager.h"
+#include "FolderDialog.h"
 #include "QmlFolderDialog.h"
+
+#include <utility>
 
 namespace {
 
@@ -23,4 +26,25 @@ AgentScreenServices &AgentScreenServices::current()
     static AgentScreenServices shared{AgentGlobal::shared(), AgentProjects::shared(), AgentBridge::shared(),
                                       Clipboard::shared(), folderDialog, FileManager::shared()};
     return shared;
+}
+
+QCoro::Task<std::optional<bool>> connectAgentsInHome(AgentScreenServices &agent, QStringList names)
+{
+    AgentGlobal &global = agent.global;
+    QString chosen;
+    if (global.needsHomeChoice()) {
+        FolderDialogRequest request;
+        request.message = AgentGlobal::homeDialogMessage();
+        request.acceptLabel = AgentGlobal::homeDialogAcceptLabel();
+        request.folder = global.homeDialogFolder();
+        request.showHidden = true;
+        const std::optional<QString> folder = co_await agent.folderDialog.chooseFolder(std::move(request));
+        if (!folder)
+            co_return std::nullopt;
+        chosen = *folder;
+    }
+    bool entered = false;
+    if (!global.chooseHome(names, chosen, &entered))
+        co_return std::nullopt;
+    co_return entered;
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QStringList>
+
+#include <optional>
+
 class AgentBridge;
 class AgentGlobal;
 class AgentProjects;
@@ -23,3 +28,10 @@ struct AgentScreenServices {
     static void install(AgentScreenServices *services);
     static AgentScreenServices &current();
 };
+
+// Connects the agents of `names` as both the Agent tab and the quick guide do: asks for the
+// home folder first when none is stored, then writes the agents' files. Nothing when the user
+// cancelled the dialog or a file could not be written (AgentGlobal's lastError keeps why);
+// otherwise whether the home folder could be entered. Takes only the services, which outlive
+// any screen that waits on it.
+QCoro::Task<std::optional<bool>> connectAgentsInHome(AgentScreenServices &agent, QStringList names);

@@ -7,7 +7,6 @@
 #include "AppLock.h"
 #include "AppServices.h"
 #include "Async.h"
-#include "FolderDialog.h"
 #include "Localization.h"
 #include "QuickGuide.h"
 #include "UserDefaults.h"
@@ -192,29 +191,13 @@ QCoro::Task<> QuickGuideModel::connectAgentsTask()
     // The guide may close while a dialog is open: after an await only the services, which
     // outlive it, are sure to be there.
     QPointer<QuickGuideModel> self(this);
-    AgentGlobal &global = m_agent.global;
     AgentBridge &bridge = m_agent.bridge;
     const QStringList names = keyNames(m_app.store);
     setBusy(true);
 
-    QString chosen;
-    if (global.needsHomeChoice()) {
-        FolderDialogRequest request;
-        request.message = AgentGlobal::homeDialogMessage();
-        request.acceptLabel = AgentGlobal::homeDialogAcceptLabel();
-        request.folder = global.homeDialogFolder();
-        request.showHidden = true;
-        const std::optional<QString> folder = co_await m_agent.folderDialog.chooseFolder(std::move(request));
-        if (!folder) {
-            if (self)
-                self->setBusy(false);
-            co_return;
-        }
-        chosen = *folder;
-    }
     // A file that could not be written stays in the global lastError, which the Agent tab
     // shows; the guide says nothing of its own.
-    if (!global.chooseHome(names, chosen)) {
+    if (!co_await connectAgentsInHome(m_agent, names)) {
         if (self)
             self->setBusy(false);
         co_return;
