@@ -75,14 +75,6 @@ VaultFile seeded()
 
 QJsonObject safetyOf(const QJsonObject &state) { return state.value(QLatin1String("safety")).toObject(); }
 
-QStringList texts(const QJsonValue &array)
-{
-    QStringList out;
-    for (const QJsonValue &value : array.toArray())
-        out.append(value.toString());
-    return out;
-}
-
 QString shotPath(const QString &name)
 {
     QDir().mkpath(QStringLiteral(UISHOTS_DIR));
@@ -135,10 +127,10 @@ void TestSafetyE2E::screenshots()
              vi ? QStringLiteral("7 khoá · 3 an toàn") : QStringLiteral("7 keys · 3 safe"));
     QCOMPARE(hero.value(QLatin1String("style")).toString(), QStringLiteral("Danger"));
     QCOMPARE(hero.value(QLatin1String("mood")).toString(), QStringLiteral("Worried"));
-    QCOMPARE(texts(safety.value(QLatin1String("exposed"))), QStringList{QStringLiteral("OpenAI production")});
-    QCOMPARE(texts(safety.value(QLatin1String("rotate"))),
+    QCOMPARE(jsonStrings(safety.value(QLatin1String("exposed"))), QStringList{QStringLiteral("OpenAI production")});
+    QCOMPARE(jsonStrings(safety.value(QLatin1String("rotate"))),
              (QStringList{QStringLiteral("AWS staging"), QStringLiteral("Slack bot"), QStringLiteral("Server password")}));
-    QCOMPARE(texts(safety.value(QLatin1String("duplicates"))),
+    QCOMPARE(jsonStrings(safety.value(QLatin1String("duplicates"))),
              QStringList{QStringLiteral("Resend dev · Resend staging · Resend prod")});
     QCOMPARE(safety.value(QLatin1String("allClear")).toBool(), false);
     QCOMPARE(safety.value(QLatin1String("tip")).toObject().value(QLatin1String("hidden")).toBool(), false);

@@ -49,14 +49,6 @@ VaultFile seeded()
 
 QJsonObject vaultOf(const QJsonObject &state) { return state.value(QLatin1String("vault")).toObject(); }
 
-QStringList texts(const QJsonValue &array)
-{
-    QStringList out;
-    for (const QJsonValue &value : array.toArray())
-        out.append(value.toString());
-    return out;
-}
-
 QString shotPath(const QString &name)
 {
     QDir().mkpath(QStringLiteral(UISHOTS_DIR));
@@ -103,11 +95,11 @@ void TestVaultScreenE2E::screenByMouseAndKeyboard()
     QVERIFY(!window.isEmpty());
 
     // Wide: the list and the first key's detail (the favourite stands first).
-    QVERIFY(host.waitFor([](const QJsonObject &state) { return texts(vaultOf(state).value(QLatin1String("rows"))).size() == 4; }));
+    QVERIFY(host.waitFor([](const QJsonObject &state) { return jsonStrings(vaultOf(state).value(QLatin1String("rows"))).size() == 4; }));
     QJsonObject vault = vaultOf(host.ask(QStringLiteral("state")));
     QCOMPARE(vault.value(QLatin1String("layout")).toString(), QStringLiteral("wide"));
     QCOMPARE(vault.value(QLatin1String("columnWidth")).toDouble(), 440.0);
-    const QStringList rows = texts(vault.value(QLatin1String("rows")));
+    const QStringList rows = jsonStrings(vault.value(QLatin1String("rows")));
     QCOMPARE(rows.first(), QStringLiteral("GitHub deploy"));
     QCOMPARE(vault.value(QLatin1String("detail")).toString(), QStringLiteral("GitHub deploy"));
     QVERIFY(shot(host, QStringLiteral("wide")));
@@ -123,17 +115,17 @@ void TestVaultScreenE2E::screenByMouseAndKeyboard()
     QVERIFY(host.ask(QStringLiteral("resize 700 800")).value(QLatin1String("ok")).toBool());
     vault = vaultOf(host.ask(QStringLiteral("state")));
     QCOMPARE(vault.value(QLatin1String("layout")).toString(), QStringLiteral("narrow"));
-    QVERIFY(texts(vault.value(QLatin1String("path"))).isEmpty());
+    QVERIFY(jsonStrings(vault.value(QLatin1String("path"))).isEmpty());
     QVERIFY(vault.value(QLatin1String("detail")).isNull());
     QVERIFY(shot(host, QStringLiteral("narrow")));
     QVERIFY(click(host, window, QStringLiteral("rowButton#2")));
     QVERIFY(host.waitFor([&](const QJsonObject &state) {
-        return texts(vaultOf(state).value(QLatin1String("path"))) == QStringList{rows.at(1)};
+        return jsonStrings(vaultOf(state).value(QLatin1String("path"))) == QStringList{rows.at(1)};
     }));
     QCOMPARE(vaultOf(host.ask(QStringLiteral("state"))).value(QLatin1String("detail")).toString(), rows.at(1));
     QVERIFY(shot(host, QStringLiteral("narrow-detail")));
     QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+Left")}));
-    QVERIFY(host.waitFor([](const QJsonObject &state) { return texts(vaultOf(state).value(QLatin1String("path"))).isEmpty(); }));
+    QVERIFY(host.waitFor([](const QJsonObject &state) { return jsonStrings(vaultOf(state).value(QLatin1String("path"))).isEmpty(); }));
 
     // Opened from another tab, twice: that key's page each time.
     for (int round = 0; round < 2; ++round) {
@@ -142,14 +134,14 @@ void TestVaultScreenE2E::screenByMouseAndKeyboard()
         QVERIFY(host.ask(QStringLiteral("open SLACK_BOT_TOKEN")).value(QLatin1String("ok")).toBool());
         QVERIFY2(host.waitFor([](const QJsonObject &state) {
                      return state.value(QLatin1String("tab")).toString() == QLatin1String("vault")
-                            && texts(vaultOf(state).value(QLatin1String("path"))) == QStringList{QStringLiteral("Slack bot")};
+                            && jsonStrings(vaultOf(state).value(QLatin1String("path"))) == QStringList{QStringLiteral("Slack bot")};
                  }),
                  qPrintable(QString::number(round)));
         QVERIFY(host.ask(QStringLiteral("state")).value(QLatin1String("router")).toObject().value(QLatin1String("selectedSecret")).isNull());
     }
     QVERIFY(shot(host, QStringLiteral("narrow-opened")));
     QVERIFY(click(host, window, QStringLiteral("backButton")));
-    QVERIFY(host.waitFor([](const QJsonObject &state) { return texts(vaultOf(state).value(QLatin1String("path"))).isEmpty(); }));
+    QVERIFY(host.waitFor([](const QJsonObject &state) { return jsonStrings(vaultOf(state).value(QLatin1String("path"))).isEmpty(); }));
 
     // The filter popover: opened by a click once the page has gone, a team chosen; it stays
     // open with its chip.
@@ -160,12 +152,12 @@ void TestVaultScreenE2E::screenByMouseAndKeyboard()
     // The seven kinds, "Mọi kho", "Cá nhân", then the team.
     QVERIFY(click(host, window, QStringLiteral("filterRow#10")));
     QVERIFY(host.waitFor([](const QJsonObject &state) {
-        return texts(vaultOf(state).value(QLatin1String("chips"))) == QStringList{QStringLiteral("Nhóm Backend")};
+        return jsonStrings(vaultOf(state).value(QLatin1String("chips"))) == QStringList{QStringLiteral("Nhóm Backend")};
     }));
     vault = vaultOf(host.ask(QStringLiteral("state")));
     QVERIFY(vault.value(QLatin1String("filterOpen")).toBool());
     QCOMPARE(vault.value(QLatin1String("scope")).toString(), QStringLiteral("owner/zone-a"));
-    QCOMPARE(texts(vault.value(QLatin1String("rows"))), QStringList{QStringLiteral("Stripe live")});
+    QCOMPARE(jsonStrings(vault.value(QLatin1String("rows"))), QStringList{QStringLiteral("Stripe live")});
     QVERIFY(shot(host, QStringLiteral("filter")));
     QCOMPARE(host.quit(), 0);
 }

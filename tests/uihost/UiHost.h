@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -40,6 +41,31 @@ inline void addThemeAndLanguageRows()
             QTest::addRow("%s-%s", theme, language) << QString::fromLatin1(theme) << QString::fromLatin1(language);
     }
 }
+
+// The strings of a JSON array in the host's state (names of rows, chips, texts).
+inline QStringList jsonStrings(const QJsonValue &array)
+{
+    QStringList out;
+    for (const QJsonValue &value : array.toArray())
+        out.append(value.toString());
+    return out;
+}
+
+// For tests that empty HOME between their functions: records a failure and gives nothing unless
+// HOME is the throwaway one and the display started.
+inline QString startDisplayInThrowawayHome(XvfbServer &x)
+{
+    const QString home = throwawayHome();
+    if (home.isEmpty())
+        QTest::qFail("run this test through ctest (tests/isolated.sh): it empties HOME", __FILE__, __LINE__);
+    else if (!x.start())
+        QTest::qFail(qPrintable(x.error()), __FILE__, __LINE__);
+    else
+        return home;
+    return {};
+}
+
+inline bool emptyFolder(const QString &path) { return QDir(path).removeRecursively() && QDir().mkpath(path); }
 
 // One rovudova-uihost on the test's X server, with its data and settings in a folder of its own.
 // UIHOST_PATH names the program; ROVUDOVA_PATH, where defined, the application for its later
@@ -220,3 +246,17 @@ private:
     QProcess m_process;
     QByteArray m_log;
 };
+
+#ifdef UISHOTS_DIR
+#include <QImage>
+
+// The host's window as UISHOTS_DIR/<name>-<theme>-<language>.png, for a person to look at.
+inline void takeShot(UiHost &host, const QString &name, const QString &theme, const QString &language)
+{
+    QVERIFY(QDir().mkpath(QStringLiteral(UISHOTS_DIR)));
+    const QString file = QStringLiteral(UISHOTS_DIR "/%1-%2-%3.png").arg(name, theme, language);
+    QFile::remove(file);
+    QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
+    QVERIFY(!QImage(file).isNull());
+}
+#endif

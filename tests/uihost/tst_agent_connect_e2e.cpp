@@ -53,15 +53,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         // init() empties HOME, the host's home: only ever the throwaway one of tests/isolated.sh.
-        m_home = throwawayHome();
-        if (m_home.isEmpty())
-            QFAIL("run this test through ctest (tests/isolated.sh): it empties HOME");
-        QVERIFY2(m_x.start(), qPrintable(m_x.error()));
+        m_home = startDisplayInThrowawayHome(m_x);
+        QVERIFY(!m_home.isEmpty());
     }
 
     void init()
     {
-        QVERIFY(QDir(m_home).removeRecursively() && QDir().mkpath(m_home));
+        QVERIFY(emptyFolder(m_home));
         QVERIFY(QDir().mkpath(m_home + QStringLiteral("/.claude")));
         QVERIFY(QDir().mkpath(m_home + QStringLiteral("/.codex")));
         QVERIFY(write(m_home + QStringLiteral("/.claude.json"),
@@ -89,7 +87,7 @@ private Q_SLOTS:
         }));
         const QJsonObject before = host.ask(QStringLiteral("state")).value(QLatin1String("agent")).toObject();
         QCOMPARE(before.value(QLatin1String("keyNames")).toArray().size(), 2);
-        shot(host, QStringLiteral("agent-intro"), theme, language);
+        takeShot(host, QStringLiteral("agent-intro"), theme, language);
 
         // Connect: the home dialog is answered with the throwaway home; no cy install.
         QCOMPARE(host.ask(QStringLiteral("dialog-answer folder ") + m_home).value(QLatin1String("ok")).toBool(), true);
@@ -113,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(read(m_home + QStringLiteral("/.codex/config.toml")).contains("[mcp_servers.rovudova]"));
         QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/.gemini")));
         QTest::qWait(2600); // the toast goes
-        shot(host, QStringLiteral("agent-connected"), theme, language);
+        takeShot(host, QStringLiteral("agent-connected"), theme, language);
 
         // A key added while the screen is shown reaches both files.
         QCOMPARE(host.ask(QStringLiteral("add-secret Stripe STRIPE_SECRET_KEY")).value(QLatin1String("ok")).toBool(), true);
@@ -146,15 +144,6 @@ private Q_SLOTS:
     }
 
 private:
-    void shot(UiHost &host, const QString &name, const QString &theme, const QString &language)
-    {
-        QVERIFY(QDir().mkpath(QStringLiteral(UISHOTS_DIR)));
-        const QString file = QStringLiteral(UISHOTS_DIR "/%1-%2-%3.png").arg(name, theme, language);
-        QFile::remove(file);
-        QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
-        QVERIFY(!QImage(file).isNull());
-    }
-
     XvfbServer m_x;
     QString m_home;
 };

@@ -54,16 +54,14 @@ class TestAgentProjectsBridge : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        // init() empties HOME: only ever the throwaway one of tests/isolated.sh.
-        m_home = throwawayHome();
-        if (m_home.isEmpty())
-            QFAIL("run this test through ctest (tests/isolated.sh): it empties HOME");
-        QVERIFY2(m_x.start(), qPrintable(m_x.error()));
+        // init() empties HOME, the host's home: only ever the throwaway one of tests/isolated.sh.
+        m_home = startDisplayInThrowawayHome(m_x);
+        QVERIFY(!m_home.isEmpty());
     }
 
     void init()
     {
-        QVERIFY(QDir(m_home).removeRecursively() && QDir().mkpath(m_home));
+        QVERIFY(emptyFolder(m_home));
         QVERIFY(QDir().mkpath(m_home + QStringLiteral("/code/shop-api")));
         // The folder a user would pick in the dialog; it exists before the choice.
         QVERIFY(QDir().mkpath(m_home + QStringLiteral("/.local/bin")));
@@ -130,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(listed.exitCode, 0);
         QVERIFY2(listed.out.contains("OPENAI_API_KEY") && listed.out.contains("GITHUB_TOKEN"), listed.out.constData());
         QTest::qWait(2600); // the toasts go
-        shot(host, QStringLiteral("agent-projects-bridge"), theme, language);
+        takeShot(host, QStringLiteral("agent-projects-bridge"), theme, language);
 
         // Off: the socket goes and cy finds nobody.
         QVERIFY(scrollTo(host, QStringLiteral("agent.bridgeSwitch")));
@@ -141,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_socket));
         QVERIFY(runCy(cy, {QStringLiteral("ls")}).exitCode != 0);
         QTest::qWait(500); // the switch's knob slides
-        shot(host, QStringLiteral("agent-bridge-off"), theme, language);
+        takeShot(host, QStringLiteral("agent-bridge-off"), theme, language);
 
         // On again: cy answers.
         QVERIFY(scrollTo(host, QStringLiteral("agent.bridgeSwitch")));
@@ -197,15 +195,6 @@ private:
             return {};
         }
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
-    }
-
-    void shot(UiHost &host, const QString &name, const QString &theme, const QString &language)
-    {
-        QVERIFY(QDir().mkpath(QStringLiteral(UISHOTS_DIR)));
-        const QString file = QStringLiteral(UISHOTS_DIR "/%1-%2-%3.png").arg(name, theme, language);
-        QFile::remove(file);
-        QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
-        QVERIFY(!QImage(file).isNull());
     }
 
     XvfbServer m_x;

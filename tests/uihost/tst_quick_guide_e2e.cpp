@@ -34,15 +34,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         // init() empties HOME, the host's home: only ever the throwaway one of tests/isolated.sh.
-        m_home = throwawayHome();
-        if (m_home.isEmpty())
-            QFAIL("run this test through ctest (tests/isolated.sh): it empties HOME");
-        QVERIFY2(m_x.start(), qPrintable(m_x.error()));
+        m_home = startDisplayInThrowawayHome(m_x);
+        QVERIFY(!m_home.isEmpty());
     }
 
     void init()
     {
-        QVERIFY(QDir(m_home).removeRecursively() && QDir().mkpath(m_home));
+        QVERIFY(emptyFolder(m_home));
         QVERIFY(QDir().mkpath(m_home + QStringLiteral("/.claude")));
     }
 
@@ -70,7 +68,7 @@ private Q_SLOTS:
             QCOMPARE(guide.value(QLatin1String("back")).toString().isEmpty(), page == 0);
             QCOMPARE(guide.value(QLatin1String("next")).toString(),
                      page < 5 ? next : vi ? QStringLiteral("Bắt đầu dùng") : QStringLiteral("Start using"));
-            shot(host, QStringLiteral("guide-%1").arg(page + 1), theme, language);
+            takeShot(host, QStringLiteral("guide-%1").arg(page + 1), theme, language);
             if (page == 2)
                 connectAgents(host, theme, language);
             QCOMPARE(host.ask(QStringLiteral("click guide.next")).value(QLatin1String("ok")).toBool(), true);
@@ -135,21 +133,12 @@ private:
         QCOMPARE(guideOf(state).value(QLatin1String("agent")).toObject().value(QLatin1String("label")).toString(),
                  language == QLatin1String("vi") ? QStringLiteral("Đã kết nối Claude Code") : QStringLiteral("Connected Claude Code"));
         QVERIFY(QFile::exists(m_home + QStringLiteral("/.claude/CLAUDE.md")));
-        shot(host, QStringLiteral("guide-3-connected"), theme, language);
+        takeShot(host, QStringLiteral("guide-3-connected"), theme, language);
     }
 
     static bool seen(const UiHost &host)
     {
         return UserDefaults(host.root() + QStringLiteral("/config/settings.json")).boolOrDefault(QStringLiteral("quickGuideSeen"), false);
-    }
-
-    void shot(UiHost &host, const QString &name, const QString &theme, const QString &language)
-    {
-        QVERIFY(QDir().mkpath(QStringLiteral(UISHOTS_DIR)));
-        const QString file = QStringLiteral(UISHOTS_DIR "/%1-%2-%3.png").arg(name, theme, language);
-        QFile::remove(file);
-        QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
-        QVERIFY(!QImage(file).isNull());
     }
 
     XvfbServer m_x;

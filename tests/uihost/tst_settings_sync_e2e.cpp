@@ -78,13 +78,13 @@ private Q_SLOTS:
                 && settingsOf(state).value(QLatin1String("account")).toObject().value(QLatin1String("makeCode")).toBool();
         }));
         QTest::qWait(300);
-        shot(first, QStringLiteral("settings-ready"), theme, language);
+        takeShot(first, QStringLiteral("settings-ready"), theme, language);
 
         // A code made on the screen shows in its sheet, once.
         QCOMPARE(first.ask(QStringLiteral("click settings.makeCode")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(first.waitFor([](const QJsonObject &state) { return settingsOf(state).value(QLatin1String("codeShown")).toBool(); }));
         QTest::qWait(400);
-        shot(first, QStringLiteral("settings-code"), theme, language);
+        takeShot(first, QStringLiteral("settings-code"), theme, language);
         QCOMPARE(first.ask(QStringLiteral("click settings.codeDone")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(first.waitFor([](const QJsonObject &state) { return !settingsOf(state).value(QLatin1String("codeShown")).toBool(); }));
         // The code the second computer gets (it replaces the one shown).
@@ -101,7 +101,7 @@ private Q_SLOTS:
         }));
         QVERIFY(keyNames(second.ask(QStringLiteral("cloud"))).isEmpty());
         QTest::qWait(300);
-        shot(second, QStringLiteral("settings-waiting"), theme, language);
+        takeShot(second, QStringLiteral("settings-waiting"), theme, language);
 
         // "Nhập mã…", the code typed as a person might, "Xác nhận". Keys go to the window with
         // the X focus.
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(second.ask(QStringLiteral("type ") + code.toLower().replace(QLatin1Char('-'), QLatin1Char(' ')))
                      .value(QLatin1String("ok")).toBool(), true);
         QTest::qWait(300);
-        shot(second, QStringLiteral("settings-entry"), theme, language);
+        takeShot(second, QStringLiteral("settings-entry"), theme, language);
         QCOMPARE(second.ask(QStringLiteral("click settings.codeConfirm")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(second.waitFor([](const QJsonObject &state) {
             const QJsonObject settings = settingsOf(state);
@@ -135,7 +135,7 @@ private Q_SLOTS:
             QCOMPARE(stored.boolOrDefault(QStringLiteral("iCloudSync"), true), false);
         }
         QTest::qWait(300);
-        shot(first, QStringLiteral("settings-off"), theme, language);
+        takeShot(first, QStringLiteral("settings-off"), theme, language);
         QCOMPARE(first.ask(QStringLiteral("click settings.cloudSwitch")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(first.waitFor([](const QJsonObject &state) { return syncCase(state) == QLatin1String("idle"); }));
         {
@@ -147,15 +147,6 @@ private Q_SLOTS:
     }
 
 private:
-    void shot(UiHost &host, const QString &name, const QString &theme, const QString &language)
-    {
-        QVERIFY(QDir().mkpath(QStringLiteral(UISHOTS_DIR)));
-        const QString file = QStringLiteral(UISHOTS_DIR "/%1-%2-%3.png").arg(name, theme, language);
-        QFile::remove(file);
-        QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
-        QVERIFY(!QImage(file).isNull());
-    }
-
     XvfbServer m_x;
 };
 
