@@ -2,19 +2,10 @@
 // local changes go out. Each computer has its own data folder, vault store, key store, cloud
 // account, timers and lock; every computer of one login shares that login's account.
 
-#include "CloudAccount.h"
-#include "CloudSim.h"
-#include "CloudSync.h"
-#include "FakeKeyStore.h"
-#include "FakeOneShotTimer.h"
-#include "FakeTeamUpkeep.h"
-#include "FaultyBackend.h"
-#include "Clock.h"
-#include "UserDefaults.h"
+#include "SyncComputer.h"
+
 #include "VaultJson.h"
-#include "VaultKey.h"
 #include "VaultSealing.h"
-#include "VaultStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,23 +28,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What a pass may take on a loaded machine.
-constexpr int kWait = 20000;
+constexpr int kWait = kSyncWait;
 
 const CloudAccount::Login kAnna{QStringLiteral("anna"), QStringLiteral("Anna"), QStringLiteral("laptop.example")};
 const QString kOwnedZone = QStringLiteral("team-11111111-1111-1111-1111-111111111111");
 const QString kJoinedZone = QStringLiteral("team-22222222-2222-2222-2222-222222222222");
 const QString kStranger = QStringLiteral("_0123456789abcdef0123456789abcdef");
-
-QString nameOf(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-QString me()
-{
-    return QString::fromLatin1(kCurrentUserDefaultName);
-}
 
 Team ownedTeam()
 {
@@ -70,142 +50,12 @@ ZoneID zoneOf(const Team &team)
     return ZoneID{team.zoneName, team.ownerName};
 }
 
-Secret makeSecret(const QString &name, std::optional<QString> team = std::nullopt)
-{
-    Secret secret;
-    secret.id = QUuid::createUuid();
-    secret.name = name;
-    secret.value = QStringLiteral("value-of-") + name;
-    secret.team = std::move(team);
-    return secret;
-}
-
-// Every log line of the sync category while it lives.
-class SyncLog {
-public:
-    SyncLog()
-    {
-        s_lines = &m_lines;
-        m_previous = qInstallMessageHandler(handler);
-    }
-    ~SyncLog()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    int count(const QString &line) const { return int(m_lines.count(line)); }
-    bool contains(const QString &start) const
-    {
-        return std::any_of(m_lines.cbegin(), m_lines.cend(), [&](const QString &l) { return l.startsWith(start); });
-    }
-    void clear() { m_lines.clear(); }
-    QStringList lines() const { return m_lines; }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (s_lines && context.category && QByteArray(context.category).endsWith(".sync"))
-            s_lines->append(message);
-    }
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
-// One computer of the login.
-struct Computer {
-    QTemporaryDir dir;
-    FakeKeyStore keys;
-    std::unique_ptr<UserDefaults> defaults;
-    ManualClock clock;
-    bool locked = false;
-    QStringList arguments;
-    QString environment = QStringLiteral("dev");
-    QList<FakeOneShotTimer *> timers;
-    QString deviceID = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    std::unique_ptr<Container> container;
-    std::unique_ptr<CloudAccount> account;
-    std::unique_ptr<VaultStore> store;
-    std::unique_ptr<CloudSync> sync;
-    FakeTeamUpkeep teams;
-    // Toasts shown, as "text|icon"; team notices, as "team|team key|body".
-    QStringList toasts;
-    QStringList notices;
-
+// A computer of the login, on its own clock.
+struct Computer : SyncComputer {
     Computer(CloudSim &sim, std::shared_ptr<CloudFaults> faults, const QString &environmentName = QStringLiteral("dev"))
-        : environment(environmentName)
+        : SyncComputer(sim, std::move(faults), Options{kAnna, environmentName, nullptr, {}})
     {
-        keys.stored = QByteArray(VaultKey::size, '\x5a');
-        defaults = std::make_unique<UserDefaults>(dir.filePath(QStringLiteral("settings.json")));
-        ContainerConfig config;
-        config.deviceID = deviceID;
-        config.environment = environment;
-        // No remote notifications: a pass runs when a test asks for it.
-        config.pollInterval = std::chrono::hours(1);
-        container = std::make_unique<Container>(std::make_shared<FaultyBackend>(sim.connect(), std::move(faults)), config);
-        account = std::make_unique<CloudAccount>(
-            *container, keys, [](QString) -> QCoro::Task<bool> { co_return true; }, kAnna);
-        store = std::make_unique<VaultStore>(dataFolder(), keys, *defaults, clock);
-        makeSync();
     }
-    ~Computer()
-    {
-        sync.reset();
-        store.reset();
-        account.reset();
-        container.reset();
-    }
-
-    QString dataFolder() const { return dir.filePath(QStringLiteral("data")); }
-    QString file(const QString &name) const { return dataFolder() + QLatin1Char('/') + name; }
-
-    // A new service on the same folders: the next run of the application.
-    void makeSync()
-    {
-        sync.reset();
-        timers.clear();
-        QDir().mkpath(dataFolder());
-        CloudSync::Collaborators collaborators{
-            *container, *account, *store, *defaults, clock,
-            [this] { return locked; },
-            [this]() -> std::unique_ptr<OneShotTimer> {
-                auto timer = std::make_unique<FakeOneShotTimer>();
-                timers.append(timer.get());
-                return timer;
-            },
-            dataFolder(), arguments,
-            [this](const QString &text, const QString &icon) { toasts.append(text + QLatin1Char('|') + icon); },
-            [this](const QString &team, const QString &key, const QString &body) {
-                notices.append(team + QLatin1Char('|') + key + QLatin1Char('|') + body);
-            },
-        };
-        sync = std::make_unique<CloudSync>(std::move(collaborators));
-        sync->setTeamService(&teams);
-    }
-
-    FakeOneShotTimer &sendTimer() { return *timers.first(); }
-    // Made by each bring-up that got its engines.
-    qsizetype bringUps() const { return timers.size() - 1; }
-
-    bool loadStore() { return wait(store->load()); }
-    Secret add(const Secret &secret) { return store->add(secret).value(); }
-
-    // Starts and waits until the bring-up and its pass are over.
-    void startAndSettle()
-    {
-        const qsizetype before = bringUps();
-        sync->start();
-        QTRY_VERIFY_WITH_TIMEOUT(sync->status().kind == Kind::NoAccount
-                    || (bringUps() > before && sync->status().kind != Kind::Syncing), kWait);
-    }
-    void sendNow() { wait(sync->sendPending()); }
-
-    QList<PendingRecordZoneChange> pending(bool shared = false) const
-    {
-        SyncEngine *engine = shared ? sync->sharedEngine() : sync->engine();
-        return engine ? engine->state().pendingRecordZoneChanges() : QList<PendingRecordZoneChange>{};
-    }
-    QByteArray cloudKey() const { return account->cloudKey().value(); }
 };
 
 PendingRecordZoneChange saveOf(const QUuid &id, const ZoneID &zone)

@@ -3,19 +3,10 @@
 // timers, toasts and team notices, on one simulated store. Teams are made, shared and joined
 // straight through the cloud layer; the team service is a recording fake.
 
-#include "CloudAccount.h"
-#include "CloudSim.h"
-#include "CloudSync.h"
+#include "SyncComputer.h"
+
 #include "CloudToolRun.h"
-#include "FakeKeyStore.h"
-#include "FakeOneShotTimer.h"
-#include "FakeTeamUpkeep.h"
-#include "FaultyBackend.h"
-#include "Clock.h"
 #include "ParticipantText.h"
-#include "UserDefaults.h"
-#include "VaultKey.h"
-#include "VaultStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,155 +24,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWait = 20000;
+constexpr int kWait = kSyncWait;
 
 const CloudAccount::Login kAnna{u"anna"_s, u"Anna"_s, u"example.org"_s};
 const CloudAccount::Login kBao{u"bao"_s, u"Bao"_s, u"example.org"_s};
 
-QString nameOf(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-QString me()
-{
-    return QString::fromLatin1(kCurrentUserDefaultName);
-}
-
-Secret makeSecret(const QString &name, std::optional<QString> team = std::nullopt)
-{
-    Secret secret;
-    secret.id = QUuid::createUuid();
-    secret.name = name;
-    secret.value = u"value-of-"_s + name;
-    secret.team = std::move(team);
-    return secret;
-}
-
-// Every log line of the sync category while it lives.
-class SyncLog {
-public:
-    SyncLog()
-    {
-        s_lines = &m_lines;
-        m_previous = qInstallMessageHandler(handler);
-    }
-    ~SyncLog()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    bool contains(const QString &line) const { return m_lines.contains(line); }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (s_lines && context.category && QByteArray(context.category).endsWith(".sync"))
-            s_lines->append(message);
-    }
-    static inline QStringList *s_lines = nullptr;
-    QStringList m_lines;
-    QtMessageHandler m_previous = nullptr;
-};
-
-// One computer of a person.
-struct Device {
-    QTemporaryDir dir;
-    FakeKeyStore keys;
-    std::unique_ptr<UserDefaults> defaults;
-    ManualClock &clock;
-    QList<FakeOneShotTimer *> timers;
-    QString deviceID = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    std::unique_ptr<Container> container;
-    std::unique_ptr<CloudAccount> account;
-    std::unique_ptr<VaultStore> store;
-    FakeTeamUpkeep teams;
-    std::unique_ptr<CloudSync> sync;
-    QStringList toasts; // "text|icon"
-    QStringList notices; // "team|team key|body"
-
-    Device(CloudSim &sim, std::shared_ptr<CloudFaults> faults, ManualClock &sharedClock, const CloudAccount::Login &login)
-        : clock(sharedClock)
-    {
-        keys.stored = QByteArray(VaultKey::size, '\x5a');
-        defaults = std::make_unique<UserDefaults>(dir.filePath(u"settings.json"_s));
-        defaults->setValue(u"app.language"_s, u"vi"_s);
-        ContainerConfig config;
-        config.deviceID = deviceID;
-        config.pollInterval = std::chrono::hours(1);
-        container = std::make_unique<Container>(std::make_shared<FaultyBackend>(sim.connect(), std::move(faults)), config);
-        account = std::make_unique<CloudAccount>(
-            *container, keys, [](QString) -> QCoro::Task<bool> { co_return true; }, login);
-        store = std::make_unique<VaultStore>(dataFolder(), keys, *defaults, clock);
-        makeSync();
-    }
-    ~Device()
-    {
-        sync.reset();
-        store.reset();
-        account.reset();
-        container.reset();
-    }
-
-    QString dataFolder() const { return dir.filePath(u"data"_s); }
-
-    // A new service on the same folders: the next run of the application.
-    void makeSync()
-    {
-        sync.reset();
-        timers.clear();
-        QDir().mkpath(dataFolder());
-        CloudSync::Collaborators collaborators{
-            *container, *account, *store, *defaults, clock,
-            [] { return false; },
-            [this]() -> std::unique_ptr<OneShotTimer> {
-                auto timer = std::make_unique<FakeOneShotTimer>();
-                timers.append(timer.get());
-                return timer;
-            },
-            dataFolder(), {},
-            [this](const QString &text, const QString &icon) { toasts.append(text + u'|' + icon); },
-            [this](const QString &team, const QString &key, const QString &body) {
-                notices.append(team + u'|' + key + u'|' + body);
-            },
-        };
-        sync = std::make_unique<CloudSync>(std::move(collaborators));
-        sync->setTeamService(&teams);
-    }
-
-    qsizetype bringUps() const { return timers.size() - 1; }
-    void startAndSettle()
-    {
-        QVERIFY(wait(store->load()));
-        const qsizetype before = bringUps();
-        sync->start();
-        QTRY_VERIFY_WITH_TIMEOUT(sync->status().kind == Kind::NoAccount
-                    || (bringUps() > before && sync->status().kind != Kind::Syncing), kWait);
-    }
-    void sendNow() { wait(sync->sendPending()); }
-    void syncNow() { wait(sync->syncNow()); }
-    QString userName() { return wait(container->userRecordID()).recordName; }
-
-    Secret add(const Secret &secret) { return store->add(secret).value(); }
-    // Changes the stored key's value, one second later than anything before on the shared clock.
-    void edit(const QUuid &id, const QString &value)
-    {
-        clock.advanceSeconds(1);
-        Secret secret = *store->secretWithID(id);
-        secret.value = value;
-        QVERIFY(store->update(secret));
-    }
-    QString valueOf(const QUuid &id) const
-    {
-        const std::optional<Secret> secret = store->secretWithID(id);
-        return secret ? secret->value : QString();
-    }
-    QList<PendingRecordZoneChange> pending(bool shared = false) const
-    {
-        SyncEngine *engine = shared ? sync->sharedEngine() : sync->engine();
-        return engine ? engine->state().pendingRecordZoneChanges() : QList<PendingRecordZoneChange>{};
-    }
-};
+using Device = SyncComputer;
 
 // A team Anna made and shared through the layer, as her laptop sees it.
 struct SharedTeam {
@@ -203,7 +51,7 @@ class TestCloudSyncStories : public QObject {
 
     std::unique_ptr<Device> device(const CloudAccount::Login &login)
     {
-        return std::make_unique<Device>(*m_sim, m_faults, m_clock, login);
+        return std::make_unique<Device>(*m_sim, m_faults, Device::Options{login, u"dev"_s, &m_clock, u"vi"_s});
     }
 
     // Anna's laptop and desktop, both synced, the desktop holding the cloud key through a
@@ -211,13 +59,13 @@ class TestCloudSyncStories : public QObject {
     std::pair<std::unique_ptr<Device>, std::unique_ptr<Device>> annasDevices()
     {
         auto laptop = device(kAnna);
-        laptop->startAndSettle();
+        laptop->loadAndSettle();
         auto desktop = device(kAnna);
         wait(desktop->account->ensureAccount());
         const std::optional<QString> code = wait(laptop->account->makeRecoveryCode());
         if (!code || !wait(desktop->account->enterRecoveryCode(*code)))
             return {};
-        desktop->startAndSettle();
+        desktop->loadAndSettle();
         return {std::move(laptop), std::move(desktop)};
     }
 
@@ -305,7 +153,7 @@ private Q_SLOTS:
         laptop->edit(key.id, u"from-the-laptop"_s);
         laptop->sendNow();
         desktop->edit(key.id, u"from-the-desktop-later"_s);
-        desktop->startAndSettle();
+        desktop->loadAndSettle();
         laptop->syncNow();
         QCOMPARE(laptop->valueOf(key.id), u"from-the-desktop-later"_s);
         QCOMPARE(desktop->valueOf(key.id), u"from-the-desktop-later"_s);
@@ -381,7 +229,7 @@ private Q_SLOTS:
         auto [laptop, desktop] = annasDevices();
         QVERIFY(laptop && desktop);
         auto bao = device(kBao);
-        bao->startAndSettle();
+        bao->loadAndSettle();
         const SharedTeam team = makeTeam(*laptop, u"Backend"_s);
         const Secret db = laptop->add(makeSecret(u"DB_URL"_s, team.team.id()));
         laptop->sendNow();
@@ -410,9 +258,9 @@ private Q_SLOTS:
     void memberRemovedFromTheShare()
     {
         auto anna = device(kAnna);
-        anna->startAndSettle();
+        anna->loadAndSettle();
         auto bao = device(kBao);
-        bao->startAndSettle();
+        bao->loadAndSettle();
         const SharedTeam team = makeTeam(*anna, u"Backend"_s);
         const Secret db = anna->add(makeSecret(u"DB_URL"_s, team.team.id()));
         anna->sendNow();
@@ -435,9 +283,9 @@ private Q_SLOTS:
     void memberMadeReadOnly()
     {
         auto anna = device(kAnna);
-        anna->startAndSettle();
+        anna->loadAndSettle();
         auto bao = device(kBao);
-        bao->startAndSettle();
+        bao->loadAndSettle();
         const SharedTeam team = makeTeam(*anna, u"Backend"_s);
         const Secret db = anna->add(makeSecret(u"DB_URL"_s, team.team.id()));
         anna->sendNow();
@@ -463,7 +311,7 @@ private Q_SLOTS:
         auto [laptop, desktop] = annasDevices();
         QVERIFY(laptop && desktop);
         auto bao = device(kBao);
-        bao->startAndSettle();
+        bao->loadAndSettle();
         const SharedTeam team = makeTeam(*laptop, u"Backend"_s);
         const Secret db = laptop->add(makeSecret(u"DB_URL"_s, team.team.id()));
         laptop->sendNow();
@@ -481,7 +329,7 @@ private Q_SLOTS:
         wait(baoDesktop->account->ensureAccount());
         const std::optional<QString> code = wait(bao->account->makeRecoveryCode());
         QVERIFY(code && wait(baoDesktop->account->enterRecoveryCode(*code)));
-        baoDesktop->startAndSettle();
+        baoDesktop->loadAndSettle();
         QVERIFY(baoDesktop->store->secretWithID(db.id));
 
         bao->edit(db.id, u"postgres://new"_s);
@@ -517,7 +365,7 @@ private Q_SLOTS:
     void signOut()
     {
         auto laptop = device(kAnna);
-        laptop->startAndSettle();
+        laptop->loadAndSettle();
         const Secret personal = laptop->add(makeSecret(u"MINE"_s));
         const SharedTeam team = makeTeam(*laptop, u"Backend"_s, std::nullopt);
         const Secret teamKey = laptop->add(makeSecret(u"DB_URL"_s, team.team.id()));
@@ -541,7 +389,7 @@ private Q_SLOTS:
         m_sim->admin().signIn(laptop->deviceID, user);
         SyncLog log;
         laptop->makeSync();
-        laptop->startAndSettle();
+        laptop->loadAndSettle();
         QVERIFY(log.contains(u"environment=dev firstRun=true"_s));
     }
 
@@ -552,7 +400,7 @@ private Q_SLOTS:
         auto [laptop, desktop] = annasDevices();
         QVERIFY(laptop && desktop);
         auto bao = device(kBao);
-        bao->startAndSettle();
+        bao->loadAndSettle();
         const SharedTeam team = makeTeam(*laptop, u"Backend"_s);
         laptop->add(makeSecret(u"DB_URL"_s, team.team.id()));
         laptop->sendNow();
