@@ -6,15 +6,12 @@
 
 #include "BenchEventLoop.h"
 
+#include "TabWindow.h"
+
 #include "AppFixture.h"
-#include "DesignSystem.h"
 #include "SafetyModel.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 
 #include <benchmark/benchmark.h>
 
@@ -22,12 +19,6 @@ namespace {
 
 constexpr int keyCount = 1000;
 constexpr qint64 day = 24 * 3600;
-
-// The tab's place in the window: a loader told the window's width, as the root view does.
-constexpr const char *tabQml = "import QtQuick\nimport Rovudova.Design\n"
-                               "Item { property alias tab: tab\n"
-                               "  CYLayout.systemBars: true; CYLayout.isWide: width >= 780; CYLayout.layoutWidth: width\n"
-                               "  Loader { id: tab; anchors.fill: parent } }\n";
 
 VaultFile safetyDocument(const QDateTime &now)
 {
@@ -81,28 +72,16 @@ void firstFrame(benchmark::State &state)
     AppFixture app;
     if (!loadVault(app, state))
         return;
-    QQmlEngine engine;
-    DesignSystem::setUpEngine(engine);
-    QQuickView view(&engine, nullptr);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1100, 800);
-    QQmlComponent component(&engine);
-    component.setData(tabQml, QUrl());
-    QObject *root = component.create();
-    if (!root) {
+    TabWindow window(1100);
+    if (!window.ok()) {
         state.SkipWithError("the tab cannot be built");
         return;
     }
-    view.setContent(QUrl(), &component, root);
-    view.show();
-    QObject *tab = root->property("tab").value<QObject *>();
     const QUrl screen(QStringLiteral("qrc:/qt/qml/Rovudova/Screens/Safety/SafetyView.qml"));
     for (auto _ : state) {
-        tab->setProperty("source", screen);
-        benchmark::DoNotOptimize(view.grabWindow());
+        window.open(screen);
         state.PauseTiming();
-        tab->setProperty("source", QUrl());
-        view.grabWindow();
+        window.close();
         state.ResumeTiming();
     }
 }

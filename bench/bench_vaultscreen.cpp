@@ -6,26 +6,17 @@
 #include "BenchEventLoop.h"
 #include "VaultBenchDocument.h"
 
+#include "TabWindow.h"
+
 #include "AppFixture.h"
-#include "DesignSystem.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 using namespace VaultBench;
-
-// The tab's place in the window: a loader told the window's width, as the root view does.
-constexpr const char *tabQml = "import QtQuick\nimport Rovudova.Design\n"
-                               "Item { property alias tab: tab\n"
-                               "  CYLayout.systemBars: true; CYLayout.isWide: width >= 780; CYLayout.layoutWidth: width\n"
-                               "  Loader { id: tab; anchors.fill: parent } }\n";
 
 void switchToVaultTab(benchmark::State &state, int width)
 {
@@ -36,30 +27,18 @@ void switchToVaultTab(benchmark::State &state, int width)
         state.SkipWithError("load failed");
         return;
     }
-    QQmlEngine engine;
-    DesignSystem::setUpEngine(engine);
-    QQuickView view(&engine, nullptr);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(width, 800);
-    QQmlComponent component(&engine);
-    component.setData(tabQml, QUrl());
-    QObject *root = component.create();
-    if (!root) {
+    TabWindow window(width);
+    if (!window.ok()) {
         state.SkipWithError("the tab cannot be built");
         return;
     }
-    view.setContent(QUrl(), &component, root);
-    view.show();
-    QObject *tab = root->property("tab").value<QObject *>();
     const QUrl screen(QStringLiteral("qrc:/qt/qml/Rovudova/Screens/Vault/VaultView.qml"));
     for (auto _ : state) {
-        tab->setProperty("source", screen);
-        benchmark::DoNotOptimize(view.grabWindow());
+        window.open(screen);
         state.PauseTiming();
         // Another tab: the screen goes, with the selection it made.
-        tab->setProperty("source", QUrl());
+        window.close();
         app.router.setSelectedSecret(std::nullopt);
-        view.grabWindow();
         state.ResumeTiming();
     }
 }
