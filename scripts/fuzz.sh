@@ -16,13 +16,6 @@ jobs=${FUZZ_JOBS:-1}
 flags="-fsanitize=address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -fno-omit-frame-pointer"
 launcher=$(command -v ccache || true)
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DROVUDOVA_FUZZ=ON \
-    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher -DCMAKE_C_COMPILER_LAUNCHER=$launcher} \
-    > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target fuzzers -j "${JOBS:-$(nproc)}"
-
 targets=${FUZZ_TARGETS:-$(ls "$here/fuzz/targets" | sed -n 's/\.cpp$//p')}
 mkdir -p "$build/fuzz-findings"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -54,15 +47,25 @@ run_one() {
     fi
 }
 
+# A single target, for the parallel runs below.
+if [ "${1:-}" = "--one" ]; then
+    run_one "$2"
+    exit $?
+fi
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DROVUDOVA_FUZZ=ON \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher -DCMAKE_C_COMPILER_LAUNCHER=$launcher} \
+    > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" --target fuzzers -j "${JOBS:-$(nproc)}"
+
 status=0
 if [ "$jobs" -le 1 ]; then
     for name in $targets; do run_one "$name" || status=1; done
 else
-    pids=""
-    for name in $targets; do
-        run_one "$name" & pids="$pids $!"
-        while [ "$(jobs -p | wc -l)" -ge "$jobs" ]; do sleep 1; done
-    done
-    for pid in $pids; do wait "$pid" || status=1; done
+    # One process per target, at most $jobs at once (a shell's own job list cannot be counted
+    # from a command substitution, which runs in a subshell).
+    printf '%s\n' $targets | xargs -P "$jobs" -n 1 "$here/scripts/fuzz.sh" --one || status=1
 fi
 exit $status
