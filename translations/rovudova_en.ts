@@ -2046,6 +2046,26 @@
         <source>Tệp %@ đang nằm trong Downloads — sau khi lưu, Rovudova sẽ hỏi xoá tệp.</source>
         <translation>The file %@ is in Downloads — after saving, Rovudova will offer to delete it.</translation>
     </message>
+    <message>
+        <source>Không tải được thông tin chia sẻ của nhóm</source>
+        <translation>Couldn't load the team's sharing information</translation>
+    </message>
+    <message>
+        <source>Đây là nhóm của chính bạn</source>
+        <translation>This is your own team</translation>
+    </message>
+    <message>
+        <source>Không tìm thấy người này trên đám mây</source>
+        <translation>This person wasn't found in the cloud</translation>
+    </message>
+    <message>
+        <source>Cần đăng nhập đám mây để dùng kho nhóm</source>
+        <translation>Sign in to the cloud to use team vaults</translation>
+    </message>
+    <message>
+        <source>Đã gỡ %lld lời mời quá hạn của nhóm %@</source>
+        <translation>Removed %lld expired invitations from team %@</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>

@@ -15,6 +15,8 @@
 #include "AppRouter.h"
 #include "AppServices.h"
 #include "AppSuggestionActions.h"
+#include "TeamService.h"
+#include "TeamServiceJoiner.h"
 #include "AppWindowHost.h"
 #include "BrowserBridge.h"
 #include "Clipboard.h"
@@ -127,6 +129,9 @@ int main(int argc, char *argv[])
     cloudSync.setNotify([](const QString &teamName, const QString &teamKey, const QString &body) {
         AppNotifications::postTeamNotification(teamName, teamKey, body);
     });
+    // The team service refreshes the teams sync sees and sweeps their expired invitations.
+    TeamService &teamService = TeamService::shared();
+    cloudSync.setTeamService(&teamService);
     startup.setStep(Startup::Step::cloudSync, [&cloudSync] { cloudSync.start(); });
     startup.setStep(Startup::Step::notificationHandler,
                     [&notificationHandler, &notifications] { notificationHandler.attach(notifications); });
@@ -204,8 +209,9 @@ int main(int argc, char *argv[])
 
     // The suggestion panel's buttons reach the window, the toasts, the vault and the browser
     // bridge's waiting pairing, the Downloads watcher's trash; its window is made at the first
-    // card. The team service joins when it comes.
-    AppSuggestionActions suggestionActions({router, Toaster::shared(), store, nullptr, &downloads, &browserBridge});
+    // card. The invitation card joins through the team service.
+    TeamServiceJoiner teamJoiner(teamService);
+    AppSuggestionActions suggestionActions({router, Toaster::shared(), store, &teamJoiner, &downloads, &browserBridge});
     SuggestionPanel::shared().setActions(&suggestionActions);
     SuggestionWindow::shared();
 

@@ -41,6 +41,18 @@ void CloudFaults::clear()
     m_delay = std::chrono::milliseconds(0);
 }
 
+int CloudFaults::calls(const QString &name) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_calls.value(name);
+}
+
+void CloudFaults::countCall(const QString &name)
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_calls[name];
+}
+
 std::optional<ErrorCode> CloudFaults::callError() const
 {
     QMutexLocker lock(&m_mutex);
@@ -77,8 +89,9 @@ FaultyBackend::FaultyBackend(std::shared_ptr<CloudBackend> inner, std::shared_pt
     m_inner->setStatementHook([faults = m_faults](int statement) { faults->checkStatement(statement); });
 }
 
-void FaultyBackend::beforeCall()
+void FaultyBackend::beforeCall(const char *name)
 {
+    m_faults->countCall(QLatin1String(name));
     if (const auto delay = m_faults->delay(); delay.count() > 0)
         QThread::msleep(static_cast<unsigned long>(delay.count())); // the container's own thread
     if (const auto code = m_faults->callError())
@@ -95,19 +108,19 @@ void FaultyBackend::setShareHost(QString host)
 
 AccountStatus FaultyBackend::accountStatus(const QString &device)
 {
-    beforeCall();
+    beforeCall("accountStatus");
     return m_inner->accountStatus(device);
 }
 
 QString FaultyBackend::userRecordName(const QString &device)
 {
-    beforeCall();
+    beforeCall("userRecordName");
     return m_inner->userRecordName(device);
 }
 
 RecordPtr FaultyBackend::fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id, ZoneKeyWrap *key)
 {
-    beforeCall();
+    beforeCall("fetchRecord");
     if (const auto code = m_faults->recordError(id.recordName))
         throw CloudError(*code, QStringLiteral("injected"));
     return m_inner->fetchRecord(device, scope, id, key);
@@ -117,7 +130,7 @@ ModifyRecordsResult FaultyBackend::modifyRecords(const QString &device, Database
                                                  const QList<RecordPtr> &saving, const QList<RecordID> &deleting,
                                                  SavePolicy policy, bool atomically)
 {
-    beforeCall();
+    beforeCall("modifyRecords");
     ModifyRecordsResult injected;
     QList<RecordPtr> passSaving;
     QList<RecordID> passDeleting;
@@ -153,80 +166,80 @@ ModifyRecordsResult FaultyBackend::modifyRecords(const QString &device, Database
 ModifyZonesResult FaultyBackend::modifyZones(const QString &device, DatabaseScope scope, const QList<ZoneID> &saving,
                                              const QList<ZoneID> &deleting, const QHash<ZoneID, QByteArray> &ownerWraps)
 {
-    beforeCall();
+    beforeCall("modifyZones");
     return m_inner->modifyZones(device, scope, saving, deleting, ownerWraps);
 }
 
 QHash<ZoneID, ZoneKeyWrap> FaultyBackend::zoneKeys(const QString &device, DatabaseScope scope, const QList<ZoneID> &zones)
 {
-    beforeCall();
+    beforeCall("zoneKeys");
     return m_inner->zoneKeys(device, scope, zones);
 }
 
 ParticipantPtr FaultyBackend::lookUpParticipant(const QString &device, const QString &email, const QString &phone)
 {
-    beforeCall();
+    beforeCall("lookUpParticipant");
     return m_inner->lookUpParticipant(device, email, phone);
 }
 
 ShareMetadata FaultyBackend::shareMetadata(const QString &device, const QString &token)
 {
-    beforeCall();
+    beforeCall("shareMetadata");
     return m_inner->shareMetadata(device, token);
 }
 
 SharePtr FaultyBackend::acceptShare(const QString &device, const QString &token)
 {
-    beforeCall();
+    beforeCall("acceptShare");
     return m_inner->acceptShare(device, token);
 }
 
 QByteArray FaultyBackend::publishAccountKey(const QString &device, const QByteArray &publicKey)
 {
-    beforeCall();
+    beforeCall("publishAccountKey");
     return m_inner->publishAccountKey(device, publicKey);
 }
 
 QByteArray FaultyBackend::accountPublicKey(const QString &device)
 {
-    beforeCall();
+    beforeCall("accountPublicKey");
     return m_inner->accountPublicKey(device);
 }
 
 UserInfo FaultyBackend::accountInfo(const QString &device)
 {
-    beforeCall();
+    beforeCall("accountInfo");
     return m_inner->accountInfo(device);
 }
 
 std::optional<KeyEscrow> FaultyBackend::escrow(const QString &device)
 {
-    beforeCall();
+    beforeCall("escrow");
     return m_inner->escrow(device);
 }
 
 void FaultyBackend::publishEscrow(const QString &device, const QByteArray &sealed, const QString &keyID)
 {
-    beforeCall();
+    beforeCall("publishEscrow");
     m_inner->publishEscrow(device, sealed, keyID);
 }
 
 bool FaultyBackend::bindUnseenDevice(const QString &device, const UserInfo &account)
 {
-    beforeCall();
+    beforeCall("bindUnseenDevice");
     return m_inner->bindUnseenDevice(device, account);
 }
 
 DatabaseChanges FaultyBackend::databaseChanges(const QString &device, DatabaseScope scope, const QString &token)
 {
-    beforeCall();
+    beforeCall("databaseChanges");
     return m_inner->databaseChanges(device, scope, token);
 }
 
 RecordZoneChanges FaultyBackend::recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
                                                    const QString &token)
 {
-    beforeCall();
+    beforeCall("recordZoneChanges");
     return m_inner->recordZoneChanges(device, scope, zone, token);
 }
 

@@ -25,6 +25,11 @@ public:
     void setDelay(std::chrono::milliseconds delay);
     void clear();
 
+    // How many calls of that name (the backend's: "accountStatus", "modifyZones", …) reached
+    // the store through any FaultyBackend of these faults; kept across clear().
+    int calls(const QString &name) const;
+    void countCall(const QString &name);
+
     std::optional<ErrorCode> callError() const;
     std::optional<ErrorCode> recordError(const QString &recordName) const;
     std::chrono::milliseconds delay() const;
@@ -37,6 +42,7 @@ private:
     QHash<QString, ErrorCode> m_recordErrors;
     std::optional<std::pair<int, ErrorCode>> m_statementFault;
     std::chrono::milliseconds m_delay{0};
+    QHash<QString, int> m_calls;
 };
 
 // Wraps a backend and injects the faults a test asks for. Codes that the stores never produce
@@ -77,7 +83,7 @@ public:
     StoreDump dump() override;
 
 private:
-    void beforeCall();
+    void beforeCall(const char *name);
 
     std::shared_ptr<CloudBackend> m_inner;
     std::shared_ptr<CloudFaults> m_faults;
