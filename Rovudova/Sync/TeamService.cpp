@@ -234,22 +234,24 @@ QCoro::Task<> TeamService::deleteOrLeave(Team team)
         co_await leaveTeam(std::move(team));
         co_return;
     }
-    const QPointer<TeamService> self(this);
-    const ck::ZoneID zone = zoneOf(team);
-    const QList<ck::ZoneID> deleting{zone};
-    const ck::ModifyZonesResult result = co_await m_c.container.privateCloudDatabase().modifyRecordZones({}, deleting);
-    throwZoneFailure(result.deleteResults, zone);
-    if (self)
-        m_c.store.removeTeam(team.id());
+    // For everyone: the share and every key of the team go with the zone.
+    co_await removeZone(m_c.container.privateCloudDatabase(), std::move(team));
 }
 
 QCoro::Task<> TeamService::leaveTeam(Team team)
 {
+    // In the shared database this ends only the user's own participation.
+    co_await removeZone(m_c.container.sharedCloudDatabase(), std::move(team));
+}
+
+QCoro::Task<> TeamService::removeZone(ck::Database &database, Team team)
+{
     const QPointer<TeamService> self(this);
     const ck::ZoneID zone = zoneOf(team);
     const QList<ck::ZoneID> deleting{zone};
-    const ck::ModifyZonesResult result = co_await m_c.container.sharedCloudDatabase().modifyRecordZones({}, deleting);
+    const ck::ModifyZonesResult result = co_await database.modifyRecordZones({}, deleting);
     throwZoneFailure(result.deleteResults, zone);
+    // Without tombstones: nothing is sent for the team's keys.
     if (self)
         m_c.store.removeTeam(team.id());
 }

@@ -138,6 +138,8 @@ public:
     static QHash<QString, double> readPendingSeen(const QVariant &stored);
 
 private:
+    // Deletes the team's zone in `database`, then forgets the team on this computer.
+    QCoro::Task<> removeZone(ck::Database &database, Team team);
     QString languageCode() const;
     QHash<QString, double> pendingSeen() const;
     void writePendingSeen(const QHash<QString, double> &seen);
