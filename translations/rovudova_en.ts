@@ -2048,7 +2048,7 @@
     </message>
     <message>
         <source>Không tải được thông tin chia sẻ của nhóm</source>
-        <translation>Couldn't load the team's sharing information</translation>
+        <translation>Couldn&apos;t load the team&apos;s sharing information</translation>
     </message>
     <message>
         <source>Đây là nhóm của chính bạn</source>
@@ -2056,7 +2056,7 @@
     </message>
     <message>
         <source>Không tìm thấy người này trên đám mây</source>
-        <translation>This person wasn't found in the cloud</translation>
+        <translation>This person wasn&apos;t found in the cloud</translation>
     </message>
     <message>
         <source>Cần đăng nhập đám mây để dùng kho nhóm</source>
@@ -2065,6 +2065,34 @@
     <message>
         <source>Đã gỡ %lld lời mời quá hạn của nhóm %@</source>
         <translation>Removed %lld expired invitations from team %@</translation>
+    </message>
+    <message>
+        <source>Không có mạng. Thử lại sau.</source>
+        <translation>No network. Try again later.</translation>
+    </message>
+    <message>
+        <source>Đám mây của Rovudova đang được thiết lập. Thử lại sau ít phút.</source>
+        <translation>Rovudova&apos;s cloud is being set up. Try again in a few minutes.</translation>
+    </message>
+    <message>
+        <source>Bạn không có quyền làm việc này trong nhóm</source>
+        <translation>You don&apos;t have permission to do this in the team</translation>
+    </message>
+    <message>
+        <source>Nhóm không còn tồn tại hoặc bạn không còn trong nhóm</source>
+        <translation>The team no longer exists or you are no longer in it</translation>
+    </message>
+    <message>
+        <source>Đám mây của chủ nhóm đã hết dung lượng</source>
+        <translation>The team owner&apos;s cloud storage is full</translation>
+    </message>
+    <message>
+        <source>Lời mời này dành cho tài khoản khác. Mở link bằng email / số điện thoại được mời.</source>
+        <translation>This invitation is for another account. Open the link with the invited email / phone number.</translation>
+    </message>
+    <message>
+        <source>Đã xảy ra lỗi không rõ nguyên nhân</source>
+        <translation>An unknown error occurred</translation>
     </message>
 </context>
 <context>
