@@ -258,6 +258,76 @@
     </message>
 </context>
 <context>
+    <name>CloudShareDialog</name>
+    <message>
+        <source>Chia sẻ nhóm %@</source>
+        <translation>Share team %@</translation>
+    </message>
+    <message>
+        <source>Mời bằng email hoặc số điện thoại của tài khoản đám mây. Người được mời vào nhóm qua liên kết bên dưới.</source>
+        <translation>Invite by the e-mail or phone number of a cloud account. Invited people join through the link below.</translation>
+    </message>
+    <message>
+        <source>Email hoặc số điện thoại</source>
+        <translation>E-mail or phone number</translation>
+    </message>
+    <message>
+        <source>Quản lý</source>
+        <translation>Manager</translation>
+    </message>
+    <message>
+        <source>Thành viên</source>
+        <translation>Member</translation>
+    </message>
+    <message>
+        <source>Quản lý xem, thêm và sửa key của nhóm.</source>
+        <translation>Managers see, add and change the team's keys.</translation>
+    </message>
+    <message>
+        <source>Thành viên chỉ xem và dùng key của nhóm.</source>
+        <translation>Members only see and use the team's keys.</translation>
+    </message>
+    <message>
+        <source>Đang mời…</source>
+        <translation>Inviting…</translation>
+    </message>
+    <message>
+        <source>Mời</source>
+        <translation>Invite</translation>
+    </message>
+    <message>
+        <source>Đã mời %@</source>
+        <translation>Invited %@</translation>
+    </message>
+    <message>
+        <source>Liên kết của nhóm</source>
+        <translation>Team link</translation>
+    </message>
+    <message>
+        <source>Đã chép</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>Chép liên kết</source>
+        <translation>Copy link</translation>
+    </message>
+    <message>
+        <source>Gửi qua email</source>
+        <translation>Send by e-mail</translation>
+    </message>
+    <message>
+        <source>Xong</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
+    <name>CloudShareWindow</name>
+    <message>
+        <source>Chia sẻ nhóm</source>
+        <translation>Share team</translation>
+    </message>
+</context>
+<context>
     <name>EmptyDetail</name>
     <message>
         <source>Chọn một key bên trái</source>
@@ -2093,6 +2163,18 @@
     <message>
         <source>Đã xảy ra lỗi không rõ nguyên nhân</source>
         <translation>An unknown error occurred</translation>
+    </message>
+    <message>
+        <source>Lời mời vào nhóm %@ trên Rovudova</source>
+        <translation>Invitation to the team %@ on Rovudova</translation>
+    </message>
+    <message>
+        <source>Mở liên kết này trong Rovudova để vào nhóm %@:</source>
+        <translation>Open this link in Rovudova to join the team %@:</translation>
+    </message>
+    <message>
+        <source>Không mở được chương trình thư</source>
+        <translation>Couldn't open the mail program</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include "AppSuggestionActions.h"
 #include "TeamService.h"
 #include "TeamServiceJoiner.h"
+#include "TeamShareThumbnail.h"
 #include "AppWindowHost.h"
 #include "BrowserBridge.h"
 #include "Clipboard.h"
@@ -131,6 +132,7 @@ int main(int argc, char *argv[])
     });
     // The team service refreshes the teams sync sees and sweeps their expired invitations.
     TeamService &teamService = TeamService::shared();
+    teamService.setThumbnail(&teamShareThumbnail);
     cloudSync.setTeamService(&teamService);
     startup.setStep(Startup::Step::cloudSync, [&cloudSync] { cloudSync.start(); });
     startup.setStep(Startup::Step::notificationHandler,
