@@ -1,10 +1,11 @@
 #pragma once
 
-#include "CloudTypes.h"
+#include "CloudErrorMessage.h"
 #include "TeamJoiner.h"
 #include "TeamService.h"
 
-// Joining through the team service: its failures become the text the router shows.
+// Joining through the team service: its failures become the text the router shows, worded
+// for the user.
 class TeamServiceJoiner final : public TeamJoiner {
 public:
     explicit TeamServiceJoiner(TeamService &service) : m_service(service) {}
@@ -13,10 +14,8 @@ public:
     {
         try {
             co_return Result<Team>(co_await m_service.join(std::move(invitation)));
-        } catch (const TeamService::Error &error) {
-            co_return Result<Team>::failure(error.localizedDescription());
-        } catch (const ck::CloudError &error) {
-            co_return Result<Team>::failure(error.localizedDescription());
+        } catch (...) {
+            co_return Result<Team>::failure(cloudErrorMessage(std::current_exception()));
         }
     }
 

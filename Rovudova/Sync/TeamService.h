@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CloudTypes.h"
+#include "LocalizedError.h"
 #include "Team.h"
 #include "TeamUpkeep.h"
 
@@ -37,12 +38,12 @@ class TeamService final : public QObject, public TeamUpkeep {
 public:
     enum class TeamError { noShare, ownTeam, notFound, noAccount };
 
-    class Error : public std::exception {
+    class Error : public std::exception, public LocalizedError {
     public:
         explicit Error(TeamError error);
         TeamError error() const { return m_error; }
         // In the chosen language.
-        QString localizedDescription() const;
+        QString localizedDescription() const override;
         const char *what() const noexcept override;
 
     private:

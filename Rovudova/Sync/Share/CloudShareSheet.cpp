@@ -2,6 +2,7 @@
 
 #include "Async.h"
 #include "Clipboard.h"
+#include "CloudErrorMessage.h"
 #include "DesignSystem.h"
 #include "Localization.h"
 #include "Logging.h"
@@ -118,10 +119,8 @@ QCoro::Task<> CloudShareSheet::runInvite(ck::SharePtr share, QString contact, bo
     QString failure;
     try {
         saved = co_await m_services.teams.addInvitee(working, contact, asManager, team);
-    } catch (const TeamService::Error &error) {
-        failure = error.localizedDescription();
-    } catch (const ck::CloudError &error) {
-        failure = error.localizedDescription();
+    } catch (...) {
+        failure = cloudErrorMessage(std::current_exception());
     }
     if (!self)
         co_return;
