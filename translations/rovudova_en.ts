@@ -281,11 +281,11 @@
     </message>
     <message>
         <source>Quản lý xem, thêm và sửa key của nhóm.</source>
-        <translation>Managers see, add and change the team's keys.</translation>
+        <translation>Managers see, add and change the team&apos;s keys.</translation>
     </message>
     <message>
         <source>Thành viên chỉ xem và dùng key của nhóm.</source>
-        <translation>Members only see and use the team's keys.</translation>
+        <translation>Members only see and use the team&apos;s keys.</translation>
     </message>
     <message>
         <source>Đang mời…</source>
@@ -325,6 +325,82 @@
     <message>
         <source>Chia sẻ nhóm</source>
         <translation>Share team</translation>
+    </message>
+</context>
+<context>
+    <name>EditorFieldsSection</name>
+    <message>
+        <source>Trường tuỳ chỉnh</source>
+        <translation>Custom field</translation>
+    </message>
+    <message>
+        <source>Nhãn</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>TÊN_BIẾN</source>
+        <translation>VAR_NAME</translation>
+    </message>
+    <message>
+        <source>Tên biến môi trường</source>
+        <translation>Environment variable name</translation>
+    </message>
+    <message>
+        <source>Bí mật — bấm để đánh dấu công khai</source>
+        <translation>Secret — click to mark as public</translation>
+    </message>
+    <message>
+        <source>Công khai — bấm để đánh dấu bí mật</source>
+        <translation>Public — click to mark as secret</translation>
+    </message>
+    <message>
+        <source>Xoá trường</source>
+        <translation>Remove field</translation>
+    </message>
+    <message>
+        <source>Giá trị</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Trường khác</source>
+        <translation>Other fields</translation>
+    </message>
+    <message>
+        <source>Thêm trường</source>
+        <translation>Add field</translation>
+    </message>
+    <message>
+        <source>Key có nhiều phần? Thêm Secret Access Key, Client Secret, Region… vào cùng một key.</source>
+        <translation>A key in several parts? Add the Secret Access Key, Client Secret, Region… to the same key.</translation>
+    </message>
+</context>
+<context>
+    <name>EditorKindSection</name>
+    <message>
+        <source>Loại</source>
+        <translation>Kind</translation>
+    </message>
+</context>
+<context>
+    <name>EditorNoteSection</name>
+    <message>
+        <source>Ghi chú</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Dùng cho dự án nào, quyền gì…</source>
+        <translation>Which project it is for, what it may do…</translation>
+    </message>
+</context>
+<context>
+    <name>EditorRotationSection</name>
+    <message>
+        <source>Nhắc rotate</source>
+        <translation>Rotation reminder</translation>
+    </message>
+    <message>
+        <source>Key có ngày hết hạn</source>
+        <translation>Key has an expiry date</translation>
     </message>
 </context>
 <context>
@@ -2174,7 +2250,15 @@
     </message>
     <message>
         <source>Không mở được chương trình thư</source>
-        <translation>Couldn't open the mail program</translation>
+        <translation>Couldn&apos;t open the mail program</translation>
+    </message>
+    <message>
+        <source>Không</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>%lld ngày</source>
+        <translation>%lld days</translation>
     </message>
 </context>
 <context>

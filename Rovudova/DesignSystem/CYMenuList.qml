@@ -55,6 +55,8 @@ Column {
         readonly property CYMenuItem item: modelData.item
         readonly property color ink: item.destructive ? CYColor.danger : CYColor.ink
 
+        // Named as its item, so tests and the UI test host find it.
+        objectName: row.item.objectName
         Layout.fillWidth: true
         horizontalPadding: 10
         verticalPadding: 8

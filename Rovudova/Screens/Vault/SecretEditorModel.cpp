@@ -18,6 +18,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <limits>
+
 #include <unicode/uchar.h>
 
 namespace {
@@ -82,6 +85,7 @@ void SecretEditorModel::reset(Mode mode, Secret draft)
     m_hasExpiry = mode == Mode::edit && m_draft.expiresAt.has_value();
     m_showValue = false;
     m_showGenerator = false;
+    Q_EMIT hasExpiryChanged();
     Q_EMIT modeChanged();
     Q_EMIT textsChanged();
     Q_EMIT detectionChanged();
@@ -585,6 +589,7 @@ void SecretEditorModel::updateDuplicate()
 
 void SecretEditorModel::draftDidChange()
 {
+    m_fieldRows->setFields(draftFields());
     Q_EMIT draftChanged();
     updateDuplicate();
 }
@@ -653,3 +658,247 @@ void SecretEditorModel::offerDownloadCleanup(const QString &path) const
 }
 
 void SecretEditorModel::close() { Q_EMIT closed(QString()); }
+
+// The extra fields.
+
+const QList<SecretEditorModel::FieldTemplate> &SecretEditorModel::fieldTemplates()
+{
+    static const QList<FieldTemplate> templates{
+        {QStringLiteral("Access Key ID"), QStringLiteral("ACCESS_KEY_ID"), false},
+        {QStringLiteral("Secret Access Key"), QStringLiteral("SECRET_ACCESS_KEY"), true},
+        {QStringLiteral("Client ID"), QStringLiteral("CLIENT_ID"), false},
+        {QStringLiteral("Client Secret"), QStringLiteral("CLIENT_SECRET"), true},
+        {QStringLiteral("Account ID"), QStringLiteral("ACCOUNT_ID"), false},
+        {QStringLiteral("Region"), QStringLiteral("REGION"), false},
+        {QStringLiteral("Username"), QStringLiteral("USERNAME"), false},
+        {QStringLiteral("Host"), QStringLiteral("HOST"), false},
+        {QStringLiteral("Webhook Secret"), QStringLiteral("WEBHOOK_SECRET"), true},
+    };
+    return templates;
+}
+
+QVariantList SecretEditorModel::fieldTemplateOptions() const
+{
+    QVariantList options;
+    for (const FieldTemplate &t : fieldTemplates()) {
+        options.append(QVariantMap{{QStringLiteral("label"), t.label},
+                                   {QStringLiteral("suffix"), t.suffix},
+                                   {QStringLiteral("isSecret"), t.isSecret},
+                                   {QStringLiteral("icon"), t.isSecret ? QStringLiteral("lock.fill") : QStringLiteral("tag")}});
+    }
+    return options;
+}
+
+void SecretEditorModel::setDraftFields(QList<SecretField> fields)
+{
+    m_draft.fields = fields.isEmpty() ? std::nullopt : std::optional(std::move(fields));
+    draftDidChange();
+}
+
+QString SecretEditorModel::envNameStem() const
+{
+    if (const std::optional<ServiceProvider> provider = ServiceProvider::forID(m_draft.service))
+        return provider->id.toUpper() + u'_';
+    // First match wins: _API_KEY before _KEY, _ACCESS_KEY_ID before _KEY_ID and _ID.
+    static const QStringList endings{
+        QStringLiteral("_API_KEY"), QStringLiteral("_ACCESS_KEY_ID"), QStringLiteral("_KEY_ID"), QStringLiteral("_CLIENT_ID"),
+        QStringLiteral("_TOKEN"),   QStringLiteral("_KEY"),           QStringLiteral("_ID"),     QStringLiteral("_SECRET"),
+    };
+    const QString &envName = m_draft.envName;
+    for (const QString &ending : endings) {
+        if (envName.endsWith(ending))
+            return envName.chopped(ending.size()) + u'_';
+    }
+    return envName.isEmpty() ? QString() : envName + u'_';
+}
+
+void SecretEditorModel::addField(const QString &label, const QString &suffix, bool isSecret)
+{
+    QString envName;
+    if (!suffix.isEmpty()) {
+        const QString stem = envNameStem();
+        envName = stem.isEmpty() || suffix.startsWith(stem) ? suffix : stem + suffix;
+    }
+    appendField(label, envName, isSecret);
+}
+
+void SecretEditorModel::appendField(const QString &label, const QString &envName, bool isSecret)
+{
+    QList<SecretField> fields = draftFields();
+    fields.append(SecretField{QUuid::createUuid(), label, envName, QString(), isSecret});
+    setDraftFields(std::move(fields));
+}
+
+SecretField *SecretEditorModel::fieldWithId(const QString &fieldId)
+{
+    if (!m_draft.fields)
+        return nullptr;
+    const QUuid id = QUuid::fromString(fieldId);
+    const auto found = std::find_if(m_draft.fields->begin(), m_draft.fields->end(),
+                                    [&](const SecretField &field) { return field.id == id; });
+    return found == m_draft.fields->end() ? nullptr : &*found;
+}
+
+void SecretEditorModel::removeField(const QString &fieldId)
+{
+    QList<SecretField> fields = draftFields();
+    const QUuid id = QUuid::fromString(fieldId);
+    if (fields.removeIf([&](const SecretField &field) { return field.id == id; }) > 0)
+        setDraftFields(std::move(fields));
+}
+
+void SecretEditorModel::toggleFieldSecret(const QString &fieldId)
+{
+    if (SecretField *field = fieldWithId(fieldId)) {
+        field->isSecret = !field->isSecret;
+        draftDidChange();
+    }
+}
+
+void SecretEditorModel::setFieldLabel(const QString &fieldId, const QString &label)
+{
+    SecretField *field = fieldWithId(fieldId);
+    if (field && field->label != label) {
+        field->label = label;
+        draftDidChange();
+    }
+}
+
+void SecretEditorModel::setFieldEnvName(const QString &fieldId, const QString &text)
+{
+    SecretField *field = fieldWithId(fieldId);
+    const QString envName = Secret::derivedEnvName(text);
+    if (field && field->envName != envName) {
+        field->envName = envName;
+        draftDidChange();
+    }
+}
+
+void SecretEditorModel::setFieldValue(const QString &fieldId, const QString &value)
+{
+    SecretField *field = fieldWithId(fieldId);
+    if (field && field->value != value) {
+        field->value = value;
+        draftDidChange();
+    }
+}
+
+// Kind, rotation reminder, expiry and note.
+
+QVariantList SecretEditorModel::kindOptions() const
+{
+    static const QHash<SecretKind, QString> symbols{
+        {SecretKind::apiKey, QStringLiteral("key.fill")},
+        {SecretKind::token, QStringLiteral("ticket.fill")},
+        {SecretKind::password, QStringLiteral("ellipsis.rectangle.fill")},
+        {SecretKind::sshKey, QStringLiteral("terminal.fill")},
+        {SecretKind::other, QStringLiteral("lock.fill")},
+    };
+    QVariantList options;
+    for (const SecretKind kind : SecretKinds::allCases())
+        options.append(option(SecretKinds::rawValue(kind), SecretKinds::label(kind), symbols.value(kind)));
+    return options;
+}
+
+void SecretEditorModel::setKind(SecretKind kind)
+{
+    if (kind == m_draft.kind)
+        return;
+    m_draft.kind = kind;
+    draftDidChange();
+}
+
+void SecretEditorModel::setKind(const QString &kind)
+{
+    if (const std::optional<SecretKind> known = SecretKinds::fromRawValue(kind))
+        setKind(*known);
+}
+
+const QList<int> &SecretEditorModel::rotationChoices()
+{
+    static const QList<int> choices{0, 30, 90, 180};
+    return choices;
+}
+
+int SecretEditorModel::rotateEveryDaysValue() const
+{
+    // A period from elsewhere too long for the control still marks no segment.
+    return int(std::clamp<qint64>(m_draft.rotateEveryDays.value_or(0), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
+
+void SecretEditorModel::setRotateEveryDays(int days)
+{
+    const std::optional<qint64> period = days == 0 ? std::nullopt : std::optional<qint64>(days);
+    if (period == m_draft.rotateEveryDays)
+        return;
+    m_draft.rotateEveryDays = period;
+    draftDidChange();
+}
+
+QVariantList SecretEditorModel::rotationChoiceList() const
+{
+    QVariantList choices;
+    for (const int days : rotationChoices())
+        choices.append(days);
+    return choices;
+}
+
+QVariantList SecretEditorModel::rotationOptions() const
+{
+    QVariantList options;
+    for (const int days : rotationChoices())
+        options.append(QVariantMap{{QStringLiteral("value"), days}, {QStringLiteral("title"), rotationTitle(days)}});
+    return options;
+}
+
+QString SecretEditorModel::rotationTitle(int days) const
+{
+    return days == 0 ? Tr::tr("Không") : Tr::text("%lld ngày", qint64(days));
+}
+
+void SecretEditorModel::setHasExpiry(bool on)
+{
+    if (on == m_hasExpiry)
+        return;
+    m_hasExpiry = on;
+    Q_EMIT hasExpiryChanged();
+    expiryToggled(on);
+}
+
+void SecretEditorModel::expiryToggled(bool on)
+{
+    if (on && m_draft.expiresAt)
+        return;
+    if (on) {
+        // Calendar days on the zone's wall clock: the time of day stays across a change of
+        // daylight-saving time, which 90 × 24 hours would not keep.
+        const QDateTime later = m_services.clock.now().toTimeZone(m_zone).addDays(defaultExpiryDays);
+        if (!later.isValid())
+            return;
+        m_draft.expiresAt = later;
+    } else {
+        if (!m_draft.expiresAt)
+            return;
+        m_draft.expiresAt.reset();
+    }
+    draftDidChange();
+}
+
+QDateTime SecretEditorModel::expiryDateValue() const { return m_draft.expiresAt.value_or(m_services.clock.now()); }
+
+void SecretEditorModel::setExpiryDate(const QDateTime &date)
+{
+    if (!date.isValid() || (m_draft.expiresAt && *m_draft.expiresAt == date))
+        return;
+    m_draft.expiresAt = date;
+    draftDidChange();
+}
+
+void SecretEditorModel::setNote(const QString &note)
+{
+    if (note == m_draft.note)
+        return;
+    m_draft.note = note;
+    draftDidChange();
+}

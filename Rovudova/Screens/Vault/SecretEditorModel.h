@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Detection.h"
+#include "EditorFieldList.h"
 #include "Secret.h"
 #include "SecretSuggestion.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <QStringList>
+#include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -91,6 +93,27 @@ class SecretEditorModel : public QObject {
     // The setting "clearAfterQuickSave", written at once.
     Q_PROPERTY(bool clearAfterSave READ clearAfterSave WRITE setClearAfterSave NOTIFY clearAfterSaveChanged)
 
+    // The extra fields: the rows of the draft's list, and the menu's templates
+    // ({ label, suffix, isSecret, icon }; their labels are the same in every language).
+    Q_PROPERTY(EditorFieldList *fieldRows READ fieldRows CONSTANT)
+    Q_PROPERTY(bool hasFields READ hasFields NOTIFY draftChanged)
+    Q_PROPERTY(QVariantList fieldTemplates READ fieldTemplateOptions CONSTANT)
+
+    // The kind chips: the draft's kind by its raw value, and { value, title, icon } per kind.
+    Q_PROPERTY(QString kind READ kindValue NOTIFY draftChanged)
+    Q_PROPERTY(QVariantList kindOptions READ kindOptions NOTIFY textsChanged)
+    // The rotation period in days, 0 for none; a stored period that is not among the choices
+    // reads as it is (no segment marked) and stays until another is chosen.
+    Q_PROPERTY(int rotateEveryDays READ rotateEveryDaysValue WRITE setRotateEveryDays NOTIFY draftChanged)
+    Q_PROPERTY(QVariantList rotationChoices READ rotationChoiceList CONSTANT)
+    // { value, title } per choice, in the language of the moment.
+    Q_PROPERTY(QVariantList rotationOptions READ rotationOptions NOTIFY textsChanged)
+    // The expiry switch; switching it runs expiryToggled.
+    Q_PROPERTY(bool hasExpiry READ hasExpiry WRITE setHasExpiry NOTIFY hasExpiryChanged)
+    // The draft's expiry, or now when it has none.
+    Q_PROPERTY(QDateTime expiryDate READ expiryDateValue WRITE setExpiryDate NOTIFY draftChanged)
+    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY draftChanged)
+
 public:
     using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
 
@@ -110,6 +133,18 @@ public:
     enum class Mode { quickSave, edit };
 
     static constexpr const char *clearAfterSaveKey = "clearAfterQuickSave";
+    // What a switched-on expiry proposes: this many calendar days from now.
+    static constexpr int defaultExpiryDays = 90;
+
+    struct FieldTemplate {
+        QString label;
+        QString suffix;
+        bool isSecret = false;
+    };
+    // The nine companion values the menu offers, in its order.
+    static const QList<FieldTemplate> &fieldTemplates();
+    // The periods the rotation control offers; 0 is none.
+    static const QList<int> &rotationChoices();
     // From the save to the Trash offer for the file the key came from.
     static constexpr std::chrono::milliseconds downloadOfferDelay{600};
 
@@ -143,7 +178,6 @@ public:
     const QString &rawInput() const { return m_rawInput; }
     bool valueFocused() const { return m_valueFocused; }
     void setValueFocused(bool focused);
-    bool hasExpiry() const { return m_hasExpiry; }
 
     QString nameText() const { return m_draft.name; }
     void setNameText(const QString &text);
@@ -161,6 +195,50 @@ public:
     void setTeamKey(const QString &key);
     bool clearAfterSave() const;
     void setClearAfterSave(bool clear);
+
+    // The extra fields. Rows are named by the field's identity.
+    EditorFieldList *fieldRows() const { return m_fieldRows; }
+    bool hasFields() const { return m_draft.fields && !m_draft.fields->isEmpty(); }
+    QVariantList fieldTemplateOptions() const;
+    QList<SecretField> draftFields() const { return m_draft.fields.value_or(QList<SecretField>()); }
+    // An empty list is stored as none.
+    void setDraftFields(QList<SecretField> fields);
+    // What a template's suffix follows: the service's identity, else the environment name
+    // without its ending (_API_KEY, _TOKEN, …), with "_"; empty without either.
+    QString envNameStem() const;
+    // A menu item: a field named from the stem and the suffix (none for an empty suffix), last.
+    Q_INVOKABLE void addField(const QString &label, const QString &suffix, bool isSecret);
+    void appendField(const QString &label, const QString &envName, bool isSecret);
+    Q_INVOKABLE void removeField(const QString &fieldId);
+    Q_INVOKABLE void toggleFieldSecret(const QString &fieldId);
+    Q_INVOKABLE void setFieldLabel(const QString &fieldId, const QString &label);
+    // Written through the environment-name filter.
+    Q_INVOKABLE void setFieldEnvName(const QString &fieldId, const QString &text);
+    Q_INVOKABLE void setFieldValue(const QString &fieldId, const QString &value);
+
+    // Kind, rotation, expiry and note.
+    QString kindValue() const { return SecretKinds::rawValue(m_draft.kind); }
+    QVariantList kindOptions() const;
+    void setKind(SecretKind kind);
+    // A raw kind value; an unknown one changes nothing.
+    Q_INVOKABLE void setKind(const QString &kind);
+    int rotateEveryDaysValue() const;
+    void setRotateEveryDays(int days);
+    QVariantList rotationChoiceList() const;
+    QVariantList rotationOptions() const;
+    // "Không" for 0, else "<n> ngày", in the chosen language.
+    Q_INVOKABLE QString rotationTitle(int days) const;
+    bool hasExpiry() const { return m_hasExpiry; }
+    void setHasExpiry(bool on);
+    // Switched on: a draft without a date gets now + 90 calendar days (the time of day kept);
+    // switched off: no date.
+    void expiryToggled(bool on);
+    QDateTime expiryDateValue() const;
+    void setExpiryDate(const QDateTime &date);
+    QString note() const { return m_draft.note; }
+    void setNote(const QString &note);
+    // The zone whose calendar days the expiry counts (the system's unless a test sets one).
+    void setTimeZone(const QTimeZone &zone) { m_zone = zone; }
 
     bool showValue() const { return m_showValue; }
     bool showGenerator() const { return m_showGenerator; }
@@ -220,6 +298,7 @@ Q_SIGNALS:
     void showValueChanged();
     void showGeneratorChanged();
     void duplicateChanged();
+    void hasExpiryChanged();
     // Every way out: the stored key's identity after a save, "" when nothing was saved.
     void closed(const QString &savedSecret);
 
@@ -233,6 +312,8 @@ private:
     // After every change of the draft: the form follows, and so does the duplicate warning.
     void draftDidChange();
     void updateDuplicate();
+    // The draft's field with that identity (a text from the rows), or none.
+    SecretField *fieldWithId(const QString &fieldId);
 
     Services m_services;
     Mode m_mode = Mode::quickSave;
@@ -248,6 +329,8 @@ private:
     bool m_showValue = false;
     bool m_showGenerator = false;
     std::optional<QString> m_duplicate;
+    EditorFieldList *m_fieldRows = new EditorFieldList(this);
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
     // What the editor itself did to the applied detection: the pairs it merged, the name it
     // split off a typed text.
     qsizetype m_mergedCount = 0;

@@ -19,6 +19,8 @@ CYSheetScaffold {
     readonly property Item valueInput: valueBox.valueInput
     readonly property alias valueBox: valueBox
     readonly property alias saveButton: saveButton
+    readonly property alias fieldsSection: fieldsSection
+    readonly property alias noteSection: noteSection
 
     signal finished(string savedSecret)
 
@@ -248,5 +250,33 @@ CYSheetScaffold {
         model: view.model
     }
 
-    // 5. The extra fields, 6. the kind, 7. rotation and expiry and 8. the note come here.
+    // 5. The extra fields.
+    EditorFieldsSection {
+        id: fieldsSection
+        Layout.fillWidth: true
+        model: view.model
+        onSubmitted: {
+            if (saveButton.enabled)
+                saveButton.clicked()
+        }
+    }
+
+    // 6. The kind.
+    EditorKindSection {
+        Layout.fillWidth: true
+        model: view.model
+    }
+
+    // 7. The rotation reminder and the expiry.
+    EditorRotationSection {
+        Layout.fillWidth: true
+        model: view.model
+    }
+
+    // 8. The note.
+    EditorNoteSection {
+        id: noteSection
+        Layout.fillWidth: true
+        model: view.model
+    }
 }

@@ -42,36 +42,15 @@ Rectangle {
             color: CYColor.inkSecondary
         }
 
-        TextInput {
+        EditorTextInput {
             id: field
             Layout.fillWidth: true
             font: labeled.monospaced ? CYFont.mono(15, Font.Medium) : CYFont.appText(15, Font.DemiBold)
-            color: CYColor.ink
-            selectionColor: CYColor.mint
-            selectedTextColor: CYColor.onMint
-            clip: true
-            selectByMouse: true
-            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-            text: labeled.text
+            placeholder: labeled.placeholder
+            stored: labeled.text
+            filter: labeled.filter
             Accessible.name: labeled.title
-            onTextEdited: {
-                const before = field.text.slice(0, field.cursorPosition)
-                labeled.edited(field.text)
-                // Shown as stored at once, also when the stored text did not change.
-                if (field.text !== labeled.text)
-                    field.text = Qt.binding(() => labeled.text)
-                if (labeled.filter)
-                    field.cursorPosition = Math.min(labeled.filter(before).length, field.text.length)
-            }
-
-            CYText {
-                anchors.fill: parent
-                visible: field.text.length === 0
-                text: labeled.placeholder
-                font: field.font
-                color: CYColor.inkSecondary
-                elide: Text.ElideRight
-            }
+            onEdited: text => labeled.edited(text)
         }
     }
 

@@ -188,7 +188,7 @@ ColumnLayout {
                     boundsBehavior: Flickable.StopAtBounds
                     interactive: contentHeight > height
 
-                    TextEdit {
+                    PrivateTextEdit {
                         id: valueEdit
                         objectName: "valueEdit"
                         // Set while the model's text is written in, which is no edit.
@@ -208,32 +208,6 @@ ColumnLayout {
                             valueEdit.text = box.model.rawInput
                             valueEdit.cursorPosition = valueEdit.length
                             valueEdit.writing = false
-                        }
-                        // Moves the caret to `position`, keeping the selection's other end.
-                        function extendTo(position: int) {
-                            valueEdit.moveCursorSelection(Math.max(0, Math.min(position, valueEdit.length)),
-                                                          TextEdit.SelectCharacters)
-                        }
-                        function lineEdge(end: bool): int {
-                            const r = valueEdit.cursorRectangle
-                            return valueEdit.positionAt(end ? valueEdit.width : 0, r.y + r.height / 2)
-                        }
-                        function wordEdge(forward: bool): int {
-                            const text = valueEdit.text
-                            let p = valueEdit.cursorPosition
-                            const isWord = c => /[\p{L}\p{N}_]/u.test(c)
-                            if (forward) {
-                                while (p < text.length && !isWord(text[p]))
-                                    ++p
-                                while (p < text.length && isWord(text[p]))
-                                    ++p
-                            } else {
-                                while (p > 0 && !isWord(text[p - 1]))
-                                    --p
-                                while (p > 0 && isWord(text[p - 1]))
-                                    --p
-                            }
-                            return p
                         }
 
                         // A rewrite asked for while the control is still telling of an
@@ -255,14 +229,11 @@ ColumnLayout {
                         selectionColor: CYColor.mint
                         selectedTextColor: CYColor.onMint
                         wrapMode: TextEdit.WrapAnywhere
-                        // The pointer's selection is the box's own; the keyboard's too, for every
-                        // key that extends it (below), while the plain moves stay the control's.
-                        selectByMouse: false
-                        selectByKeyboard: true
-                        persistentSelection: false
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                        // One line shown: Return is the form's; a private key's lines break.
+                        submitsOnReturn: valueEdit.text.indexOf("\n") < 0
                         Accessible.name: qsTr("Giá trị")
                         Component.onCompleted: valueEdit.follow()
+                        onSubmitted: box.submitted()
                         onTextChanged: {
                             if (valueEdit.writing)
                                 return
@@ -277,86 +248,6 @@ ColumnLayout {
                                 shownValue.contentY = r.y
                             else if (r.y + r.height > shownValue.contentY + shownValue.height)
                                 shownValue.contentY = r.y + r.height - shownValue.height
-                        }
-
-                        // The selection keys, done here so that the text control never
-                        // publishes the selection.
-                        Keys.onPressed: event => {
-                            const t = valueEdit
-                            if (event.matches(StandardKey.SelectAll)) {
-                                t.selectAll()
-                            } else if (event.matches(StandardKey.SelectNextChar)) {
-                                t.extendTo(t.cursorPosition + 1)
-                            } else if (event.matches(StandardKey.SelectPreviousChar)) {
-                                t.extendTo(t.cursorPosition - 1)
-                            } else if (event.matches(StandardKey.SelectNextWord)) {
-                                t.extendTo(t.wordEdge(true))
-                            } else if (event.matches(StandardKey.SelectPreviousWord)) {
-                                t.extendTo(t.wordEdge(false))
-                            } else if (event.matches(StandardKey.SelectStartOfLine)) {
-                                t.extendTo(t.lineEdge(false))
-                            } else if (event.matches(StandardKey.SelectEndOfLine)) {
-                                t.extendTo(t.lineEdge(true))
-                            } else if (event.matches(StandardKey.SelectStartOfDocument)) {
-                                t.extendTo(0)
-                            } else if (event.matches(StandardKey.SelectEndOfDocument)) {
-                                t.extendTo(t.length)
-                            } else if (event.matches(StandardKey.SelectNextLine) || event.matches(StandardKey.SelectPreviousLine)) {
-                                const r = t.cursorRectangle
-                                const down = event.matches(StandardKey.SelectNextLine)
-                                t.extendTo(t.positionAt(r.x, down ? r.y + r.height * 1.5 : r.y - r.height / 2))
-                            } else if (event.modifiers & Qt.ShiftModifier) {
-                                // The same keys as they come from the keypad (with
-                                // Num Lock off), which the standard keys do not match.
-                                const word = event.modifiers & Qt.ControlModifier
-                                switch (event.key) {
-                                case Qt.Key_Left: t.extendTo(word ? t.wordEdge(false) : t.cursorPosition - 1); break
-                                case Qt.Key_Right: t.extendTo(word ? t.wordEdge(true) : t.cursorPosition + 1); break
-                                case Qt.Key_Home: t.extendTo(word ? 0 : t.lineEdge(false)); break
-                                case Qt.Key_End: t.extendTo(word ? t.length : t.lineEdge(true)); break
-                                case Qt.Key_PageUp: t.extendTo(0); break
-                                case Qt.Key_PageDown: t.extendTo(t.length); break
-                                case Qt.Key_Up:
-                                case Qt.Key_Down: {
-                                    const r = t.cursorRectangle
-                                    t.extendTo(t.positionAt(r.x, event.key === Qt.Key_Down ? r.y + r.height * 1.5 : r.y - r.height / 2))
-                                    break
-                                }
-                                default:
-                                    event.accepted = false
-                                    return
-                                }
-                            } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                                       && t.text.indexOf("\n") < 0) {
-                                box.submitted()
-                            } else {
-                                event.accepted = false
-                                return
-                            }
-                            event.accepted = true
-                        }
-
-                        // The pointer's selection: press, drag, Shift+press, double press.
-                        MouseArea {
-                            anchors.fill: parent
-                            acceptedButtons: Qt.LeftButton
-                            cursorShape: Qt.IBeamCursor
-                            onPressed: mouse => {
-                                valueEdit.forceActiveFocus()
-                                const p = valueEdit.positionAt(mouse.x, mouse.y)
-                                if (mouse.modifiers & Qt.ShiftModifier)
-                                    valueEdit.extendTo(p)
-                                else
-                                    valueEdit.cursorPosition = p
-                            }
-                            onPositionChanged: mouse => {
-                                if (pressed)
-                                    valueEdit.extendTo(valueEdit.positionAt(mouse.x, mouse.y))
-                            }
-                            onDoubleClicked: mouse => {
-                                valueEdit.cursorPosition = valueEdit.positionAt(mouse.x, mouse.y)
-                                valueEdit.selectWord()
-                            }
                         }
                     }
                 }

@@ -1,0 +1,310 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Rovudova.Design
+import Rovudova.Screens.Vault
+
+// The editor's extra fields: the menu of templates and the custom field, then the hint or the
+// card of rows. A row names its field by identity; every input asks the model, which keeps
+// the draft. A secret field's value is masked while the editor hides values, and shown (never
+// published to the primary selection) otherwise.
+ColumnLayout {
+    id: section
+
+    required property SecretEditorModel model
+    readonly property alias addMenu: addMenu
+    // Return in a shown value: the form's default action.
+    signal submitted()
+
+    spacing: 8
+
+    // The menu's entries, made at each opening so the custom field's title is in the
+    // language of the moment; held here, since the menu's list alone keeps nothing alive.
+    property var menuObjects: []
+    function buildMenu() {
+        const old = section.menuObjects
+        const items = []
+        const templates = section.model.fieldTemplates
+        for (let i = 0; i < templates.length; ++i) {
+            const t = templates[i]
+            const item = menuItemComponent.createObject(section, { title: t.label, icon: t.icon })
+            item.objectName = "fieldTemplate_" + t.suffix
+            item.triggered.connect(() => section.model.addField(t.label, t.suffix, t.isSecret))
+            items.push(item)
+        }
+        const custom = menuItemComponent.createObject(section, { title: qsTr("Trường tuỳ chỉnh"), icon: "plus" })
+        custom.objectName = "fieldTemplate_custom"
+        custom.triggered.connect(() => section.model.addField("", "", true))
+        items.push(custom)
+        const menu = menuSectionComponent.createObject(section)
+        // Given after the making: a list among the initial properties arrives as one null.
+        menu.items = items
+        section.menuObjects = items.concat([menu])
+        addMenu.sections = [menu]
+        for (let i = 0; i < old.length; ++i)
+            old[i].destroy()
+    }
+
+    Component.onDestruction: addMenu.sections = []
+
+    Component {
+        id: menuItemComponent
+        CYMenuItem {}
+    }
+    Component {
+        id: menuSectionComponent
+        CYMenuSection {}
+    }
+
+    // A small round button of a row.
+    component RowButton: T.AbstractButton {
+        id: button
+        property string symbol
+        property int symbolSize: 12
+        property bool filled: false
+        property string help
+
+        implicitWidth: 26
+        implicitHeight: 26
+        focusPolicy: Qt.TabFocus
+        Accessible.name: button.help
+
+        contentItem: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: CYColor.softFill
+                visible: button.filled
+            }
+            CYIcon {
+                anchors.centerIn: parent
+                name: button.symbol
+                size: button.symbolSize
+                color: CYColor.ink
+            }
+        }
+
+        HoverHandler {
+            id: buttonHover
+            cursorShape: Qt.PointingHandCursor
+        }
+        HelpTip {
+            text: button.help
+            shown: buttonHover.hovered
+        }
+    }
+
+    component FieldRow: ColumnLayout {
+        id: row
+
+        required property SecretEditorModel editor
+        required property string fieldId
+        required property string label
+        required property string envName
+        required property string value
+        required property bool isSecret
+        required property bool isLast
+        readonly property bool masked: row.isSecret && !row.editor.showValue
+
+        spacing: 0
+        Layout.fillWidth: true
+
+        ColumnLayout {
+            spacing: 6
+            Layout.fillWidth: true
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+
+                EditorTextInput {
+                    objectName: "fieldLabelInput"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    font: CYFont.appText(13, Font.Bold)
+                    placeholder: qsTr("Nhãn")
+                    stored: row.label
+                    Accessible.name: qsTr("Nhãn")
+                    onEdited: text => row.editor.setFieldLabel(row.fieldId, text)
+                }
+
+                EditorTextInput {
+                    objectName: "fieldEnvNameInput"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    font: CYFont.mono(12, Font.Medium)
+                    color: CYColor.inkSecondary
+                    horizontalAlignment: TextInput.AlignRight
+                    placeholder: qsTr("TÊN_BIẾN")
+                    stored: row.envName
+                    filter: text => row.editor.sanitizeEnvName(text)
+                    Accessible.name: qsTr("Tên biến môi trường")
+                    onEdited: text => row.editor.setFieldEnvName(row.fieldId, text)
+                }
+
+                RowButton {
+                    objectName: "fieldSecretToggle"
+                    symbol: row.isSecret ? "lock.fill" : "lock.open"
+                    filled: true
+                    help: row.isSecret ? qsTr("Bí mật — bấm để đánh dấu công khai")
+                                       : qsTr("Công khai — bấm để đánh dấu bí mật")
+                    Accessible.checkable: true
+                    Accessible.checked: row.isSecret
+                    onClicked: row.editor.toggleFieldSecret(row.fieldId)
+                }
+
+                RowButton {
+                    objectName: "fieldRemoveButton"
+                    symbol: "xmark"
+                    symbolSize: 11
+                    help: qsTr("Xoá trường")
+                    onClicked: row.editor.removeField(row.fieldId)
+
+                    CYHoverable {
+                        scale: 1.05
+                        dim: 0.06
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: row.masked ? maskedValue.implicitHeight : shownValue.implicitHeight
+
+                // Masked: typing goes on, nothing can be copied out.
+                TextInput {
+                    id: maskedValue
+                    objectName: "fieldValueInput"
+                    visible: row.masked
+                    width: parent.width
+                    text: row.value
+                    echoMode: TextInput.Password
+                    passwordCharacter: "•"
+                    font: CYFont.mono(14, Font.Medium)
+                    color: CYColor.ink
+                    selectionColor: CYColor.mint
+                    selectedTextColor: CYColor.onMint
+                    clip: true
+                    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                    Accessible.name: qsTr("Giá trị")
+                    onTextEdited: row.editor.setFieldValue(row.fieldId, maskedValue.text)
+                }
+
+                PrivateTextEdit {
+                    id: shownValue
+                    objectName: "fieldValueEdit"
+                    visible: !row.masked
+                    width: parent.width
+                    text: row.value
+                    font: CYFont.mono(14, Font.Medium)
+                    color: CYColor.ink
+                    selectionColor: CYColor.mint
+                    selectedTextColor: CYColor.onMint
+                    wrapMode: TextEdit.WrapAnywhere
+                    Accessible.name: qsTr("Giá trị")
+                    onSubmitted: section.submitted()
+                    onTextChanged: {
+                        if (shownValue.text !== row.value)
+                            row.editor.setFieldValue(row.fieldId, shownValue.text)
+                    }
+                }
+
+                CYText {
+                    anchors.fill: parent
+                    visible: row.value.length === 0
+                    text: qsTr("Giá trị")
+                    font: CYFont.mono(14, Font.Medium)
+                    color: CYColor.inkSecondary
+                    elide: Text.ElideRight
+                }
+            }
+        }
+
+        Rectangle {
+            visible: !row.isLast
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: CYColor.softFill
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+
+        CYSection {
+            title: qsTr("Trường khác")
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        CYPopMenu {
+            id: addMenu
+            objectName: "addFieldMenu"
+            menuWidth: 240
+            text: qsTr("Thêm trường")
+            Accessible.name: addMenu.text
+            onOpenChanged: {
+                if (addMenu.open)
+                    section.buildMenu()
+            }
+            // Open from the start (the gallery).
+            Component.onCompleted: {
+                if (addMenu.open)
+                    section.buildMenu()
+            }
+
+            contentItem: Row {
+                spacing: 6
+                topPadding: 6
+
+                CYIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenterOffset: 3
+                    name: "plus.circle.fill"
+                    size: 14
+                    color: CYColor.ink
+                }
+                CYText {
+                    text: addMenu.text
+                    font: CYFont.appText(13, Font.Bold)
+                }
+            }
+        }
+    }
+
+    CYText {
+        objectName: "fieldsHint"
+        visible: !section.model.hasFields
+        Layout.fillWidth: true
+        leftPadding: 4
+        text: qsTr("Key có nhiều phần? Thêm Secret Access Key, Client Secret, Region… vào cùng một key.")
+        font: CYFont.appText(12, Font.Medium)
+        color: CYColor.inkSecondary
+        wrapMode: Text.Wrap
+    }
+
+    Rectangle {
+        objectName: "fieldsCard"
+        visible: section.model.hasFields
+        Layout.fillWidth: true
+        implicitHeight: rows.implicitHeight
+        radius: 28
+        color: CYColor.surface
+
+        ColumnLayout {
+            id: rows
+            x: 16
+            width: parent.width - 2 * 16
+            spacing: 0
+
+            Repeater {
+                model: section.model.fieldRows
+                delegate: FieldRow {}
+            }
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+import Rovudova.Screens.Vault
+
+// The editor's rotation reminder (none or one of the periods) and the expiry switch with its
+// date.
+ColumnLayout {
+    id: section
+
+    required property SecretEditorModel model
+
+    spacing: 8
+
+    CYSection {
+        title: qsTr("Nhắc rotate")
+    }
+
+    CYSegmented {
+        objectName: "rotationControl"
+        options: section.model.rotationChoices
+        selection: section.model.rotateEveryDays
+        // Read again when the language changes.
+        title: {
+            const options = section.model.rotationOptions
+            return days => {
+                const found = options.find(option => option.value === days)
+                return found ? found.title : String(days)
+            }
+        }
+        onActivated: value => section.model.rotateEveryDays = value
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: 4
+        Layout.rightMargin: 4
+        Layout.topMargin: 4
+
+        CYCheckBox {
+            objectName: "expiryToggle"
+            text: qsTr("Key có ngày hết hạn")
+            font: CYFont.appText(14, Font.DemiBold)
+            checked: section.model.hasExpiry
+            onActivated: value => section.model.hasExpiry = value
+        }
+
+        CYDateField {
+            objectName: "expiryDateField"
+            visible: section.model.hasExpiry
+            date: section.model.expiryDate
+            onActivated: value => section.model.expiryDate = value
+        }
+    }
+}
