@@ -258,6 +258,63 @@
     </message>
 </context>
 <context>
+    <name>CleanupFileRow</name>
+    <message>
+        <source>Hiện trong trình quản lý tệp</source>
+        <translation>Show in file manager</translation>
+    </message>
+    <message>
+        <source>Chuyển tệp này vào Thùng rác</source>
+        <translation>Move this file to the Trash</translation>
+    </message>
+</context>
+<context>
+    <name>CleanupItemCard</name>
+    <message>
+        <source>Nên dọn</source>
+        <translation>Recommended</translation>
+    </message>
+    <message>
+        <source>Ẩn chi tiết</source>
+        <translation>Hide details</translation>
+    </message>
+    <message>
+        <source>Xem chi tiết</source>
+        <translation>Show details</translation>
+    </message>
+    <message>
+        <source>Mở trình quản lý tệp</source>
+        <translation>Open in file manager</translation>
+    </message>
+</context>
+<context>
+    <name>CleanupSheet</name>
+    <message>
+        <source>Dọn dẹp ổ đĩa</source>
+        <translation>Disk cleanup</translation>
+    </message>
+    <message>
+        <source>Cho phép Rovudova đọc thư mục Home để tính dung lượng lịch sử AI agent.</source>
+        <translation>Allow Rovudova to read your Home folder to measure how much space AI agent histories take.</translation>
+    </message>
+    <message>
+        <source>Cho phép — chọn thư mục Home</source>
+        <translation>Allow — choose the Home folder</translation>
+    </message>
+    <message>
+        <source>Đang tính dung lượng từng mục…</source>
+        <translation>Measuring each group…</translation>
+    </message>
+    <message>
+        <source>Không còn gì cần dọn</source>
+        <translation>Nothing left to clean</translation>
+    </message>
+    <message>
+        <source>Chuyển vào Thùng rác</source>
+        <translation>Move to Trash</translation>
+    </message>
+</context>
+<context>
     <name>CloudShareDialog</name>
     <message>
         <source>Chia sẻ nhóm %@</source>
@@ -325,6 +382,13 @@
     <message>
         <source>Chia sẻ nhóm</source>
         <translation>Share team</translation>
+    </message>
+</context>
+<context>
+    <name>DiskCard</name>
+    <message>
+        <source>Dọn dẹp…</source>
+        <translation>Clean up…</translation>
     </message>
 </context>
 <context>
@@ -2259,6 +2323,42 @@
     <message>
         <source>%lld ngày</source>
         <translation>%lld days</translation>
+    </message>
+    <message>
+        <source>Còn trống %@ · tệp vào Thùng rác, khôi phục được</source>
+        <translation>%@ free · files go to the Trash and can be restored</translation>
+    </message>
+    <message>
+        <source>Còn trống %@ · đã dọn %@</source>
+        <translation>%@ free · cleaned %@</translation>
+    </message>
+    <message>
+        <source>Chuyển %lld tệp (%@) vào Thùng rác?</source>
+        <translation>Move %lld files (%@) to the Trash?</translation>
+    </message>
+    <message>
+        <source>%lld tệp · %@</source>
+        <translation>%lld files · %@</translation>
+    </message>
+    <message>
+        <source>Dọn %@</source>
+        <translation>Clean %@</translation>
+    </message>
+    <message>
+        <source>+ %lld tệp nhỏ hơn</source>
+        <translation>+ %lld smaller files</translation>
+    </message>
+    <message>
+        <source>Ổ đĩa sắp đầy</source>
+        <translation>Disk almost full</translation>
+    </message>
+    <message>
+        <source>Ổ đĩa</source>
+        <translation>Disk</translation>
+    </message>
+    <message>
+        <source>Còn %@</source>
+        <translation>%@ free</translation>
     </message>
 </context>
 <context>

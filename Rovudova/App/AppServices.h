@@ -12,6 +12,8 @@ class ClipboardWatcher;
 class AppRouter;
 class CloudAccount;
 class CloudSync;
+class CleanupService;
+class DiskMonitor;
 class LeakScanner;
 class SystemSounds;
 class Toaster;
@@ -56,6 +58,12 @@ struct AppServices {
     ClipboardWatcher *clipboardWatcher = nullptr;
     // Whether the cy tool is installed (the agent bridge's answer); none: it is not.
     std::function<bool()> isCLIInstalled;
+    // The free space of the home file system that the Safety tab's disk card shows and
+    // refreshes; none: the card shows no reading and refreshes nothing.
+    DiskMonitor *diskMonitor = nullptr;
+    // The disk cleaner the cleanup sheet works with; none: the sheet asks for access and
+    // finds nothing.
+    CleanupService *cleanup = nullptr;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

@@ -24,8 +24,11 @@
 #include "ClipboardWatcher.h"
 #include "CloudAccount.h"
 #include "CloudSync.h"
+#include "DiskCleaner.h"
+#include "DiskCleanupService.h"
 #include "DiskMonitor.h"
 #include "DownloadWatcher.h"
+#include "FileManager.h"
 #include "GlobalHotKey.h"
 #include "GuiMainWindowHost.h"
 #include "LaunchRequest.h"
@@ -175,6 +178,9 @@ int main(int argc, char *argv[])
     services.offerDownloadedFile = [](const QString &path) { SuggestionPanel::shared().showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
     services.isCLIInstalled = [&bridge] { return bridge.isCLIInstalled(); };
+    services.diskMonitor = &diskMonitor;
+    DiskCleanupService cleanup(DiskCleaner::shared(), FileManager::shared(), defaults, &scanner);
+    services.cleanup = &cleanup;
     AppWindowHost windows(app, services);
 
     TrayStatus trayStatus(store, lock);

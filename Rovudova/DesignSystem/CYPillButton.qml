@@ -11,13 +11,15 @@ import Rovudova.Design
 //   CYPillButton { text: qsTr("Lưu"); kind: CYPillButtonStyle.Primary; onClicked: … }
 // `hover` follows the pointer and `down` the press; setting them shows those looks without
 // one (the gallery). A label too long for its pill shrinks down to `minimumScale` of its size
-// (1: never) before it is cut. `symbol` puts a symbol before the label.
+// (1: never) before it is cut. `symbol` puts a symbol before the label; `busy` a small
+// spinner in its place.
 T.Button {
     id: control
 
     property int kind: CYPillButtonStyle.Primary
     property bool compact: false
     property string symbol
+    property bool busy: false
     property real minimumScale: 1
     property bool hover: pointer.hovered
 
@@ -78,7 +80,7 @@ T.Button {
     contentItem: CYText {
         text: control.text
         // The symbol's box (CYIcon's) and a gap.
-        leftPadding: control.symbol.length > 0 ? Math.round(font.pixelSize * 1.2) + 6 : 0
+        leftPadding: control.symbol.length > 0 || control.busy ? Math.round(font.pixelSize * 1.2) + 6 : 0
         font: CYFont.appText(control.compact ? 14 : 15, Font.Bold)
         color: control.foreground
         horizontalAlignment: Text.AlignHCenter
@@ -89,8 +91,16 @@ T.Button {
         minimumPixelSize: Math.floor(font.pixelSize * control.minimumScale)
         scale: control.shownScale
 
+        CYSpinner {
+            visible: control.busy
+            size: parent.font.pixelSize
+            color: control.foreground
+            x: Math.max(0, Math.round((parent.width - parent.implicitWidth) / 2)) + (Math.round(size * 1.2) - size) / 2
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
         CYIcon {
-            visible: control.symbol.length > 0
+            visible: control.symbol.length > 0 && !control.busy
             name: control.symbol
             size: parent.font.pixelSize
             color: control.foreground

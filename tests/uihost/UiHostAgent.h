@@ -162,11 +162,26 @@ inline void collectScreenStates(QQuickItem *item, QJsonObject &states)
         collectScreenStates(child, states);
 }
 
+// A dotted name ("safety.disk") is an entry inside its screen's entry ("safety"): the pieces
+// a screen loads report beside it.
 inline QJsonObject screenStates(QQuickWindow *window)
 {
-    QJsonObject states;
+    QJsonObject found;
     if (window)
-        collectScreenStates(window->contentItem(), states);
+        collectScreenStates(window->contentItem(), found);
+    QJsonObject states;
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
+        if (!it.key().contains(QLatin1Char('.')))
+            states.insert(it.key(), it.value());
+    }
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it) {
+        const QString screen = it.key().section(QLatin1Char('.'), 0, 0);
+        if (screen == it.key())
+            continue;
+        QJsonObject entry = states.value(screen).toObject();
+        entry.insert(it.key().section(QLatin1Char('.'), 1), it.value());
+        states.insert(screen, entry);
+    }
     return states;
 }
 

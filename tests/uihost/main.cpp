@@ -84,6 +84,11 @@
 //   The host's agent bridge listens on DIR/cy.sock (no MCP server); `state.agent` holds the
 //               project rows, "bridge" (header, switch, MCP lines, approval subtitle, CLI label
 //               and path, the access rows).
+//   `state.safety` while the Safety tab shows also holds "disk" {"title", "freeText", "low",
+//               "fraction"} and, while the cleanup sheet shows, "cleanup" {"content" ("prompt",
+//               "measuring", "list", "empty"), "subtitle", "mood", "spinner", "confirmItem",
+//               "items" [{"id", "fileCount", "bytes", "busy", "busyFiles", "expanded"}]}. The
+//               cleaner works in the throwaway HOME; its folder dialog is a `dialog-answer folder`.
 //   The host runs the application's clipboard watcher (the start-up's step, 0.8 s): `state`
 //               holds "clipboardWatcher": {"capture"} (whether a capture hook is installed).
 //   quit        {"ok": true}, then ends
@@ -106,6 +111,9 @@
 #include "ClipboardWatcher.h"
 #include "Clock.h"
 #include "Detection.h"
+#include "DiskCleaner.h"
+#include "DiskCleanupService.h"
+#include "DiskMonitor.h"
 #include "FakeAuthenticator.h"
 #include "FakeColorScheme.h"
 #include "FakeSystemSounds.h"
@@ -881,6 +889,17 @@ int main(int argc, char *argv[])
     services.clipboardWatcher = &clipboardWatcher;
     UiHostAgentServices agent(dataDir, defaults, lock, store, toaster);
     startup.setStep(Startup::Step::agentBridge, [&agent] { agent.bridge.start(); });
+    // The disk of the throwaway home, and the cleaner working in it with the scripted folder
+    // dialog and the recording file manager; it moves into the Trash of the host's
+    // XDG_DATA_HOME.
+    BootClockTimer diskTimer;
+    DiskMonitor diskMonitor({defaults, Clock::system(), diskTimer, panel,
+                             [] { return DiskMonitor::readStorage(UiHostAgentServices::home()); }});
+    DiskCleaner diskCleaner({defaults, Clock::system(), store, agent.dialogs, agent.fileManager, toaster, diskMonitor,
+                             UiHostAgentServices::home()});
+    DiskCleanupService cleanup(diskCleaner, agent.fileManager, defaults, nullptr);
+    services.diskMonitor = &diskMonitor;
+    services.cleanup = &cleanup;
     AppWindowHost windows(app, services);
     Host host(windows.mainWindow(), lock, authenticator, router, toaster, panel, store, hotKey, sync, account, clipboardWatcher,
               agent);

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Rovudova.Design
+import Rovudova.Screens.Vault
+import Rovudova.Screens.Safety
+
+// One file of an open cleanup card: its name and folder, date and size, a button that shows
+// it in the file manager and one that moves it alone to the Trash, at once. Its entry comes
+// from CleanupSheetModel.items (an item's files).
+ColumnLayout {
+    id: row
+
+    required property var modelData
+    readonly property CleanupSheetModel host: row.modelData.host
+
+    spacing: 0
+
+    component PlainButton: T.AbstractButton {
+        id: plain
+
+        property string symbol
+        property color tint: CYColor.inkSecondary
+        property string help
+        property bool busy: false
+
+        focusPolicy: Qt.TabFocus
+        implicitWidth: 24
+        implicitHeight: 24
+        Accessible.name: plain.help
+        opacity: enabled || plain.busy ? 1 : 0.4
+
+        contentItem: Item {
+            CYIcon {
+                anchors.centerIn: parent
+                visible: !plain.busy
+                name: plain.symbol
+                size: 13
+                color: plain.tint
+            }
+            CYSpinner {
+                anchors.centerIn: parent
+                visible: plain.busy
+                size: 10
+            }
+        }
+
+        CYHoverable {
+            id: plainHover
+            scale: 1.05
+            dim: 0.06
+        }
+        HelpTip {
+            text: plain.help
+            shown: plainHover.hovered
+        }
+    }
+
+    RowLayout {
+        spacing: 10
+        Layout.topMargin: 8
+        Layout.bottomMargin: 8
+        Layout.fillWidth: true
+
+        CYIcon {
+            name: "doc"
+            size: 12
+            color: CYColor.inkSecondary
+        }
+
+        ColumnLayout {
+            spacing: 1
+            Layout.fillWidth: true
+
+            CYText {
+                objectName: "fileName"
+                text: row.modelData.name
+                font: CYFont.appText(12, Font.DemiBold)
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+            CYText {
+                objectName: "fileFolder"
+                text: row.modelData.folder
+                font: CYFont.mono(10, Font.Medium)
+                color: CYColor.inkSecondary
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+        }
+
+        CYText {
+            text: row.modelData.date
+            font: CYFont.appText(12, Font.Medium)
+            color: CYColor.inkSecondary
+            Layout.leftMargin: 8
+        }
+
+        CYText {
+            text: row.modelData.sizeText
+            font: CYFont.appText(12, Font.Bold)
+            horizontalAlignment: Text.AlignRight
+            Layout.preferredWidth: 70
+        }
+
+        PlainButton {
+            objectName: "safety.cleanupItem." + row.modelData.itemId + ".file." + row.modelData.index + ".reveal"
+            symbol: "magnifyingglass"
+            help: qsTr("Hiện trong trình quản lý tệp")
+            onClicked: row.host.revealFile(row.modelData.path)
+        }
+
+        PlainButton {
+            objectName: "safety.cleanupItem." + row.modelData.itemId + ".file." + row.modelData.index + ".trash"
+            symbol: "trash"
+            tint: CYColor.danger
+            busy: row.modelData.busy
+            enabled: !row.modelData.busy
+            help: qsTr("Chuyển tệp này vào Thùng rác")
+            onClicked: row.host.trashFile(row.modelData.path)
+        }
+    }
+
+    Rectangle {
+        implicitHeight: 1
+        color: CYColor.softFill
+        Layout.fillWidth: true
+    }
+}

@@ -1,0 +1,211 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Rovudova.Design
+import Rovudova.Screens.Safety
+
+// One group of the cleanup sheet: what it is, why it may go, how many files and how large,
+// with its details toggle, its folder in the file manager and its move to the Trash (through
+// the sheet's confirmation). Open, it lists its largest files. The group of files that still
+// hold a leaked key ("leaks") is drawn in the danger colours. Its entry comes from
+// CleanupSheetModel.cards, what it shows from the model's rows.
+T.Control {
+    id: card
+
+    required property var modelData
+    readonly property CleanupSheetModel host: card.modelData.host
+    readonly property var row: card.host.rows[card.modelData.id] ?? ({})
+    readonly property bool leaks: card.row.leaks ?? false
+    readonly property string prefix: "safety.cleanupItem." + card.modelData.id
+
+    objectName: card.prefix
+    padding: 16
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+
+    background: Rectangle {
+        radius: 22
+        color: CYColor.surface
+
+        // The leaked-key group's border, inside the card's edge, at half strength.
+        Rectangle {
+            objectName: "dangerBorder"
+            anchors.fill: parent
+            visible: card.leaks
+            radius: parent.radius
+            color: "transparent"
+            border.width: 1.5
+            border.color: CYColor.danger
+            opacity: 0.5
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        RowLayout {
+            spacing: 12
+            Layout.fillWidth: true
+
+            Rectangle {
+                objectName: "iconTile"
+                implicitWidth: 36
+                implicitHeight: 36
+                radius: 10
+                color: card.leaks ? CYColor.dangerTint : CYColor.softFill
+                Layout.alignment: Qt.AlignTop
+
+                CYIcon {
+                    objectName: "itemIcon"
+                    anchors.centerIn: parent
+                    name: card.row.icon
+                    size: 15
+                    color: card.leaks ? CYColor.danger : CYColor.ink
+                }
+            }
+
+            ColumnLayout {
+                spacing: 3
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+
+                RowLayout {
+                    spacing: 6
+
+                    CYText {
+                        text: card.row.title
+                        font: CYFont.appText(14, Font.Bold)
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                    }
+                    Rectangle {
+                        objectName: "recommendedBadge"
+                        visible: card.row.recommended
+                        implicitWidth: badgeText.implicitWidth + 14
+                        implicitHeight: badgeText.implicitHeight + 4
+                        radius: height / 2
+                        color: "transparent"
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: parent.radius
+                            color: CYColor.mint
+                            opacity: 0.35
+                        }
+                        CYText {
+                            id: badgeText
+                            anchors.centerIn: parent
+                            text: qsTr("Nên dọn")
+                            font: CYFont.appText(10, Font.Bold)
+                        }
+                    }
+                }
+
+                CYText {
+                    text: card.row.why
+                    font: CYFont.appText(12, Font.Medium)
+                    color: CYColor.inkSecondary
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+
+                CYText {
+                    text: card.row.countLine
+                    font: CYFont.mono(10, Font.Medium)
+                    color: CYColor.inkSecondary
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                }
+            }
+
+            CYText {
+                objectName: "itemSize"
+                text: card.row.sizeText
+                font: CYFont.display(15, Font.DemiBold)
+                Layout.alignment: Qt.AlignTop
+                Layout.leftMargin: 8
+            }
+        }
+
+        RowLayout {
+            spacing: 8
+            Layout.topMargin: 12
+            Layout.fillWidth: true
+
+            CYPillButton {
+                objectName: card.prefix + ".details"
+                text: card.row.expanded ? qsTr("Ẩn chi tiết") : qsTr("Xem chi tiết")
+                symbol: card.row.expanded ? "chevron.up" : "chevron.down"
+                kind: CYPillButtonStyle.Outline
+                compact: true
+                onClicked: card.host.toggleExpanded(card.modelData.id)
+            }
+            CYPillButton {
+                objectName: card.prefix + ".reveal"
+                text: qsTr("Mở trình quản lý tệp")
+                symbol: "folder"
+                kind: CYPillButtonStyle.Outline
+                compact: true
+                onClicked: card.host.revealItem(card.modelData.id)
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            CYPillButton {
+                objectName: card.prefix + ".trash"
+                text: card.row.trashLabel
+                symbol: "trash"
+                busy: card.row.busy
+                enabled: !card.row.busy
+                kind: card.row.recommended ? CYPillButtonStyle.Primary : CYPillButtonStyle.Danger
+                compact: true
+                onClicked: card.host.askTrash(card.modelData.id)
+            }
+        }
+
+        ColumnLayout {
+            id: fileList
+            objectName: card.prefix + ".files"
+            visible: card.row.expanded
+            spacing: 0
+            Layout.topMargin: 10
+            Layout.fillWidth: true
+
+            // Fades in while it moves down from the top edge.
+            opacity: 1
+            transform: Translate {
+                id: slide
+            }
+            ParallelAnimation {
+                id: appear
+                NumberAnimation { target: fileList; property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.OutCubic }
+                NumberAnimation { target: slide; property: "y"; from: -12; to: 0; duration: 250; easing.type: Easing.OutCubic }
+            }
+            onVisibleChanged: {
+                if (fileList.visible)
+                    appear.restart()
+            }
+
+            Repeater {
+                model: card.row.files
+
+                delegate: CleanupFileRow {
+                    Layout.fillWidth: true
+                }
+            }
+
+            CYText {
+                objectName: card.prefix + ".more"
+                visible: (card.row.moreText ?? "").length > 0
+                text: card.row.moreText
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+                topPadding: 8
+                bottomPadding: 8
+                Layout.fillWidth: true
+            }
+        }
+    }
+}
