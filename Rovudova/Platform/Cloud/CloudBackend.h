@@ -13,6 +13,9 @@ struct UserInfo {
     QString familyName;
     QString email; // empty: none
     QString phone; // empty: none
+    // The server store only: the login role and its SCRAM-SHA-256 password verifier.
+    QString login;
+    QString passwordVerifier;
 };
 
 // What `rovudova-cloud dump` shows: names, types and tags, never a field value.
@@ -113,6 +116,7 @@ public:
     void setStatementHook(std::function<void(int)> hook) { m_statementHook = std::move(hook); }
 
 protected:
+    bool hasStatementHook() const { return bool(m_statementHook); }
     void resetStatementCount() { m_statementCount = 0; }
     void statementDone()
     {

@@ -37,6 +37,11 @@ ContainerConfig ContainerConfig::forFolders(const QString &identifier, const QSt
     config.identifier = identifier;
     config.environment = QStringLiteral(ROVUDOVA_CLOUD_ENV);
     config.backend = settings.stringOrDefault(QStringLiteral("cloudBackend"), QStringLiteral("local"));
+    config.server.host = settings.stringOrDefault(QStringLiteral("cloudServerHost"));
+    config.server.port = int(settings.intOrDefault(QStringLiteral("cloudServerPort"), 5432));
+    config.server.database = settings.stringOrDefault(QStringLiteral("cloudServerDatabase"));
+    config.server.caFile = settings.stringOrDefault(QStringLiteral("cloudServerCA"));
+    config.server.login = settings.stringOrDefault(QStringLiteral("cloudServerLogin"));
     config.databasePath = qEnvironmentVariable("ROVUDOVA_CLOUD_DB");
     if (config.databasePath.isEmpty())
         config.databasePath = dataFolder + QStringLiteral("/cloud-%1.sqlite").arg(config.environment);
@@ -66,6 +71,8 @@ std::shared_ptr<CloudBackend> makeBackend(const ContainerConfig &config)
 {
     if (config.backend == QLatin1String("local"))
         return std::make_shared<SqliteBackend>(config.databasePath);
+    if (config.backend == QLatin1String("server"))
+        return std::make_shared<PostgresBackend>(config.server);
     qCWarning(lcSync) << "cloud backend" << config.backend << "is not available";
     return nullptr;
 }

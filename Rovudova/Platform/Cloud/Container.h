@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CloudBackend.h"
+#include "PostgresBackend.h"
 #include "CloudTypes.h"
 
 #include <QObject>
@@ -30,6 +31,9 @@ struct ContainerConfig {
     QString environment = QStringLiteral("dev"); // "dev" or "prod"
     QString backend = QStringLiteral("local");   // "local" (the embedded store) or "server"
     QString databasePath;                        // the embedded store's file
+    // The server store (settings cloudServerHost, -Port, -Database, -CA, -Login); its password
+    // comes from the key store, never from a setting.
+    ServerAddress server;
     QString deviceID;
     QString shareHost = QString::fromLatin1(kShareHost);
     std::chrono::milliseconds pollInterval{1000};

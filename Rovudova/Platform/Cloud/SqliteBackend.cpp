@@ -1,6 +1,7 @@
 #include "SqliteBackend.h"
 
 #include "Logging.h"
+#include "StoreFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,29 +81,12 @@ CloudError errorFrom(const QSqlError &error, const QString &what)
 
 QString encodeFields(const Fields &fields)
 {
-    QJsonObject o;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        if (const auto *text = std::get_if<QString>(&it.value()))
-            o.insert(it.key(), QJsonObject{{QStringLiteral("text"), *text}});
-        else
-            o.insert(it.key(), QJsonObject{{QStringLiteral("bytes"),
-                                            QString::fromLatin1(std::get<QByteArray>(it.value()).toBase64())}});
-    }
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(store::fieldsToJson(fields)).toJson(QJsonDocument::Compact));
 }
 
 Fields decodeFields(const QVariant &stored)
 {
-    Fields fields;
-    const QJsonObject o = QJsonDocument::fromJson(stored.toString().toUtf8()).object();
-    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QJsonObject value = it.value().toObject();
-        if (value.contains(QStringLiteral("text")))
-            fields.insert(it.key(), value.value(QStringLiteral("text")).toString());
-        else
-            fields.insert(it.key(), QByteArray::fromBase64(value.value(QStringLiteral("bytes")).toString().toLatin1()));
-    }
-    return fields;
+    return store::fieldsFromJson(QJsonDocument::fromJson(stored.toString().toUtf8()).object());
 }
 
 QString randomUserName()
@@ -113,19 +97,8 @@ QString randomUserName()
     return QLatin1Char('_') + QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex());
 }
 
-QString normalizedEmail(const QString &email) { return email.trimmed(); }
-
-QString normalizedPhone(const QString &phone)
-{
-    const QString trimmed = phone.trimmed();
-    QString out;
-    if (trimmed.startsWith(QLatin1Char('+')))
-        out.append(QLatin1Char('+'));
-    for (const QChar c : trimmed)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out.append(c);
-    return out;
-}
+using store::normalizedEmail;
+using store::normalizedPhone;
 
 QVariant orNull(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 // A null QString binds as SQL NULL; these columns hold '' instead.

@@ -86,10 +86,18 @@ private:
     QString m_folder;
 };
 
+} // namespace ck::testing
+
+#include "PgTestStore.h"
+
+namespace ck::testing {
+
 inline std::unique_ptr<TestStore> TestStore::make(const QString &kind, const QString &folder)
 {
     if (kind == QLatin1String("sqlite"))
         return std::make_unique<SqliteTestStore>(folder);
+    if (kind == QLatin1String("postgres"))
+        return PgTestStore::make(folder);
     return nullptr;
 }
 
@@ -97,6 +105,8 @@ inline std::shared_ptr<CloudBackend> TestStore::connectTo(const QString &kind, c
 {
     if (kind == QLatin1String("sqlite"))
         return std::make_shared<SqliteBackend>(location);
+    if (kind == QLatin1String("postgres"))
+        return PgTestStore::connectTo(location);
     return nullptr;
 }
 
@@ -104,6 +114,14 @@ inline void TestStore::addRows()
 {
     QTest::addColumn<QString>("store");
     QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    // One server for the whole program; each row's store is a fresh database on it.
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+// A row whose store cannot run here is skipped with the reason; true when it can run.
+inline bool storeAvailable(const QString &kind)
+{
+    return kind != QLatin1String("postgres") || !PgTestServer::binDir().isEmpty();
 }
 
 } // namespace ck::testing

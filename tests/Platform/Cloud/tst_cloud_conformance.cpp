@@ -212,6 +212,8 @@ private Q_SLOTS:
     {
         QFETCH_GLOBAL(QString, store);
         m_kind = store;
+        if (!ck::testing::storeAvailable(store))
+            QSKIP(qPrintable(ck::testing::PgTestServer::skipReason()));
         QVERIFY(m_cloud.start(store));
     }
 

@@ -94,13 +94,27 @@ private Q_SLOTS:
         // The device stays the same; the store follows the environment variable; a backend this
         // build lacks leaves every call failing as an unavailable store.
         qputenv("ROVUDOVA_CLOUD_DB", dir.filePath(QStringLiteral("shared.sqlite")).toLocal8Bit());
-        QVERIFY(settings.setValue(QStringLiteral("cloudBackend"), QStringLiteral("server")));
+        QVERIFY(settings.setValue(QStringLiteral("cloudBackend"), QStringLiteral("elsewhere")));
+        QVERIFY(settings.setValue(QStringLiteral("cloudServerHost"), QStringLiteral("db.example.org")));
+        QVERIFY(settings.setValue(QStringLiteral("cloudServerPort"), 6543));
+        QVERIFY(settings.setValue(QStringLiteral("cloudServerDatabase"), QStringLiteral("rovudova")));
+        QVERIFY(settings.setValue(QStringLiteral("cloudServerCA"), QStringLiteral("/etc/rovudova/ca.crt")));
+        QVERIFY(settings.setValue(QStringLiteral("cloudServerLogin"), QStringLiteral("anna")));
         const ContainerConfig later = ContainerConfig::standard(QString::fromLatin1(kContainerIdentifier));
         qunsetenv("ROVUDOVA_CLOUD_DB");
         UserDefaults::setShared(nullptr);
         QCOMPARE(later.deviceID, standard.deviceID);
         QCOMPARE(later.databasePath, dir.filePath(QStringLiteral("shared.sqlite")));
-        QCOMPARE(later.backend, QStringLiteral("server"));
+        QCOMPARE(later.backend, QStringLiteral("elsewhere"));
+        QCOMPARE(later.server.host, QStringLiteral("db.example.org"));
+        QCOMPARE(later.server.port, 6543);
+        QCOMPARE(later.server.database, QStringLiteral("rovudova"));
+        QCOMPARE(later.server.caFile, QStringLiteral("/etc/rovudova/ca.crt"));
+        QCOMPARE(later.server.login, QStringLiteral("anna"));
+        QVERIFY(later.server.password.isEmpty()); // a key-store item, never a setting
+        ContainerConfig server = later;
+        server.backend = QStringLiteral("server");
+        QVERIFY(std::dynamic_pointer_cast<PostgresBackend>(makeBackend(server)));
         QCOMPARE(makeBackend(later), nullptr);
         Container container(makeBackend(later), later);
         try {

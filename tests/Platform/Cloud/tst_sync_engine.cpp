@@ -239,6 +239,8 @@ private Q_SLOTS:
     void init()
     {
         QFETCH_GLOBAL(QString, store);
+        if (!ck::testing::storeAvailable(store))
+            QSKIP(qPrintable(ck::testing::PgTestServer::skipReason()));
         QVERIFY(m_cloud.start(store));
     }
 

@@ -5,6 +5,9 @@
 //   rovudova-cloud --db FILE sign-out DEVICE
 //   rovudova-cloud --db FILE delete-zone USER ZONE
 //   rovudova-cloud --db FILE dump
+//   rovudova-cloud --server CONNINFO init | create-user LOGIN [--given G] [--family F] [--email E] [--phone P]
+//                  | delete-user LOGIN | dump
+//     (the server store, for its operator: CONNINFO is a libpq connection string)
 //   rovudova-cloud account --data-dir DIR --config-dir DIR status | sign-in | enter-code
 //     (the account service's commands, built from Rovudova/Sync/tool)
 //
@@ -13,9 +16,11 @@
 #include "AccountCommand.h"
 #include "CloudAdmin.h"
 #include "Container.h"
+#include "PostgresBackend.h"
 #include "ToolOutput.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -30,6 +35,11 @@ constexpr char kUsage[] =
     "  sign-out DEVICE\n"
     "  delete-zone USER ZONE\n"
     "  dump\n"
+    "rovudova-cloud --server CONNINFO LỆNH\n"
+    "  init\n"
+    "  create-user LOGIN [--given TÊN] [--family HỌ] [--email E] [--phone SĐT]\n"
+    "  delete-user LOGIN\n"
+    "  dump\n"
     "rovudova-cloud account --data-dir THƯ_MỤC --config-dir THƯ_MỤC status | sign-in | enter-code\n";
 
 using ToolOutput::fail;
@@ -39,6 +49,8 @@ QString describe(const ck::CloudError &error)
 {
     switch (error.code()) {
     case ck::ErrorCode::ServiceUnavailable: return QStringLiteral("không mở được kho");
+    case ck::ErrorCode::NetworkUnavailable: return QStringLiteral("không kết nối được máy chủ");
+    case ck::ErrorCode::NotAuthenticated: return QStringLiteral("máy chủ từ chối đăng nhập");
     case ck::ErrorCode::BadContainer: return QStringLiteral("kho do một phiên bản mới hơn tạo ra");
     case ck::ErrorCode::ZoneBusy: return QStringLiteral("kho đang bận, hãy thử lại");
     case ck::ErrorCode::UnknownItem: return QStringLiteral("không có người dùng hay thiết bị này");
@@ -63,11 +75,75 @@ std::optional<QString> takeOption(QStringList &args, const QString &name, bool &
     return value;
 }
 
+ck::UserInfo takeUserInfo(QStringList &args, bool &missing)
+{
+    ck::UserInfo info;
+    info.givenName = takeOption(args, QStringLiteral("--given"), missing).value_or(QString());
+    info.familyName = takeOption(args, QStringLiteral("--family"), missing).value_or(QString());
+    info.email = takeOption(args, QStringLiteral("--email"), missing).value_or(QString());
+    info.phone = takeOption(args, QStringLiteral("--phone"), missing).value_or(QString());
+    return info;
+}
+
+// The server store's operator commands, over the operator's own connection.
+int runServer(const QString &conninfo, QStringList args)
+{
+    bool missing = false;
+    const QString command = args.takeFirst();
+    ck::ServerAddress address;
+    address.conninfo = conninfo;
+    ck::PostgresBackend server(address);
+    if (command == QLatin1String("init")) {
+        if (!args.isEmpty())
+            return fail(QStringLiteral("init không nhận tham số"));
+        server.install();
+        return 0;
+    }
+    if (command == QLatin1String("create-user")) {
+        ck::UserInfo info = takeUserInfo(args, missing);
+        if (missing)
+            return fail(QStringLiteral("thiếu giá trị sau một tuỳ chọn"));
+        if (args.size() != 1)
+            return fail(QStringLiteral("cần đúng một LOGIN"));
+        info.login = args.first();
+        // Checked here too, so a bad login never reaches the server.
+        if (!QRegularExpression(QStringLiteral("^[a-z][a-z0-9_]{2,62}$")).match(info.login).hasMatch())
+            return fail(QStringLiteral("LOGIN gồm 3–63 chữ thường, số hoặc _, bắt đầu bằng một chữ"));
+        // Only the verifier travels: the password reaches neither the server nor its logs.
+        const QString password = ck::PostgresBackend::randomPassword();
+        info.passwordVerifier = ck::PostgresBackend::scramVerifier(password);
+        const QString name = server.createUser(info);
+        print(stdout, name + QLatin1Char('\n') + password + QLatin1Char('\n'));
+        return 0;
+    }
+    if (command == QLatin1String("delete-user")) {
+        if (args.size() != 1)
+            return fail(QStringLiteral("cần đúng một LOGIN"));
+        server.deleteLogin(args.first());
+        return 0;
+    }
+    if (command == QLatin1String("dump")) {
+        if (!args.isEmpty())
+            return fail(QStringLiteral("dump không nhận tham số"));
+        print(stdout, ck::CloudAdmin::formatDump(server.dump()));
+        return 0;
+    }
+    return fail(QStringLiteral("không có lệnh %1").arg(command));
+}
+
 int run(QStringList args)
 {
     if (!args.isEmpty() && args.first() == QLatin1String("account"))
         return runAccountCommand(args.mid(1), describe);
     bool missing = false;
+    const std::optional<QString> conninfo = takeOption(args, QStringLiteral("--server"), missing);
+    if (conninfo) {
+        if (conninfo->isEmpty() || args.isEmpty()) {
+            print(stderr, QString::fromUtf8(kUsage));
+            return 1;
+        }
+        return runServer(*conninfo, std::move(args));
+    }
     const std::optional<QString> db = takeOption(args, QStringLiteral("--db"), missing);
     if (missing || !db || db->isEmpty() || args.isEmpty()) {
         print(stderr, QString::fromUtf8(kUsage));
@@ -77,11 +153,7 @@ int run(QStringList args)
     ck::CloudAdmin admin = ck::CloudAdmin::forFile(*db);
 
     if (command == QLatin1String("create-user")) {
-        ck::UserInfo info;
-        info.givenName = takeOption(args, QStringLiteral("--given"), missing).value_or(QString());
-        info.familyName = takeOption(args, QStringLiteral("--family"), missing).value_or(QString());
-        info.email = takeOption(args, QStringLiteral("--email"), missing).value_or(QString());
-        info.phone = takeOption(args, QStringLiteral("--phone"), missing).value_or(QString());
+        const ck::UserInfo info = takeUserInfo(args, missing);
         if (missing)
             return fail(QStringLiteral("thiếu giá trị sau một tuỳ chọn"));
         if (!args.isEmpty())

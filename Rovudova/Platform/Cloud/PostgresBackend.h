@@ -1,0 +1,104 @@
+#pragma once
+
+#include "CloudBackend.h"
+
+#include <QJsonObject>
+#include <QSqlDriver>
+
+#include <memory>
+
+namespace ck {
+
+// Where the server store is and who signs in to it.
+struct ServerAddress {
+    QString host; // a name or address (TCP, verified TLS), or a folder (a Unix socket, no TLS)
+    int port = 5432;
+    QString database;
+    QString caFile; // the CA that must have signed the server's certificate (TCP)
+    QString login;
+    QString password;
+    // The operator's own libpq connection string; when set, the fields above are not used.
+    QString conninfo;
+
+    bool isSocket() const;
+};
+
+// The server store: PostgreSQL holds the tables and the logic, in functions that are the only
+// thing a client role may call. Each call is one statement, so one round trip and one
+// transaction of the server; the server checks the caller (its login) and the device.
+class PostgresBackend final : public CloudBackend {
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    explicit PostgresBackend(ServerAddress address);
+    ~PostgresBackend() override;
+
+    const ServerAddress &address() const { return m_address; }
+
+    // The SQL that makes or upgrades the store (the operator's `init`).
+    static QString installScript();
+    void install();
+    // The operator's connection: removes the login and its role; the user record stays.
+    void deleteLogin(const QString &login);
+    // 120 random bits as 24 characters of lower-case base32.
+    static QString randomPassword();
+    // A SCRAM-SHA-256 verifier for `password`, as the server keeps it, with a fresh salt.
+    static QString scramVerifier(const QString &password);
+    // Binds this device to the signed-in login's user (signing in); gives the user record name.
+    QString bindDevice(const QString &device);
+    // Unbinds this device from the signed-in user (signing out).
+    void unbindDevice(const QString &device);
+
+    void close() override;
+
+    AccountStatus accountStatus(const QString &device) override;
+    QString userRecordName(const QString &device) override;
+    RecordPtr fetchRecord(const QString &device, DatabaseScope scope, const RecordID &id, ZoneKeyWrap *key) override;
+    ModifyRecordsResult modifyRecords(const QString &device, DatabaseScope scope, const QList<RecordPtr> &saving,
+                                      const QList<RecordID> &deleting, SavePolicy policy, bool atomically) override;
+    ModifyZonesResult modifyZones(const QString &device, DatabaseScope scope, const QList<ZoneID> &saving,
+                                  const QList<ZoneID> &deleting, const QHash<ZoneID, QByteArray> &ownerWraps) override;
+    QHash<ZoneID, ZoneKeyWrap> zoneKeys(const QString &device, DatabaseScope scope, const QList<ZoneID> &zones) override;
+    ParticipantPtr lookUpParticipant(const QString &device, const QString &email, const QString &phone) override;
+    ShareMetadata shareMetadata(const QString &device, const QString &token) override;
+    SharePtr acceptShare(const QString &device, const QString &token) override;
+    QByteArray publishAccountKey(const QString &device, const QByteArray &publicKey) override;
+    QByteArray accountPublicKey(const QString &device) override;
+    UserInfo accountInfo(const QString &device) override;
+    std::optional<KeyEscrow> escrow(const QString &device) override;
+    void publishEscrow(const QString &device, const QByteArray &sealed, const QString &keyID) override;
+    // The server store binds no device by itself: signing in does.
+    bool bindUnseenDevice(const QString &device, const UserInfo &account) override;
+    DatabaseChanges databaseChanges(const QString &device, DatabaseScope scope, const QString &token) override;
+    RecordZoneChanges recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
+                                        const QString &token) override;
+    // LISTENs on the user's channel and the device's own; `pollInterval` is not used.
+    void watch(const QString &device, std::chrono::milliseconds pollInterval, std::function<void()> changed) override;
+
+    // The operator's connection only.
+    QString createUser(const UserInfo &user) override;
+    void signIn(const QString &device, const QString &userName, const QString &label) override;
+    void signOut(const QString &device) override;
+    void deleteZone(const QString &userName, const QString &zoneName) override;
+    StoreDump dump() override;
+
+private:
+    void ensureOpen();
+    QJsonObject call(const char *function, QJsonObject arguments);
+    QJsonValue adminCall(const QString &sql, const QVariantList &binds);
+    void subscribe();
+    void notified(const QString &name, const QVariant &payload);
+    void takeNotifications();
+
+    RecordPtr recordFrom(const QJsonObject &o, const ZoneID &zone) const;
+
+    ServerAddress m_address;
+    QString m_connectionName;
+    bool m_open = false;
+    QString m_watchedDevice;
+    QString m_watchedUser;
+    std::function<void()> m_changed;
+    QMetaObject::Connection m_notifications;
+};
+
+} // namespace ck

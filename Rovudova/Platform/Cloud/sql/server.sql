@@ -1,0 +1,1124 @@
+-- The server store: tables in schema ck, the one door in schema ck_api. Run whole, in one
+-- transaction, by the operator (`rovudova-cloud --server CONNINFO init`); running it again
+-- upgrades the functions and leaves the data alone.
+
+DO $do$
+BEGIN
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'rovudova_user') THEN
+        CREATE ROLE rovudova_user NOLOGIN;
+    END IF;
+END
+$do$;
+
+CREATE SCHEMA IF NOT EXISTS ck;
+CREATE SCHEMA IF NOT EXISTS ck_api;
+CREATE SCHEMA IF NOT EXISTS ck_admin;
+REVOKE ALL ON SCHEMA ck, ck_api, ck_admin FROM PUBLIC;
+CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA ck;
+
+CREATE TABLE IF NOT EXISTS ck.meta (key text PRIMARY KEY, value bigint NOT NULL);
+DO $do$
+BEGIN
+    IF (SELECT value FROM ck.meta WHERE key = 'schema') > 1 THEN
+        RAISE EXCEPTION USING ERRCODE = 'CK005', MESSAGE = 'the store was made by a newer version';
+    END IF;
+END
+$do$;
+INSERT INTO ck.meta (key, value) VALUES ('schema', 1), ('seq', 0) ON CONFLICT (key) DO NOTHING;
+
+CREATE TABLE IF NOT EXISTS ck.users (
+    user_name text PRIMARY KEY, login text UNIQUE, given_name text NOT NULL DEFAULT '',
+    family_name text NOT NULL DEFAULT '', email text, phone text UNIQUE, account_public_key bytea,
+    escrow bytea, escrow_key_id text);
+CREATE UNIQUE INDEX IF NOT EXISTS users_email ON ck.users (lower(email));
+CREATE TABLE IF NOT EXISTS ck.devices (
+    device_id text PRIMARY KEY, user_name text REFERENCES ck.users ON DELETE SET NULL,
+    label text NOT NULL DEFAULT '', seq bigint NOT NULL);
+CREATE TABLE IF NOT EXISTS ck.zones (
+    zone_row bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, owner text NOT NULL REFERENCES ck.users,
+    zone_name text NOT NULL, deleted boolean NOT NULL DEFAULT false, seq bigint NOT NULL, device_id text NOT NULL);
+CREATE UNIQUE INDEX IF NOT EXISTS zones_live ON ck.zones (owner, zone_name) WHERE NOT deleted;
+CREATE INDEX IF NOT EXISTS zones_feed ON ck.zones (owner, seq);
+CREATE TABLE IF NOT EXISTS ck.records (
+    record_row bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, zone_row bigint NOT NULL REFERENCES ck.zones,
+    record_name text NOT NULL, record_type text NOT NULL, deleted boolean NOT NULL DEFAULT false,
+    plain_fields jsonb, encrypted_fields jsonb, modified_by text NOT NULL, device_id text NOT NULL,
+    seq bigint NOT NULL, UNIQUE (zone_row, record_name));
+CREATE INDEX IF NOT EXISTS records_feed ON ck.records (zone_row, seq, record_row);
+CREATE TABLE IF NOT EXISTS ck.shares (zone_row bigint PRIMARY KEY REFERENCES ck.zones, url_token text NOT NULL UNIQUE);
+CREATE SEQUENCE IF NOT EXISTS ck.participant_order;
+CREATE TABLE IF NOT EXISTS ck.participants (
+    zone_row bigint NOT NULL REFERENCES ck.zones, user_name text NOT NULL REFERENCES ck.users,
+    role integer NOT NULL, permission integer NOT NULL, acceptance integer NOT NULL, lookup_email text,
+    lookup_phone text, removed boolean NOT NULL DEFAULT false, seq bigint NOT NULL, device_id text NOT NULL,
+    added bigint NOT NULL DEFAULT nextval('ck.participant_order'), PRIMARY KEY (zone_row, user_name));
+CREATE INDEX IF NOT EXISTS participants_feed ON ck.participants (user_name, seq);
+CREATE TABLE IF NOT EXISTS ck.zone_keys (
+    zone_row bigint NOT NULL REFERENCES ck.zones, user_name text NOT NULL REFERENCES ck.users,
+    wrapped_key bytea NOT NULL, PRIMARY KEY (zone_row, user_name));
+
+-- Helpers (schema ck: nobody but the owner may call them) ----------------------------------
+
+CREATE OR REPLACE FUNCTION ck.fail(p_code integer, p_message text DEFAULT '') RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = ck, pg_temp AS $f$
+BEGIN
+    RAISE EXCEPTION USING ERRCODE = 'CK' || lpad(p_code::text, 3, '0'), MESSAGE = coalesce(nullif(p_message, ''), 'ck ' || p_code);
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.item_error(p_code integer, p_message text DEFAULT '', p_server jsonb DEFAULT NULL)
+RETURNS jsonb LANGUAGE sql IMMUTABLE AS $f$
+    SELECT jsonb_strip_nulls(jsonb_build_object('error', p_code, 'message', p_message, 'server', p_server))
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.check_schema() RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = ck, pg_temp AS $f$
+BEGIN
+    IF (SELECT value FROM meta WHERE key = 'schema') <> 1 THEN
+        PERFORM fail(5, 'the store was made by a newer version');
+    END IF;
+END
+$f$;
+
+-- The user of the connecting login whose device this is; none when the device is not theirs.
+CREATE OR REPLACE FUNCTION ck.bound_user(p_device text) RETURNS text
+LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
+    SELECT u.user_name FROM users u JOIN devices d ON d.user_name = u.user_name
+     WHERE u.login = session_user AND d.device_id = p_device
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.caller(p_device text) RETURNS text
+LANGUAGE plpgsql STABLE SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text;
+BEGIN
+    PERFORM check_schema();
+    v_user := bound_user(p_device);
+    IF v_user IS NULL THEN
+        PERFORM fail(9, 'the device is not signed in');
+    END IF;
+    RETURN v_user;
+END
+$f$;
+
+-- Every write takes the next number first; the row lock orders commits by it.
+CREATE OR REPLACE FUNCTION ck.next_seq() RETURNS bigint
+LANGUAGE sql SET search_path = ck, pg_temp AS $f$
+    UPDATE meta SET value = value + 1 WHERE key = 'seq' RETURNING value
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.seen(p_name text, p_caller text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $f$
+    SELECT CASE WHEN p_name = p_caller THEN '__defaultOwner__' ELSE p_name END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.store_name(p_name text, p_caller text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $f$
+    SELECT CASE WHEN p_name = '__defaultOwner__' THEN p_caller ELSE p_name END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.notify_user(p_user text, p_device text) RETURNS void
+LANGUAGE sql SET search_path = ck, pg_temp AS $f$
+    SELECT pg_notify('ck_' || p_user, coalesce(p_device, ''))
+$f$;
+
+-- Everyone who sees a zone's content: the owner and the accepted participants.
+CREATE OR REPLACE FUNCTION ck.notify_zone(p_zone bigint, p_device text) RETURNS void
+LANGUAGE sql SET search_path = ck, pg_temp AS $f$
+    SELECT notify_user(name, p_device) FROM (
+        SELECT owner AS name FROM zones WHERE zone_row = p_zone
+        UNION SELECT user_name FROM participants WHERE zone_row = p_zone AND acceptance = 2 AND NOT removed) s
+$f$;
+
+-- A device's binding changed: only that device hears of it.
+CREATE OR REPLACE FUNCTION ck.notify_device(p_device text) RETURNS void
+LANGUAGE sql SET search_path = ck, pg_temp AS $f$
+    SELECT pg_notify('ckd_' || p_device, '')
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.base32(p_bytes bytea) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $f$
+DECLARE
+    alphabet constant text := 'abcdefghijklmnopqrstuvwxyz234567';
+    buffer integer := 0;
+    bits integer := 0;
+    out text := '';
+BEGIN
+    FOR i IN 0 .. length(p_bytes) - 1 LOOP
+        buffer := ((buffer << 8) | get_byte(p_bytes, i)) & 8191;
+        bits := bits + 8;
+        WHILE bits >= 5 LOOP
+            out := out || substr(alphabet, ((buffer >> (bits - 5)) & 31) + 1, 1);
+            bits := bits - 5;
+        END LOOP;
+    END LOOP;
+    IF bits > 0 THEN
+        out := out || substr(alphabet, ((buffer << (5 - bits)) & 31) + 1, 1);
+    END IF;
+    RETURN out;
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.random_user_name() RETURNS text
+LANGUAGE sql SET search_path = ck, pg_temp AS $f$
+    SELECT '_' || encode(gen_random_bytes(16), 'hex')
+$f$;
+
+-- A zone named by the caller, when the caller can see it in that database.
+CREATE OR REPLACE FUNCTION ck.visible_zone(p_zone jsonb, p_caller text, p_scope text,
+    OUT zone_row bigint, OUT owner text, OUT is_owner boolean, OUT can_write boolean)
+LANGUAGE plpgsql STABLE SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_owner text := p_zone ->> 'owner';
+    v_name text := p_zone ->> 'name';
+    v_mine boolean := v_owner = '__defaultOwner__' OR v_owner = p_caller;
+BEGIN
+    IF p_scope = 'private' THEN
+        IF v_mine THEN
+            SELECT z.zone_row, p_caller, true, true INTO zone_row, owner, is_owner, can_write
+              FROM zones z WHERE z.owner = p_caller AND z.zone_name = v_name AND NOT z.deleted;
+        END IF;
+        RETURN;
+    END IF;
+    IF v_mine THEN
+        RETURN;
+    END IF;
+    SELECT z.zone_row, z.owner, false, p.permission = 3 INTO zone_row, owner, is_owner, can_write
+      FROM zones z JOIN participants p ON p.zone_row = z.zone_row AND p.user_name = p_caller
+     WHERE z.owner = v_owner AND z.zone_name = v_name AND NOT z.deleted AND p.acceptance = 2 AND NOT p.removed;
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.key_wrap(p_zone bigint, p_user text) RETURNS text
+LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
+    SELECT encode(wrapped_key, 'base64') FROM zone_keys WHERE zone_row = p_zone AND user_name = p_user
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.key_json(p_zone bigint, p_owner text, p_user text) RETURNS jsonb
+LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
+    SELECT jsonb_strip_nulls(jsonb_build_object('owner', p_owner, 'user', p_user, 'wrap', key_wrap(p_zone, p_user)))
+$f$;
+
+-- A stored record as the caller sees it; a share carries its participants and link token.
+CREATE OR REPLACE FUNCTION ck.record_json(p_row bigint, p_caller text) RETURNS jsonb
+LANGUAGE plpgsql STABLE SET search_path = ck, pg_temp AS $f$
+DECLARE
+    r records;
+    j jsonb;
+BEGIN
+    SELECT * INTO r FROM records WHERE record_row = p_row;
+    j := jsonb_build_object('name', r.record_name, 'type', r.record_type, 'tag', r.seq::text,
+                            'by', seen(r.modified_by, p_caller), 'plain', coalesce(r.plain_fields, '{}'),
+                            'encrypted', coalesce(r.encrypted_fields, '{}'));
+    IF r.record_name = 'cloudkit.zoneshare' AND r.record_type = 'cloudkit.share' THEN
+        j := j || jsonb_build_object(
+            'participants', (SELECT coalesce(jsonb_agg(jsonb_strip_nulls(jsonb_build_object(
+                                 'user', seen(p.user_name, p_caller), 'given', u.given_name, 'family', u.family_name,
+                                 'email', p.lookup_email, 'phone', p.lookup_phone, 'role', p.role,
+                                 'permission', p.permission, 'status', p.acceptance)) ORDER BY p.role <> 1, p.added), '[]')
+                               FROM participants p JOIN users u ON u.user_name = p.user_name
+                              WHERE p.zone_row = r.zone_row AND NOT p.removed),
+            'token', (SELECT url_token FROM shares WHERE zone_row = r.zone_row));
+    END IF;
+    RETURN j;
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.touch_share(p_zone bigint, p_seq bigint, p_device text) RETURNS void
+LANGUAGE sql SET search_path = ck, pg_temp AS $f$
+    UPDATE records SET seq = p_seq, device_id = p_device
+     WHERE zone_row = p_zone AND record_name = 'cloudkit.zoneshare' AND NOT deleted
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.end_participation(p_zone bigint, p_user text, p_seq bigint, p_device text) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+BEGIN
+    UPDATE participants SET removed = true, seq = p_seq, device_id = p_device
+     WHERE zone_row = p_zone AND user_name = p_user AND NOT removed;
+    DELETE FROM zone_keys WHERE zone_row = p_zone AND user_name = p_user;
+    PERFORM notify_user(p_user, p_device);
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.delete_zone_row(p_zone bigint, p_seq bigint, p_device text) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+BEGIN
+    PERFORM notify_zone(p_zone, p_device);
+    PERFORM notify_user(user_name, p_device) FROM participants WHERE zone_row = p_zone AND NOT removed;
+    UPDATE zones SET deleted = true, seq = p_seq, device_id = p_device WHERE zone_row = p_zone;
+    DELETE FROM records WHERE zone_row = p_zone;
+    DELETE FROM shares WHERE zone_row = p_zone;
+    DELETE FROM zone_keys WHERE zone_row = p_zone;
+    UPDATE participants SET removed = true, seq = p_seq, device_id = p_device WHERE zone_row = p_zone;
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.write_record(p_stored bigint, p_zone bigint, p_name text, p_type text, p_plain jsonb,
+    p_encrypted jsonb, p_user text, p_device text, p_seq bigint) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+BEGIN
+    IF p_stored IS NOT NULL THEN
+        UPDATE records SET record_type = p_type, deleted = false, plain_fields = p_plain, encrypted_fields = p_encrypted,
+               modified_by = p_user, device_id = p_device, seq = p_seq WHERE record_row = p_stored;
+    ELSE
+        INSERT INTO records (zone_row, record_name, record_type, plain_fields, encrypted_fields, modified_by, device_id, seq)
+        VALUES (p_zone, p_name, p_type, p_plain, p_encrypted, p_user, p_device, p_seq);
+    END IF;
+    PERFORM notify_zone(p_zone, p_device);
+END
+$f$;
+
+-- The stored fields with the keys set since the fetch laid over them.
+CREATE OR REPLACE FUNCTION ck.merge_changed(p_stored jsonb, p_sent jsonb, p_keys jsonb) RETURNS jsonb
+LANGUAGE sql IMMUTABLE AS $f$
+    SELECT coalesce(p_stored, '{}') || coalesce((SELECT jsonb_object_agg(k, p_sent -> k)
+                                                   FROM jsonb_array_elements_text(coalesce(p_keys, '[]')) k
+                                                  WHERE p_sent ? k), '{}')
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.save_share(p_zone bigint, p_is_owner boolean, p_rec jsonb, p_policy integer,
+    p_user text, p_device text, p_seq bigint) RETURNS jsonb
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_name text := p_rec ->> 'name';
+    s records;
+    v_live boolean;
+    v_tag text := p_rec ->> 'tag';
+    v_whole boolean;
+    v_plain jsonb := coalesce(p_rec -> 'plain', '{}');
+    v_encrypted jsonb := coalesce(p_rec -> 'encrypted', '{}');
+    v_owner_listed boolean := false;
+    v_listed jsonb := '[]';
+    v_added jsonb := '[]';
+    v_changed jsonb := '[]';
+    v_removed text[] := '{}';
+    p jsonb;
+    v_store text;
+    v_fetched jsonb := coalesce(p_rec -> 'fetched', '{}');
+    k text;
+    v_token text;
+    v_live_row participants;
+BEGIN
+    IF NOT coalesce((p_rec ->> 'isShare')::boolean, false) OR v_name <> 'cloudkit.zoneshare'
+       OR p_rec ->> 'type' <> 'cloudkit.share' THEN
+        RETURN item_error(12, 'only the zone-wide share is a share');
+    END IF;
+    IF NOT p_is_owner THEN
+        RETURN item_error(10, 'only the owner saves the share');
+    END IF;
+    IF coalesce((p_rec ->> 'publicPermission')::integer, 1) <> 1 THEN
+        RETURN item_error(12, 'a share cannot be opened to the public');
+    END IF;
+    SELECT * INTO s FROM records WHERE zone_row = p_zone AND record_name = v_name;
+    v_live := FOUND AND NOT s.deleted;
+    IF p_policy = 0 THEN
+        IF v_live AND (v_tag IS NULL OR v_tag <> s.seq::text) THEN
+            RETURN item_error(14, '', record_json(s.record_row, p_user));
+        END IF;
+        IF v_tag IS NOT NULL AND NOT v_live THEN
+            RETURN item_error(11);
+        END IF;
+    END IF;
+    v_whole := NOT v_live OR p_policy = 0;
+    IF NOT v_whole THEN
+        v_plain := merge_changed(s.plain_fields, v_plain, p_rec -> 'changedPlain');
+        v_encrypted := merge_changed(s.encrypted_fields, v_encrypted, p_rec -> 'changedEncrypted');
+    END IF;
+
+    -- Every edit is checked before anything is written.
+    FOR p IN SELECT * FROM jsonb_array_elements(coalesce(p_rec -> 'participants', '[]')) LOOP
+        v_store := store_name(coalesce(p ->> 'user', ''), p_user);
+        IF v_store = '' THEN
+            RETURN item_error(12, 'a participant without a user identity');
+        END IF;
+        IF v_store = p_user THEN
+            IF (p ->> 'role')::integer <> 1 THEN
+                RETURN item_error(12, 'the owner cannot be added as a participant');
+            END IF;
+            v_owner_listed := true;
+            CONTINUE;
+        END IF;
+        v_listed := v_listed || jsonb_build_array(p || jsonb_build_object('store', v_store));
+    END LOOP;
+
+    IF v_whole THEN
+        v_added := v_listed;
+        IF v_live THEN
+            SELECT coalesce(array_agg(user_name ORDER BY user_name), '{}') INTO v_removed FROM participants
+             WHERE zone_row = p_zone AND user_name <> p_user AND NOT removed
+               AND NOT EXISTS (SELECT FROM jsonb_array_elements(v_listed) l WHERE l ->> 'store' = user_name);
+        END IF;
+    ELSE
+        FOR p IN SELECT * FROM jsonb_array_elements(v_listed) LOOP
+            IF NOT v_fetched ? (p ->> 'user') THEN
+                v_added := v_added || jsonb_build_array(p);
+            ELSIF (v_fetched ->> (p ->> 'user'))::integer <> (p ->> 'permission')::integer THEN
+                v_changed := v_changed || jsonb_build_array(p);
+            END IF;
+        END LOOP;
+        FOR k IN SELECT * FROM jsonb_object_keys(v_fetched) LOOP
+            v_store := store_name(k, p_user);
+            IF v_store = p_user THEN
+                IF NOT v_owner_listed THEN
+                    RETURN item_error(12, 'the owner cannot leave the share');
+                END IF;
+                CONTINUE;
+            END IF;
+            IF NOT EXISTS (SELECT FROM jsonb_array_elements(v_listed) l WHERE l ->> 'store' = v_store) THEN
+                v_removed := v_removed || v_store;
+            END IF;
+        END LOOP;
+        SELECT coalesce(array_agg(x ORDER BY x), '{}') INTO v_removed FROM unnest(v_removed) x;
+    END IF;
+
+    FOR p IN SELECT * FROM jsonb_array_elements(v_added) LOOP
+        IF (p ->> 'role')::integer <> 3 OR (p ->> 'permission')::integer NOT IN (2, 3) THEN
+            RETURN item_error(12, 'a participant needs a role and a permission');
+        END IF;
+        IF NOT EXISTS (SELECT FROM users WHERE user_name = p ->> 'store') THEN
+            RETURN item_error(11, 'no such user');
+        END IF;
+        IF NOT EXISTS (SELECT FROM participants WHERE zone_row = p_zone AND user_name = p ->> 'store' AND NOT removed)
+           AND coalesce(p ->> 'wrap', '') = '' THEN
+            RETURN item_error(9, 'no zone key for a new participant');
+        END IF;
+    END LOOP;
+    FOR p IN SELECT * FROM jsonb_array_elements(v_changed) LOOP
+        IF (p ->> 'permission')::integer NOT IN (2, 3) THEN
+            RETURN item_error(12, 'a participant needs a permission');
+        END IF;
+    END LOOP;
+
+    PERFORM write_record(s.record_row, p_zone, v_name, p_rec ->> 'type', v_plain, v_encrypted, p_user, p_device, p_seq);
+    IF NOT v_live THEN
+        LOOP
+            v_token := base32(gen_random_bytes(16));
+            EXIT WHEN NOT EXISTS (SELECT FROM shares WHERE url_token = v_token);
+        END LOOP;
+        INSERT INTO shares (zone_row, url_token) VALUES (p_zone, v_token)
+            ON CONFLICT (zone_row) DO UPDATE SET url_token = excluded.url_token;
+        INSERT INTO participants (zone_row, user_name, role, permission, acceptance, removed, seq, device_id)
+        VALUES (p_zone, p_user, 1, 3, 2, false, p_seq, p_device)
+            ON CONFLICT (zone_row, user_name) DO UPDATE SET role = 1, permission = 3, acceptance = 2,
+               lookup_email = NULL, lookup_phone = NULL, removed = false, seq = p_seq, device_id = p_device,
+               added = nextval('participant_order');
+    END IF;
+    FOR p IN SELECT * FROM jsonb_array_elements(v_added) LOOP
+        SELECT * INTO v_live_row FROM participants WHERE zone_row = p_zone AND user_name = p ->> 'store' AND NOT removed;
+        IF FOUND THEN
+            -- Re-inviting never takes access away: the acceptance stays, the permission is the new one.
+            IF v_live_row.permission <> (p ->> 'permission')::integer THEN
+                UPDATE participants SET permission = (p ->> 'permission')::integer, seq = p_seq, device_id = p_device
+                 WHERE zone_row = p_zone AND user_name = p ->> 'store';
+                PERFORM notify_user(p ->> 'store', p_device);
+            END IF;
+            CONTINUE;
+        END IF;
+        INSERT INTO participants (zone_row, user_name, role, permission, acceptance, lookup_email, lookup_phone,
+                                  removed, seq, device_id)
+        VALUES (p_zone, p ->> 'store', 3, (p ->> 'permission')::integer, 1, p ->> 'email', p ->> 'phone', false, p_seq,
+                p_device)
+            ON CONFLICT (zone_row, user_name) DO UPDATE SET role = excluded.role, permission = excluded.permission,
+               acceptance = excluded.acceptance, lookup_email = excluded.lookup_email,
+               lookup_phone = excluded.lookup_phone, removed = false, seq = p_seq, device_id = p_device,
+               added = nextval('participant_order');
+        INSERT INTO zone_keys (zone_row, user_name, wrapped_key) VALUES (p_zone, p ->> 'store', decode(p ->> 'wrap', 'base64'))
+            ON CONFLICT (zone_row, user_name) DO UPDATE SET wrapped_key = excluded.wrapped_key;
+        PERFORM notify_user(p ->> 'store', p_device);
+    END LOOP;
+    FOR p IN SELECT * FROM jsonb_array_elements(v_changed) LOOP
+        UPDATE participants SET permission = (p ->> 'permission')::integer, seq = p_seq, device_id = p_device
+         WHERE zone_row = p_zone AND user_name = p ->> 'store' AND NOT removed;
+        PERFORM notify_user(p ->> 'store', p_device);
+    END LOOP;
+    FOREACH k IN ARRAY v_removed LOOP
+        PERFORM end_participation(p_zone, k, p_seq, p_device);
+    END LOOP;
+    RETURN jsonb_build_object('record', record_json((SELECT record_row FROM records WHERE zone_row = p_zone
+                                                                                    AND record_name = v_name), p_user));
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.delete_share(p_zone bigint, p_user text, p_device text, p_seq bigint) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+BEGIN
+    UPDATE records SET deleted = true, plain_fields = NULL, encrypted_fields = NULL, modified_by = p_user,
+           device_id = p_device, seq = p_seq
+     WHERE zone_row = p_zone AND record_name = 'cloudkit.zoneshare' AND NOT deleted;
+    IF NOT FOUND THEN
+        RETURN;
+    END IF;
+    PERFORM notify_zone(p_zone, p_device);
+    -- Sharing stops: the link dies and every participant but the owner leaves with their key.
+    DELETE FROM shares WHERE zone_row = p_zone;
+    PERFORM notify_user(user_name, p_device) FROM participants WHERE zone_row = p_zone AND user_name <> p_user AND NOT removed;
+    UPDATE participants SET removed = true, seq = p_seq, device_id = p_device
+     WHERE zone_row = p_zone AND user_name <> p_user AND NOT removed;
+    DELETE FROM zone_keys WHERE zone_row = p_zone AND user_name <> p_user;
+END
+$f$;
+
+-- The share of a link's token: zone row, owner, zone name, share record row.
+CREATE OR REPLACE FUNCTION ck.shared_zone(p_token text, OUT zone_row bigint, OUT owner text, OUT zone_name text,
+    OUT share_row bigint)
+LANGUAGE plpgsql STABLE SET search_path = ck, pg_temp AS $f$
+BEGIN
+    SELECT z.zone_row, z.owner, z.zone_name, r.record_row INTO zone_row, owner, zone_name, share_row
+      FROM shares s JOIN zones z ON z.zone_row = s.zone_row
+      JOIN records r ON r.zone_row = z.zone_row AND r.record_name = 'cloudkit.zoneshare' AND NOT r.deleted
+     WHERE s.url_token = p_token AND NOT z.deleted;
+    IF NOT FOUND THEN
+        PERFORM fail(11, 'no share has this link');
+    END IF;
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.token_numbers(p_token text, p_prefix text, p_count integer) RETURNS bigint[]
+LANGUAGE plpgsql IMMUTABLE AS $f$
+DECLARE
+    parts text[] := string_to_array(p_token, '.');
+BEGIN
+    IF array_length(parts, 1) IS DISTINCT FROM p_count + 1 OR parts[1] <> p_prefix
+       OR EXISTS (SELECT FROM unnest(parts[2:]) x WHERE x !~ '^[0-9]{1,19}$' OR x::numeric > 9223372036854775807) THEN
+        PERFORM fail(12, 'unreadable change token');
+    END IF;
+    RETURN parts[2:]::bigint[];
+END
+$f$;
+
+-- The API: one function per backend call, jsonb in and out ---------------------------------
+
+CREATE OR REPLACE FUNCTION ck_api.account_status(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+BEGIN
+    PERFORM check_schema();
+    RETURN jsonb_build_object('available', bound_user(p ->> 'device') IS NOT NULL,
+                              'user', bound_user(p ->> 'device'));
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.fetch_record(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+    a record;
+    s records;
+BEGIN
+    SELECT * INTO a FROM visible_zone(p -> 'zone', v_user, p ->> 'scope');
+    IF a.zone_row IS NULL THEN
+        PERFORM fail(26);
+    END IF;
+    SELECT * INTO s FROM records WHERE zone_row = a.zone_row AND record_name = p ->> 'name';
+    IF NOT FOUND OR s.deleted THEN
+        PERFORM fail(11);
+    END IF;
+    RETURN jsonb_build_object('record', record_json(s.record_row, v_user), 'key', key_json(a.zone_row, a.owner, v_user));
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.modify_records(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_device text := p ->> 'device';
+    v_user text := caller(v_device);
+    v_scope text := p ->> 'scope';
+    v_policy integer := coalesce((p ->> 'policy')::integer, 0);
+    v_atomic boolean := coalesce((p ->> 'atomically')::boolean, false);
+    v_seq bigint;
+    v_saves jsonb := '[]';
+    v_deletes jsonb := '[]';
+    v_failed boolean := false;
+    r jsonb;
+    a record;
+    s records;
+    v_live boolean;
+    v_tag text;
+    v_plain jsonb;
+    v_encrypted jsonb;
+    v_out jsonb;
+BEGIN
+    BEGIN
+        v_seq := next_seq();
+        FOR r IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'saving', '[]')) LOOP
+            SELECT * INTO a FROM visible_zone(r -> 'zone', v_user, v_scope);
+            IF a.zone_row IS NULL THEN
+                v_out := item_error(26);
+            ELSIF coalesce(r ->> 'name', '') = '' OR coalesce(r ->> 'type', '') = '' THEN
+                v_out := item_error(12, 'a record needs a name and a type');
+            ELSIF r ->> 'name' = 'cloudkit.zoneshare' OR r ->> 'type' = 'cloudkit.share' THEN
+                v_out := save_share(a.zone_row, a.is_owner, r, v_policy, v_user, v_device, v_seq);
+            ELSIF NOT a.can_write THEN
+                v_out := item_error(10, 'read-only participant');
+            ELSE
+                SELECT * INTO s FROM records WHERE zone_row = a.zone_row AND record_name = r ->> 'name';
+                v_live := FOUND AND NOT s.deleted;
+                v_tag := r ->> 'tag';
+                v_plain := coalesce(r -> 'plain', '{}');
+                v_encrypted := coalesce(r -> 'encrypted', '{}');
+                v_out := NULL;
+                IF v_live AND s.record_type <> r ->> 'type' THEN
+                    v_out := item_error(12, 'the record type is fixed at creation');
+                ELSIF v_policy = 0 THEN
+                    IF v_tag IS NULL AND v_live THEN
+                        v_out := item_error(14, '', record_json(s.record_row, v_user));
+                    ELSIF v_tag IS NOT NULL AND NOT v_live THEN
+                        v_out := item_error(11);
+                    ELSIF v_tag IS NOT NULL AND v_tag <> s.seq::text THEN
+                        v_out := item_error(14, '', record_json(s.record_row, v_user));
+                    END IF;
+                ELSIF v_live THEN
+                    v_plain := merge_changed(s.plain_fields, v_plain, r -> 'changedPlain');
+                    v_encrypted := merge_changed(s.encrypted_fields, v_encrypted, r -> 'changedEncrypted');
+                END IF;
+                IF v_out IS NULL THEN
+                    PERFORM write_record(s.record_row, a.zone_row, r ->> 'name', r ->> 'type', v_plain, v_encrypted,
+                                         v_user, v_device, v_seq);
+                    v_out := jsonb_build_object('record', jsonb_build_object(
+                        'name', r ->> 'name', 'type', r ->> 'type', 'tag', v_seq::text, 'by', '__defaultOwner__',
+                        'plain', v_plain, 'encrypted', v_encrypted));
+                END IF;
+            END IF;
+            v_failed := v_failed OR v_out ? 'error';
+            v_saves := v_saves || jsonb_build_array(v_out);
+        END LOOP;
+
+        FOR r IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'deleting', '[]')) LOOP
+            SELECT * INTO a FROM visible_zone(r -> 'zone', v_user, v_scope);
+            IF a.zone_row IS NULL THEN
+                v_out := item_error(26);
+            ELSIF r ->> 'name' = 'cloudkit.zoneshare' THEN
+                IF NOT a.is_owner THEN
+                    v_out := item_error(10, 'only the owner deletes the share');
+                ELSE
+                    PERFORM delete_share(a.zone_row, v_user, v_device, v_seq);
+                    v_out := '{}';
+                END IF;
+            ELSIF NOT a.can_write THEN
+                v_out := item_error(10, 'read-only participant');
+            ELSE
+                UPDATE records SET deleted = true, plain_fields = NULL, encrypted_fields = NULL, modified_by = v_user,
+                       device_id = v_device, seq = v_seq
+                 WHERE zone_row = a.zone_row AND record_name = r ->> 'name' AND NOT deleted;
+                IF FOUND THEN
+                    PERFORM notify_zone(a.zone_row, v_device);
+                END IF;
+                v_out := '{}';
+            END IF;
+            v_failed := v_failed OR v_out ? 'error';
+            v_deletes := v_deletes || jsonb_build_array(v_out);
+        END LOOP;
+
+        IF v_atomic AND v_failed THEN
+            RAISE EXCEPTION USING ERRCODE = 'CK022';
+        END IF;
+    EXCEPTION WHEN SQLSTATE 'CK022' THEN
+        -- All or nothing: everything above is undone, counter included; the items that would
+        -- have gone through carry BatchRequestFailed.
+        SELECT coalesce(jsonb_agg(CASE WHEN x ? 'error' THEN x ELSE item_error(22) END ORDER BY n), '[]')
+          INTO v_saves FROM jsonb_array_elements(v_saves) WITH ORDINALITY AS t(x, n);
+        SELECT coalesce(jsonb_agg(CASE WHEN x ? 'error' THEN x ELSE item_error(22) END ORDER BY n), '[]')
+          INTO v_deletes FROM jsonb_array_elements(v_deletes) WITH ORDINALITY AS t(x, n);
+    END;
+    RETURN jsonb_build_object('saves', v_saves, 'deletes', v_deletes);
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.modify_zones(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_device text := p ->> 'device';
+    v_user text := caller(v_device);
+    v_scope text := p ->> 'scope';
+    v_seq bigint := next_seq();
+    v_saves jsonb := '[]';
+    z jsonb;
+    a record;
+    v_owner text;
+    v_row bigint;
+BEGIN
+    FOR z IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'saving', '[]')) LOOP
+        v_owner := z ->> 'owner';
+        IF v_scope = 'shared' OR NOT (v_owner = '__defaultOwner__' OR v_owner = v_user) THEN
+            v_saves := v_saves || jsonb_build_array(item_error(10));
+        ELSIF coalesce(z ->> 'name', '') = '' THEN
+            v_saves := v_saves || jsonb_build_array(item_error(12));
+        ELSIF EXISTS (SELECT FROM zones WHERE owner = v_user AND zone_name = z ->> 'name' AND NOT deleted) THEN
+            -- A live zone of that name stays as it is, key included.
+            v_saves := v_saves || jsonb_build_array('{}'::jsonb);
+        ELSIF coalesce(z ->> 'wrap', '') = '' THEN
+            v_saves := v_saves || jsonb_build_array(item_error(9, 'a new zone needs its key'));
+        ELSE
+            INSERT INTO zones (owner, zone_name, seq, device_id) VALUES (v_user, z ->> 'name', v_seq, v_device)
+                RETURNING zone_row INTO v_row;
+            INSERT INTO zone_keys (zone_row, user_name, wrapped_key) VALUES (v_row, v_user, decode(z ->> 'wrap', 'base64'));
+            PERFORM notify_user(v_user, v_device);
+            v_saves := v_saves || jsonb_build_array('{}'::jsonb);
+        END IF;
+    END LOOP;
+    FOR z IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'deleting', '[]')) LOOP
+        SELECT * INTO a FROM visible_zone(z, v_user, v_scope);
+        IF a.zone_row IS NOT NULL THEN
+            IF v_scope = 'private' THEN
+                PERFORM delete_zone_row(a.zone_row, v_seq, v_device);
+            ELSE
+                -- Leaving: only the caller's participation ends, and the owner sees the share change.
+                PERFORM end_participation(a.zone_row, v_user, v_seq, v_device);
+                PERFORM touch_share(a.zone_row, v_seq, v_device);
+                PERFORM notify_zone(a.zone_row, v_device);
+            END IF;
+        END IF;
+    END LOOP;
+    RETURN jsonb_build_object('saves', v_saves);
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.zone_keys(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+    z jsonb;
+    a record;
+    v_keys jsonb := '[]';
+BEGIN
+    FOR z IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'zones', '[]')) LOOP
+        SELECT * INTO a FROM visible_zone(z, v_user, p ->> 'scope');
+        IF a.zone_row IS NOT NULL THEN
+            v_keys := v_keys || jsonb_build_array(jsonb_build_object('zone', z, 'key', key_json(a.zone_row, a.owner, v_user)));
+        END IF;
+    END LOOP;
+    RETURN jsonb_build_object('keys', v_keys);
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.database_changes(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+    v_token text := coalesce(p ->> 'token', '');
+    n bigint[];
+    v_live_only boolean := true;
+    v_seq bigint := 0;
+    v_row bigint := 0;
+    v_found jsonb;
+    v_more boolean;
+    v_last jsonb;
+    v_mods jsonb := '[]';
+    v_dels jsonb := '[]';
+BEGIN
+    IF v_token <> '' THEN
+        n := token_numbers(v_token, 'd1', 3);
+        v_live_only := n[1] <> 0;
+        v_seq := n[2];
+        v_row := n[3];
+    END IF;
+    IF p ->> 'scope' = 'private' THEN
+        SELECT coalesce(jsonb_agg(jsonb_build_object('row', zone_row, 'name', zone_name, 'owner', '__defaultOwner__',
+                                                     'gone', deleted, 'seq', seq) ORDER BY seq, zone_row), '[]')
+          INTO v_found FROM (SELECT * FROM zones WHERE owner = v_user AND (seq, zone_row) > (v_seq, v_row)
+                                AND (NOT v_live_only OR NOT deleted) ORDER BY seq, zone_row LIMIT 201) z;
+    ELSE
+        -- An accepted participation: its own changes and, while it lasts, every change of the zone's content.
+        SELECT coalesce(jsonb_agg(jsonb_build_object('row', zone_row, 'name', zone_name, 'owner', owner, 'gone', gone,
+                                                     'seq', s) ORDER BY s, zone_row), '[]')
+          INTO v_found FROM (
+            SELECT * FROM (
+                SELECT z.zone_row, z.zone_name, z.owner, (p2.removed OR z.deleted) AS gone,
+                       CASE WHEN NOT p2.removed AND NOT z.deleted THEN greatest(p2.seq, coalesce(
+                           (SELECT max(r.seq) FROM records r WHERE r.zone_row = z.zone_row), 0)) ELSE p2.seq END AS s
+                  FROM participants p2 JOIN zones z ON z.zone_row = p2.zone_row
+                 WHERE p2.user_name = v_user AND z.owner <> v_user AND p2.acceptance = 2) q
+             WHERE (s, zone_row) > (v_seq, v_row) AND (NOT v_live_only OR NOT gone)
+             ORDER BY s, zone_row LIMIT 201) f;
+    END IF;
+    v_more := jsonb_array_length(v_found) > 200;
+    IF v_more THEN
+        v_found := v_found - 200;
+        v_last := v_found -> 199;
+        v_token := format('d1.%s.%s.%s', CASE WHEN v_live_only THEN 1 ELSE 0 END, v_last ->> 'seq', v_last ->> 'row');
+    ELSE
+        v_token := format('d1.0.%s.%s', (SELECT value FROM meta WHERE key = 'seq'), 9223372036854775807);
+    END IF;
+    -- A zone deleted and made again within one page shows once, as its latest row says.
+    SELECT coalesce(jsonb_agg(jsonb_build_object('name', x ->> 'name', 'owner', x ->> 'owner') ORDER BY n2)
+                    FILTER (WHERE NOT (x ->> 'gone')::boolean), '[]'),
+           coalesce(jsonb_agg(jsonb_build_object('name', x ->> 'name', 'owner', x ->> 'owner') ORDER BY n2)
+                    FILTER (WHERE (x ->> 'gone')::boolean), '[]')
+      INTO v_mods, v_dels
+      FROM (SELECT DISTINCT ON (x ->> 'name', x ->> 'owner') x, n2 FROM jsonb_array_elements(v_found)
+                WITH ORDINALITY AS t(x, n2) ORDER BY x ->> 'name', x ->> 'owner', n2 DESC) latest;
+    RETURN jsonb_build_object('modifications', v_mods, 'deletions', v_dels, 'token', v_token, 'more', v_more);
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.record_zone_changes(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+    v_token text := coalesce(p ->> 'token', '');
+    a record;
+    n bigint[];
+    v_live_only boolean := true;
+    v_seq bigint := 0;
+    v_row bigint := 0;
+    v_rows bigint[];
+    v_more boolean;
+    v_last records;
+    v_mods jsonb := '[]';
+    v_dels jsonb := '[]';
+    r records;
+    i integer;
+BEGIN
+    SELECT * INTO a FROM visible_zone(p -> 'zone', v_user, p ->> 'scope');
+    IF a.zone_row IS NULL THEN
+        PERFORM fail(26);
+    END IF;
+    IF v_token <> '' THEN
+        n := token_numbers(v_token, 'z1', 4);
+        -- A token of an earlier zone of that name reads this zone from its start.
+        IF n[1] = a.zone_row THEN
+            v_live_only := n[2] <> 0;
+            v_seq := n[3];
+            v_row := n[4];
+        END IF;
+    END IF;
+    SELECT coalesce(array_agg(record_row ORDER BY seq, record_row), '{}') INTO v_rows FROM (
+        SELECT record_row, seq FROM records WHERE zone_row = a.zone_row AND (seq, record_row) > (v_seq, v_row)
+           AND (NOT v_live_only OR NOT deleted) ORDER BY seq, record_row LIMIT 201) q;
+    v_more := coalesce(array_length(v_rows, 1), 0) > 200;
+    IF v_more THEN
+        v_rows := v_rows[1:200];
+    END IF;
+    FOR i IN 1 .. coalesce(array_length(v_rows, 1), 0) LOOP
+        SELECT * INTO r FROM records WHERE record_row = v_rows[i];
+        IF r.deleted THEN
+            v_dels := v_dels || jsonb_build_array(jsonb_build_object('name', r.record_name, 'type', r.record_type));
+        ELSE
+            v_mods := v_mods || jsonb_build_array(record_json(r.record_row, v_user));
+        END IF;
+        v_last := r;
+    END LOOP;
+    IF v_more THEN
+        v_token := format('z1.%s.%s.%s.%s', a.zone_row, CASE WHEN v_live_only THEN 1 ELSE 0 END, v_last.seq,
+                          v_last.record_row);
+    ELSE
+        v_token := format('z1.%s.0.%s.%s', a.zone_row, (SELECT value FROM meta WHERE key = 'seq'), 9223372036854775807);
+    END IF;
+    RETURN jsonb_build_object('modifications', v_mods, 'deletions', v_dels, 'token', v_token, 'more', v_more,
+                              'key', key_json(a.zone_row, a.owner, v_user));
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.look_up_participant(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+    v_email text := btrim(coalesce(p ->> 'email', ''), E' \t\n\r\f\v');
+    v_raw text := btrim(coalesce(p ->> 'phone', ''), E' \t\n\r\f\v');
+    v_phone text := '';
+    u users;
+BEGIN
+    IF v_email = '' THEN
+        v_phone := CASE WHEN left(v_raw, 1) = '+' THEN '+' ELSE '' END || regexp_replace(v_raw, '[^0-9]', '', 'g');
+    END IF;
+    -- Only someone who can open a zone key can be given one.
+    IF v_email <> '' THEN
+        SELECT * INTO u FROM users WHERE lower(email) = lower(v_email) AND account_public_key IS NOT NULL;
+    ELSIF v_phone <> '' AND v_phone <> '+' THEN
+        SELECT * INTO u FROM users WHERE phone = v_phone AND account_public_key IS NOT NULL;
+    END IF;
+    IF u.user_name IS NULL THEN
+        PERFORM fail(11, 'nobody with a published key has this contact');
+    END IF;
+    RETURN jsonb_strip_nulls(jsonb_build_object('user', seen(u.user_name, v_user), 'given', u.given_name,
+        'family', u.family_name, 'email', nullif(v_email, ''), 'phone', CASE WHEN v_email = '' THEN v_phone END,
+        'publicKey', encode(u.account_public_key, 'base64')));
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.share_metadata(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+    z record;
+    pr participants;
+    v_meta jsonb;
+BEGIN
+    SELECT * INTO z FROM shared_zone(p ->> 'token');
+    IF z.owner = v_user THEN
+        v_meta := jsonb_build_object('role', 1, 'status', 2, 'permission', 3);
+    ELSE
+        SELECT * INTO pr FROM participants WHERE zone_row = z.zone_row AND user_name = v_user;
+        IF NOT FOUND THEN
+            PERFORM fail(33, 'not invited');
+        END IF;
+        IF pr.removed THEN
+            PERFORM fail(11, 'no longer a participant');
+        END IF;
+        v_meta := jsonb_build_object('role', pr.role, 'status', pr.acceptance, 'permission', pr.permission);
+    END IF;
+    RETURN v_meta || jsonb_build_object('owner', z.owner, 'zone', z.zone_name, 'share', record_json(z.share_row, v_user));
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.accept_share(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_device text := p ->> 'device';
+    v_user text := caller(v_device);
+    z record;
+    pr participants;
+BEGIN
+    SELECT * INTO z FROM shared_zone(p ->> 'token');
+    IF z.owner <> v_user THEN
+        SELECT * INTO pr FROM participants WHERE zone_row = z.zone_row AND user_name = v_user;
+        IF NOT FOUND THEN
+            PERFORM fail(33, 'not invited');
+        END IF;
+        IF pr.removed THEN
+            PERFORM fail(11, 'no longer a participant');
+        END IF;
+        -- Accepting again changes nothing, not even the counter.
+        IF pr.acceptance <> 2 THEN
+            DECLARE
+                v_seq bigint := next_seq();
+            BEGIN
+                UPDATE participants SET acceptance = 2, seq = v_seq, device_id = v_device
+                 WHERE zone_row = z.zone_row AND user_name = v_user;
+                PERFORM touch_share(z.zone_row, v_seq, v_device);
+                PERFORM notify_zone(z.zone_row, v_device);
+            END;
+        END IF;
+    END IF;
+    RETURN jsonb_build_object('owner', z.owner, 'zone', z.zone_name, 'share', record_json(z.share_row, v_user));
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.publish_account_key(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+BEGIN
+    IF EXISTS (SELECT FROM users WHERE user_name = v_user AND account_public_key IS NULL) THEN
+        PERFORM next_seq();
+        UPDATE users SET account_public_key = decode(p ->> 'key', 'base64') WHERE user_name = v_user;
+    END IF;
+    RETURN jsonb_build_object('key', (SELECT encode(account_public_key, 'base64') FROM users WHERE user_name = v_user));
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.account_info(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+    u users;
+BEGIN
+    SELECT * INTO u FROM users WHERE user_name = v_user;
+    RETURN jsonb_strip_nulls(jsonb_build_object('user', u.user_name, 'given', u.given_name, 'family', u.family_name,
+        'email', u.email, 'phone', u.phone, 'publicKey', encode(u.account_public_key, 'base64'),
+        'escrow', encode(u.escrow, 'base64'), 'escrowKeyID', u.escrow_key_id));
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.publish_escrow(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+BEGIN
+    IF coalesce(p ->> 'sealed', '') = '' THEN
+        PERFORM fail(12, 'an empty escrow');
+    END IF;
+    PERFORM next_seq();
+    UPDATE users SET escrow = decode(p ->> 'sealed', 'base64'), escrow_key_id = coalesce(p ->> 'keyID', '')
+     WHERE user_name = v_user;
+    RETURN '{}';
+END
+$f$;
+
+-- Signing in on a device: binds a device nobody holds, or one of the caller's own, to the caller.
+CREATE OR REPLACE FUNCTION ck_api.bind_device(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_device text := coalesce(p ->> 'device', '');
+    v_user text;
+    v_holder text;
+    v_known boolean;
+    v_seq bigint;
+BEGIN
+    PERFORM check_schema();
+    SELECT user_name INTO v_user FROM users WHERE login = session_user;
+    IF v_user IS NULL THEN
+        PERFORM fail(9, 'this login has no account');
+    END IF;
+    IF v_device = '' THEN
+        PERFORM fail(12, 'no device ID');
+    END IF;
+    SELECT true, user_name INTO v_known, v_holder FROM devices WHERE device_id = v_device FOR UPDATE;
+    IF v_holder IS NOT NULL AND v_holder <> v_user THEN
+        PERFORM fail(9, 'the device belongs to another account');
+    END IF;
+    IF v_holder IS DISTINCT FROM v_user THEN
+        v_seq := next_seq();
+        INSERT INTO devices (device_id, user_name, label, seq) VALUES (v_device, v_user, coalesce(p ->> 'label', ''), v_seq)
+            ON CONFLICT (device_id) DO UPDATE SET user_name = excluded.user_name, seq = excluded.seq;
+        PERFORM notify_device(v_device);
+    END IF;
+    RETURN jsonb_build_object('user', v_user);
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_api.unbind_device(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_device text := p ->> 'device';
+    v_user text := caller(v_device);
+BEGIN
+    UPDATE devices SET user_name = NULL, seq = next_seq() WHERE device_id = v_device AND user_name = v_user;
+    PERFORM notify_device(v_device);
+    RETURN '{}';
+END
+$f$;
+
+-- Administration: the operator's own connection only ---------------------------------------
+
+CREATE OR REPLACE FUNCTION ck_admin.create_user(p jsonb) RETURNS text
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_login text := p ->> 'login';
+    v_email text := nullif(btrim(coalesce(p ->> 'email', ''), E' \t\n\r\f\v'), '');
+    v_phone text := nullif(p ->> 'phone', '');
+    v_name text;
+BEGIN
+    IF v_login !~ '^[a-z][a-z0-9_]{2,62}$' THEN
+        PERFORM fail(12, 'a login is 3 to 63 lower-case letters, digits or _, starting with a letter');
+    END IF;
+    IF coalesce(p ->> 'verifier', '') !~ '^SCRAM-SHA-256\$' THEN
+        PERFORM fail(12, 'a password verifier is needed');
+    END IF;
+    IF EXISTS (SELECT FROM pg_roles WHERE rolname = v_login) OR EXISTS (SELECT FROM users WHERE login = v_login) THEN
+        PERFORM fail(12, 'this login exists');
+    END IF;
+    IF v_email IS NOT NULL AND EXISTS (SELECT FROM users WHERE lower(email) = lower(v_email)) THEN
+        PERFORM fail(12, 'a user with this e-mail exists');
+    END IF;
+    IF v_phone IS NOT NULL AND EXISTS (SELECT FROM users WHERE phone = v_phone) THEN
+        PERFORM fail(12, 'a user with this phone number exists');
+    END IF;
+    PERFORM next_seq();
+    LOOP
+        v_name := random_user_name();
+        EXIT WHEN NOT EXISTS (SELECT FROM users WHERE user_name = v_name);
+    END LOOP;
+    EXECUTE format('CREATE ROLE %I LOGIN IN ROLE rovudova_user PASSWORD %L', v_login, p ->> 'verifier');
+    INSERT INTO users (user_name, login, given_name, family_name, email, phone)
+    VALUES (v_name, v_login, coalesce(p ->> 'given', ''), coalesce(p ->> 'family', ''), v_email, v_phone);
+    RETURN v_name;
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_admin.delete_user(p_login text) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_name text;
+    v_seq bigint;
+    z record;
+BEGIN
+    SELECT user_name INTO v_name FROM users WHERE login = p_login;
+    IF v_name IS NULL THEN
+        PERFORM fail(11, 'no such login');
+    END IF;
+    v_seq := next_seq();
+    FOR z IN SELECT zone_row FROM zones WHERE owner = v_name AND NOT deleted LOOP
+        PERFORM delete_zone_row(z.zone_row, v_seq, '');
+    END LOOP;
+    FOR z IN SELECT zone_row FROM participants WHERE user_name = v_name AND NOT removed LOOP
+        PERFORM end_participation(z.zone_row, v_name, v_seq, '');
+        PERFORM touch_share(z.zone_row, v_seq, '');
+        PERFORM notify_zone(z.zone_row, '');
+    END LOOP;
+    PERFORM notify_device(device_id) FROM devices WHERE user_name = v_name;
+    UPDATE devices SET user_name = NULL, seq = v_seq WHERE user_name = v_name;
+    -- The record stays, without its login, so names are never reused and old rows keep their author.
+    UPDATE users SET login = NULL, email = NULL, phone = NULL, account_public_key = NULL, escrow = NULL,
+           escrow_key_id = NULL WHERE user_name = v_name;
+    EXECUTE format('DROP ROLE IF EXISTS %I', p_login);
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_admin.sign_in(p_device text, p_user text, p_label text) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+BEGIN
+    IF coalesce(p_device, '') = '' THEN
+        PERFORM fail(12, 'no device ID');
+    END IF;
+    IF NOT EXISTS (SELECT FROM users WHERE user_name = p_user) THEN
+        PERFORM fail(11, 'no such user');
+    END IF;
+    INSERT INTO devices (device_id, user_name, label, seq) VALUES (p_device, p_user, coalesce(p_label, ''), next_seq())
+        ON CONFLICT (device_id) DO UPDATE SET user_name = excluded.user_name,
+           label = CASE WHEN excluded.label = '' THEN devices.label ELSE excluded.label END, seq = excluded.seq;
+    PERFORM notify_device(p_device);
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_admin.sign_out(p_device text) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+BEGIN
+    UPDATE devices SET user_name = NULL, seq = next_seq() WHERE device_id = p_device;
+    IF NOT FOUND THEN
+        PERFORM fail(11, 'no such device');
+    END IF;
+    PERFORM notify_device(p_device);
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_admin.delete_zone(p_user text, p_zone text) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_row bigint;
+BEGIN
+    IF NOT EXISTS (SELECT FROM users WHERE user_name = p_user) THEN
+        PERFORM fail(11, 'no such user');
+    END IF;
+    SELECT zone_row INTO v_row FROM zones WHERE owner = p_user AND zone_name = p_zone AND NOT deleted;
+    IF v_row IS NULL THEN
+        PERFORM fail(26, 'no such zone');
+    END IF;
+    -- Written by no device, so every device of the account hears of it.
+    PERFORM delete_zone_row(v_row, next_seq(), '');
+END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck_admin.dump() RETURNS jsonb
+LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
+    SELECT jsonb_build_object(
+        'seq', (SELECT value FROM meta WHERE key = 'seq'),
+        'users', (SELECT coalesce(jsonb_agg(jsonb_build_object('name', user_name, 'login', login, 'given', given_name,
+                      'family', family_name, 'email', email, 'phone', phone) ORDER BY user_name), '[]') FROM users),
+        'devices', (SELECT coalesce(jsonb_agg(jsonb_build_object('device', device_id, 'label', label, 'user', user_name)
+                      ORDER BY device_id), '[]') FROM devices),
+        'zones', (SELECT coalesce(jsonb_agg(jsonb_build_object(
+                      'owner', z.owner, 'name', z.zone_name, 'deleted', z.deleted, 'seq', z.seq,
+                      'records', (SELECT coalesce(jsonb_agg(jsonb_build_object('name', r.record_name, 'type', r.record_type,
+                                      'tag', r.seq::text, 'deleted', r.deleted) ORDER BY r.record_name), '[]')
+                                    FROM records r WHERE r.zone_row = z.zone_row),
+                      'shared', EXISTS (SELECT FROM records r WHERE r.zone_row = z.zone_row
+                                          AND r.record_name = 'cloudkit.zoneshare' AND NOT r.deleted),
+                      'title', (SELECT r.plain_fields -> 'cloudkit.title' ->> 'text' FROM records r
+                                 WHERE r.zone_row = z.zone_row AND r.record_name = 'cloudkit.zoneshare' AND NOT r.deleted),
+                      'participants', (SELECT coalesce(jsonb_agg(jsonb_build_object('user', p.user_name,
+                                           'given', u.given_name, 'family', u.family_name, 'role', p.role,
+                                           'permission', p.permission,
+                                           'status', CASE WHEN p.removed THEN 3 ELSE p.acceptance END)
+                                           ORDER BY p.role <> 1, p.added), '[]')
+                                         FROM participants p JOIN users u ON u.user_name = p.user_name
+                                        WHERE p.zone_row = z.zone_row))
+                      ORDER BY z.owner, z.zone_name, z.zone_row), '[]') FROM zones z))
+$f$;
+
+-- Privileges: clients reach the data only through ck_api -------------------------------------
+REVOKE ALL ON ALL TABLES IN SCHEMA ck FROM PUBLIC;
+REVOKE ALL ON ALL SEQUENCES IN SCHEMA ck FROM PUBLIC;
+REVOKE ALL ON ALL FUNCTIONS IN SCHEMA ck, ck_api, ck_admin FROM PUBLIC;
+ALTER DEFAULT PRIVILEGES IN SCHEMA ck, ck_api, ck_admin REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
+GRANT USAGE ON SCHEMA ck_api TO rovudova_user;
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA ck_api TO rovudova_user;
