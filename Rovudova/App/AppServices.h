@@ -16,6 +16,7 @@ class CleanupService;
 class DiskMonitor;
 class LeakScanner;
 class SystemSounds;
+class TeamService;
 class Toaster;
 class UserDefaults;
 class VaultStore;
@@ -64,6 +65,8 @@ struct AppServices {
     // The disk cleaner the cleanup sheet works with; none: the sheet asks for access and
     // finds nothing.
     CleanupService *cleanup = nullptr;
+    // The team service the team screens call; none: the application's shared one.
+    TeamService *teams = nullptr;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

@@ -181,6 +181,7 @@ int main(int argc, char *argv[])
     services.diskMonitor = &diskMonitor;
     DiskCleanupService cleanup(DiskCleaner::shared(), FileManager::shared(), defaults, &scanner);
     services.cleanup = &cleanup;
+    services.teams = &teamService;
     AppWindowHost windows(app, services);
 
     TrayStatus trayStatus(store, lock);
