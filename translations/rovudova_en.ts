@@ -2360,6 +2360,10 @@
         <source>Còn %@</source>
         <translation>%@ free</translation>
     </message>
+    <message>
+        <source>%@ · %lld key</source>
+        <translation>%@ · %lld keys</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>
