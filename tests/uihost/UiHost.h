@@ -81,7 +81,21 @@ public:
         bool captureLog = false;
         // Set in the host's environment besides the X server's.
         QHash<QString, QString> environment;
+        // Runs with the host's data folder before the host starts (binding it to a cloud user).
+        std::function<void(const QString &dataDir)> prepare;
     };
+
+    // A host on the cloud store `store` (ROVUDOVA_CLOUD_DB) in that theme and language, past
+    // the quick guide.
+    static Options cloudOptions(const QString &store, const QString &theme, const QString &language,
+                                std::optional<VaultFile> seed = std::nullopt, QStringList arguments = {})
+    {
+        const QVariantMap settings{{QStringLiteral("theme"), theme}, {QStringLiteral("app.language"), language},
+                                   {QStringLiteral("quickGuideSeen"), true}};
+        Options options{QStringLiteral("allow"), settings, std::move(seed), std::move(arguments)};
+        options.environment.insert(QStringLiteral("ROVUDOVA_CLOUD_DB"), store);
+        return options;
+    }
 
     UiHost(const XvfbServer &x, const Options &options)
     {
@@ -103,6 +117,8 @@ public:
         }
         if (!options.arguments.isEmpty())
             arguments << QStringLiteral("--") << options.arguments;
+        if (options.prepare)
+            options.prepare(dataHome() + QStringLiteral("/Rovudova"));
         // xdotool runs on the same X server.
         m_environment = x.environment();
         QProcessEnvironment environment = x.environment();

@@ -139,6 +139,8 @@
 #include "VaultSealing.h"
 #include "VaultStore.h"
 #include "UiHostAgent.h"
+#include "UiHostCloud.h"
+#include "TeamShareThumbnail.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -251,7 +253,7 @@ class Host {
 public:
     Host(MainWindow &window, AppLock &lock, const FakeAuthenticator &authenticator, AppRouter &router, Toaster &toaster,
          SuggestionPanel &panel, VaultStore &store, GlobalHotKey &hotKey, CloudSync &sync, CloudAccount &account,
-         ClipboardWatcher &clipboardWatcher, UiHostAgentServices &agent)
+         ClipboardWatcher &clipboardWatcher, UiHostAgentServices &agent, TeamService &teams)
         : m_agent(agent)
         , m_window(window)
         , m_lock(lock)
@@ -264,6 +266,7 @@ public:
         , m_sync(sync)
         , m_account(account)
         , m_clipboardWatcher(clipboardWatcher)
+        , m_cloud(sync, account, teams, store, router, toaster, &answer, [this] { return syncState(); })
     {
         QObject::connect(&router, &AppRouter::quickSaveChanged, &router, [this] {
             if (m_router.quickSave())
@@ -303,7 +306,7 @@ public:
         else if (verb == QLatin1String("hotkey"))
             answer(hotKey(argument));
         else if (verb == QLatin1String("cloud"))
-            cloud(argument);
+            m_cloud.command(argument);
         else if (verb == QLatin1String("type"))
             answer(type(line.section(QLatin1Char(' '), 1)));
         else if (verb == QLatin1String("close")) {
@@ -331,56 +334,6 @@ private:
         else
             return {{QStringLiteral("error"), QStringLiteral("usage: hotkey on|off")}};
         return {{QStringLiteral("ok"), true}};
-    }
-
-    // The cloud account and what sync brought into the vault; the operations answer when
-    // they end (a pass, a recovery code).
-    void cloud(const QString &argument)
-    {
-        if (argument.isEmpty())
-            answer(cloudState());
-        else if (argument == QLatin1String("sync"))
-            Async::start(cloudSync());
-        else if (argument == QLatin1String("make-code"))
-            Async::start(cloudMakeCode());
-        else
-            answer({{QStringLiteral("error"), QStringLiteral("usage: cloud [sync|make-code]")}});
-    }
-
-    QJsonObject cloudState() const
-    {
-        static const QStringList keyStates{QStringLiteral("ready"), QStringLiteral("waitingForCode"), QStringLiteral("noKey")};
-        QJsonArray keys;
-        for (const Secret &secret : m_store.items()) {
-            keys.append(QJsonObject{{QStringLiteral("name"), secret.name},
-                                    {QStringLiteral("team"), secret.team ? QJsonValue(*secret.team) : QJsonValue()},
-                                    {QStringLiteral("fingerprint"), shortFingerprint(secret.value)}});
-        }
-        return {
-            {QStringLiteral("sync"), syncState()},
-            {QStringLiteral("account"),
-             QJsonObject{{QStringLiteral("signedIn"), m_account.signedIn()},
-                         {QStringLiteral("name"), m_account.accountName()},
-                         {QStringLiteral("keyState"), keyStates.value(int(m_account.keyState()))}}},
-            {QStringLiteral("keys"), keys},
-        };
-    }
-
-    QCoro::Task<> cloudSync()
-    {
-        co_await m_sync.syncNow();
-        answer(cloudState());
-    }
-
-    QCoro::Task<> cloudMakeCode()
-    {
-        try {
-            const std::optional<QString> code = co_await m_account.makeRecoveryCode();
-            answer(code ? QJsonObject{{QStringLiteral("code"), *code}}
-                        : QJsonObject{{QStringLiteral("error"), QStringLiteral("no code: refused, or no key here")}});
-        } catch (const ck::CloudError &error) {
-            answer({{QStringLiteral("error"), QString::fromUtf8(error.what())}});
-        }
     }
 
     // Each character as a key press and release, to the item with the focus.
@@ -791,6 +744,7 @@ private:
     CloudSync &m_sync;
     CloudAccount &m_account;
     ClipboardWatcher &m_clipboardWatcher;
+    UiHostCloud m_cloud;
     bool m_keepRunning = false;
     // Every request set on the router since the start.
     int m_quickSaveRequests = 0;
@@ -880,6 +834,11 @@ int main(int argc, char *argv[])
                                             [&lock] { return lock.isLocked(); },
                                             []() -> std::unique_ptr<OneShotTimer> { return std::make_unique<BootClockTimer>(); },
                                             dataDir, arguments});
+    TeamService teams(TeamService::Collaborators{container, store, defaults, Clock::system(),
+                                                 [&sync] { return sync.fetchNow(); }, [&sync] { sync.requestSyncNow(); },
+                                                 [&toaster](const QString &text, const QString &icon) { toaster.show(text, icon); },
+                                                 &teamShareThumbnail});
+    sync.setTeamService(&teams);
     startup.setStep(Startup::Step::cloudSync, [&sync] { sync.start(); });
     AppServices services{defaults, lock, store, toaster, router, Clipboard::shared(), arguments,
                          [&startup] { return startup.run(); }, nullptr, &sounds};
@@ -902,7 +861,7 @@ int main(int argc, char *argv[])
     services.cleanup = &cleanup;
     AppWindowHost windows(app, services);
     Host host(windows.mainWindow(), lock, authenticator, router, toaster, panel, store, hotKey, sync, account, clipboardWatcher,
-              agent);
+              agent, teams);
     // Once: a window opened again after `close` draws a first frame of its own.
     QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [ready = false]() mutable {
         if (std::exchange(ready, true))
