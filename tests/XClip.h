@@ -22,13 +22,13 @@ struct Output {
     QByteArray text;
 };
 
-// Runs xclip with `arguments` after "-selection clipboard"; exit code -1 when it hangs.
-inline Output run(const QStringList &arguments,
-                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+// Runs xclip with `arguments` after "-selection SELECTION"; exit code -1 when it hangs.
+inline Output runOn(const QString &selection, const QStringList &arguments,
+                    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + arguments);
+    process.start(QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), selection} + arguments);
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(std::chrono::seconds(20), &loop, &QEventLoop::quit);
@@ -42,6 +42,13 @@ inline Output run(const QStringList &arguments,
     return {process.exitCode(), process.readAllStandardOutput()};
 }
 
+// Runs xclip with `arguments` on the CLIPBOARD selection.
+inline Output run(const QStringList &arguments,
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    return runOn(QStringLiteral("clipboard"), arguments, environment);
+}
+
 // What another program gets when it pastes (in the type `type`, when given); none when
 // nothing is on the clipboard.
 inline std::optional<QByteArray> pasted(const QString &type = {},
@@ -52,6 +59,12 @@ inline std::optional<QByteArray> pasted(const QString &type = {},
         arguments << QStringLiteral("-t") << type;
     const Output out = run(arguments, environment);
     return out.exitCode == 0 ? std::optional<QByteArray>(out.text) : std::nullopt;
+}
+
+// What another program reads from the PRIMARY selection (empty when nothing is there).
+inline QByteArray primarySelection(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    return runOn(QStringLiteral("primary"), {QStringLiteral("-o")}, environment).text;
 }
 
 // The types the content on the clipboard is offered in.

@@ -49,17 +49,7 @@ private:
         return window;
     }
 
-    QByteArray primarySelection() const
-    {
-        QProcess xclip;
-        xclip.setProcessEnvironment(m_x.environment());
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-o")});
-        if (!xclip.waitForFinished(20000)) {
-            xclip.kill();
-            xclip.waitForFinished();
-        }
-        return xclip.readAllStandardOutput();
-    }
+    QByteArray primarySelection() const { return XClip::primarySelection(m_x.environment()); }
 
     UiHost::Options options() const
     {
@@ -149,21 +139,11 @@ void TestEditorDetectionE2E::shownValueNeverReachesThePrimarySelection()
     QVERIFY(QTest::qWaitFor([&] { return primarySelection() == "other"; }, 10000));
 
     // A drag with the pointer over the whole value.
+    QVERIFY(host.dragAcross(window, QStringLiteral("valueEdit")));
     const QJsonObject edit = host.ask(QStringLiteral("locate valueEdit"));
-    QVERIFY(!edit.contains(QLatin1String("error")));
     const int y = int(edit.value(QLatin1String("y")).toDouble() + edit.value(QLatin1String("height")).toDouble() / 2);
     const int left = int(edit.value(QLatin1String("x")).toDouble()) + 1;
-    const int right = int(edit.value(QLatin1String("x")).toDouble() + edit.value(QLatin1String("width")).toDouble()) - 2;
     const QString w = QString::fromLatin1(window);
-    QVERIFY(host.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), w, QString::number(left), QString::number(y),
-                          QStringLiteral("mousedown"), QStringLiteral("1")}));
-    for (int step = 1; step <= 4; ++step) {
-        QVERIFY(host.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), w,
-                              QString::number(left + (right - left) * step / 4), QString::number(y)}));
-        QTest::qWait(50);
-    }
-    QVERIFY(host.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-    QVERIFY(QTest::qWaitFor([&] { return host.ask(QStringLiteral("locate valueEdit")).value(QLatin1String("focused")).toBool(); }, 10000));
     QTest::qWait(500);
     QByteArray primary = primarySelection();
     QVERIFY2(!primary.contains("hunter2"), primary.constData());

@@ -223,6 +223,31 @@ public:
         return window;
     }
 
+    // Drags the pointer with the left button down from the left edge to the right edge of the
+    // visible item of that object name, halfway down, in the main window `window`, as a user
+    // selects a line; true once the item has the focus.
+    bool dragAcross(const QByteArray &window, const QString &name)
+    {
+        const QJsonObject item = ask(QStringLiteral("locate ") + name);
+        if (item.contains(QLatin1String("error")))
+            return false;
+        const int y = int(item.value(QLatin1String("y")).toDouble() + item.value(QLatin1String("height")).toDouble() / 2);
+        const int left = int(item.value(QLatin1String("x")).toDouble()) + 1;
+        const int right = int(item.value(QLatin1String("x")).toDouble() + item.value(QLatin1String("width")).toDouble()) - 2;
+        const QString w = QString::fromLatin1(window);
+        if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), w, QString::number(left), QString::number(y),
+                      QStringLiteral("mousedown"), QStringLiteral("1")}))
+            return false;
+        for (int step = 1; step <= 4; ++step) {
+            if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), w,
+                          QString::number(left + (right - left) * step / 4), QString::number(y)}))
+                return false;
+            QTest::qWait(50);
+        }
+        return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")})
+               && QTest::qWaitFor([&] { return ask(QStringLiteral("locate ") + name).value(QLatin1String("focused")).toBool(); }, 10000);
+    }
+
     // Clicks into the item of that object name (as `locate` finds it), 20 pixels in and
     // halfway down, in the main window `window`, and waits until it has the focus; false when
     // it is not on screen or never takes the focus.

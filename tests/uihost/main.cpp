@@ -62,8 +62,9 @@
 //               "mood", "canSave", "name", "envName", "service", "kind", "team" (null: the
 //               personal vault), "valueFingerprint" (of the draft's value; null when empty),
 //               "detectionTitle" (null without a detection card), "notes", "duplicateOf" (the
-//               other key's name or null), "showValue", "showGenerator" and "fields" ({"label",
-//               "envName", "isSecret", "valueFingerprint"} each)}
+//               other key's name or null), "showValue", "showGenerator", "fields" ({"label",
+//               "envName", "isSecret", "valueFingerprint"} each), "rotateEveryDays" (null for
+//               none), "expiresAt" (ISO 8601 in UTC, null for none) and "noteLength"}
 //   dialog-answer folder|save PATH|cancel
 //               queues the answer of the next folder or save dialog, which then shows no
 //               window (a dialog with none queued is cancelled): {"ok": true}
@@ -668,6 +669,10 @@ private:
                 {QStringLiteral("showValue"), model->showValue()},
                 {QStringLiteral("showGenerator"), model->showGenerator()},
                 {QStringLiteral("fields"), fields},
+                {QStringLiteral("rotateEveryDays"), draft.rotateEveryDays ? QJsonValue(*draft.rotateEveryDays) : QJsonValue()},
+                {QStringLiteral("expiresAt"),
+                 draft.expiresAt ? QJsonValue(draft.expiresAt->toUTC().toString(Qt::ISODate)) : QJsonValue()},
+                {QStringLiteral("noteLength"), qint64(draft.note.size())},
             };
         }
         return {};
