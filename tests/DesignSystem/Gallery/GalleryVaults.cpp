@@ -6,6 +6,11 @@
 #include "AgentScreenServices.h"
 #include "AppFixture.h"
 #include "AppRouter.h"
+#include "CleanupCatalogue.h"
+#include "DiskMonitor.h"
+#include "FakeCleanupService.h"
+#include "FakeSystemSounds.h"
+#include "SuggestionPanel.h"
 #include "FakeFileManager.h"
 #include "FakeFolderDialog.h"
 #include "FakeSaveDialog.h"
@@ -213,7 +218,9 @@ GalleryVaults::GalleryVaults(QObject *parent)
     seedSafety(*m_safety);
     seed(*m_seeded);
     seedTwoTeams(*m_twoTeams);
-    // The views the pages draw read the seeded vault.
+    // The views the pages draw read the seeded vault; the Safety screen's disk card a disk
+    // of its own.
+    m_seeded->services.diskMonitor = &monitor(412'000'000'000, 994'000'000'000);
     AppServices::install(&m_seeded->services);
     AppRouter::setShared(&m_seeded->router);
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &GalleryVaults::rowsChanged);
@@ -235,8 +242,25 @@ struct GalleryVaults::Guide {
     std::unique_ptr<QuickGuideModel> model;
 };
 
+// A disk monitor over a fixed reading, with the services it needs of its own.
+struct GalleryVaults::Disk {
+    FakeSystemSounds sounds;
+    FakeOneShotTimer timer;
+    std::unique_ptr<SuggestionPanel> panel;
+    std::unique_ptr<DiskMonitor> monitor;
+    std::unique_ptr<DiskCardModel> card;
+};
+
+// A cleanup sheet over a fake cleaner whose items follow the language.
+struct GalleryVaults::Cleanup {
+    FakeCleanupService cleaner;
+    std::unique_ptr<CleanupSheetModel> model;
+};
+
 GalleryVaults::~GalleryVaults()
 {
+    m_cleanups.clear();
+    m_disks.clear();
     m_guides.clear();
     delete m_emptyList;
     m_safetyModels.clear();
@@ -385,4 +409,102 @@ QuickGuideModel *GalleryVaults::guide(const QString &agents, int page)
     QJSEngine::setObjectOwnership(guide->model.get(), QJSEngine::CppOwnership);
     m_guides.push_back(std::move(guide));
     return m_guides.back()->model.get();
+}
+
+DiskMonitor &GalleryVaults::monitor(qint64 available, qint64 total)
+{
+    AppFixture &f = *m_seeded;
+    auto disk = std::make_unique<Disk>();
+    disk->panel = std::make_unique<SuggestionPanel>(SuggestionPanel::Services{f.defaults(), disk->sounds},
+                                                    std::make_unique<FakeOneShotTimer>());
+    disk->monitor = std::make_unique<DiskMonitor>(DiskMonitor::Services{
+        f.defaults(), f.vault.clock, disk->timer, *disk->panel,
+        [available, total] { return std::optional<DiskSpace>(DiskSpace{available, total}); }});
+    disk->monitor->refresh();
+    m_disks.push_back(std::move(disk));
+    return *m_disks.back()->monitor;
+}
+
+DiskCardModel *GalleryVaults::diskCard(const QString &state)
+{
+    DiskMonitor *disk = nullptr;
+    if (state == QLatin1String("low"))
+        disk = &monitor(14'999'999'999, 100'000'000'000);
+    else if (state == QLatin1String("none"))
+        disk = &monitor(0, 0);
+    else
+        disk = &monitor(412'000'000'000, 994'000'000'000);
+    m_disks.back()->card = std::make_unique<DiskCardModel>(disk);
+    QJSEngine::setObjectOwnership(m_disks.back()->card.get(), QJSEngine::CppOwnership);
+    return m_disks.back()->card.get();
+}
+
+namespace {
+
+// The catalogue's groups as a measurement under /home/dev might find them, in the language
+// now chosen.
+QList<CleanupItem> sampleItems()
+{
+    const QString home = QStringLiteral("/home/dev");
+    const QDateTime base(QDate(2026, 10, 2), QTime(9, 30), Qt::UTC);
+    QList<CleanupItem> catalogue = CleanupCatalogue::emptyItems();
+    const auto fill = [&](const QString &id, const QString &folder, const QString &stem, const QString &suffix,
+                          QList<qint64> sizes) {
+        for (CleanupItem &item : catalogue) {
+            if (item.id != id)
+                continue;
+            for (int i = 0; i < sizes.size(); ++i) {
+                const QString path = home + QLatin1Char('/') + folder + QLatin1Char('/') + stem + QString::number(i + 1) + suffix;
+                item.files.append(CleanupFile{QUrl::fromLocalFile(path), sizes.at(i), base.addDays(-3 * i)});
+                item.bytes += sizes.at(i);
+            }
+        }
+    };
+    fill(QStringLiteral("ag-recordings"), QStringLiteral(".gemini/antigravity/browser_recordings"),
+         QStringLiteral("session-"), QStringLiteral(".webm"), {812'000'000, 402'500'000, 96'000'000});
+    fill(QStringLiteral("claude-old"), QStringLiteral(".claude/projects/-home-dev-shop"),
+         QStringLiteral("6f2e1c0a-91d4-4b7e-a3f2-"), QStringLiteral(".jsonl"), {48'200'000, 12'100'000, 3'400'000, 880'000});
+    fill(QStringLiteral("editor-cache"), QStringLiteral(".config/Code/Cache/Cache_Data"), QStringLiteral("f_00"),
+         QString(), {30'100'000, 4'200'000});
+    QList<qint64> leaked;
+    for (int i = 0; i < 14; ++i)
+        leaked.append(9'400'000 - i * 600'000);
+    fill(QStringLiteral("leaks"), QStringLiteral(".claude/projects/-home-dev-payments"), QStringLiteral("transcript-"),
+         QStringLiteral(".jsonl"), leaked);
+    return CleanupCatalogue::shown(catalogue);
+}
+
+} // namespace
+
+CleanupSheetModel *GalleryVaults::cleanupSheet(const QString &state, const QString &confirm)
+{
+    auto cleanup = std::make_unique<Cleanup>();
+    FakeCleanupService &cleaner = cleanup->cleaner;
+    DiskMonitor *disk = &monitor(412'000'000'000, 994'000'000'000);
+    if (state != QLatin1String("prompt"))
+        cleaner.setReadAccess(true);
+    if (state == QLatin1String("measuring"))
+        cleaner.setMeasuring(true);
+    if (state == QLatin1String("list")) {
+        disk = &monitor(9'200'000'000, 494'000'000'000);
+        cleaner.setItems(sampleItems());
+        cleaner.setFreedTotal(1'310'500'000);
+        const QList<CleanupItem> items = cleaner.items();
+        for (const CleanupItem &item : items) {
+            if (item.id == QLatin1String("leaks"))
+                cleaner.setBusy({item.files.at(1).path()});
+        }
+        // The groups' texts are the cleaner's, in the language chosen when it measured.
+        connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this,
+                [&cleaner] { cleaner.setItems(sampleItems()); });
+    }
+    cleanup->model = std::make_unique<CleanupSheetModel>(
+        CleanupSheetModel::Services{cleaner, disk, QStringLiteral("/home/dev"), DateText::systemLocale(), QTimeZone::utc()});
+    if (state == QLatin1String("list"))
+        cleanup->model->setExpanded(QStringLiteral("leaks"), true);
+    if (!confirm.isEmpty())
+        cleanup->model->askTrash(confirm);
+    QJSEngine::setObjectOwnership(cleanup->model.get(), QJSEngine::CppOwnership);
+    m_cleanups.push_back(std::move(cleanup));
+    return m_cleanups.back()->model.get();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppServices.h"
+#include "CleanupSheetModel.h"
+#include "DiskCardModel.h"
 #include "QuickGuideModel.h"
 #include "SafetyModel.h"
 #include "VaultListModel.h"
@@ -60,6 +62,13 @@ public:
     // "none" (not connected), "two" (Claude Code and Codex connected) or "empty" (connected,
     // no AI application found).
     Q_INVOKABLE QuickGuideModel *guide(const QString &agents, int page);
+    // A disk card over a monitor of its own that reads "normal" (412 of 994 GB free), "low"
+    // (14,999,999,999 of 100,000,000,000 bytes) or "none" (no capacity yet).
+    Q_INVOKABLE DiskCardModel *diskCard(const QString &state);
+    // A cleanup sheet over a cleaner that shows "prompt" (no access), "measuring" (nothing
+    // found yet), "list" (four groups, "leaks" open with one of its files being moved; the
+    // disk low) or "empty"; `confirm`: the id of the item whose confirmation is asked for.
+    Q_INVOKABLE CleanupSheetModel *cleanupSheet(const QString &state, const QString &confirm = {});
 
 Q_SIGNALS:
     void rowsChanged();
@@ -81,6 +90,12 @@ private:
     std::vector<std::unique_ptr<VaultListModel>> m_lists;
     struct Guide;
     std::vector<std::unique_ptr<Guide>> m_guides;
+    struct Disk;
+    std::vector<std::unique_ptr<Disk>> m_disks;
+    struct Cleanup;
+    std::vector<std::unique_ptr<Cleanup>> m_cleanups;
+
+    DiskMonitor &monitor(qint64 available, qint64 total);
 
     AppFixture &fixture(const QString &vault);
 };
