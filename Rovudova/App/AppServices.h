@@ -7,6 +7,7 @@
 #include <functional>
 
 class AppLock;
+class BrowserBridge;
 class Clipboard;
 class ClipboardWatcher;
 class AppRouter;
@@ -14,7 +15,11 @@ class CloudAccount;
 class CloudSync;
 class CleanupService;
 class DiskMonitor;
+class DownloadWatcher;
+class FileManager;
+class GlobalHotKey;
 class LeakScanner;
+class NotificationStatus;
 class SystemSounds;
 class TeamService;
 class Toaster;
@@ -67,6 +72,17 @@ struct AppServices {
     CleanupService *cleanup = nullptr;
     // The team service the team screens call; none: the application's shared one.
     TeamService *teams = nullptr;
+    // What the settings' switches start and stop, and what they show; none where the program
+    // runs no such service (the switch then only stores its setting).
+    GlobalHotKey *hotKey = nullptr;
+    DownloadWatcher *downloadWatcher = nullptr;
+    BrowserBridge *browserBridge = nullptr;
+    // Whether notifications are refused; none: they are not.
+    NotificationStatus *notificationStatus = nullptr;
+    // Shows the browser extension's folder; none: the desktop's (FileManager::shared()).
+    FileManager *fileManager = nullptr;
+    // The browser extension's folder the user loads into the browser; empty: none was found.
+    QString browserExtensionFolder;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

@@ -182,6 +182,11 @@ int main(int argc, char *argv[])
     DiskCleanupService cleanup(DiskCleaner::shared(), FileManager::shared(), defaults, &scanner);
     services.cleanup = &cleanup;
     services.teams = &teamService;
+    services.hotKey = &GlobalHotKey::shared();
+    services.downloadWatcher = &downloads;
+    services.browserBridge = &browserBridge;
+    services.notificationStatus = &NotificationStatus::shared();
+    services.browserExtensionFolder = Paths::browserExtensionFolder();
     AppWindowHost windows(app, services);
 
     TrayStatus trayStatus(store, lock);

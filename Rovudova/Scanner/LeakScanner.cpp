@@ -46,7 +46,6 @@ LeakScanner::LeakScanner(Services services, QObject *parent)
     setHasAccess(m_defaults.dataValue(QLatin1String(homeBookmarkKey)).has_value());
     loadCursors();
     connect(&m_timer, &OneShotTimer::timeout, this, &LeakScanner::timerFired);
-    connect(&m_defaults, &UserDefaults::valueChanged, this, &LeakScanner::settingChanged);
     // The kept search holds the values it looks for; a going run stops reading them.
     connect(&m_lock, &AppLock::isLockedChanged, this, [this](bool locked) {
         if (!locked)
@@ -305,16 +304,6 @@ void LeakScanner::timerFired()
         return;
     m_timer.start(scanInterval);
     startScan(false);
-}
-
-void LeakScanner::settingChanged(const QString &key)
-{
-    if (key != QLatin1String(scanEnabledKey))
-        return;
-    if (m_defaults.boolOrDefault(key, true))
-        startTimer();
-    else
-        stopTimer();
 }
 
 // -- runs ------------------------------------------------------------------------------------------

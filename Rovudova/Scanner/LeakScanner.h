@@ -35,9 +35,9 @@ class VaultStore;
 // however it ends: one entry of sourceStates set (setSourceState) and an addition to
 // liveFound (addLiveFound).
 //
-// Scanning follows the setting "scanEnabled" (default on): switched off, the timer stops (a
-// going run is left alone); switched on, it does what startTimer() does. The run honours the
-// setting itself.
+// The setting "scanEnabled" (default on) is the settings switch's: it stores the setting, then
+// stops the timer (a going run is left alone) or does what startTimer() does. An automatic run
+// honours the setting itself. A change of the setting made elsewhere starts or stops nothing.
 //
 // A run (scan) searches the history files for the vault's values and for unknown keys, one
 // source at a time on the search pool, and turns what it found into exposures and
@@ -265,7 +265,6 @@ private:
     QVariantList historyList() const;
 
     void timerFired();
-    void settingChanged(const QString &key);
     QString historyPath() const;
     QString cursorsPath() const;
     void loadHistory();

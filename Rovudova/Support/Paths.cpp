@@ -82,4 +82,17 @@ QString helperProgram(const QString &name, const QString &applicationDir)
 
 QString helperProgram(const QString &name) { return helperProgram(name, QCoreApplication::applicationDirPath()); }
 
+QString browserExtensionFolder(const QString &applicationDir)
+{
+    for (const char *up : {"/../", "/../../"}) {
+        const QString candidate =
+            QDir::cleanPath(applicationDir + QLatin1String(up) + QStringLiteral("share/rovudova/browser-extension"));
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return QString();
+}
+
+QString browserExtensionFolder() { return browserExtensionFolder(QCoreApplication::applicationDirPath()); }
+
 } // namespace Paths

@@ -26,5 +26,10 @@ QString realHome();
 // the executable. `applicationDir` is the folder of the running executable.
 QString helperProgram(const QString &name, const QString &applicationDir);
 QString helperProgram(const QString &name); // beside QCoreApplication::applicationDirPath()
+// The browser extension's folder installed with the application: share/rovudova/
+// browser-extension of the prefix of bin/ (the build tree's) or of libexec/rovudova/ (an
+// installed application). Empty when neither exists.
+QString browserExtensionFolder(const QString &applicationDir);
+QString browserExtensionFolder(); // for QCoreApplication::applicationDirPath()
 
 } // namespace Paths

@@ -164,7 +164,9 @@ private Q_SLOTS:
         QCOMPARE(f.requests.size(), 3);
     }
 
-    void scanningSwitch()
+    // What the settings switch calls after storing the setting; the setting alone starts or
+    // stops nothing.
+    void timerStopAndStart()
     {
         ScannerFixture f;
         LeakScanner &scanner = f.make();
@@ -174,11 +176,11 @@ private Q_SLOTS:
         QVERIFY(scanner.timerIsRunning());
         QCOMPARE(f.requests.size(), 1);
 
-        // Switched off during a run: the timer stops, the run goes on.
+        // Stopped during a run: the timer stops, the run goes on.
         running(f, QStringLiteral("codex"));
         QVERIFY(f.defaults->setValue(QLatin1String(LeakScanner::scanEnabledKey), true));
         QCOMPARE(f.requests.size(), 1);
-        QVERIFY(f.defaults->setValue(QLatin1String(LeakScanner::scanEnabledKey), false));
+        scanner.stopTimer();
         QVERIFY(!scanner.timerIsRunning());
         QVERIFY(!f.timer.isActive());
         QVERIFY(scanner.isScanning());
@@ -187,14 +189,17 @@ private Q_SLOTS:
         f.timer.advance(240s);
         QCOMPARE(f.requests.size(), 1);
 
-        // Switched on again: a new timer and a run at once.
+        // The setting changed elsewhere starts nothing.
+        QVERIFY(f.defaults->setValue(QLatin1String(LeakScanner::scanEnabledKey), false));
         QVERIFY(f.defaults->setValue(QLatin1String(LeakScanner::scanEnabledKey), true));
+        QVERIFY(!scanner.timerIsRunning());
+        QCOMPARE(f.requests.size(), 1);
+
+        // Started again: a new timer and a run at once.
+        scanner.startTimer();
         QVERIFY(scanner.timerIsRunning());
         QCOMPARE(f.requests, (QList<bool>{false, false}));
         QCOMPARE(f.timer.remaining(), std::chrono::milliseconds(120s));
-        // Other settings leave the timer alone.
-        QVERIFY(f.defaults->setValue(QStringLiteral("suggestSound"), false));
-        QCOMPARE(f.requests.size(), 2);
     }
 
     void grantingHome()

@@ -2,8 +2,15 @@
 
 #include "AppLanguage.h"
 #include "AppLock.h"
+#include "AppRouter.h"
 #include "AppServices.h"
+#include "AppTheme.h"
 #include "Async.h"
+#include "BrowserSettingsModel.h"
+#include "DownloadWatcher.h"
+#include "GlobalHotKey.h"
+#include "LeakScanner.h"
+#include "NotificationHandler.h"
 #include "CloudAccount.h"
 #include "CloudSync.h"
 #include "Clock.h"
@@ -63,7 +70,12 @@ SettingsModel::SettingsModel(AppServices &app, QObject *parent)
     , m_app(app)
     , m_sync(app.cloudSync)
     , m_account(app.cloudAccount)
+    , m_browser(new BrowserSettingsModel(app, this))
 {
+    if (m_app.notificationStatus) {
+        connect(m_app.notificationStatus, &NotificationStatus::deniedChanged, this,
+                &SettingsModel::notificationsChanged);
+    }
     connect(&m_app.defaults, &UserDefaults::valueChanged, this, &SettingsModel::settingChanged);
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
         Q_EMIT textsChanged();
@@ -112,6 +124,55 @@ bool SettingsModel::suggestSound() const { return m_app.defaults.boolOrDefault(k
 QString SettingsModel::language() const { return m_app.defaults.stringOrDefault(key(languageKey), QStringLiteral("system")); }
 
 QString SettingsModel::lockTitle() const { return Tr::text("Khoá bằng %@", m_app.lock.biometryName()); }
+
+bool SettingsModel::notificationsDenied() const
+{
+    return m_app.notificationStatus && m_app.notificationStatus->denied();
+}
+
+bool SettingsModel::canOpenNotificationSettings() const
+{
+    return m_app.notificationStatus && m_app.notificationStatus->canOpenSettings();
+}
+
+QString SettingsModel::hotKeyTitle() { return Tr::text("Phím tắt lưu nhanh %@", QStringLiteral("Ctrl+Alt+K")); }
+
+QString SettingsModel::languageChoice() const
+{
+    return AppLanguages::rawValue(AppLanguages::fromRawValue(language()));
+}
+
+QString SettingsModel::themeChoice() const { return AppThemes::rawValue(AppThemes::current(m_app.defaults)); }
+
+QStringList SettingsModel::languageOptions()
+{
+    QStringList options;
+    for (AppLanguage choice : AppLanguages::all())
+        options.append(AppLanguages::rawValue(choice));
+    return options;
+}
+
+QStringList SettingsModel::languageTitles()
+{
+    // A language's own name reads the same in every language; only "Theo máy" is looked up.
+    return {Tr::tr("Theo máy"), QStringLiteral("Tiếng Việt"), QStringLiteral("English")};
+}
+
+QStringList SettingsModel::themeOptions()
+{
+    QStringList options;
+    for (AppTheme theme : AppThemes::all())
+        options.append(AppThemes::rawValue(theme));
+    return options;
+}
+
+QStringList SettingsModel::themeTitles()
+{
+    QStringList titles;
+    for (AppTheme theme : AppThemes::all())
+        titles.append(AppThemes::title(theme));
+    return titles;
+}
 
 QString SettingsModel::autoLockTitle(int seconds)
 {
@@ -244,6 +305,67 @@ void SettingsModel::setCloudSync(bool on)
         m_sync->stop();
 }
 
+void SettingsModel::setHotKeyOn(bool on)
+{
+    // Stored first: registerKey() reads the same key and registers only while it is on.
+    m_app.defaults.setValue(key(hotKeyKey), on);
+    if (!m_app.hotKey)
+        return;
+    if (on)
+        m_app.hotKey->registerKey();
+    else
+        m_app.hotKey->unregisterKey();
+}
+
+// Only stored: the clipboard watcher reads it at every change of the clipboard.
+void SettingsModel::setSuggestFromClipboard(bool on) { m_app.defaults.setValue(key(suggestKey), on); }
+
+void SettingsModel::setWatchDownloads(bool on)
+{
+    m_app.defaults.setValue(key(watchDownloadsKey), on);
+    if (!m_app.downloadWatcher)
+        return;
+    if (on)
+        m_app.downloadWatcher->start();
+    else
+        m_app.downloadWatcher->stop();
+}
+
+// Only stored: the panel and the exposure notification read it each time they would sound.
+void SettingsModel::setSuggestSound(bool on) { m_app.defaults.setValue(key(suggestSoundKey), on); }
+
+void SettingsModel::setScanEnabled(bool on)
+{
+    // An automatic run reads the same key and does nothing while it is off.
+    m_app.defaults.setValue(key(scanEnabledKey), on);
+    if (!m_app.scanner)
+        return;
+    if (on)
+        m_app.scanner->startTimer();
+    else
+        m_app.scanner->stopTimer();
+}
+
+void SettingsModel::setLanguage(const QString &raw)
+{
+    // Switches every text of the process and stores the choice under the same key.
+    LanguageSwitcher::shared().apply(AppLanguages::fromRawValue(raw), m_app.defaults);
+}
+
+void SettingsModel::setTheme(const QString &raw)
+{
+    if (const std::optional<AppTheme> theme = AppThemes::fromRawValue(raw))
+        m_app.defaults.setValue(key(themeKey), AppThemes::rawValue(*theme));
+}
+
+void SettingsModel::openGuide() { m_app.router.setShowGuide(true); }
+
+void SettingsModel::openNotificationSettings()
+{
+    if (m_app.notificationStatus)
+        m_app.notificationStatus->openSettings();
+}
+
 void SettingsModel::resync() { Async::start(resyncTask()); }
 
 QCoro::Task<> SettingsModel::resyncTask()
@@ -359,6 +481,19 @@ QVariantMap SettingsModel::testState() const
                      {QStringLiteral("detail"), accountDetail()},
                      {QStringLiteral("makeCode"), action == QLatin1String("makeCode")},
                      {QStringLiteral("enterCode"), action == QLatin1String("enterCode")}}},
+        {QStringLiteral("notificationHint"), notificationsDenied()},
+        {QStringLiteral("notificationButton"), notificationsDenied() && canOpenNotificationSettings()},
+        {QStringLiteral("hotKeyTitle"), hotKeyTitle()},
+        {QStringLiteral("hotKeyOn"), control(hotKeyOn(), true)},
+        {QStringLiteral("suggestFromClipboard"), control(suggestFromClipboard(), true)},
+        {QStringLiteral("watchDownloads"), control(watchDownloads(), true)},
+        {QStringLiteral("suggestSound"), control(suggestSound(), true)},
+        {QStringLiteral("scanEnabled"), control(scanEnabled(), true)},
+        {QStringLiteral("browser"), m_browser->testState()},
+        {QStringLiteral("language"), control(languageChoice(), true)},
+        {QStringLiteral("languageTitles"), languageTitles()},
+        {QStringLiteral("theme"), control(themeChoice(), true)},
+        {QStringLiteral("themeTitles"), themeTitles()},
         {QStringLiteral("codeShown"), codeShown()},
         {QStringLiteral("entry"),
          QVariantMap{{QStringLiteral("shown"), m_entryShown},

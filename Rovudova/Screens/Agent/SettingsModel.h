@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserSettingsModel.h"
 #include "CloudSyncStatus.h"
 
 #include <QCoroTask>
@@ -54,6 +55,22 @@ class SettingsModel : public QObject {
     Q_PROPERTY(QVariantList clipboardOptions READ clipboardOptions CONSTANT)
     Q_PROPERTY(QStringList clipboardTitles READ clipboardTitles NOTIFY textsChanged)
 
+    // The suggestions card: whether notifications are refused (the hint shows) and whether
+    // the desktop has a page that allows them again ("Bật"), the hot key's title.
+    Q_PROPERTY(bool notificationsDenied READ notificationsDenied NOTIFY notificationsChanged)
+    Q_PROPERTY(bool canOpenNotificationSettings READ canOpenNotificationSettings NOTIFY notificationsChanged)
+    Q_PROPERTY(QString hotKeyTitle READ hotKeyTitle NOTIFY textsChanged)
+    // The appearance card: the segment each stored value selects (an unknown value selects
+    // "system"), the options and their titles.
+    Q_PROPERTY(QString languageChoice READ languageChoice NOTIFY languageChanged)
+    Q_PROPERTY(QString themeChoice READ themeChoice NOTIFY themeChanged)
+    Q_PROPERTY(QStringList languageOptions READ languageOptions CONSTANT)
+    Q_PROPERTY(QStringList languageTitles READ languageTitles NOTIFY textsChanged)
+    Q_PROPERTY(QStringList themeOptions READ themeOptions CONSTANT)
+    Q_PROPERTY(QStringList themeTitles READ themeTitles NOTIFY textsChanged)
+    // The browser-extension section.
+    Q_PROPERTY(BrowserSettingsModel *browser READ browser CONSTANT)
+
     // The sync card.
     Q_PROPERTY(QString syncStatusText READ syncStatusText NOTIFY syncChanged)
     Q_PROPERTY(bool resyncEnabled READ resyncEnabled NOTIFY syncChanged)
@@ -102,6 +119,17 @@ public:
     QString language() const;
 
     QString lockTitle() const;
+
+    bool notificationsDenied() const;
+    bool canOpenNotificationSettings() const;
+    static QString hotKeyTitle();
+    QString languageChoice() const;
+    QString themeChoice() const;
+    static QStringList languageOptions();
+    static QStringList languageTitles();
+    static QStringList themeOptions();
+    static QStringList themeTitles();
+    BrowserSettingsModel *browser() const { return m_browser; }
     static QVariantList autoLockOptions() { return {0, 60, 300, 900}; }
     static QVariantList clipboardOptions() { return {30, 60, 120}; }
     QStringList autoLockTitles() const;
@@ -134,6 +162,22 @@ public:
     Q_INVOKABLE void setClipboardSeconds(int seconds);
     Q_INVOKABLE void setClearAfterQuickSave(bool on);
     Q_INVOKABLE void setCloudSync(bool on);
+    // The suggestions card: the hot key is registered or given back, the Downloads watch
+    // started or stopped, the scanner's 120 s timer started (with one run at once, unless it
+    // runs already) or stopped (a going run is left alone); the other two only store.
+    Q_INVOKABLE void setHotKeyOn(bool on);
+    Q_INVOKABLE void setSuggestFromClipboard(bool on);
+    Q_INVOKABLE void setWatchDownloads(bool on);
+    Q_INVOKABLE void setSuggestSound(bool on);
+    Q_INVOKABLE void setScanEnabled(bool on);
+    // "system", "vi" or "en": the whole interface switches at once, and the choice is stored.
+    Q_INVOKABLE void setLanguage(const QString &raw);
+    // "system", "light" or "dark": only stored; the window's colours follow the setting.
+    Q_INVOKABLE void setTheme(const QString &raw);
+    // "Xem hướng dẫn nhanh": the root view presents the guide.
+    Q_INVOKABLE void openGuide();
+    // "Bật" beside the notification hint.
+    Q_INVOKABLE void openNotificationSettings();
 
     // "Đồng bộ lại": every key of the user sent again, then a toast. The task for tests.
     Q_INVOKABLE void resync();
@@ -168,6 +212,7 @@ Q_SIGNALS:
     void suggestSoundChanged();
     void languageChanged();
     void textsChanged();
+    void notificationsChanged();
     void syncChanged();
     void accountChanged();
     void codeChanged();
@@ -181,6 +226,7 @@ private:
     AppServices &m_app;
     CloudSync *m_sync = nullptr;
     CloudAccount *m_account = nullptr;
+    BrowserSettingsModel *m_browser = nullptr;
     // The code made here while its sheet shows; wiped when it closes.
     QString m_code;
     bool m_entryShown = false;

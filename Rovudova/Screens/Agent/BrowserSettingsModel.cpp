@@ -1,0 +1,145 @@
+#include "BrowserSettingsModel.h"
+
+#include "AppLanguage.h"
+#include "AppServices.h"
+#include "Async.h"
+#include "BrowserBridge.h"
+#include "Clipboard.h"
+#include "Clock.h"
+#include "DateText.h"
+#include "FileManager.h"
+#include "Localization.h"
+#include "Toaster.h"
+#include "UserDefaults.h"
+#include "VaultStore.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QVariantList>
+
+namespace {
+
+// ICU writes some named days capitalised as a line of their own ("Hôm qua"); inside a sentence
+// the word starts small. A word in capitals (an abbreviation) is left as it is.
+QString inSentence(QString relative, const QString &locale)
+{
+    if (relative.size() >= 2 && relative.at(0).isUpper() && relative.at(1).isLower())
+        relative.replace(0, 1, QLocale(locale).toLower(relative.left(1)));
+    return relative;
+}
+
+} // namespace
+
+BrowserSettingsModel::BrowserSettingsModel(AppServices &app, QObject *parent)
+    : QObject(parent)
+    , m_app(app)
+    , m_bridge(app.browserBridge)
+{
+    connect(&m_app.defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key == QLatin1String(BrowserBridge::bridgeOnKey))
+            Q_EMIT onChanged();
+    });
+    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+        Q_EMIT statusChanged();
+        Q_EMIT rowsChanged();
+    });
+    if (m_bridge) {
+        connect(m_bridge, &BrowserBridge::isRunningChanged, this, &BrowserSettingsModel::statusChanged);
+        connect(m_bridge, &BrowserBridge::lastErrorChanged, this, &BrowserSettingsModel::statusChanged);
+        connect(m_bridge, &BrowserBridge::pairedChanged, this, &BrowserSettingsModel::rowsChanged);
+    }
+}
+
+bool BrowserSettingsModel::on() const
+{
+    return m_app.defaults.boolOrDefault(QLatin1String(BrowserBridge::bridgeOnKey), BrowserBridge::bridgeOnDefault);
+}
+
+QString BrowserSettingsModel::statusText() const
+{
+    if (m_bridge && m_bridge->isRunning())
+        return Tr::tr("Chỉ nghe trên máy này (127.0.0.1)");
+    // The system's own words, as they came.
+    if (m_bridge && m_bridge->lastError())
+        return *m_bridge->lastError();
+    return Tr::tr("Đang tắt");
+}
+
+QVariant BrowserSettingsModel::rows() const
+{
+    QVariantList rows;
+    if (!m_bridge)
+        return rows;
+    // Dates in the system's locale, whatever language the interface speaks.
+    const QString locale = m_dateLocale.isEmpty() ? DateText::systemLocale() : m_dateLocale;
+    const DateText::Writer dates(locale);
+    const QDateTime now = m_app.store.clock().now();
+    for (const BrowserBridge::Pairing &pairing : m_bridge->paired()) {
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), pairing.id},
+            {QStringLiteral("browser"), pairing.browser},
+            {QStringLiteral("detail"), Tr::text("Kết nối %@ · ID %@", inSentence(dates.relative(pairing.date, now), locale),
+                                                BrowserBridge::originExtensionID(pairing.origin))},
+        });
+    }
+    return rows;
+}
+
+void BrowserSettingsModel::setDateLocale(const QString &locale)
+{
+    m_dateLocale = locale;
+    Q_EMIT rowsChanged();
+}
+
+void BrowserSettingsModel::setOn(bool on)
+{
+    // Stored first: start() reads the same key and listens only while it is on.
+    m_app.defaults.setValue(QLatin1String(BrowserBridge::bridgeOnKey), on);
+    if (!m_bridge)
+        return;
+    if (on)
+        m_bridge->start();
+    else
+        m_bridge->stop();
+}
+
+void BrowserSettingsModel::unpair(const QString &id)
+{
+    if (m_bridge)
+        m_bridge->unpair(id);
+}
+
+void BrowserSettingsModel::installChromeExtension() { Async::start(installChromeExtensionTask()); }
+
+QCoro::Task<> BrowserSettingsModel::installChromeExtensionTask()
+{
+    const QString folder = m_app.browserExtensionFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        co_return;
+    // The services outlive the screen; the reveal may answer after the tab was left.
+    Clipboard &clipboard = m_app.clipboard;
+    Toaster &toaster = m_app.toaster;
+    FileManager &files = m_app.fileManager ? *m_app.fileManager : FileManager::shared();
+    const QString page = QString::fromLatin1(extensionsPage);
+    // The reveal runs up to its question on the bus; the page is copied and told meanwhile.
+    QCoro::Task<bool> revealed = files.reveal(folder);
+    clipboard.copyPlain(page);
+    toaster.show(Tr::text("Đã chép %@ — dán vào thanh địa chỉ", page), QStringLiteral("puzzlepiece.extension.fill"));
+    co_await std::move(revealed);
+}
+
+QVariantMap BrowserSettingsModel::testState() const
+{
+    QVariantList rowsOut;
+    for (const QVariant &row : rows().toList()) {
+        const QVariantMap map = row.toMap();
+        rowsOut.append(QVariantMap{{QStringLiteral("browser"), map.value(QStringLiteral("browser"))},
+                                   {QStringLiteral("detail"), map.value(QStringLiteral("detail"))}});
+    }
+    return {
+        {QStringLiteral("on"), on()},
+        {QStringLiteral("status"), statusText()},
+        {QStringLiteral("rows"), rowsOut},
+    };
+}
