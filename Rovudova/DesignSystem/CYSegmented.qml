@@ -11,12 +11,14 @@ import Rovudova.Design
 // flows back through the binding.
 //   CYSegmented { options: [12, 16, 20, 32, 48]; selection: panel.length
 //       onActivated: value => panel.length = value }
+// `segmentName`, when given, names each segment "<segmentName>.<option>" for tests.
 T.Control {
     id: control
 
     property var options: []
     property var selection
     property var title: option => String(option)
+    property string segmentName
 
     signal activated(var value)
 
@@ -43,6 +45,7 @@ T.Control {
         required property var modelData
         readonly property bool selected: modelData.value === modelData.host.selection
 
+        objectName: modelData.host.segmentName.length > 0 ? modelData.host.segmentName + "." + String(modelData.value) : ""
         width: modelData.host.segmentWidth
         height: 38
         focusPolicy: Qt.TabFocus

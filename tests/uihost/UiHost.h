@@ -83,6 +83,8 @@ public:
         QHash<QString, QString> environment;
         // Runs with the host's data folder before the host starts (binding it to a cloud user).
         std::function<void(const QString &dataDir)> prepare;
+        // The host's own options besides the folders and the answer ("--browser-bridge", "47811").
+        QStringList hostArguments;
     };
 
     // A host on the cloud store `store` (ROVUDOVA_CLOUD_DB) in that theme and language, past
@@ -115,6 +117,7 @@ public:
                 seed.write(QJsonDocument(options.seed->toJson()).toJson());
             arguments << QStringLiteral("--seed") << seed.fileName();
         }
+        arguments << options.hostArguments;
         if (!options.arguments.isEmpty())
             arguments << QStringLiteral("--") << options.arguments;
         if (options.prepare)

@@ -1,7 +1,7 @@
 // rovudova-uihost: the application's window with test doubles, driven line by line.
 //
 //   rovudova-uihost --data-dir DIR --config-dir DIR --approve allow|deny [--seed FILE]
-//                   [-- application arguments]
+//                   [--browser-bridge PORT] [-- application arguments]
 //
 // Runs the application's window on the vault in DIR (its key in DIR/vault.key) with the
 // settings in DIR of --config-dir (settings.json, which a test may write beforehand); every
@@ -13,6 +13,10 @@
 // login's local account; its cloud key sits beside DIR/vault.key. Like the application, it is the one
 // instance of DIR: it holds DIR/rovudova.lock and takes what later starts of `rovudova` hand over
 // through DIR/instance.sock (give them XDG_DATA_HOME so that DIR is their "Rovudova" folder).
+// --browser-bridge runs the browser bridge on 127.0.0.1:PORT from the start-up on (a test that
+// takes 47811 holds its lock); without it the settings' browser switch only stores. The
+// settings' "Cài vào Chrome…" reveals the build tree's extension folder through a file manager
+// that only records ("revealed" in `state`).
 //
 // Prints "ready" on a line at the window's first frame, then answers each command line read
 // on standard input with one JSON line:
@@ -54,8 +58,8 @@
 //               or {"error": "…"}; `state` then holds "detail": {"secret" (its name, null once
 //               gone), "banner" (the level), "revealed", "editing", "rotating", "needCY",
 //               "confirmDelete", "deleted" (how often the page called back)}
-//   click NAME  clicks the shown, enabled button of that objectName: {"ok": true} or
-//               {"ok": false, "error"}
+//   click NAME  clicks the shown, enabled button of that objectName, scrolled into view first
+//               as a user would: {"ok": true} or {"ok": false, "error"}
 //   edit NAME   the detail page of that key (as `detail NAME`) with its editor presented, as
 //               the page's edit action does. While an editor shows (this one or the quick
 //               save's), `state` holds "editor": {"mode" ("quickSave", "edit"), "title",
@@ -108,6 +112,7 @@
 #include "Appearance.h"
 #include "AtomicFile.h"
 #include "BootClockTimer.h"
+#include "BrowserBridge.h"
 #include "Clipboard.h"
 #include "ClipboardWatcher.h"
 #include "Clock.h"
@@ -124,6 +129,7 @@
 #include "GuiMainWindowHost.h"
 #include "LaunchRequest.h"
 #include "MainWindow.h"
+#include "Paths.h"
 #include "SingleInstance.h"
 #include "Startup.h"
 #include "SuggestionCards.h"
@@ -385,6 +391,7 @@ private:
             {QStringLiteral("sync"), syncState()},
             {QStringLiteral("editor"), editorState()},
             {QStringLiteral("authentications"), QJsonArray::fromStringList(m_authenticator.reasons())},
+            {QStringLiteral("revealed"), QJsonArray::fromStringList(m_agent.fileManager.revealed)},
         };
         const QJsonObject screens = UiHost::screenStates(window);
         for (auto it = screens.begin(); it != screens.end(); ++it)
@@ -688,6 +695,7 @@ private:
         // covers the button, or a button scrolled out of the window, takes the click instead.
         for (QQuickItem *up = button; up; up = up->parentItem())
             up->ensurePolished();
+        scrollIntoView(button);
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         if (!QRectF(QPointF(0, 0), QSizeF(window->size())).contains(centre))
             return {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("button %1 is outside the window").arg(name)}};
@@ -697,6 +705,23 @@ private:
         QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &release);
         return {{QStringLiteral("ok"), true}};
+    }
+
+    // As a user scrolls to a button below the fold: every flickable around it moves its content
+    // (within its bounds) so that the button's centre is in its middle.
+    static void scrollIntoView(QQuickItem *item)
+    {
+        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (!up->inherits("QQuickFlickable"))
+                continue;
+            auto *content = up->property("contentItem").value<QQuickItem *>();
+            if (!content)
+                continue;
+            const qreal centre = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
+            const qreal room = up->property("contentHeight").toReal() - up->height();
+            up->setProperty("contentY", std::clamp(centre - up->height() / 2, 0.0, std::max(0.0, room)));
+            up->ensurePolished();
+        }
     }
 
     // The router's fields; the quick-save text, which may be a key, only as its fingerprint.
@@ -769,6 +794,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("config-dir"), QStringLiteral("settings folder"), QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("approve"), QStringLiteral("allow or deny"), QStringLiteral("ANSWER")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("vault document to start with"), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("browser-bridge"), QStringLiteral("the browser bridge's port"), QStringLiteral("PORT")});
     parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("the application's arguments, after --"));
     parser.process(app);
     const QString dataDir = parser.value(QStringLiteral("data-dir"));
@@ -864,6 +890,21 @@ int main(int argc, char *argv[])
     DiskCleanupService cleanup(diskCleaner, agent.fileManager, defaults, nullptr);
     services.diskMonitor = &diskMonitor;
     services.cleanup = &cleanup;
+    services.hotKey = &hotKey;
+    services.fileManager = &agent.fileManager;
+    services.browserExtensionFolder = Paths::browserExtensionFolder();
+    std::unique_ptr<BrowserBridge> browserBridge;
+    if (parser.isSet(QStringLiteral("browser-bridge"))) {
+        bool ok = false;
+        const uint port = parser.value(QStringLiteral("browser-bridge")).toUInt(&ok);
+        if (!ok || port > 65535)
+            fail(QStringLiteral("--browser-bridge takes a port"));
+        browserBridge = std::make_unique<BrowserBridge>(
+            BrowserBridge::Services{defaults, Clock::system(), lock, store, panel, sounds, toaster},
+            std::make_unique<BootClockTimer>(), quint16(port));
+        startup.setStep(Startup::Step::browserBridge, [bridge = browserBridge.get()] { bridge->start(); });
+        services.browserBridge = browserBridge.get();
+    }
     AppWindowHost windows(app, services);
     Host host(windows.mainWindow(), lock, authenticator, router, toaster, panel, store, hotKey, sync, account, clipboardWatcher,
               agent, teams);

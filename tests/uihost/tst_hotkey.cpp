@@ -6,6 +6,7 @@
 #include "UiHost.h"
 
 #include "Fingerprint.h"
+#include "UserDefaults.h"
 
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -148,6 +149,37 @@ private Q_SLOTS:
         QVERIFY(host.waitFor([expected](const QJsonObject &state) { return requests(state) == expected; }));
         settle();
         QCOMPARE(requests(host.ask(QStringLiteral("state"))), expected);
+        QCOMPARE(host.quit(), 0);
+    }
+
+    // The settings' switch: off, the key does nothing and the choice is stored; on again, one
+    // request per press.
+    void settingsSwitch()
+    {
+        UiHost host(m_x, {QStringLiteral("allow"), {{QStringLiteral("quickGuideSeen"), true}}, std::nullopt,
+                          {QStringLiteral("-tab"), QStringLiteral("settings")}});
+        QVERIFY(host.waitForReady());
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return registered(state) && state.contains(QLatin1String("settings")); }));
+        QVERIFY(copy(QStringLiteral("sk-proj-hotKeySwitch0123456789abcdefghij")));
+
+        QCOMPARE(host.ask(QStringLiteral("click settings.hotKey")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return !registered(state); }));
+        {
+            UserDefaults stored(host.root() + QStringLiteral("/config/settings.json"));
+            QCOMPARE(stored.boolOrDefault(QStringLiteral("hotKeyOn"), true), false);
+        }
+        QVERIFY(press(QStringLiteral("ctrl+alt+k")));
+        settle();
+        QCOMPARE(requests(host.ask(QStringLiteral("state"))), 0);
+
+        QCOMPARE(host.ask(QStringLiteral("click settings.hotKey")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return registered(state); }));
+        for (int expected = 1; expected <= 2; ++expected) {
+            QVERIFY(press(QStringLiteral("ctrl+alt+k")));
+            QVERIFY(host.waitFor([expected](const QJsonObject &state) { return requests(state) == expected; }));
+        }
+        settle();
+        QCOMPARE(requests(host.ask(QStringLiteral("state"))), 2);
         QCOMPARE(host.quit(), 0);
     }
 

@@ -33,6 +33,7 @@ ColumnLayout {
 
     CYSegmented {
         objectName: row.segmentedName
+        segmentName: row.segmentedName
         Layout.fillWidth: true
         options: row.options
         selection: row.selection

@@ -4,8 +4,8 @@ import Rovudova.Screens.Agent
 
 // The settings tab: security and sync on the left; the right column holds the suggestions,
 // the browser extension, the appearance and the guide. Built afresh for every showing; it
-// starts nothing when shown: every control stores its setting, and only the cloud switch
-// then starts or stops a service.
+// starts nothing when shown: every control stores its setting, and a switch that drives a
+// service then starts or stops it.
 CYColumnsPage {
     id: view
     objectName: "settings.page"
@@ -23,7 +23,23 @@ CYColumnsPage {
         }
     ]
 
-    trailing: []
+    trailing: [
+        SettingsSuggestionsSection {
+            model: view.model
+        },
+
+        BrowserSettingsSection {
+            model: view.model.browser
+        },
+
+        SettingsAppearanceSection {
+            model: view.model
+        },
+
+        SettingsGuideFooter {
+            onOpenGuide: view.model.openGuide()
+        }
+    ]
 
     CYSheetHost {
         presented: view.model.codeShown

@@ -13,6 +13,10 @@ QtObject {
     property string account: "ready"
     property int autoLockSeconds: 60
     property int clipboardSeconds: 60
+    // The suggestions card: notifications refused (the hint shows).
+    property bool notificationsDenied: false
+    // The browser section: "stopped", "listening" (two pairings) or "failed".
+    property string bridge: "listening"
 
     readonly property bool requireUnlock: true
     readonly property bool clearAfterQuickSave: true
@@ -50,6 +54,50 @@ QtObject {
     }
     readonly property string accountAction: account === "ready" ? "makeCode" : account === "waiting" ? "enterCode" : ""
 
+    readonly property bool canOpenNotificationSettings: false
+    readonly property string hotKeyTitle: L10n.fill(qsTranslate("Rovudova", "Phím tắt lưu nhanh %@"), ["Ctrl+Alt+K"])
+    readonly property bool hotKeyOn: true
+    readonly property bool suggestFromClipboard: true
+    readonly property bool watchDownloads: true
+    readonly property bool suggestSound: false
+    readonly property bool scanEnabled: true
+    readonly property var languageOptions: ["system", "vi", "en"]
+    readonly property var languageTitles: [qsTranslate("Rovudova", "Theo máy"), "Tiếng Việt", "English"]
+    readonly property string languageChoice: "system"
+    readonly property var themeOptions: ["system", "light", "dark"]
+    readonly property var themeTitles: [qsTranslate("Rovudova", "Theo máy"), qsTranslate("Rovudova", "Sáng"),
+        qsTranslate("Rovudova", "Tối")]
+    readonly property string themeChoice: "dark"
+    readonly property QtObject browser: QtObject {
+        readonly property bool on: sample.bridge !== "stopped"
+        readonly property string statusText: {
+            switch (sample.bridge) {
+            case "stopped": return qsTranslate("Rovudova", "Đang tắt")
+            case "failed": return "Address already in use"
+            default: return qsTranslate("Rovudova", "Chỉ nghe trên máy này (127.0.0.1)")
+            }
+        }
+        readonly property bool english: Qt.locale().name.startsWith("en")
+        readonly property var rows: sample.bridge !== "listening" ? [] : [
+            { id: "a", browser: "Google Chrome",
+              detail: L10n.fill(qsTranslate("Rovudova", "Kết nối %@ · ID %@"), [english ? "yesterday" : "hôm qua", "nkbihfbeogaeaoehlefnkodbefgpgknn"]) },
+            { id: "b", browser: "Brave",
+              detail: L10n.fill(qsTranslate("Rovudova", "Kết nối %@ · ID %@"), [english ? "3 minutes ago" : "3 phút trước", "aapbdbdomjkkjkaonfhkkikfgjllcleb"]) }
+        ]
+        function setOn(value) {}
+        function unpair(id) {}
+        function installChromeExtension() {}
+    }
+
+    function setHotKeyOn(value) {}
+    function setSuggestFromClipboard(value) {}
+    function setWatchDownloads(value) {}
+    function setSuggestSound(value) {}
+    function setScanEnabled(value) {}
+    function setLanguage(value) {}
+    function setTheme(value) {}
+    function openGuide() {}
+    function openNotificationSettings() {}
     function setRequireUnlock(value) {}
     function setAutoLockSeconds(value) {}
     function setClipboardSeconds(value) {}

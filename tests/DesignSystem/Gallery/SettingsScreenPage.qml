@@ -3,16 +3,18 @@ import Rovudova.Design
 import Rovudova.Screens.Agent
 
 // The settings tab at 1100 pixels (wide) and at 600 (narrow): synced a moment ago, the
-// account's key on this computer. The right column is still empty.
+// account's key on this computer, notifications allowed, the browser bridge listening with two
+// extensions paired.
 PageFrame {
     title: "Cài đặt"
 
     Repeater {
-        model: [{ width: 1100, height: 940, wide: true }, { width: 600, height: 1120, wide: false }]
+        model: [{ width: 1100, height: 1240, wide: true }, { width: 600, height: 2300, wide: false }]
 
         Column {
             id: sample
             required property var modelData
+            readonly property SettingsSample settings: SettingsSample {}
             spacing: 6
 
             CYText {
@@ -39,6 +41,18 @@ PageFrame {
                         SettingsSyncSection {
                             model: SettingsSample {}
                         }
+                    ]
+                    trailing: [
+                        SettingsSuggestionsSection {
+                            model: SettingsSample {}
+                        },
+                        BrowserSettingsSection {
+                            model: sample.settings.browser
+                        },
+                        SettingsAppearanceSection {
+                            model: SettingsSample {}
+                        },
+                        SettingsGuideFooter {}
                     ]
                 }
             }

@@ -4,15 +4,13 @@
 // whose clipboard another program (xclip) reads.
 
 #include "AppLanguage.h"
-#include "AppRouter.h"
-#include "AppServices.h"
 #include "Async.h"
 #include "BrowserBridgeFixture.h"
 #include "BrowserSettingsModel.h"
 #include "Clipboard.h"
 #include "FakeFileManager.h"
-#include "FakeMainWindowHost.h"
 #include "SettingsModel.h"
+#include "WindowServices.h"
 
 #include "../../XClip.h"
 #include "../../XvfbServer.h"
@@ -28,11 +26,8 @@ namespace {
 // A bridge and the window's services around it, with a file manager that records and the
 // extension's folder in the fixture's own folder.
 struct SectionFixture : BrowserBridgeFixture {
-    Clipboard clipboard{*QGuiApplication::clipboard(), *defaults, clock, std::make_unique<FakeOneShotTimer>()};
-    FakeMainWindowHost windows;
-    AppRouter router{AppRouter::Services{toaster, clipboard, lock, *store, windows,
-                                         [] { return std::make_unique<FakeOneShotTimer>(); }, {}}};
-    AppServices services{*defaults, lock, *store, toaster, router, clipboard, {}, {}};
+    WindowServices window{*defaults, clock, lock, *store, toaster};
+    AppServices &services = window.services;
     FakeFileManager files;
 
     explicit SectionFixture(quint16 port = 0)

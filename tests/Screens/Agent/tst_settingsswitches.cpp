@@ -6,20 +6,16 @@
 // the right column shows besides: the notification hint and the appearance choices.
 
 #include "AppLanguage.h"
-#include "AppRouter.h"
-#include "AppServices.h"
 #include "BrowserBridge.h"
 #include "BrowserSettingsModel.h"
-#include "Clipboard.h"
 #include "DownloadWatcher.h"
-#include "FakeMainWindowHost.h"
 #include "GlobalHotKey.h"
 #include "NotificationHandler.h"
 #include "ScannerFixture.h"
 #include "SettingsModel.h"
 #include "Toaster.h"
+#include "WindowServices.h"
 
-#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -32,11 +28,9 @@ namespace {
 // The scanner's fixture with the window's services around it and every service a switch drives.
 struct SwitchesFixture : ScannerFixture {
     Toaster toaster;
-    Clipboard clipboard{*QGuiApplication::clipboard(), *defaults, clock, std::make_unique<FakeOneShotTimer>()};
-    FakeMainWindowHost windows;
-    AppRouter router{AppRouter::Services{toaster, clipboard, lock, *store, windows,
-                                         [] { return std::make_unique<FakeOneShotTimer>(); }, {}}};
-    AppServices services{*defaults, lock, *store, toaster, router, clipboard, {}, {}};
+    WindowServices window{*defaults, clock, lock, *store, toaster};
+    AppServices &services = window.services;
+    AppRouter &router = window.router;
     FakeHotKeyBackend hotKeyBackend;
     int hotKeyPresses = 0;
     GlobalHotKey hotKey{*defaults, hotKeyBackend, [this] { ++hotKeyPresses; }};

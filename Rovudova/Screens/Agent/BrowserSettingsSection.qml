@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Rovudova.Design
+
+// The section "Tiện ích trình duyệt": the bridge's switch with its status line, one row per
+// paired extension with its "Ngắt", "Cài vào Chrome…" and the three install steps. `model` is
+// the screen's BrowserSettingsModel (or the gallery's stand-in).
+SettingsSection {
+    id: section
+    objectName: "settings.browserSection"
+
+    required property var model
+    // "Cách cài" open (it starts closed; the gallery shows it open).
+    property alias stepsOpen: steps.open
+    // Each row with this section, which its delegate calls.
+    readonly property var pairings: (section.model.rows || []).map(row => ({ row: row, host: section }))
+
+    title: qsTr("Tiện ích trình duyệt")
+
+    function unpair(id) {
+        section.model.unpair(id)
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 12
+        Layout.bottomMargin: 12
+        spacing: 12
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.rightMargin: 8
+            spacing: 2
+
+            CYText {
+                Layout.fillWidth: true
+                text: qsTr("Tạo, lưu & điền mật khẩu trên web")
+                font: CYFont.appText(14, Font.DemiBold)
+                wrapMode: Text.Wrap
+            }
+            CYText {
+                objectName: "settings.browserStatus"
+                Layout.fillWidth: true
+                text: section.model.statusText
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+                wrapMode: Text.Wrap
+            }
+        }
+
+        CYSwitch {
+            objectName: "settings.browserSwitch"
+            Accessible.name: qsTr("Tiện ích trình duyệt")
+            checked: section.model.on
+            onActivated: value => section.model.setOn(value)
+        }
+    }
+
+    Repeater {
+        model: section.pairings
+
+        ColumnLayout {
+            id: pairing
+
+            required property var modelData
+
+            Layout.fillWidth: true
+            spacing: 0
+
+            SettingsDivider {}
+
+            RowLayout {
+                objectName: "settings.pairingRow"
+                Layout.fillWidth: true
+                Layout.topMargin: 10
+                Layout.bottomMargin: 10
+                spacing: 10
+
+                CYIcon {
+                    name: "puzzlepiece.extension.fill"
+                    color: CYColor.success
+                    size: 18
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 1
+
+                    CYText {
+                        Layout.fillWidth: true
+                        text: pairing.modelData.row.browser
+                        font: CYFont.appText(14, Font.DemiBold)
+                        elide: Text.ElideRight
+                    }
+                    CYText {
+                        Layout.fillWidth: true
+                        text: pairing.modelData.row.detail
+                        font: CYFont.appText(12, Font.Medium)
+                        color: CYColor.inkSecondary
+                        maximumLineCount: 1
+                        elide: Text.ElideMiddle
+                    }
+                }
+
+                T.AbstractButton {
+                    id: unpair
+                    objectName: "settings.unpair"
+                    focusPolicy: Qt.TabFocus
+                    padding: 0
+                    implicitWidth: implicitContentWidth
+                    implicitHeight: implicitContentHeight
+                    text: qsTr("Ngắt")
+                    Accessible.role: Accessible.Button
+                    Accessible.name: unpair.text
+                    onClicked: pairing.modelData.host.unpair(pairing.modelData.row.id)
+
+                    contentItem: CYText {
+                        text: unpair.text
+                        font: CYFont.appText(12, Font.DemiBold)
+                        color: CYColor.danger
+                        opacity: unpair.down ? 0.6 : 1
+                    }
+
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
+                }
+            }
+        }
+    }
+
+    SettingsDivider {}
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 12
+        Layout.bottomMargin: 12
+        spacing: 8
+
+        CYPillButton {
+            objectName: "settings.installChrome"
+            kind: CYPillButtonStyle.Primary
+            compact: true
+            symbol: "puzzlepiece.extension"
+            text: qsTr("Cài vào Chrome…")
+            onClicked: section.model.installChromeExtension()
+        }
+    }
+
+    CYReveal {
+        id: steps
+        objectName: "settings.installSteps"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 12
+        title: qsTr("Cách cài")
+
+        Column {
+            width: parent.width
+            spacing: 4
+
+            CYMarkedText {
+                width: parent.width
+                format: qsTr("1. Mở **chrome://extensions** (đã chép sẵn) và bật **Developer mode**.")
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+            }
+            CYMarkedText {
+                width: parent.width
+                format: qsTr("2. Bấm **Load unpacked**, chọn thư mục **browser-extension** vừa hiện trong trình quản lý tệp.")
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+            }
+            CYMarkedText {
+                width: parent.width
+                format: qsTr("3. Bấm biểu tượng Rovudova trong ô mật khẩu → **Kết nối** → **Cho phép**.")
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+            }
+        }
+    }
+}

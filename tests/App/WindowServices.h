@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AppRouter.h"
+#include "AppServices.h"
+#include "Clipboard.h"
+#include "FakeMainWindowHost.h"
+#include "FakeOneShotTimer.h"
+
+#include <QGuiApplication>
+
+class AppLock;
+class Clock;
+class Toaster;
+class UserDefaults;
+class VaultStore;
+
+// The window's services over the settings, clock, lock, vault store and toaster of a fixture
+// that has them already (a scanner's, a bridge's): a clipboard, a router over a main window
+// the test has or not, and the AppServices view models take. Nothing is installed.
+struct WindowServices {
+    Clipboard clipboard;
+    FakeMainWindowHost windows;
+    AppRouter router;
+    AppServices services;
+
+    WindowServices(UserDefaults &defaults, const Clock &clock, AppLock &lock, VaultStore &store, Toaster &toaster)
+        : clipboard(*QGuiApplication::clipboard(), defaults, clock, std::make_unique<FakeOneShotTimer>())
+        , router(AppRouter::Services{toaster, clipboard, lock, store, windows,
+                                     [] { return std::make_unique<FakeOneShotTimer>(); }, {}})
+        , services{defaults, lock, store, toaster, router, clipboard, {}, {}}
+    {
+    }
+};
