@@ -49,6 +49,15 @@ QList<ScanSource> ScanSource::table(const QString &home, const QString &configHo
     };
 }
 
+QString ScanSource::shortName() const
+{
+    if (id == QLatin1String("gemini"))
+        return QStringLiteral("Gemini / Antigravity");
+    if (id == QLatin1String("windsurf"))
+        return QStringLiteral("Windsurf / Copilot");
+    return name;
+}
+
 const QList<ScanSource> &ScanSource::all()
 {
     static const QList<ScanSource> sources = table(Paths::realHome(), Paths::configHome());

@@ -17,6 +17,10 @@ struct ScanSource {
 
     bool operator==(const ScanSource &) const = default;
 
+    // The name the screens show: shorter for the two sources that stand for two programs
+    // each. Never translated.
+    QString shortName() const;
+
     // The eight sources in scanning order, for this user (see table()).
     static const QList<ScanSource> &all();
 

@@ -66,7 +66,8 @@ CYColumnsPage {
     trailing: [
         Column {
             objectName: "safety.scanSection"
-            visible: scanPanel.status === Loader.Ready
+            // Only where a scanner runs: elsewhere the panel takes no height.
+            visible: scanPanel.status === Loader.Ready && scanPanel.implicitHeight > 0
             spacing: 8
 
             CYSection {

@@ -1,0 +1,395 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Rovudova.Design
+import Rovudova.App
+import Rovudova.Screens.Vault
+import Rovudova.Screens.Safety
+
+// The card of the leak scanner: the radar, the headline, the status line and three counters;
+// then, with Home access, one chip per source found and the scan button, the history button
+// and the menu that revokes the access; without it, what the scanner reads and the button
+// that asks for the Home folder. Everything comes from the model, which follows the scanner
+// and the vault. Escape stops a manual run while no sheet or popup is in front (the button's
+// own shortcut, only for the sheet in front); Ctrl+Shift+R is the menu bar's command.
+Item {
+    id: panel
+    objectName: "safety.scanPanel"
+
+    property LeakScanPanelModel model: LeakScanPanelModel {}
+    // A scanner runs in this program: the panel shows.
+    readonly property bool available: panel.model.available
+    // The width of a chip's column at least.
+    readonly property real chipMinimumWidth: 150
+
+    implicitHeight: panel.available ? column.implicitHeight + 40 : 0
+    visible: panel.available
+
+    CYRoundedBox {
+        anchors.fill: parent
+        radius: 28
+        color: CYColor.surface
+        borderWidth: 2
+        borderColor: panel.model.border === "mint" ? CYColor.mint
+                   : panel.model.border === "danger" ? Qt.alpha(CYColor.danger, 0.5) : "transparent"
+        Behavior on borderColor {
+            ColorAnimation { duration: 350 }
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 20
+        spacing: 18
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 22
+
+            LeakScanRadar {
+                id: radar
+                objectName: "safety.scanRadar"
+                size: 118
+                scanning: panel.model.radarScanning
+                progress: panel.model.radarProgress
+                alert: panel.model.radarAlert
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 10
+
+                CYText {
+                    id: headline
+                    objectName: "safety.scanHeadline"
+                    Layout.fillWidth: true
+                    text: panel.model.headline
+                    font: CYFont.display(20, Font.Bold)
+                    color: panel.model.headlineDanger ? CYColor.danger : CYColor.ink
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 14
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                }
+
+                // Two lines at most; a file path is cut in its middle.
+                CYText {
+                    id: status
+                    objectName: "safety.scanStatus"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 34
+                    verticalAlignment: Text.AlignTop
+                    font: panel.model.statusMono ? CYFont.mono(11, Font.Medium) : CYFont.appText(13, Font.Medium)
+                    color: CYColor.inkSecondary
+                    wrapMode: panel.model.statusMono ? Text.WrapAnywhere : Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    text: panel.model.statusMono ? MiddleElideText.elided(panel.model.statusLine, status.font, status.width, 2)
+                                                 : panel.model.statusLine
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    StatTile {
+                        objectName: "safety.filesTile"
+                        label: qsTr("TỆP")
+                        value: panel.model.filesText
+                    }
+                    StatTile {
+                        objectName: "safety.bytesTile"
+                        label: qsTr("DỮ LIỆU")
+                        value: panel.model.bytesText
+                    }
+                    StatTile {
+                        objectName: "safety.foundTile"
+                        label: qsTr("PHÁT HIỆN")
+                        value: panel.model.foundText
+                        highlighted: panel.model.foundHighlighted
+                    }
+                }
+            }
+        }
+
+        // With access: the sources and the actions.
+        ColumnLayout {
+            objectName: "safety.scanSources"
+            visible: panel.model.hasAccess
+            Layout.fillWidth: true
+            spacing: 8
+
+            // Adaptive columns at least 150 wide, 6 apart, sharing the width equally.
+            GridLayout {
+                id: chips
+                objectName: "safety.chipGrid"
+                Layout.fillWidth: true
+                visible: repeater.count > 0
+                columns: Math.max(1, Math.floor((width + columnSpacing) / (panel.chipMinimumWidth + columnSpacing)))
+                columnSpacing: 6
+                rowSpacing: 6
+
+                Repeater {
+                    id: repeater
+                    model: panel.model.chips
+                    delegate: SourceChip {
+                        required property var modelData
+                        entry: modelData
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 150
+                        Layout.minimumWidth: 0
+                        onSkip: modelData.host.skip(modelData.id)
+                        onOpen: modelData.host.open(modelData.id)
+                    }
+                }
+            }
+
+            CYText {
+                id: missing
+                objectName: "safety.missingSources"
+                visible: panel.model.missingText.length > 0
+                text: panel.model.missingText
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+                opacity: 0.8
+
+                HoverHandler {
+                    id: missingPointer
+                }
+                CYToolTip {
+                    text: panel.model.missingToolTip
+                    visible: missingPointer.hovered
+                }
+            }
+        }
+
+        RowLayout {
+            objectName: "safety.scanActions"
+            visible: panel.model.hasAccess
+            Layout.fillWidth: true
+            spacing: 10
+
+            CYPillButton {
+                id: scanButton
+                objectName: "safety.scanButton"
+                Layout.fillWidth: true
+                kind: panel.model.scanOutline ? CYPillButtonStyle.Outline : CYPillButtonStyle.Accent
+                symbol: panel.model.scanSymbol
+                text: panel.model.scanLabel
+                enabled: panel.model.scanEnabled
+                onClicked: panel.model.scanOrStop()
+
+                CYKeyboardShortcut {
+                    button: scanButton
+                    action: CYKeyboardShortcut.CancelAction
+                    enabled: panel.model.isManualScan && panel.visible && scanButton.visible && scanButton.enabled
+                }
+            }
+
+            T.AbstractButton {
+                id: historyButton
+                objectName: "safety.historyButton"
+                implicitWidth: 52
+                implicitHeight: 52
+                enabled: panel.model.historyEnabled
+                opacity: enabled ? 1 : 0.4
+                focusPolicy: Qt.NoFocus
+                Accessible.name: qsTr("Lịch sử quét")
+                onClicked: panel.model.showHistory = true
+
+                background: Rectangle {
+                    radius: width / 2
+                    color: CYColor.softFill
+                }
+                contentItem: Item {
+                    CYIcon {
+                        anchors.centerIn: parent
+                        name: "clock.arrow.circlepath"
+                        size: 16
+                        color: CYColor.ink
+                    }
+                }
+                CYHoverable {
+                    id: historyHover
+                    scale: 1.05
+                    dim: 0.06
+                }
+                HelpTip {
+                    text: historyButton.Accessible.name
+                    shown: historyHover.hovered
+                }
+            }
+
+            CYPopMenu {
+                id: menu
+                objectName: "safety.scanMenu"
+                menuWidth: 290
+                Accessible.name: qsTr("Thêm")
+
+                contentItem: Item {
+                    implicitWidth: 52
+                    implicitHeight: 52
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: width / 2
+                        color: CYColor.softFill
+                    }
+                    CYIcon {
+                        anchors.centerIn: parent
+                        name: "ellipsis"
+                        size: 16
+                        color: CYColor.ink
+                    }
+                }
+                CYHoverable {
+                    scale: 1.05
+                    dim: 0.06
+                }
+
+                sections: [
+                    CYMenuSection {
+                        CYMenuItem {
+                            objectName: "safety.revokeItem"
+                            title: panel.model.revokeTitle()
+                            icon: "folder.badge.minus"
+                            destructive: true
+                            onTriggered: panel.model.revokeHome()
+                        }
+                    }
+                ]
+            }
+        }
+
+        // Without access: what is read, and the button that asks for the folder.
+        CYMarkedText {
+            objectName: "safety.scanIntro"
+            visible: !panel.model.hasAccess
+            Layout.fillWidth: true
+            format: qsTr("Bé Chốt đọc lịch sử Claude Code, Codex, Gemini, Cursor và shell **ngay trên máy tính** để biết key nào đã bị dán vào chat. Chỉ đọc, không gửi gì ra ngoài.")
+            font: CYFont.appText(13, Font.Medium)
+            color: CYColor.ink
+        }
+        CYPillButton {
+            objectName: "safety.grantButton"
+            visible: !panel.model.hasAccess
+            Layout.fillWidth: true
+            kind: CYPillButtonStyle.Accent
+            symbol: "folder.badge.gearshape"
+            text: qsTr("Cho phép quét — chọn thư mục Home")
+            onClicked: panel.model.chooseHome()
+        }
+    }
+
+    // "Đang kiểm tra" while an automatic run goes.
+    Rectangle {
+        objectName: "safety.autoScanBadge"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 12
+        width: badgeRow.implicitWidth + 16
+        height: badgeRow.implicitHeight + 8
+        radius: height / 2
+        color: CYColor.softFill
+        opacity: panel.model.autoScanBadge ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation { duration: 200 }
+        }
+
+        Row {
+            id: badgeRow
+            anchors.centerIn: parent
+            spacing: 5
+
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 6
+                height: 6
+                radius: 3
+                color: CYColor.mint
+            }
+            CYText {
+                text: qsTr("Đang kiểm tra")
+                font: CYFont.appText(10, Font.Bold)
+                color: CYColor.inkSecondary
+            }
+        }
+    }
+
+    // The findings of a source and the scan history, each in its sheet once it exists.
+    CYSheetHost {
+        id: findingsSheet
+        objectName: "safety.findingsSheet"
+        width: 600
+        height: 620
+        presented: panel.model.openSource !== "" && findingsLoader.status === Loader.Ready
+        onPresentedChanged: {
+            if (!findingsSheet.presented)
+                panel.model.openSource = ""
+        }
+        Loader {
+            id: findingsLoader
+            source: ScreenCatalog.url("SourceFindingsSheet")
+        }
+    }
+    CYSheetHost {
+        id: historySheet
+        objectName: "safety.historySheet"
+        width: 640
+        height: 680
+        presented: panel.model.showHistory && historyLoader.status === Loader.Ready
+        onPresentedChanged: {
+            if (!historySheet.presented)
+                panel.model.showHistory = false
+        }
+        Loader {
+            id: historyLoader
+            source: ScreenCatalog.url("ScanHistorySheet")
+        }
+    }
+
+    component StatTile: Rectangle {
+        id: tile
+        property string label
+        property string value
+        property bool highlighted: false
+
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: tileColumn.implicitHeight + 16
+        radius: 12
+        color: tile.highlighted ? CYColor.dangerTint : CYColor.softFill
+
+        Column {
+            id: tileColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 2
+
+            CYText {
+                width: parent.width
+                text: tile.label
+                font: CYFont.appText(9, Font.Bold)
+                color: CYColor.inkSecondary
+                elide: Text.ElideRight
+            }
+            CYText {
+                width: parent.width
+                text: tile.value
+                font: CYFont.display(15, Font.DemiBold)
+                color: tile.highlighted ? CYColor.danger : CYColor.ink
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 10
+                maximumLineCount: 1
+            }
+        }
+    }
+}
