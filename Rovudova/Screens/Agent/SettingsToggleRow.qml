@@ -22,8 +22,11 @@ RowLayout {
     Layout.bottomMargin: 12
     spacing: 12
 
+    // Both at the top: a row first laid out narrow, with its title wrapped over several lines,
+    // kept a centred switch at the height of that first layout once the title fitted one line.
     ColumnLayout {
         Layout.fillWidth: true
+        Layout.alignment: Qt.AlignTop
         Layout.rightMargin: 8
         spacing: 2
 
@@ -44,6 +47,7 @@ RowLayout {
     }
 
     CYSwitch {
+        Layout.alignment: Qt.AlignTop
         objectName: row.switchName
         Accessible.name: row.title
         checked: row.checked

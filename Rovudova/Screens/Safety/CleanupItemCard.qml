@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 import Rovudova.Screens.Safety
 
@@ -9,7 +8,7 @@ import Rovudova.Screens.Safety
 // the sheet's confirmation). Open, it lists its largest files. The group of files that still
 // hold a leaked key ("leaks") is drawn in the danger colours. Its entry comes from
 // CleanupSheetModel.cards, what it shows from the model's rows.
-T.Control {
+Item {
     id: card
 
     required property var modelData
@@ -19,11 +18,13 @@ T.Control {
     readonly property string prefix: "safety.cleanupItem." + card.modelData.id
 
     objectName: card.prefix
-    padding: 16
-    implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    implicitWidth: content.implicitWidth + 32
+    implicitHeight: content.implicitHeight + 32
 
-    background: Rectangle {
+    // Plain children rather than a control's background and content: the content names its
+    // parts (ids), which a control's deferred content item does not allow.
+    Rectangle {
+        anchors.fill: parent
         radius: 22
         color: CYColor.surface
 
@@ -40,7 +41,10 @@ T.Control {
         }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 16
         spacing: 0
 
         RowLayout {

@@ -102,8 +102,13 @@ Item {
         Loader {
             id: sheetLoader
             active: false
-            sourceComponent: CleanupSheet {
-                onClose: cleanupHost.presented = false
+            sourceComponent: CleanupSheet {}
+
+            Connections {
+                target: sheetLoader.item as CleanupSheet
+                function onClose() {
+                    cleanupHost.presented = false
+                }
             }
         }
 

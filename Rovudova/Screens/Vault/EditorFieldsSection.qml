@@ -97,6 +97,10 @@ ColumnLayout {
     component FieldRow: ColumnLayout {
         id: row
 
+        // Return in a one-line value: the section passes it on (an inline component cannot
+        // reach the section's id).
+        signal submitted()
+
         required property SecretEditorModel editor
         required property string fieldId
         required property string label
@@ -204,7 +208,7 @@ ColumnLayout {
                     selectedTextColor: CYColor.onMint
                     wrapMode: TextEdit.WrapAnywhere
                     Accessible.name: qsTr("Giá trị")
-                    onSubmitted: section.submitted()
+                    onSubmitted: row.submitted()
                     onTextChanged: {
                         if (shownValue.text !== row.value)
                             row.editor.setFieldValue(row.fieldId, shownValue.text)
@@ -304,6 +308,7 @@ ColumnLayout {
             Repeater {
                 model: section.model.fieldRows
                 delegate: FieldRow {}
+                onItemAdded: (index, item) => item.submitted.connect(section.submitted)
             }
         }
     }

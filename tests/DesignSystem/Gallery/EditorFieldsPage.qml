@@ -12,8 +12,6 @@ PageFrame {
     id: page
     title: "Editor fields"
 
-    readonly property string awsKey: "AKIAFAKE0TEST1KEY2NO"
-
     component Frame: Rectangle {
         default property alias sheet: holder.data
         width: 560
@@ -37,7 +35,8 @@ PageFrame {
         signal prepared()
 
         anchors.fill: parent
-        request: GalleryVaults.quickSave(page.awsKey)
+        // A made-up key of the right shape.
+        request: GalleryVaults.quickSave("AKIAFAKE0TEST1KEY2NO")
 
         Timer {
             running: true

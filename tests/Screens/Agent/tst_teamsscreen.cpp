@@ -106,12 +106,14 @@ class TestTeamsScreen : public QObject {
     // Starts the join as the button does and waits until it has ended.
     void join(TeamsScreenModel &model)
     {
-        QSignalSpy ended(&model, &TeamsScreenModel::joiningChanged);
+        QSignalSpy changed(&model, &TeamsScreenModel::joiningChanged);
         model.startJoin();
-        QVERIFY(model.joining());
-        QVERIFY(!model.joinEnabled());
-        QVERIFY(ended.wait(10000));
-        QVERIFY(!model.joining());
+        // A failure found without waiting (no account) can end the join before startJoin
+        // returns; busy in between either way.
+        if (model.joining())
+            QVERIFY(!model.joinEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.joining(), 10000);
+        QCOMPARE(changed.count(), 2);
     }
 
 private Q_SLOTS:
