@@ -6,7 +6,9 @@
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANITIZE_BUILD:-$here/build-sanitize}
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# clang 14 cannot emit UBSan's function-type check in coroutines ("Cannot represent a difference
+# across sections"); the libraries these tests link hold coroutines (the dialogs, the agent files).
+flags="-fsanitize=address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 launcher=$(command -v ccache || true)
 tests="tst_text tst_userdefaults tst_atomicfile tst_paths tst_async tst_folderbookmark
 tst_vaultmodel tst_secretderived tst_orderings tst_vaultsealing tst_vaultfileencoder
