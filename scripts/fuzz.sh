@@ -12,7 +12,7 @@ build=${FUZZ_BUILD:-$here/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-1}
 # clang 14 cannot emit the function-type check of UBSan together with the fuzzer's coverage in
-# coroutines ("Cannot represent a difference across sections"); `make sanitize` keeps it.
+# coroutines ("Cannot represent a difference across sections"); `make sanitize` leaves it out too.
 flags="-fsanitize=address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -fno-omit-frame-pointer"
 launcher=$(command -v ccache || true)
 
