@@ -32,7 +32,8 @@ ColumnLayout {
             item.triggered.connect(() => section.model.addField(t.label, t.suffix, t.isSecret))
             items.push(item)
         }
-        const custom = menuItemComponent.createObject(section, { title: qsTr("Trường tuỳ chỉnh"), icon: "plus" })
+        // A binding, so a language switch after the menu was made retranslates it.
+        const custom = menuItemComponent.createObject(section, { title: Qt.binding(() => qsTr("Trường tuỳ chỉnh")), icon: "plus" })
         custom.objectName = "fieldTemplate_custom"
         custom.triggered.connect(() => section.model.addField("", "", true))
         items.push(custom)
