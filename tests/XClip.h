@@ -67,6 +67,18 @@ inline QByteArray primarySelection(const QProcessEnvironment &environment = QPro
     return runOn(QStringLiteral("primary"), {QStringLiteral("-o")}, environment).text;
 }
 
+// Another program puts `text` in the PRIMARY selection; xclip holds it until another takes it.
+inline bool offerPrimarySelection(const QByteArray &text,
+                                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-i")});
+    process.write(text);
+    process.closeWriteChannel();
+    return process.waitForFinished(20000);
+}
+
 // The types the content on the clipboard is offered in.
 inline QList<QByteArray> targets()
 {

@@ -130,12 +130,7 @@ void TestEditorDetectionE2E::shownValueNeverReachesThePrimarySelection()
     QVERIFY(host.waitFor([](const QJsonObject &state) { return editorOf(state).value(QLatin1String("showValue")).toBool(); }));
 
     // Something of another program's in the primary selection first.
-    {
-        QProcess other;
-        other.setProcessEnvironment(m_x.environment());
-        other.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf other | xclip -selection primary -i")});
-        QVERIFY(other.waitForFinished(20000));
-    }
+    QVERIFY(XClip::offerPrimarySelection("other", m_x.environment()));
     QVERIFY(QTest::qWaitFor([&] { return primarySelection() == "other"; }, 10000));
 
     // A drag with the pointer over the whole value.

@@ -150,12 +150,7 @@ void TestEditorFieldsE2E::shownSecretFieldNeverReachesThePrimarySelection()
     QVERIFY(host.waitFor([](const QJsonObject &state) { return editorOf(state).value(QLatin1String("showValue")).toBool(); }));
 
     // Another program's text in the primary selection first.
-    {
-        QProcess other;
-        other.setProcessEnvironment(m_x.environment());
-        other.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf other | xclip -selection primary -i")});
-        QVERIFY(other.waitForFinished(20000));
-    }
+    QVERIFY(XClip::offerPrimarySelection("other", m_x.environment()));
     QVERIFY(QTest::qWaitFor([&] { return XClip::primarySelection(m_x.environment()) == "other"; }, 10000));
 
     // A drag over the whole shown value, a double click on it, then Shift+Home from its end.
