@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimeZone>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -89,6 +90,11 @@ bool seedExposedVault()
         settings.setValue(u"quickGuideSeen"_s, true);
         settings.setValue(u"app.language"_s, u"vi"_s);
         settings.setValue(u"theme"_s, u"light"_s);
+        // A nearly full disk on the test machine would offer its card, a second window
+        // named after the application: today's card counts as offered already.
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        settings.setValue(u"diskLowAlertedDay"_s,
+                          double(QDateTime::currentDateTime().toTimeZone(zone).date().startOfDay(zone).toSecsSinceEpoch()));
     }
     const std::optional<VaultKey> key = VaultKey::generate();
     QFile keyFile(configFolder() + u"/vault.key"_s);
