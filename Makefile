@@ -26,8 +26,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The whole suite, then the pure-logic tests again under the sanitizers (about 13 minutes more
+# on two cores from a cold cache).
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@SANITIZE_BUILD=$(abspath $(BUILD))-sanitize JOBS=$(JOBS) scripts/sanitize.sh
 
 run: build
 	@if [ -x $(BUILD)/bin/rovudova ]; then \

@@ -11,6 +11,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+
 class TestCyMcpRelay : public QObject
 {
     Q_OBJECT
@@ -168,6 +176,9 @@ void TestCyMcpRelay::socketCannotBeCreated()
 {
     // Standard input closed and room for three descriptors: the loader can still open the
     // libraries, the helper reopens standard input on /dev/null, and the socket finds no room.
+#ifdef UNDER_ADDRESS_SANITIZER
+    QSKIP("AddressSanitizer's start-up spins moving its own files off descriptors 0-2 when no other is free");
+#endif
     HelperHarness h;
     h.helper.setChildProcessModifier([] {
         ::close(STDIN_FILENO);
