@@ -35,16 +35,19 @@ private Q_SLOTS:
 
 void TestAsync::waitingLetsTheEventLoopRun()
 {
+    // The answer comes only from the main thread's own event loop, after several turns of it:
+    // the task's wait must keep serving other work (no count of ticks against the clock, which
+    // a loaded machine breaks).
     Emitter emitter;
     int ticks = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 5)
+            Q_EMIT emitter.done(42);
+    });
     ticker.start(5ms);
-    QTimer::singleShot(100ms, &emitter, [&] { Q_EMIT emitter.done(42); });
 
     QCOMPARE(QCoro::waitFor(waitForDone(&emitter, 5s)), 42);
-    // The main thread kept serving other work while the task waited.
-    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
 }
 
 void TestAsync::timeoutGivesNothing()
