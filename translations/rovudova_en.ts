@@ -2553,6 +2553,114 @@
         <comment>sidebar tab</comment>
         <translation>Settings</translation>
     </message>
+    <message>
+        <source>%@ đã thấy · %lld/%lld key đã rotate</source>
+        <translation>%@ saw them · %lld/%lld keys rotated</translation>
+    </message>
+    <message>
+        <source>%@ không còn nhận key mới. Nhưng key cũ họ đã biết vẫn dùng được cho tới khi bạn đổi ở trang nhà cung cấp.</source>
+        <translation>%@ no longer receives new keys. But the old keys they know keep working until you change them on the provider's page.</translation>
+    </message>
+    <message>
+        <source>Xong</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Chờ chấp nhận · còn %lld ngày</source>
+        <translation>Awaiting acceptance · %lld days left</translation>
+    </message>
+    <message>
+        <source>Chờ chấp nhận</source>
+        <translation>Awaiting acceptance</translation>
+    </message>
+    <message>
+        <source>%@ (bạn)</source>
+        <translation>%@ (you)</translation>
+    </message>
+    <message>
+        <source>Chưa có key. Khi lưu key, chọn “Lưu vào” nhóm này — hoặc mở một key cá nhân → ••• → Chuyển vào nhóm.</source>
+        <translation>No keys yet. When you save a key, choose “Save to” this team — or open a personal key → ••• → Move to team.</translation>
+    </message>
+    <message>
+        <source>Chưa có key. Chủ nhóm hoặc Quản lý sẽ thêm key cho bạn.</source>
+        <translation>No keys yet. The owner or a manager will add keys for you.</translation>
+    </message>
+    <message>
+        <source>Xoá %@ khỏi nhóm?</source>
+        <translation>Remove %@ from the team?</translation>
+    </message>
+    <message>
+        <source>Xoá nhóm %@?</source>
+        <translation>Delete the team %@?</translation>
+    </message>
+    <message>
+        <source>Rời nhóm %@?</source>
+        <translation>Leave the team %@?</translation>
+    </message>
+    <message>
+        <source>Mọi thành viên mất quyền truy cập ngay và %lld key của nhóm bị xoá khỏi đám mây. Nên chuyển key cần giữ về kho cá nhân trước.</source>
+        <translation>Every member loses access at once and the team's %lld keys are deleted from the cloud. Move the keys you want to keep to your personal vault first.</translation>
+    </message>
+    <message>
+        <source>Key của nhóm sẽ bị xoá khỏi máy này. Bạn cần được mời lại để vào nhóm.</source>
+        <translation>The team's keys will be removed from this computer. You will need a new invitation to rejoin.</translation>
+    </message>
+    <message>
+        <source>Xoá nhóm</source>
+        <translation>Delete team</translation>
+    </message>
+    <message>
+        <source>Rời nhóm</source>
+        <translation>Leave team</translation>
+    </message>
+    <message>
+        <source>Đổi tên nhóm</source>
+        <translation>Rename team</translation>
+    </message>
+    <message>
+        <source>Thêm bằng email, tự gửi link</source>
+        <translation>Add by e-mail, send the link yourself</translation>
+    </message>
+    <message>
+        <source>Đã xoá nhóm %@</source>
+        <translation>Deleted the team %@</translation>
+    </message>
+    <message>
+        <source>Đã rời nhóm %@</source>
+        <translation>Left the team %@</translation>
+    </message>
+    <message>
+        <source>Đổi thành Thành viên</source>
+        <translation>Make Member</translation>
+    </message>
+    <message>
+        <source>chỉ xem &amp; dùng</source>
+        <translation>view &amp; use only</translation>
+    </message>
+    <message>
+        <source>Đổi thành Quản lý</source>
+        <translation>Make Manager</translation>
+    </message>
+    <message>
+        <source>thêm, sửa, rotate key</source>
+        <translation>add, edit, rotate keys</translation>
+    </message>
+    <message>
+        <source>Chép lại link mời</source>
+        <translation>Copy invitation link again</translation>
+    </message>
+    <message>
+        <source>Xoá khỏi nhóm</source>
+        <translation>Remove from team</translation>
+    </message>
+    <message>
+        <source>Đã chép link lời mời</source>
+        <translation>Invitation link copied</translation>
+    </message>
+    <message>
+        <source>Đã xoá %@ khỏi nhóm</source>
+        <translation>Removed %@ from the team</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "CloudTypes.h"
+#include "RotateChecklistModel.h"
+#include "Team.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppRouter;
+class Clipboard;
+class OneShotTimer;
+class TeamService;
+class Toaster;
+class UserDefaults;
+class VaultStore;
+
+// The sheet of one team, one per opening: the team looked up by key at every change of the
+// store (gone: the sleepy face, nothing loaded), the share the load fetched once, the members
+// in rank order with their menus, the team's keys, the rename row, the error line and the
+// two confirmations; the rotation checklist after an accepted member was removed. Every cloud
+// call goes through the team service. Removals, role changes, renames and deletions are tasks
+// that outlive the sheet: their toasts always show, their results reach the sheet only while
+// it exists. The load stops at its next step once the sheet is gone.
+class TeamSheetModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_CLASSINFO("testStateName", "teams.sheet")
+    // The team's key; set once by the sheet's presenter.
+    Q_PROPERTY(QString teamID READ teamID WRITE setTeamID NOTIFY changed)
+    // The store holds no team of that key.
+    Q_PROPERTY(bool teamGone READ teamGone NOTIFY changed)
+    Q_PROPERTY(bool isOwner READ isOwner NOTIFY changed)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
+    // The team's name as stored, verbatim; "<role> · <n> key".
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // The loading row shows: the load runs and no share is known yet.
+    Q_PROPERTY(bool membersLoading READ membersLoading NOTIFY changed)
+    // "" while there is none.
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    // { host, index, name, letter, owner, detail, pending, role, hasMenu, divider }, rank order.
+    Q_PROPERTY(QVariant memberRows READ memberRows NOTIFY changed)
+    // { host, id, name, envName, kind, symbol, health }, vault order.
+    Q_PROPERTY(QVariant keyRows READ keyRows NOTIFY changed)
+    Q_PROPERTY(QString emptyKeysText READ emptyKeysText NOTIFY changed)
+    Q_PROPERTY(bool renaming READ renaming NOTIFY changed)
+    Q_PROPERTY(QString newName READ newName WRITE setNewName NOTIFY changed)
+    // Something besides spaces and tabs was typed.
+    Q_PROPERTY(bool canSaveName READ canSaveName NOTIFY changed)
+    // The owner's invitation form by contact shows (its section is filled by later work).
+    Q_PROPERTY(bool showManualInvite READ showManualInvite WRITE setShowManualInvite NOTIFY changed)
+    Q_PROPERTY(bool askRemove READ askRemove WRITE setAskRemove NOTIFY changed)
+    Q_PROPERTY(QString removeTitle READ removeTitle NOTIFY changed)
+    Q_PROPERTY(bool askDelete READ askDelete WRITE setAskDelete NOTIFY changed)
+    Q_PROPERTY(QString deleteTitle READ deleteTitle NOTIFY changed)
+    Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY changed)
+    // "Xoá nhóm" for the owner, "Rời nhóm" for anyone else: the footer and the confirm button.
+    Q_PROPERTY(QString deleteAction READ deleteAction NOTIFY changed)
+    // The rotation checklist while it shows, else null.
+    Q_PROPERTY(RotateChecklistModel *checklist READ checklist NOTIFY checklistChanged)
+public:
+    using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
+
+    struct Services {
+        VaultStore &store;
+        AppRouter &router;
+        Toaster &toaster;
+        Clipboard &clipboard;
+        TeamService &teams;
+        // The chosen language, in which people's names are ordered.
+        UserDefaults &defaults;
+        // The pause before the checklist opens.
+        TimerFactory makeTimer;
+    };
+
+    // Between a removal's save and the checklist.
+    static constexpr std::chrono::milliseconds checklistDelay{350};
+
+    // From the installed AppServices (QML).
+    explicit TeamSheetModel(QObject *parent = nullptr);
+    // The services must outlive every task started here.
+    TeamSheetModel(Services services, QString teamID, QObject *parent = nullptr);
+    ~TeamSheetModel() override;
+
+    // Rank in the member list: the owner, then read-write participants, then the others.
+    static int memberRank(const ck::Participant &participant);
+    // The participants that are not removed, stably sorted by rank.
+    static QList<ck::ParticipantPtr> memberOrder(const QList<ck::ParticipantPtr> &participants);
+    // "Chủ nhóm", "Quản lý" or "Thành viên" by the participant's role and permission.
+    static QString participantRoleLabel(const ck::Participant &participant);
+    // The kind's symbol in the key rows.
+    static QString kindSymbol(SecretKind kind);
+
+    QString teamID() const { return m_teamID; }
+    void setTeamID(const QString &teamID);
+    std::optional<Team> team() const;
+    bool teamGone() const { return !team().has_value(); }
+    bool isOwner() const;
+    bool canEdit() const;
+    QString title() const;
+    QString subtitle() const;
+    bool loading() const { return m_loading; }
+    bool membersLoading() const { return m_loading && !m_share; }
+    QString error() const { return m_error; }
+    const ck::SharePtr &share() const { return m_share; }
+    // The listed participants in rank order, as the rows show them.
+    const QList<ck::ParticipantPtr> &members() const { return m_members; }
+    QVariant memberRows() const;
+    QVariant keyRows() const;
+    QString emptyKeysText() const;
+    bool renaming() const { return m_renaming; }
+    QString newName() const { return m_newName; }
+    void setNewName(const QString &name);
+    bool canSaveName() const;
+    bool showManualInvite() const { return m_showManualInvite; }
+    void setShowManualInvite(bool show);
+    bool askRemove() const { return m_askRemove; }
+    void setAskRemove(bool ask);
+    const ck::ParticipantPtr &removing() const { return m_removing; }
+    QString removeTitle() const;
+    bool askDelete() const { return m_askDelete; }
+    void setAskDelete(bool ask);
+    QString deleteTitle() const;
+    QString deleteMessage() const;
+    QString deleteAction() const;
+    RotateChecklistModel *checklist() const { return m_checklist; }
+
+    // The sheet is shown: the load runs once, when the team is there.
+    Q_INVOKABLE void load();
+    // The header's close button, "Đóng" of the gone face.
+    Q_INVOKABLE void close() { Q_EMIT closeRequested(); }
+    // The owner's header menu: { header, items: [{ title, icon, detail, destructive, action }] };
+    // empty for anyone else.
+    Q_INVOKABLE QVariantList headerMenu() const;
+    // "rename" or "invite" of the header menu.
+    Q_INVOKABLE void headerAction(const QString &action);
+    Q_INVOKABLE void startRename();
+    Q_INVOKABLE void openManualInvite() { setShowManualInvite(true); }
+    // "Lưu" and Return in the rename field.
+    Q_INVOKABLE void commitRename();
+    // The footer.
+    Q_INVOKABLE void askDeleteTeam() { setAskDelete(true); }
+    Q_INVOKABLE void confirmDeleteOrLeave();
+    // The menu of the member row at `index`, made when it opens; empty for a row without one.
+    Q_INVOKABLE QVariantList memberMenu(int index) const;
+    // "manager", "member", "copyLink" or "remove" on the member row at `index`.
+    Q_INVOKABLE void memberAction(int index, const QString &action);
+    Q_INVOKABLE void confirmRemoveMember();
+    // A key row's press: the sheet closes, then the vault tab shows the key.
+    Q_INVOKABLE void openKey(const QString &id);
+    Q_INVOKABLE void closeRotateChecklist();
+
+    Q_INVOKABLE QVariantMap testState() const;
+
+    // The tasks the actions start, for tests. They keep what they need by value.
+    QCoro::Task<> loadTask(Team team);
+    QCoro::Task<> removeMemberTask(ck::ParticipantPtr participant, ck::SharePtr share, Team team, QString name);
+    QCoro::Task<> changeRoleTask(ck::ParticipantPtr participant, ck::SharePtr share, Team team, bool asManager);
+    QCoro::Task<> deleteOrLeaveTask(Team team);
+    QCoro::Task<> renameTask(Team team, QString name);
+
+Q_SIGNALS:
+    void changed();
+    void checklistChanged();
+    // The sheet is to close (the presenter's close action).
+    void closeRequested();
+
+private:
+    void refresh();
+    // Days left are asked of the team service only when the share or the team's lifetime
+    // changed, never while the rows are drawn.
+    void updateDaysLeft();
+    void setShare(ck::SharePtr share);
+    void setError(const QString &error);
+    void setLoading(bool loading);
+    void setRenaming(bool renaming);
+    void openChecklist(const QString &memberName);
+    QString languageCode() const;
+    // After a failed save of an edit: the share as the cloud holds it, else the one held.
+    QCoro::Task<> refetchAfterFailure(Team team);
+
+    Services m_s;
+    QString m_teamID;
+    ck::SharePtr m_share;
+    bool m_loading = true;
+    bool m_loadWanted = false;
+    bool m_loadStarted = false;
+    QString m_error;
+    bool m_showManualInvite = false;
+    bool m_askRemove = false;
+    bool m_askDelete = false;
+    bool m_renaming = false;
+    QString m_newName;
+    ck::ParticipantPtr m_removing;
+    QPointer<RotateChecklistModel> m_checklist;
+    QList<ck::ParticipantPtr> m_members;
+    QHash<const ck::Participant *, qint64> m_daysLeft;
+    // What the days left were computed for.
+    ck::SharePtr m_daysShare;
+    std::optional<std::optional<qint64>> m_daysLifetime;
+    bool m_daysOwner = false;
+};
