@@ -2559,7 +2559,7 @@
     </message>
     <message>
         <source>%@ không còn nhận key mới. Nhưng key cũ họ đã biết vẫn dùng được cho tới khi bạn đổi ở trang nhà cung cấp.</source>
-        <translation>%@ no longer receives new keys. But the old keys they know keep working until you change them on the provider's page.</translation>
+        <translation>%@ no longer receives new keys. But the old keys they know keep working until you change them on the provider&apos;s page.</translation>
     </message>
     <message>
         <source>Xong</source>
@@ -2599,11 +2599,11 @@
     </message>
     <message>
         <source>Mọi thành viên mất quyền truy cập ngay và %lld key của nhóm bị xoá khỏi đám mây. Nên chuyển key cần giữ về kho cá nhân trước.</source>
-        <translation>Every member loses access at once and the team's %lld keys are deleted from the cloud. Move the keys you want to keep to your personal vault first.</translation>
+        <translation>Every member loses access at once and the team&apos;s %lld keys are deleted from the cloud. Move the keys you want to keep to your personal vault first.</translation>
     </message>
     <message>
         <source>Key của nhóm sẽ bị xoá khỏi máy này. Bạn cần được mời lại để vào nhóm.</source>
-        <translation>The team's keys will be removed from this computer. You will need a new invitation to rejoin.</translation>
+        <translation>The team&apos;s keys will be removed from this computer. You will need a new invitation to rejoin.</translation>
     </message>
     <message>
         <source>Xoá nhóm</source>
@@ -2660,6 +2660,30 @@
     <message>
         <source>Đã xoá %@ khỏi nhóm</source>
         <translation>Removed %@ from the team</translation>
+    </message>
+    <message>
+        <source>Mình mời bạn vào nhóm «%@» trên Rovudova. Copy link này rồi mở Rovudova trên máy tính (app sẽ hỏi Vào nhóm):
+%@</source>
+        <translation>I&apos;m inviting you to the team «%@» on Rovudova. Copy this link, then open Rovudova on your computer (the app will ask you to Join team):
+%@</translation>
+    </message>
+    <message>
+        <source>Mình mời bạn vào nhóm «%@» trên Rovudova. Copy link này rồi mở Rovudova trên máy tính (app sẽ hỏi Vào nhóm):
+%@
+
+Chưa có Rovudova? %@</source>
+        <translation>I&apos;m inviting you to the team «%@» on Rovudova. Copy this link, then open Rovudova on your computer (the app will ask you to Join team):
+%@
+
+Don&apos;t have Rovudova yet? %@</translation>
+    </message>
+    <message>
+        <source>Mời vào nhóm %@ trên Rovudova</source>
+        <translation>Invitation to the team %@ on Rovudova</translation>
+    </message>
+    <message>
+        <source>Không mở được app gửi — đã chép nội dung mời, dán vào kênh bạn muốn</source>
+        <translation>Couldn&apos;t open a sending app — the invitation was copied, paste it wherever you like</translation>
     </message>
 </context>
 <context>
