@@ -88,7 +88,9 @@ private:
     // The arguments xdg-open was started with, one per NUL-ended entry; none when it did not run.
     std::optional<QStringList> openArguments() const;
     QString mimeArguments() const;
-    void setHandler(const QString &scheme, const QByteArray &entry);
+    // A file beside the fakes that tells them how to answer.
+    void put(const QString &name, const QByteArray &content);
+    void setHandler(const QString &scheme, const QByteArray &entry) { put(u"handler-"_s + scheme, entry); }
 
     QTemporaryDir m_fakes;
 };
@@ -139,11 +141,11 @@ QString TestComposer::mimeArguments() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-void TestComposer::setHandler(const QString &scheme, const QByteArray &entry)
+void TestComposer::put(const QString &name, const QByteArray &content)
 {
-    QFile file(path(u"handler-"_s + scheme));
+    QFile file(path(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(entry);
+    QCOMPARE(file.write(content), content.size());
 }
 
 void TestComposer::knownLink()
@@ -243,10 +245,7 @@ void TestComposer::noHandlerStartsNothing()
     QFETCH(QByteArray, answer);
     QFETCH(int, exitCode);
     setHandler(u"sms"_s, answer);
-    QFile exit(path(u"mime-exit"_s));
-    QVERIFY(exit.open(QIODevice::WriteOnly));
-    exit.write(QByteArray::number(exitCode));
-    exit.close();
+    put(u"mime-exit"_s, QByteArray::number(exitCode));
 
     XdgComposer composer;
     QVERIFY(!QCoro::waitFor(composer.compose({Composer::Service::message, u"+84900000000"_s, {}, u"hi"_s})));
@@ -257,10 +256,7 @@ void TestComposer::noHandlerStartsNothing()
 void TestComposer::failedOpenIsNoSuccess()
 {
     setHandler(u"mailto"_s, "mail-client.desktop\n");
-    QFile exit(path(u"open-exit"_s));
-    QVERIFY(exit.open(QIODevice::WriteOnly));
-    exit.write("4");
-    exit.close();
+    put(u"open-exit"_s, "4");
     XdgComposer composer;
     QVERIFY(!QCoro::waitFor(composer.compose({Composer::Service::mail, u"a@example.org"_s, u"s"_s, u"b"_s})));
     QVERIFY(openArguments().has_value());
@@ -271,10 +267,7 @@ void TestComposer::failedOpenIsNoSuccess()
 void TestComposer::handlerStillRunningIsStarted()
 {
     setHandler(u"mailto"_s, "mail-client.desktop\n");
-    QFile sleep(path(u"open-sleep"_s));
-    QVERIFY(sleep.open(QIODevice::WriteOnly));
-    sleep.write("5");
-    sleep.close();
+    put(u"open-sleep"_s, "5");
     XdgComposer::Options options;
     options.launchGrace = 300ms;
     auto composer = std::make_unique<XdgComposer>(options);
