@@ -500,6 +500,15 @@ QCoro::Task<> CloudSync::fetchNow()
     }
 }
 
+QCoro::Task<> CloudSync::fetchJoined(QString teamKey)
+{
+    m_joining.append(teamKey);
+    const QPointer<CloudSync> self(this);
+    co_await fetchNow();
+    if (self)
+        m_joining.removeOne(teamKey);
+}
+
 void CloudSync::requestSyncNow()
 {
     Async::start(syncNow());
@@ -1124,10 +1133,13 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
                                     .arg(changes.modifications.size())
                                     .arg(changes.deletions.size())
                                     .arg(shared ? QStringLiteral("true") : QStringLiteral("false"));
-    // The teams as they were before this page: one first seen in it gives no notices.
+    // The teams as they were before this page: one first seen in it, or being joined, gives
+    // no notices.
     QSet<QString> knownTeams;
-    for (const Team &team : m_c.store.teams())
-        knownTeams.insert(team.id());
+    for (const Team &team : m_c.store.teams()) {
+        if (!m_joining.contains(team.id()))
+            knownTeams.insert(team.id());
+    }
     QHash<QString, QList<TeamChange>> teamChanges;
     QList<PendingRecordZoneChange> resend;
     m_notApplied = false;

@@ -161,6 +161,9 @@ public:
     QCoro::Task<> syncNow();
     // Fetches the shared database only; no status change.
     QCoro::Task<> fetchNow();
+    // The fetch after joining the team `teamKey`: as fetchNow, and the team's keys it brings
+    // are no news (the team is stored before its keys arrive, so it would count as known).
+    QCoro::Task<> fetchJoined(QString teamKey);
     // Starts a pass without waiting for it.
     void requestSyncNow();
     // Queues everything the user owns again and syncs; answers how many records it queued.
@@ -253,6 +256,8 @@ private:
     std::optional<QDateTime> m_lastSync;
     std::optional<QString> m_myUserName;
     QHash<QString, QString> m_participantNames;
+    // Teams whose fetch after joining runs (once per fetchJoined under way).
+    QStringList m_joining;
     TeamUpkeep *m_teams = nullptr;
     // Set when a fetched change could not be stored (the vault could not be loaded): the
     // page's handler then fails, so the engine delivers it again.

@@ -92,7 +92,7 @@ TeamService &TeamService::shared()
             VaultStore::shared(),
             UserDefaults::shared(),
             Clock::system(),
-            [] { return CloudSync::shared().fetchNow(); },
+            [](const QString &joined) { return CloudSync::shared().fetchJoined(joined); },
             [] { CloudSync::shared().requestSyncNow(); },
             [](const QString &text, const QString &icon) { Toaster::shared().show(text, icon); },
         };
@@ -194,8 +194,8 @@ QCoro::Task<Team> TeamService::accept(ck::ShareMetadata metadata)
     team.canEdit = metadata.participantPermission == ck::ParticipantPermission::ReadWrite;
     storeTeam(m_c.store, team);
     // The team's keys arrive before the caller goes on.
-    if (m_c.fetchNow)
-        co_await m_c.fetchNow();
+    if (m_c.fetchJoined)
+        co_await m_c.fetchJoined(team.id());
     co_return team;
 }
 

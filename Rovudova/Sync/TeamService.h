@@ -61,8 +61,9 @@ public:
         VaultStore &store;
         UserDefaults &defaults;
         const Clock &clock;
-        // Fetches the shared database's changes now; never throws. None: nothing is fetched.
-        std::function<QCoro::Task<>()> fetchNow = {};
+        // Fetches the shared database's changes now after joining the team of that key, whose
+        // keys it brings are no news; never throws. None: nothing is fetched.
+        std::function<QCoro::Task<>(const QString &joinedTeam)> fetchJoined = {};
         // Starts a sync of both databases without waiting for it.
         std::function<void()> requestSyncNow = {};
         // Shows a toast (text, symbol name); none: only logged.
@@ -80,7 +81,7 @@ public:
     static TeamService &shared();
 
     // Late wiring: cloud sync and the toaster exist after the service in some programs.
-    void setFetchNow(std::function<QCoro::Task<>()> fetchNow) { m_c.fetchNow = std::move(fetchNow); }
+    void setFetchJoined(std::function<QCoro::Task<>(const QString &)> fetch) { m_c.fetchJoined = std::move(fetch); }
     void setRequestSyncNow(std::function<void()> request) { m_c.requestSyncNow = std::move(request); }
     void setToast(std::function<void(const QString &, const QString &)> toast) { m_c.toast = std::move(toast); }
     void setThumbnail(std::function<std::optional<QByteArray>()> thumbnail) { m_c.thumbnail = std::move(thumbnail); }

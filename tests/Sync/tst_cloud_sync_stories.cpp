@@ -317,8 +317,12 @@ private Q_SLOTS:
         laptop->sendNow();
         desktop->syncNow();
         join(*bao, team);
-        bao->syncNow();
+        // As the team service joins: the team stored first, then its keys fetched.
+        const QString baoKey = baosKey(*laptop, team);
+        QVERIFY(bao->store->upsertTeam(Team{team.zone.zoneName, laptop->userName(), u"Backend"_s, false, true, std::nullopt}));
+        wait(bao->sync->fetchJoined(baoKey));
         QVERIFY(bao->store->secretWithID(db.id));
+        bao->syncNow();
         QVERIFY(bao->notices.isEmpty()); // the first fetch after joining
         laptop->syncNow();
         desktop->syncNow();
@@ -346,7 +350,6 @@ private Q_SLOTS:
         QVERIFY(bao->notices.isEmpty());
 
         // Three new keys, then a change, in one fetch of Anna's laptop.
-        const QString baoKey = baosKey(*laptop, team);
         for (const QString &name : {u"a"_s, u"b"_s, u"c"_s}) {
             m_clock.advanceSeconds(1);
             bao->add(makeSecret(name, baoKey));

@@ -38,7 +38,8 @@ struct Person {
     std::unique_ptr<TeamService> service;
     Container &container;
     QStringList toasts; // "text|icon"
-    int fetches = 0;
+    // The teams each fetch after a join was for, with whether the team was stored by then.
+    QStringList fetches;
     int syncRequests = 0;
 
     Person(Container &device, const Clock &clock) : container(device)
@@ -48,8 +49,8 @@ struct Person {
         defaults->setValue(u"app.language"_s, u"vi"_s);
         store = std::make_unique<VaultStore>(dir.filePath(u"data"_s), keys, *defaults, clock);
         TeamService::Collaborators collaborators{container, *store, *defaults, clock};
-        collaborators.fetchNow = [this]() -> QCoro::Task<> {
-            ++fetches;
+        collaborators.fetchJoined = [this](const QString &joined) -> QCoro::Task<> {
+            fetches.append(joined + QString::fromUtf8(store->teamForKey(joined) ? " stored" : " missing"));
             co_return;
         };
         collaborators.requestSyncNow = [this] { ++syncRequests; };
@@ -203,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(teamErrorOf([&] { wait(m_anna->service->join(link)); }), TeamService::TeamError::ownTeam);
         QCOMPARE(faults().calls(u"acceptShare"_s), accepts);
         QCOMPARE(m_anna->store->teams(), QList<Team>{team});
-        QCOMPARE(m_anna->fetches, 0);
+        QVERIFY(m_anna->fetches.isEmpty());
     }
 
     void acceptingAcceptedMetadataStoresWithoutAcceptingAgain()
@@ -215,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(joined.ownerName, userName(u"anna"_s));
         QVERIFY(!joined.isOwner);
         QVERIFY(joined.canEdit);
-        QCOMPARE(m_bao->fetches, 1);
+        QCOMPARE(m_bao->fetches, QStringList{joined.id() + u" stored"_s});
 
         // The entry with a lifetime of its own is replaced whole.
         Team local = joined;
@@ -228,7 +229,7 @@ private Q_SLOTS:
         const int accepts = faults().calls(u"acceptShare"_s);
         const Team again = wait(m_bao->service->accept(metadata));
         QCOMPARE(faults().calls(u"acceptShare"_s), accepts);
-        QCOMPARE(m_bao->fetches, 2);
+        QCOMPARE(m_bao->fetches.size(), 2);
         QVERIFY(!again.isOwner);
         QVERIFY(!again.inviteDays);
         QCOMPARE(m_bao->team(joined.id()), again);

@@ -866,7 +866,7 @@ int main(int argc, char *argv[])
                                             []() -> std::unique_ptr<OneShotTimer> { return std::make_unique<BootClockTimer>(); },
                                             dataDir, arguments});
     TeamService teams(TeamService::Collaborators{container, store, defaults, Clock::system(),
-                                                 [&sync] { return sync.fetchNow(); }, [&sync] { sync.requestSyncNow(); },
+                                                 [&sync](const QString &joined) { return sync.fetchJoined(joined); }, [&sync] { sync.requestSyncNow(); },
                                                  [&toaster](const QString &text, const QString &icon) { toaster.show(text, icon); },
                                                  &teamShareThumbnail});
     sync.setTeamService(&teams);

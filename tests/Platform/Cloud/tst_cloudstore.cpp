@@ -202,10 +202,11 @@ private Q_SLOTS:
         const QString user = made.out.trimmed();
         QVERIFY2(QRegularExpression(QStringLiteral("^_[0-9a-f]{32}$")).match(user).hasMatch(), qPrintable(made.out));
 
-        // The data folder's device gets its file on first use and keeps it.
-        const QString dataDir = dir.filePath(QStringLiteral("data"));
-        QVERIFY(QDir().mkpath(dataDir));
+        // A data folder not made yet (the application never ran) is made private; its device
+        // gets its file on first use and keeps it.
+        const QString dataDir = dir.filePath(QStringLiteral("share/Rovudova"));
         QCOMPARE(runTool(db + QStringList{QStringLiteral("sign-in"), QStringLiteral("--data-dir"), dataDir, user}).exitCode, 0);
+        QCOMPARE(modeOf(dataDir), mode_t(0700));
         const QString device = ContainerConfig::deviceIDForDataFolder(dataDir);
         QVERIFY(!device.isEmpty());
         QCOMPARE(modeOf(dataDir + QStringLiteral("/cloud-device")), mode_t(0600));

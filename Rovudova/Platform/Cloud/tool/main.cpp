@@ -16,6 +16,7 @@
 #include "AccountCommand.h"
 #include "CloudAdmin.h"
 #include "Container.h"
+#include "Paths.h"
 #include "PostgresBackend.h"
 #include "ToolOutput.h"
 
@@ -169,7 +170,9 @@ int run(QStringList args)
         if (dataDir) {
             if (args.size() != 1)
                 return fail(QStringLiteral("cần đúng một USER"));
-            device = ck::ContainerConfig::deviceIDForDataFolder(*dataDir);
+            // A folder whose application never ran yet is made as the application makes it,
+            // so that it can be bound before its first start.
+            device = ck::ContainerConfig::deviceIDForDataFolder(Paths::ensurePrivateFolder(*dataDir));
             if (device.isEmpty())
                 return fail(QStringLiteral("không đọc hay tạo được tệp cloud-device trong %1").arg(*dataDir));
         } else {

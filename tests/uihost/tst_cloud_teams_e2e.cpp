@@ -1,0 +1,222 @@
+// Team vaults end to end: two UI test hosts of two people, A and B (made and bound with
+// rovudova-cloud), on one cloud database. A makes the team "Backend" with DB_URL and invites B
+// as manager; B joins by the link and sees the team's key but never A's personal one; B's
+// change reaches A with one notice; A makes B a member, and B's next change never reaches A;
+// A deletes the team and B loses it. No key value is ever in the store's bytes.
+
+#include "UiHost.h"
+
+#include "Fingerprint.h"
+#include "Secret.h"
+#include "VaultFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+// Values made up for the test.
+const QString kPersonal = QStringLiteral("personal-FAKE-value-0001");
+const QString kFirst = QStringLiteral("postgres://FAKE-first@db.invalid/app");
+const QString kByB = QStringLiteral("postgres://FAKE-by-b@db.invalid/app");
+const QString kRefused = QStringLiteral("postgres://FAKE-refused@db.invalid/app");
+
+QString syncCase(const QJsonObject &cloud)
+{
+    return cloud.value(QLatin1String("sync")).toObject().value(QLatin1String("case")).toString();
+}
+
+QJsonObject keyNamed(const QJsonObject &cloud, const QString &name)
+{
+    for (const QJsonValue &entry : cloud.value(QLatin1String("keys")).toArray()) {
+        if (entry.toObject().value(QLatin1String("name")).toString() == name)
+            return entry.toObject();
+    }
+    return {};
+}
+
+QJsonObject teamNamed(const QJsonObject &cloud, const QString &name)
+{
+    for (const QJsonValue &entry : cloud.value(QLatin1String("teams")).toArray()) {
+        if (entry.toObject().value(QLatin1String("name")).toString() == name)
+            return entry.toObject();
+    }
+    return {};
+}
+
+// rovudova-cloud on the store; its standard output, trimmed (a command may print nothing), or
+// none on failure.
+std::optional<QByteArray> cloudTool(const QString &store, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(CLOUD_TOOL_PATH), QStringList{QStringLiteral("--db"), store} + arguments);
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return tool.readAllStandardOutput().trimmed();
+}
+
+} // namespace
+
+class TestCloudTeams : public QObject {
+    Q_OBJECT
+
+    XvfbServer m_x;
+    // The notices each host posted, gathered from every `cloud` answer.
+    QJsonArray m_noticesA;
+    QJsonArray m_noticesB;
+    QJsonArray m_toastsB;
+
+    QJsonObject cloudOf(UiHost &host, const QString &command, QJsonArray &notices, QJsonArray *toasts = nullptr)
+    {
+        const QJsonObject answer = host.ask(command);
+        for (const QJsonValue &notice : answer.value(QLatin1String("notifications")).toArray())
+            notices.append(notice);
+        if (toasts) {
+            for (const QJsonValue &toast : answer.value(QLatin1String("toasts")).toArray())
+                toasts->append(toast);
+        }
+        return answer;
+    }
+    QJsonObject a(UiHost &host, const QString &command = QStringLiteral("cloud")) { return cloudOf(host, command, m_noticesA); }
+    QJsonObject b(UiHost &host, const QString &command = QStringLiteral("cloud"))
+    {
+        return cloudOf(host, command, m_noticesB, &m_toastsB);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_x.start(), qPrintable(m_x.error())); }
+
+    void shareATeam()
+    {
+        QTemporaryDir cloud;
+        const QString store = cloud.filePath(QStringLiteral("cloud.sqlite"));
+        const std::optional<QByteArray> userA = cloudTool(store, {QStringLiteral("create-user"), QStringLiteral("--given"),
+                                                                  QStringLiteral("Anna"), QStringLiteral("--family"), QStringLiteral("Nguyen"),
+                                                                  QStringLiteral("--email"), QStringLiteral("anna@example.org")});
+        const std::optional<QByteArray> userB = cloudTool(store, {QStringLiteral("create-user"), QStringLiteral("--given"),
+                                                                  QStringLiteral("Bao"), QStringLiteral("--family"), QStringLiteral("Tran"),
+                                                                  QStringLiteral("--email"), QStringLiteral("bao@example.org")});
+        QVERIFY(userA && !userA->isEmpty());
+        QVERIFY(userB && !userB->isEmpty());
+        // The hosts' data folders do not exist yet: the tool makes them as the application does.
+        bool bound = true;
+        const auto bind = [&store, &bound](const QByteArray &user) {
+            return [&store, &bound, user](const QString &dataDir) {
+                bound = bound && cloudTool(store, {QStringLiteral("sign-in"), QStringLiteral("--data-dir"), dataDir, QString::fromLatin1(user)});
+            };
+        };
+
+        Secret personal;
+        personal.id = QUuid::createUuid();
+        personal.name = QStringLiteral("PERSONAL");
+        personal.envName = QStringLiteral("PERSONAL");
+        personal.value = kPersonal;
+        VaultFile vault;
+        vault.items = {personal};
+        UiHost::Options optionsA = UiHost::cloudOptions(store, QStringLiteral("light"), QStringLiteral("vi"), vault);
+        optionsA.prepare = bind(*userA);
+        UiHost hostA(m_x, optionsA);
+        QVERIFY(hostA.waitForReady());
+        UiHost::Options optionsB = UiHost::cloudOptions(store, QStringLiteral("light"), QStringLiteral("vi"));
+        optionsB.prepare = bind(*userB);
+        UiHost hostB(m_x, optionsB);
+        QVERIFY(hostB.waitForReady());
+        QVERIFY(bound);
+        // Both bring their accounts up (B's account key must be published to be invited).
+        QVERIFY(QTest::qWaitFor([&] { return syncCase(a(hostA)) == QLatin1String("idle"); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return syncCase(b(hostB)) == QLatin1String("idle"); }, 20000));
+
+        // A: the team, its key, B invited as manager, the link.
+        QCOMPARE(a(hostA, QStringLiteral("cloud create-team Backend")).value(QLatin1String("ok")).toBool(), true);
+        QCOMPARE(a(hostA, QStringLiteral("cloud put DB_URL ") + kFirst + QStringLiteral(" Backend")).value(QLatin1String("ok")).toBool(), true);
+        a(hostA, QStringLiteral("cloud sync"));
+        const QJsonObject invited = a(hostA, QStringLiteral("cloud invite Backend bao@example.org manager"));
+        QVERIFY2(invited.value(QLatin1String("ok")).toBool(), qPrintable(invited.value(QLatin1String("error")).toString()));
+        const QString link = a(hostA, QStringLiteral("cloud link Backend")).value(QLatin1String("link")).toString();
+        QVERIFY2(link.startsWith(QLatin1String("https://cloud.rovudova.invalid/share/")), qPrintable(link));
+        const QJsonObject teamA = teamNamed(a(hostA), QStringLiteral("Backend"));
+        QCOMPARE(teamA.value(QLatin1String("role")).toString(), QStringLiteral("Chủ nhóm"));
+        const QString firstPrint = keyNamed(a(hostA), QStringLiteral("DB_URL")).value(QLatin1String("fingerprint")).toString();
+        QCOMPARE(firstPrint, shortFingerprint(kFirst));
+
+        // B joins by the link: the team's key as manager, never A's personal key.
+        const QJsonObject joined = b(hostB, QStringLiteral("cloud join ") + link);
+        QVERIFY2(joined.value(QLatin1String("ok")).toBool(), qPrintable(joined.value(QLatin1String("error")).toString()));
+        QCOMPARE(joined.value(QLatin1String("role")).toString(), QStringLiteral("Quản lý"));
+        QVERIFY(QTest::qWaitFor([&] { return !keyNamed(b(hostB, QStringLiteral("cloud sync")), QStringLiteral("DB_URL")).isEmpty(); }, 20000));
+        QJsonObject cloudB = b(hostB);
+        QCOMPARE(keyNamed(cloudB, QStringLiteral("DB_URL")).value(QLatin1String("fingerprint")).toString(), firstPrint);
+        QCOMPARE(keyNamed(cloudB, QStringLiteral("DB_URL")).value(QLatin1String("team")).toString(), QStringLiteral("Backend"));
+        QVERIFY(keyNamed(cloudB, QStringLiteral("PERSONAL")).isEmpty());
+        QCOMPARE(teamNamed(cloudB, QStringLiteral("Backend")).value(QLatin1String("role")).toString(), QStringLiteral("Quản lý"));
+        QCOMPARE(teamNamed(cloudB, QStringLiteral("Backend")).value(QLatin1String("canEdit")).toBool(), true);
+        // The router opened the teams tab with its toast.
+        QCOMPARE(hostB.ask(QStringLiteral("state")).value(QLatin1String("router")).toObject().value(QLatin1String("openTeam")).toString(),
+                 teamNamed(cloudB, QStringLiteral("Backend")).value(QLatin1String("key")).toString());
+
+        // B changes DB_URL: A gets the new value and one notice; B none.
+        a(hostA, QStringLiteral("cloud sync"));
+        m_noticesA = {};
+        QCOMPARE(b(hostB, QStringLiteral("cloud put DB_URL ") + kByB + QStringLiteral(" Backend")).value(QLatin1String("ok")).toBool(), true);
+        b(hostB, QStringLiteral("cloud sync"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return keyNamed(a(hostA, QStringLiteral("cloud sync")), QStringLiteral("DB_URL")).value(QLatin1String("fingerprint")).toString()
+                == shortFingerprint(kByB);
+        }, 20000));
+        a(hostA, QStringLiteral("cloud sync"));
+        QVERIFY2(m_noticesA.size() == 1, QJsonDocument(m_noticesA).toJson().constData());
+        QCOMPARE(m_noticesA.at(0).toObject().value(QLatin1String("title")).toString(), QStringLiteral("Nhóm Backend"));
+        QCOMPARE(m_noticesA.at(0).toObject().value(QLatin1String("body")).toString(), QStringLiteral("Tran Bao cập nhật key DB_URL"));
+        b(hostB, QStringLiteral("cloud sync"));
+        QVERIFY2(m_noticesB.isEmpty(), QJsonDocument(m_noticesB).toJson().constData());
+
+        // A makes B a member: B may no longer change the team, and its change never reaches A.
+        const QJsonObject demoted = a(hostA, QStringLiteral("cloud role Backend bao@example.org member"));
+        QVERIFY2(demoted.value(QLatin1String("ok")).toBool(), qPrintable(demoted.value(QLatin1String("error")).toString()));
+        QVERIFY(QTest::qWaitFor([&] {
+            return !teamNamed(b(hostB, QStringLiteral("cloud sync")), QStringLiteral("Backend")).value(QLatin1String("canEdit")).toBool(true);
+        }, 20000));
+        QCOMPARE(teamNamed(b(hostB), QStringLiteral("Backend")).value(QLatin1String("role")).toString(), QStringLiteral("Thành viên"));
+        b(hostB, QStringLiteral("cloud put DB_URL ") + kRefused + QStringLiteral(" Backend"));
+        b(hostB, QStringLiteral("cloud sync"));
+        for (int pass = 0; pass < 3; ++pass)
+            a(hostA, QStringLiteral("cloud sync"));
+        QCOMPARE(keyNamed(a(hostA), QStringLiteral("DB_URL")).value(QLatin1String("fingerprint")).toString(), shortFingerprint(kByB));
+
+        // A deletes the team: B loses it, with a toast.
+        QCOMPARE(a(hostA, QStringLiteral("cloud delete-team Backend")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(teamNamed(a(hostA), QStringLiteral("Backend")).isEmpty());
+        m_toastsB = {};
+        QVERIFY(QTest::qWaitFor([&] { return teamNamed(b(hostB, QStringLiteral("cloud sync")), QStringLiteral("Backend")).isEmpty(); }, 20000));
+        QVERIFY(keyNamed(b(hostB), QStringLiteral("DB_URL")).isEmpty());
+        bool told = false;
+        for (const QJsonValue &toast : std::as_const(m_toastsB))
+            told = told || toast.toObject().value(QLatin1String("text")).toString() == QStringLiteral("Bạn không còn trong nhóm Backend");
+        QVERIFY(told);
+
+        QCOMPARE(hostB.quit(), 0);
+        QCOMPARE(hostA.quit(), 0);
+
+        // Nothing of any value in the store's files.
+        QByteArray bytes;
+        for (const QString &name : QDir(cloud.path()).entryList(QDir::Files)) {
+            QFile file(cloud.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes += file.readAll();
+        }
+        QVERIFY(!bytes.isEmpty());
+        for (const QString &value : {kPersonal, kFirst, kByB, kRefused})
+            QVERIFY2(!bytes.contains(value.toUtf8()), qPrintable(value));
+    }
+};
+
+QTEST_MAIN(TestCloudTeams)
+#include "tst_cloud_teams_e2e.moc"
