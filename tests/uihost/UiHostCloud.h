@@ -55,19 +55,19 @@ public:
         else if (op == QLatin1String("sync"))
             Async::start(syncPass());
         else if (op == QLatin1String("make-code"))
-            Async::start(makeCode());
+            Async::start(answering(makeCode()));
         else if (op == QLatin1String("create-team") && !rest.isEmpty())
-            Async::start(createTeam(rest));
+            Async::start(answering(createTeam(rest)));
         else if (op == QLatin1String("invite") && words.size() == 3 && isRole(words.at(2)))
-            Async::start(invite(words.at(0), words.at(1), words.at(2) == QLatin1String("manager")));
+            onTeam(words.at(0), [=, this](Team team) { return invite(team, words.at(1), words.at(2) == QLatin1String("manager")); });
         else if (op == QLatin1String("link") && words.size() == 1)
-            Async::start(link(words.at(0)));
+            onTeam(words.at(0), [this](Team team) { return link(team); });
         else if (op == QLatin1String("join") && words.size() == 1)
             Async::start(join(QUrl(words.at(0))));
         else if (op == QLatin1String("role") && words.size() == 3 && isRole(words.at(2)))
-            Async::start(setRole(words.at(0), words.at(1), words.at(2) == QLatin1String("manager")));
+            onTeam(words.at(0), [=, this](Team team) { return setRole(team, words.at(1), words.at(2) == QLatin1String("manager")); });
         else if (op == QLatin1String("delete-team") && words.size() == 1)
-            Async::start(deleteTeam(words.at(0)));
+            onTeam(words.at(0), [this](Team team) { return deleteTeam(team); });
         else if (op == QLatin1String("put") && (words.size() == 2 || words.size() == 3))
             m_answer(put(words.at(0), words.at(1), words.size() == 3 ? words.at(2) : QString()));
         else
@@ -135,66 +135,57 @@ private:
         return std::nullopt;
     }
 
-    QJsonObject noTeam(const QString &name) const
-    {
-        return {{QString::fromUtf8("error"), QString::fromUtf8("no team named %1").arg(name)}};
-    }
-
     QCoro::Task<> syncPass()
     {
         co_await m_sync.syncNow();
         m_answer(state());
     }
 
-    QCoro::Task<> makeCode()
+    // Answers with what the operation gives, or with its failure.
+    QCoro::Task<> answering(QCoro::Task<QJsonObject> operation)
     {
         try {
-            const std::optional<QString> code = co_await m_account.makeRecoveryCode();
-            m_answer(code ? QJsonObject{{QString::fromUtf8("code"), *code}}
-                          : QJsonObject{{QString::fromUtf8("error"), QString::fromUtf8("no code: refused, or no key here")}});
+            m_answer(co_await std::move(operation));
         } catch (const std::exception &error) {
             m_answer(failure(error));
         }
     }
 
-    QCoro::Task<> createTeam(QString name)
+    // An operation on the team of that name, answered; no such team: answered at once.
+    void onTeam(const QString &name, const std::function<QCoro::Task<QJsonObject>(Team)> &operation)
     {
-        try {
-            const Team team = co_await m_teams.createTeam(name);
-            m_answer({{QString::fromUtf8("ok"), true}, {QString::fromUtf8("key"), team.id()}});
-        } catch (const std::exception &error) {
-            m_answer(failure(error));
-        }
+        if (const std::optional<Team> team = teamNamed(name))
+            Async::start(answering(operation(*team)));
+        else
+            m_answer(noTeam(name));
     }
 
-    QCoro::Task<> invite(QString teamName, QString contact, bool asManager)
+    static QJsonObject ok() { return {{QString::fromUtf8("ok"), true}}; }
+    static QJsonObject noTeam(const QString &name) { return {{QString::fromUtf8("error"), QString::fromUtf8("no team named %1").arg(name)}}; }
+
+    QCoro::Task<QJsonObject> makeCode()
     {
-        const std::optional<Team> team = teamNamed(teamName);
-        if (!team) {
-            m_answer(noTeam(teamName));
-            co_return;
-        }
-        try {
-            co_await m_teams.invite(contact, asManager, *team);
-            m_answer({{QString::fromUtf8("ok"), true}});
-        } catch (const std::exception &error) {
-            m_answer(failure(error));
-        }
+        const std::optional<QString> code = co_await m_account.makeRecoveryCode();
+        co_return code ? QJsonObject{{QString::fromUtf8("code"), *code}}
+                       : QJsonObject{{QString::fromUtf8("error"), QString::fromUtf8("no code: refused, or no key here")}};
     }
 
-    QCoro::Task<> link(QString teamName)
+    QCoro::Task<QJsonObject> createTeam(QString name)
     {
-        const std::optional<Team> team = teamNamed(teamName);
-        if (!team) {
-            m_answer(noTeam(teamName));
-            co_return;
-        }
-        try {
-            const ck::SharePtr share = co_await m_teams.fetchShare(*team);
-            m_answer({{QString::fromUtf8("link"), share->url() ? share->url()->toString() : QString()}});
-        } catch (const std::exception &error) {
-            m_answer(failure(error));
-        }
+        const Team team = co_await m_teams.createTeam(name);
+        co_return QJsonObject{{QString::fromUtf8("ok"), true}, {QString::fromUtf8("key"), team.id()}};
+    }
+
+    QCoro::Task<QJsonObject> invite(Team team, QString contact, bool asManager)
+    {
+        co_await m_teams.invite(contact, asManager, team);
+        co_return ok();
+    }
+
+    QCoro::Task<QJsonObject> link(Team team)
+    {
+        const ck::SharePtr share = co_await m_teams.fetchShare(team);
+        co_return QJsonObject{{QString::fromUtf8("link"), share->url() ? share->url()->toString() : QString()}};
     }
 
     // As the invitation card's "Vào nhóm" does: the router's join with the team service's.
@@ -215,46 +206,26 @@ private:
     }
 
     // What the team screen's role menu does: the person's permission in the share, saved.
-    QCoro::Task<> setRole(QString teamName, QString contact, bool asManager)
+    QCoro::Task<QJsonObject> setRole(Team team, QString contact, bool asManager)
     {
-        const std::optional<Team> team = teamNamed(teamName);
-        if (!team) {
-            m_answer(noTeam(teamName));
-            co_return;
+        const ck::SharePtr share = co_await m_teams.fetchShare(team);
+        ck::ParticipantPtr person;
+        for (const ck::ParticipantPtr &participant : share->participants()) {
+            if (ParticipantText::contact(*participant).value_or(QString()).compare(contact, Qt::CaseInsensitive) == 0)
+                person = participant;
         }
-        try {
-            const ck::SharePtr share = co_await m_teams.fetchShare(*team);
-            ck::ParticipantPtr person;
-            for (const ck::ParticipantPtr &participant : share->participants()) {
-                if (ParticipantText::contact(*participant).value_or(QString()).compare(contact, Qt::CaseInsensitive) == 0)
-                    person = participant;
-            }
-            if (!person) {
-                m_answer({{QString::fromUtf8("error"), QString::fromUtf8("nobody with that contact in the share")}});
-                co_return;
-            }
-            person->setPermission(asManager ? ck::ParticipantPermission::ReadWrite : ck::ParticipantPermission::ReadOnly);
-            const ck::SharePtr saved = co_await m_teams.saveShare(share, *team);
-            m_teams.shareSaved(saved, *team);
-            m_answer({{QString::fromUtf8("ok"), true}});
-        } catch (const std::exception &error) {
-            m_answer(failure(error));
-        }
+        if (!person)
+            co_return QJsonObject{{QString::fromUtf8("error"), QString::fromUtf8("nobody with that contact in the share")}};
+        person->setPermission(asManager ? ck::ParticipantPermission::ReadWrite : ck::ParticipantPermission::ReadOnly);
+        const ck::SharePtr saved = co_await m_teams.saveShare(share, team);
+        m_teams.shareSaved(saved, team);
+        co_return ok();
     }
 
-    QCoro::Task<> deleteTeam(QString teamName)
+    QCoro::Task<QJsonObject> deleteTeam(Team team)
     {
-        const std::optional<Team> team = teamNamed(teamName);
-        if (!team) {
-            m_answer(noTeam(teamName));
-            co_return;
-        }
-        try {
-            co_await m_teams.deleteOrLeave(*team);
-            m_answer({{QString::fromUtf8("ok"), true}});
-        } catch (const std::exception &error) {
-            m_answer(failure(error));
-        }
+        co_await m_teams.deleteOrLeave(team);
+        co_return ok();
     }
 
     // A key of that name (in that team, or personal) gets the value; a new one is made.
@@ -271,7 +242,7 @@ private:
             if (secret.name == name && secret.team == teamKey) {
                 Secret changed = secret;
                 changed.value = value;
-                return m_store.update(changed) ? QJsonObject{{QString::fromUtf8("ok"), true}}
+                return m_store.update(changed) ? ok()
                                                : QJsonObject{{QString::fromUtf8("error"), QString::fromUtf8("not stored")}};
             }
         }
@@ -281,7 +252,7 @@ private:
         secret.envName = name;
         secret.value = value;
         secret.team = teamKey;
-        return m_store.add(secret) ? QJsonObject{{QString::fromUtf8("ok"), true}}
+        return m_store.add(secret) ? ok()
                                    : QJsonObject{{QString::fromUtf8("error"), QString::fromUtf8("not stored")}};
     }
 

@@ -75,12 +75,20 @@
 //   add-secret NAME ENV
 //               adds a key with a made-up value through the vault store: {"ok": true}
 //   cloud       {"sync" (as in `state`), "account" {"signedIn", "name", "keyState" ("ready",
-//               "waitingForCode", "noKey")}, "keys": [{"name", "team" (null: personal),
-//               "fingerprint" (of the value)}] in vault order}
+//               "waitingForCode", "noKey")}, "teams": [{"name", "key", "role", "isOwner",
+//               "canEdit"}], "keys": [{"name", "team" (the team's name, null: personal),
+//               "fingerprint" (of the value)}] in vault order, "notifications" [{"title",
+//               "body"}] (the team notices) and "toasts" [{"text", "icon"}] (sync's) posted
+//               since the last `cloud`}
 //   cloud sync  a pass of cloud sync, answered when it ends, as `cloud`
 //   cloud make-code  a recovery code for another computer (the lock's question answered as
 //               --approve says), answered when made: {"code"} or {"error"}. Only this answer
 //               ever holds a code: `state` never does.
+//   cloud create-team NAME | invite TEAM CONTACT manager|member | link TEAM | join URL |
+//         role TEAM CONTACT manager|member | delete-team TEAM | put NAME VALUE [TEAM]
+//               the team service's operations (TEAM by name; join as the invitation card
+//               joins, through the router), answered when they end: {"ok": true} (create-team
+//               also "key", join "name" and "role"), {"link"} or {"error"}
 //   type TEXT   each character of TEXT as a key press and release to the item with the focus:
 //               {"ok": true} or {"error"}
 //   `state.settings` while the settings tab shows: every control's value and whether it is

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -33,34 +34,88 @@ QString syncCase(const QJsonObject &cloud)
     return cloud.value(QLatin1String("sync")).toObject().value(QLatin1String("case")).toString();
 }
 
-QJsonObject keyNamed(const QJsonObject &cloud, const QString &name)
+// The entry of that name in the list `list` ("keys", "teams") of a `cloud` answer; empty when none.
+QJsonObject entryNamed(const QJsonObject &cloud, QLatin1String list, const QString &name)
 {
-    for (const QJsonValue &entry : cloud.value(QLatin1String("keys")).toArray()) {
+    for (const QJsonValue &entry : cloud.value(list).toArray()) {
         if (entry.toObject().value(QLatin1String("name")).toString() == name)
             return entry.toObject();
     }
     return {};
 }
 
-QJsonObject teamNamed(const QJsonObject &cloud, const QString &name)
-{
-    for (const QJsonValue &entry : cloud.value(QLatin1String("teams")).toArray()) {
-        if (entry.toObject().value(QLatin1String("name")).toString() == name)
-            return entry.toObject();
-    }
-    return {};
-}
+QJsonObject keyNamed(const QJsonObject &cloud, const QString &name) { return entryNamed(cloud, QLatin1String("keys"), name); }
+QJsonObject teamNamed(const QJsonObject &cloud, const QString &name) { return entryNamed(cloud, QLatin1String("teams"), name); }
 
-// rovudova-cloud on the store; its standard output, trimmed (a command may print nothing), or
-// none on failure.
-std::optional<QByteArray> cloudTool(const QString &store, const QStringList &arguments)
+// The cloud store both hosts share, one kind a row: how a person is made, what a host of that
+// person needs to reach the store as them, and every byte the store keeps.
+class SharedStore {
+public:
+    virtual ~SharedStore() = default;
+    // A new person; the name the store knows them by, or none.
+    virtual std::optional<QString> createUser(const QString &given, const QString &family, const QString &email) = 0;
+    // A host of that person, light and Vietnamese, with `seed` as its vault.
+    virtual UiHost::Options hostOptions(const QString &user, std::optional<VaultFile> seed) = 0;
+    virtual QByteArray bytes() = 0;
+};
+
+// The embedded store: one file that ROVUDOVA_CLOUD_DB names for both hosts, users made and
+// data folders bound with `rovudova-cloud --db`.
+class EmbeddedStore : public SharedStore {
+public:
+    std::optional<QString> createUser(const QString &given, const QString &family, const QString &email) override
+    {
+        const std::optional<QByteArray> user = tool({QStringLiteral("create-user"), QStringLiteral("--given"), given,
+                                                     QStringLiteral("--family"), family, QStringLiteral("--email"), email});
+        if (!user || user->isEmpty())
+            return std::nullopt;
+        return QString::fromLatin1(*user);
+    }
+
+    UiHost::Options hostOptions(const QString &user, std::optional<VaultFile> seed) override
+    {
+        UiHost::Options options = UiHost::cloudOptions(path(), QStringLiteral("light"), QStringLiteral("vi"), std::move(seed));
+        // The host's data folder does not exist yet: the tool makes it as the application does.
+        options.prepare = [this, user](const QString &dataDir) {
+            QVERIFY2(tool({QStringLiteral("sign-in"), QStringLiteral("--data-dir"), dataDir, user}), qPrintable(dataDir));
+        };
+        return options;
+    }
+
+    QByteArray bytes() override
+    {
+        QByteArray bytes;
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files)) {
+            QFile file(m_dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                bytes += file.readAll();
+        }
+        return bytes;
+    }
+
+private:
+    QString path() const { return m_dir.filePath(QStringLiteral("cloud.sqlite")); }
+
+    // The tool on the store: its standard output, trimmed (a command may print nothing), or
+    // none when it failed.
+    std::optional<QByteArray> tool(const QStringList &arguments) const
+    {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tool.start(QStringLiteral(CLOUD_TOOL_PATH), QStringList{QStringLiteral("--db"), path()} + arguments);
+        if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return std::nullopt;
+        return tool.readAllStandardOutput().trimmed();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+std::unique_ptr<SharedStore> makeStore(const QString &kind)
 {
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral(CLOUD_TOOL_PATH), QStringList{QStringLiteral("--db"), store} + arguments);
-    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return std::nullopt;
-    return tool.readAllStandardOutput().trimmed();
+    if (kind == QLatin1String("embedded"))
+        return std::make_unique<EmbeddedStore>();
+    return nullptr;
 }
 
 } // namespace
@@ -94,25 +149,23 @@ class TestCloudTeams : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(m_x.start(), qPrintable(m_x.error())); }
 
+    void shareATeam_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("embedded") << QStringLiteral("embedded");
+    }
+
     void shareATeam()
     {
-        QTemporaryDir cloud;
-        const QString store = cloud.filePath(QStringLiteral("cloud.sqlite"));
-        const std::optional<QByteArray> userA = cloudTool(store, {QStringLiteral("create-user"), QStringLiteral("--given"),
-                                                                  QStringLiteral("Anna"), QStringLiteral("--family"), QStringLiteral("Nguyen"),
-                                                                  QStringLiteral("--email"), QStringLiteral("anna@example.org")});
-        const std::optional<QByteArray> userB = cloudTool(store, {QStringLiteral("create-user"), QStringLiteral("--given"),
-                                                                  QStringLiteral("Bao"), QStringLiteral("--family"), QStringLiteral("Tran"),
-                                                                  QStringLiteral("--email"), QStringLiteral("bao@example.org")});
-        QVERIFY(userA && !userA->isEmpty());
-        QVERIFY(userB && !userB->isEmpty());
-        // The hosts' data folders do not exist yet: the tool makes them as the application does.
-        bool bound = true;
-        const auto bind = [&store, &bound](const QByteArray &user) {
-            return [&store, &bound, user](const QString &dataDir) {
-                bound = bound && cloudTool(store, {QStringLiteral("sign-in"), QStringLiteral("--data-dir"), dataDir, QString::fromLatin1(user)});
-            };
-        };
+        QFETCH(QString, store);
+        const std::unique_ptr<SharedStore> cloud = makeStore(store);
+        QVERIFY(cloud);
+        m_noticesA = {};
+        m_noticesB = {};
+        m_toastsB = {};
+        const std::optional<QString> userA = cloud->createUser(QStringLiteral("Anna"), QStringLiteral("Nguyen"), QStringLiteral("anna@example.org"));
+        const std::optional<QString> userB = cloud->createUser(QStringLiteral("Bao"), QStringLiteral("Tran"), QStringLiteral("bao@example.org"));
+        QVERIFY(userA && userB);
 
         Secret personal;
         personal.id = QUuid::createUuid();
@@ -121,15 +174,10 @@ private Q_SLOTS:
         personal.value = kPersonal;
         VaultFile vault;
         vault.items = {personal};
-        UiHost::Options optionsA = UiHost::cloudOptions(store, QStringLiteral("light"), QStringLiteral("vi"), vault);
-        optionsA.prepare = bind(*userA);
-        UiHost hostA(m_x, optionsA);
+        UiHost hostA(m_x, cloud->hostOptions(*userA, vault));
         QVERIFY(hostA.waitForReady());
-        UiHost::Options optionsB = UiHost::cloudOptions(store, QStringLiteral("light"), QStringLiteral("vi"));
-        optionsB.prepare = bind(*userB);
-        UiHost hostB(m_x, optionsB);
+        UiHost hostB(m_x, cloud->hostOptions(*userB, std::nullopt));
         QVERIFY(hostB.waitForReady());
-        QVERIFY(bound);
         // Both bring their accounts up (B's account key must be published to be invited).
         QVERIFY(QTest::qWaitFor([&] { return syncCase(a(hostA)) == QLatin1String("idle"); }, 20000));
         QVERIFY(QTest::qWaitFor([&] { return syncCase(b(hostB)) == QLatin1String("idle"); }, 20000));
@@ -205,13 +253,8 @@ private Q_SLOTS:
         QCOMPARE(hostB.quit(), 0);
         QCOMPARE(hostA.quit(), 0);
 
-        // Nothing of any value in the store's files.
-        QByteArray bytes;
-        for (const QString &name : QDir(cloud.path()).entryList(QDir::Files)) {
-            QFile file(cloud.filePath(name));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            bytes += file.readAll();
-        }
+        // Nothing of any value in the store.
+        const QByteArray bytes = cloud->bytes();
         QVERIFY(!bytes.isEmpty());
         for (const QString &value : {kPersonal, kFirst, kByB, kRefused})
             QVERIFY2(!bytes.contains(value.toUtf8()), qPrintable(value));

@@ -61,16 +61,12 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QTemporaryDir cloud;
         const QString store = cloud.filePath(QStringLiteral("cloud.sqlite"));
-        const QVariantMap settings{{QStringLiteral("theme"), theme}, {QStringLiteral("app.language"), language},
-                                   {QStringLiteral("quickGuideSeen"), true}};
         const QStringList arguments{QStringLiteral("-tab"), QStringLiteral("settings")};
 
         VaultFile vault;
         vault.items = {key(QStringLiteral("OpenAI"), QStringLiteral("OPENAI_API_KEY"), QStringLiteral("sk-FAKEfakeFAKEfake0001")),
                        key(QStringLiteral("GitHub"), QStringLiteral("GITHUB_TOKEN"), QStringLiteral("ghp_FAKEfakeFAKEfake0002"))};
-        UiHost::Options firstOptions{QStringLiteral("allow"), settings, vault, arguments};
-        firstOptions.environment.insert(QStringLiteral("ROVUDOVA_CLOUD_DB"), store);
-        UiHost first(m_x, firstOptions);
+        UiHost first(m_x, UiHost::cloudOptions(store, theme, language, vault, arguments));
         QVERIFY(first.waitForReady());
         // The first computer of the account makes its key and sends both keys.
         QVERIFY(first.waitFor([](const QJsonObject &state) {
@@ -91,9 +87,7 @@ private Q_SLOTS:
         const QString code = first.ask(QStringLiteral("cloud make-code")).value(QLatin1String("code")).toString();
         QCOMPARE(code.size(), 29);
 
-        UiHost::Options secondOptions{QStringLiteral("allow"), settings, std::nullopt, arguments};
-        secondOptions.environment.insert(QStringLiteral("ROVUDOVA_CLOUD_DB"), store);
-        UiHost second(m_x, secondOptions);
+        UiHost second(m_x, UiHost::cloudOptions(store, theme, language, std::nullopt, arguments));
         QVERIFY(second.waitForReady());
         QVERIFY(second.waitFor([](const QJsonObject &state) {
             return syncCase(state) == QLatin1String("waitingForKey")
