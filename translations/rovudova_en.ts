@@ -420,6 +420,29 @@
     </message>
 </context>
 <context>
+    <name>CreateTeamSheet</name>
+    <message>
+        <source>Tạo nhóm</source>
+        <translation>Create team</translation>
+    </message>
+    <message>
+        <source>Nhóm nằm trong đám mây của bạn</source>
+        <translation>The team lives in your cloud</translation>
+    </message>
+    <message>
+        <source>Tên nhóm</source>
+        <translation>Team name</translation>
+    </message>
+    <message>
+        <source>Ví dụ: Dobbin – Prod</source>
+        <translation>E.g. Dobbin – Prod</translation>
+    </message>
+    <message>
+        <source>Bạn là chủ nhóm: mời người, đổi quyền, xoá người. Có thể tạo nhiều nhóm để tách quyền (Prod, Dev…).</source>
+        <translation>You are the owner: invite people, change roles, remove people. Create several teams to separate access (Prod, Dev…).</translation>
+    </message>
+</context>
+<context>
     <name>DiskCard</name>
     <message>
         <source>Dọn dẹp…</source>
@@ -3119,6 +3142,65 @@ Don&apos;t have Rovudova yet? %@</translation>
     <message>
         <source>Đám mây riêng tư</source>
         <translation>Private cloud</translation>
+    </message>
+</context>
+<context>
+    <name>TeamsContent</name>
+    <message>
+        <source>Nhóm</source>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>KHO NHÓM</source>
+        <translation>TEAM VAULTS</translation>
+    </message>
+    <message>
+        <source>Chia sẻ key cho team, vẫn quản lý được.</source>
+        <translation>Share keys with your team, stay in control.</translation>
+    </message>
+    <message>
+        <source>Rotate một lần, cả nhóm có key mới. Xoá người là họ ngừng nhận.</source>
+        <translation>Rotate once and the whole team has the new key. Remove someone and they stop receiving.</translation>
+    </message>
+    <message>
+        <source>Tạo nhóm</source>
+        <translation>Create team</translation>
+    </message>
+    <message>
+        <source>Nhóm của bạn</source>
+        <translation>Your teams</translation>
+    </message>
+    <message>
+        <source>Có lời mời?</source>
+        <translation>Got an invitation?</translation>
+    </message>
+    <message>
+        <source>Copy link lời mời (Mail, tin nhắn…) rồi mở Rovudova, hoặc dán link vào đây.</source>
+        <translation>Copy the invitation link (Mail, messages…) and open Rovudova, or paste the link here.</translation>
+    </message>
+    <message>
+        <source>Link lời mời</source>
+        <translation>Invitation link</translation>
+    </message>
+    <message>
+        <source>Tham gia</source>
+        <translation>Join</translation>
+    </message>
+    <message>
+        <source>An toàn thế nào</source>
+        <translation>How it stays safe</translation>
+    </message>
+    <message>
+        <source>Nằm trong đám mây của chủ nhóm, mã hoá đầu-cuối. Không có máy chủ Rovudova.</source>
+        <translation>Lives in the owner&apos;s cloud, end-to-end encrypted. No Rovudova server.</translation>
+    </message>
+    <message>
+        <source>Chỉ tài khoản được mời mới mở được link.</source>
+        <translation>Only the invited account can open the link.</translation>
+    </message>
+    <message>
+        <source>Xoá người xong, Bé Chốt nhắc rotate những key họ đã thấy.</source>
+        <translation>After you remove someone, Bé Chốt reminds you to rotate the keys they saw.</translation>
     </message>
 </context>
 <context>

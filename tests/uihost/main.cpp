@@ -114,6 +114,7 @@
 #include "CloudAccount.h"
 #include "CloudSync.h"
 #include "Container.h"
+#include "TeamService.h"
 #include "AppWindowHost.h"
 #include "Async.h"
 #include "CloudTypes.h"
@@ -885,6 +886,7 @@ int main(int argc, char *argv[])
     services.cloudAccount = &account;
     services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
+    services.teams = &teams;
     UiHostAgentServices agent(dataDir, defaults, lock, store, toaster);
     startup.setStep(Startup::Step::agentBridge, [&agent] { agent.bridge.start(); });
     // The disk of the throwaway home, and the cleaner working in it with the scripted folder

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+
+// One team of the teams screen's list: the team symbol in a lilac circle, the name (verbatim)
+// over its second line (role and key count, already worded), and a chevron. A press opens
+// the team.
+//   TeamRow { name: row.name; detail: row.detail; onClicked: model.openTeam(row.key) }
+CYHoverRow {
+    id: row
+
+    property string name
+    property string detail
+
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 10
+    bottomPadding: 10
+    Accessible.name: row.name + ", " + row.detail
+
+    // No ids inside: a control's content is deferred.
+    contentItem: RowLayout {
+        spacing: 12
+
+        Item {
+            implicitWidth: 40
+            implicitHeight: 40
+
+            Rectangle {
+                anchors.fill: parent
+                radius: 20
+                color: CYColor.lilac
+                border.width: 1.5
+                border.color: CYColor.ink
+            }
+            CYIcon {
+                anchors.centerIn: parent
+                name: "person.2.fill"
+                size: 15
+                color: CYColor.onLilac
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            CYText {
+                Layout.fillWidth: true
+                text: row.name
+                font: CYFont.appText(15, Font.Bold)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            CYText {
+                objectName: "teamRow.detail"
+                Layout.fillWidth: true
+                text: row.detail
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+                elide: Text.ElideRight
+            }
+        }
+
+        CYIcon {
+            name: "chevron.right"
+            size: 12
+            color: CYColor.inkSecondary
+        }
+    }
+}

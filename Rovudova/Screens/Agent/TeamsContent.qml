@@ -1,0 +1,294 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+import Rovudova.Screens.Agent
+
+// The Teams tab's page over any object with a TeamsScreenModel's properties (the gallery
+// gives samples): the introduction with "Tạo nhóm" and the user's teams on the left; joining
+// by a link and why it is safe on the right.
+CYColumnsPage {
+    id: view
+    title: qsTr("Nhóm")
+
+    required property var model
+
+    leading: [
+        CYCard {
+            id: intro
+            objectName: "teams.intro"
+            style: CYCardStyle.Lilac
+            radius: 36
+            padding: 22
+
+            ColumnLayout {
+                spacing: 12
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignBottom
+                        spacing: 6
+
+                        CYText {
+                            text: qsTr("KHO NHÓM")
+                            font: CYFont.appText(12, Font.Bold)
+                            color: intro.foreground
+                        }
+                        CYText {
+                            Layout.fillWidth: true
+                            text: qsTr("Chia sẻ key cho team, vẫn quản lý được.")
+                            font: CYFont.display(24)
+                            color: intro.foreground
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    BeChot {
+                        Layout.alignment: Qt.AlignBottom
+                        mood: BeChot.Proud
+                        size: 80
+                    }
+                }
+
+                CYText {
+                    Layout.fillWidth: true
+                    text: qsTr("Rotate một lần, cả nhóm có key mới. Xoá người là họ ngừng nhận.")
+                    font: CYFont.appText(14, Font.Medium)
+                    color: intro.foreground
+                    wrapMode: Text.Wrap
+                }
+
+                CYPillButton {
+                    objectName: "teams.create"
+                    kind: CYPillButtonStyle.Primary
+                    compact: true
+                    symbol: "plus"
+                    text: qsTr("Tạo nhóm")
+                    onClicked: view.model.showCreate()
+                }
+            }
+        },
+
+        ColumnLayout {
+            objectName: "teams.list"
+            visible: view.model.teams.length > 0
+            spacing: 8
+
+            CYSection {
+                title: qsTr("Nhóm của bạn")
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: rows.implicitHeight + 12
+                radius: 28
+                color: CYColor.surface
+
+                Column {
+                    id: rows
+                    x: 0
+                    y: 6
+                    width: parent.width
+
+                    Repeater {
+                        // A delegate reads no id outside it: each entry carries the page.
+                        model: view.model.teams.map(team => ({ team: team, page: view }))
+
+                        Column {
+                            id: entry
+                            required property var modelData
+                            width: parent ? parent.width : 0
+
+                            TeamRow {
+                                objectName: "teams.row." + entry.modelData.team.key
+                                width: parent.width
+                                name: entry.modelData.team.name
+                                detail: entry.modelData.team.detail
+                                onClicked: entry.modelData.page.model.openTeam(entry.modelData.team.key)
+                            }
+                            Rectangle {
+                                visible: entry.modelData.team.divider
+                                x: 64
+                                width: parent.width - 64
+                                height: 1
+                                color: CYColor.line
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    ]
+
+    trailing: [
+        ColumnLayout {
+            objectName: "teams.joinBlock"
+            spacing: 8
+
+            CYSection {
+                title: qsTr("Có lời mời?")
+            }
+
+            CYCard {
+                Layout.fillWidth: true
+                style: CYCardStyle.Surface
+                radius: 28
+                padding: 16
+
+                ColumnLayout {
+                    spacing: 10
+
+                    CYText {
+                        Layout.fillWidth: true
+                        text: qsTr("Copy link lời mời (Mail, tin nhắn…) rồi mở Rovudova, hoặc dán link vào đây.")
+                        font: CYFont.appText(13)
+                        color: CYColor.inkSecondary
+                        wrapMode: Text.Wrap
+                        // Each showing builds the page anew, so this runs once per showing.
+                        Component.onCompleted: view.model.fillFromClipboard()
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+
+                        Rectangle {
+                            Layout.fillWidth: true
+                            implicitHeight: 40
+                            radius: 20
+                            color: CYColor.line
+
+                            TextInput {
+                                id: link
+                                objectName: "teams.link"
+                                anchors.fill: parent
+                                anchors.leftMargin: 14
+                                anchors.rightMargin: 14
+                                verticalAlignment: TextInput.AlignVCenter
+                                font: CYFont.mono(13, Font.Medium)
+                                color: CYColor.ink
+                                selectionColor: CYColor.mint
+                                selectedTextColor: CYColor.onMint
+                                selectByMouse: true
+                                clip: true
+                                inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhUrlCharactersOnly
+                                Accessible.name: qsTr("Link lời mời")
+                                text: view.model.inviteLink
+                                onTextEdited: view.model.inviteLink = link.text
+                                onAccepted: view.model.startJoin()
+
+                                CYText {
+                                    anchors.fill: parent
+                                    verticalAlignment: Text.AlignVCenter
+                                    visible: link.text.length === 0
+                                    text: view.model.joinPlaceholder
+                                    font: link.font
+                                    color: CYColor.inkSecondary
+                                    opacity: 0.6
+                                    elide: Text.ElideRight
+                                }
+                            }
+                        }
+
+                        CYPillButton {
+                            id: joinButton
+                            objectName: "teams.join"
+                            kind: CYPillButtonStyle.Accent
+                            compact: true
+                            Layout.minimumWidth: 96
+                            text: view.model.joining ? "" : qsTr("Tham gia")
+                            Accessible.name: qsTr("Tham gia")
+                            enabled: view.model.joinEnabled
+                            onClicked: view.model.startJoin()
+
+                            CYSpinner {
+                                anchors.centerIn: parent
+                                visible: view.model.joining
+                                color: joinButton.foreground
+                            }
+                        }
+                    }
+
+                    CYText {
+                        objectName: "teams.joinError"
+                        Layout.fillWidth: true
+                        visible: view.model.joinError.length > 0
+                        text: view.model.joinError
+                        font: CYFont.appText(12, Font.DemiBold)
+                        color: CYColor.danger
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        },
+
+        ColumnLayout {
+            objectName: "teams.safety"
+            spacing: 8
+
+            CYSection {
+                title: qsTr("An toàn thế nào")
+            }
+
+            CYCard {
+                Layout.fillWidth: true
+                style: CYCardStyle.Surface
+                radius: 28
+                padding: 16
+
+                ColumnLayout {
+                    spacing: 10
+
+                    Repeater {
+                        model: [
+                            { text: qsTr("Nằm trong đám mây của chủ nhóm, mã hoá đầu-cuối. Không có máy chủ Rovudova."), symbol: "icloud.fill" },
+                            { text: qsTr("Chỉ tài khoản được mời mới mở được link."), symbol: "person.badge.key.fill" },
+                            { text: qsTr("Xoá người xong, Bé Chốt nhắc rotate những key họ đã thấy."), symbol: "arrow.triangle.2.circlepath" }
+                        ]
+
+                        RowLayout {
+                            id: safetyRow
+                            required property var modelData
+                            Layout.fillWidth: true
+                            spacing: 10
+
+                            Item {
+                                Layout.alignment: Qt.AlignTop
+                                implicitWidth: 18
+                                implicitHeight: safetyText.font.pixelSize * 1.3
+                                CYIcon {
+                                    anchors.centerIn: parent
+                                    name: safetyRow.modelData.symbol
+                                    size: 13
+                                    color: CYColor.inkSecondary
+                                }
+                            }
+                            CYText {
+                                id: safetyText
+                                Layout.fillWidth: true
+                                text: safetyRow.modelData.text
+                                font: CYFont.appText(13)
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    ]
+
+    CYSheetHost {
+        id: createHost
+        width: 480
+        height: 360
+        presented: view.model.createSheet !== null
+        onOpened: createSheet.focusName()
+
+        CreateTeamSheet {
+            id: createSheet
+            model: view.model.createSheet
+        }
+    }
+}
