@@ -178,10 +178,12 @@ private Q_SLOTS:
         auto model = m_bao->make();
         model->setInviteLink(field);
         QCOMPARE(model->joinEnabled(), enabled);
-        // Return does nothing for a link the button refuses.
+        // Return does nothing for a link the button refuses. A join that fails without waiting
+        // can end before startJoin returns: it went busy and back all the same.
+        QSignalSpy changed(model.get(), &TeamsScreenModel::joiningChanged);
         model->startJoin();
-        QCOMPARE(model->joining(), enabled);
         QTRY_VERIFY_WITH_TIMEOUT(!model->joining(), 10000);
+        QCOMPARE(changed.count(), enabled ? 2 : 0);
     }
 
     void clipboardFill_data()
