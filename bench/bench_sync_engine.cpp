@@ -1,5 +1,6 @@
 #include "BenchEventLoop.h"
 #include "CloudSim.h"
+#include "SimulatedStore.h"
 #include "SyncEngine.h"
 
 #include <QCoreApplication>
@@ -8,14 +9,15 @@
 
 #include <benchmark/benchmark.h>
 
-// The sync engine over the embedded store, as a first sync of a large vault uses it: one device
-// sends 10,000 new records of 1 KiB that its provider builds on request (goal: at most 2 s),
-// then a second device of the same user fetches them all (goal: at most 1 s). Every payload is
-// an encrypted value, sealed on send and opened on fetch.
+// The sync engine as a first sync of a large vault uses it: one device sends 10,000 new records
+// of 1 KiB that its provider builds on request, then a second device of the same user fetches
+// them all. Every payload is an encrypted value, sealed on send and opened on fetch. Goals: the
+// embedded store 2 s and 1 s; the server store (a throwaway PostgreSQL on loopback) 3 s and 1.5 s.
 namespace {
 
 using namespace ck;
 using ck::testing::CloudSim;
+using ck::testing::SimulatedStore;
 using ck::testing::wait;
 
 constexpr int kRecords = 10000;
@@ -70,12 +72,25 @@ void queueAll(SyncEngine &engine)
     QCoreApplication::processEvents();
 }
 
-void sendTenThousand(benchmark::State &state)
+// A fresh store of that kind; none when it cannot run here.
+std::unique_ptr<SimulatedStore> makeStore(const char *kind)
+{
+    auto store = std::make_unique<SimulatedStore>();
+    if (!ck::testing::storeAvailable(QString::fromLatin1(kind)) || !store->start(QString::fromLatin1(kind)))
+        return nullptr;
+    return store;
+}
+
+void sendTenThousand(benchmark::State &state, const char *kind)
 {
     for (auto _ : state) {
         // A fresh store each time, made outside the measured part.
-        QTemporaryDir dir;
-        CloudSim sim(dir.path());
+        const auto store = makeStore(kind);
+        if (!store) {
+            state.SkipWithError("no PostgreSQL server program is installed");
+            return;
+        }
+        CloudSim &sim = *store->sim;
         Container &laptop = sim.device(QStringLiteral("anna"), QStringLiteral("laptop"));
         CountingDelegate delegate;
         auto engine = makeEngine(laptop, delegate);
@@ -88,12 +103,17 @@ void sendTenThousand(benchmark::State &state)
             std::abort();
     }
 }
-BENCHMARK(sendTenThousand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(sendTenThousand, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(sendTenThousand, postgres, "postgres")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void fetchTenThousandOnAnotherDevice(benchmark::State &state)
+void fetchTenThousandOnAnotherDevice(benchmark::State &state, const char *kind)
 {
-    QTemporaryDir dir;
-    CloudSim sim(dir.path());
+    const auto store = makeStore(kind);
+    if (!store) {
+        state.SkipWithError("no PostgreSQL server program is installed");
+        return;
+    }
+    CloudSim &sim = *store->sim;
     {
         CountingDelegate sender;
         auto engine = makeEngine(sim.device(QStringLiteral("anna"), QStringLiteral("laptop")), sender);
@@ -110,7 +130,8 @@ void fetchTenThousandOnAnotherDevice(benchmark::State &state)
             std::abort();
     }
 }
-BENCHMARK(fetchTenThousandOnAnotherDevice)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(fetchTenThousandOnAnotherDevice, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(fetchTenThousandOnAnotherDevice, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -6,7 +6,9 @@
 #include "KeyStore.h"
 #include "Localization.h"
 #include "Logging.h"
+#include "PostgresBackend.h"
 #include "RecoveryCode.h"
+#include "UserDefaults.h"
 #include "VaultKey.h"
 #include "VaultKeyStore.h"
 
@@ -380,6 +382,95 @@ void CloudAccount::setKeyState(KeyState state)
 QCoro::Task<Result<std::optional<QByteArray>>> CloudAccount::readItem(QString name)
 {
     return onPool<Result<std::optional<QByteArray>>>(&m_keyWorker, [store = &m_keyStore, name] { return store->readItem(name); });
+}
+
+QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, QString database, QString caFile,
+                                                       QString login, QString password)
+{
+    co_await waitYourTurn();
+    const auto turn = qScopeGuard([this] { endTurn(); });
+    ck::ServerAddress address;
+    address.host = host;
+    address.port = port;
+    address.database = database;
+    address.caFile = caFile;
+    address.login = login;
+    address.password = password;
+    auto backend = std::make_shared<ck::PostgresBackend>(address);
+    const QString device = m_container.config().deviceID;
+    // Connecting waits on the network: not on the main thread. The connection made there is
+    // closed there; the container opens its own on its thread.
+    const std::optional<ck::CloudError> failed =
+        co_await onPool<std::optional<ck::CloudError>>(&m_keyWorker, [backend, device]() -> std::optional<ck::CloudError> {
+            std::optional<ck::CloudError> error;
+            try {
+                backend->bindDevice(device);
+            } catch (const ck::CloudError &e) {
+                error = e;
+            }
+            backend->close();
+            return error;
+        });
+    if (failed) {
+        qCWarning(lcSync) << "signing in to the cloud server failed:" << int(failed->code());
+        switch (failed->code()) {
+        case ck::ErrorCode::NotAuthenticated: co_return Result<void>::failure(Tr::tr("Sai tên đăng nhập hoặc mật khẩu"));
+        case ck::ErrorCode::NetworkFailure: co_return Result<void>::failure(Tr::tr("Không kết nối an toàn được tới máy chủ: chứng chỉ không khớp"));
+        case ck::ErrorCode::NetworkUnavailable: co_return Result<void>::failure(Tr::tr("Không kết nối được máy chủ"));
+        default: co_return Result<void>::failure(Tr::tr("Máy chủ đám mây không phục vụ được lúc này"));
+        }
+    }
+    const QString item = ck::serverPasswordItem(login, host);
+    const Result<void> stored = co_await storeItem(item, password.toUtf8());
+    UserDefaults &settings = m_settings ? *m_settings : UserDefaults::shared();
+    const bool saved = stored && settings.setValue(QStringLiteral("cloudServerHost"), host)
+        && settings.setValue(QStringLiteral("cloudServerPort"), port)
+        && settings.setValue(QStringLiteral("cloudServerDatabase"), database)
+        && settings.setValue(QStringLiteral("cloudServerCA"), caFile)
+        && settings.setValue(QStringLiteral("cloudServerLogin"), login)
+        && settings.setValue(QStringLiteral("cloudBackend"), QStringLiteral("server"));
+    if (!saved) {
+        // Nothing half done: the device is unbound again and the password forgotten.
+        co_await onPool<bool>(&m_keyWorker, [backend, device] {
+            try {
+                backend->unbindDevice(device);
+            } catch (const ck::CloudError &) {
+            }
+            backend->close();
+            return true;
+        });
+        static_cast<void>(co_await deleteItem(item));
+        co_return Result<void>::failure(stored ? settings.lastError() : stored.errorMessage());
+    }
+    m_container.useBackend(backend);
+    co_await readAccountInTurn(true);
+    co_return Result<void>();
+}
+
+QCoro::Task<Result<void>> CloudAccount::signOut()
+{
+    co_await waitYourTurn();
+    const auto turn = qScopeGuard([this] { endTurn(); });
+    UserDefaults &settings = m_settings ? *m_settings : UserDefaults::shared();
+    try {
+        co_await m_container.unbindFromServer();
+    } catch (const ck::CloudError &error) {
+        // Already unbound (or the server is gone): the password goes all the same.
+        qCWarning(lcSync) << "unbinding this device on the cloud server failed:" << int(error.code());
+    }
+    const QString login = settings.stringOrDefault(QStringLiteral("cloudServerLogin"));
+    const QString host = settings.stringOrDefault(QStringLiteral("cloudServerHost"));
+    if (!login.isEmpty()) {
+        const Result<void> deleted = co_await deleteItem(ck::serverPasswordItem(login, host));
+        if (!deleted)
+            co_return Result<void>::failure(deleted.errorMessage());
+    }
+    m_userName.clear();
+    dropKey(KeyState::noKey);
+    m_accountEmail.clear();
+    setAccountName({});
+    setSignedIn(false);
+    co_return Result<void>();
 }
 
 QCoro::Task<Result<void>> CloudAccount::storeItem(QString name, QByteArray data)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class KeyStore;
+class UserDefaults;
 
 namespace ck {
 class Container;
@@ -89,6 +90,17 @@ public:
     // code stores nothing and changes nothing; the error is the text to show.
     QCoro::Task<Result<void>> enterRecoveryCode(QString typed);
 
+    // The server store: connects (TCP only with TLS verified against `caFile`; a folder as host
+    // is a Unix socket), binds this device through the server, then stores the settings and the
+    // password as the key-store item "cloud-password.<login>@<host>". A refused login or an
+    // unreachable server stores nothing; the error is the text to show.
+    QCoro::Task<Result<void>> signInToServer(QString host, int port, QString database, QString caFile, QString login,
+                                             QString password);
+    // Unbinds this device on the server and deletes the password item; signed out afterwards.
+    QCoro::Task<Result<void>> signOut();
+    // Where the server settings go (the application's settings unless set).
+    void setSettings(UserDefaults *settings) { m_settings = settings; }
+
 Q_SIGNALS:
     void signedInChanged();
     void accountNameChanged();
@@ -137,4 +149,5 @@ private:
     QByteArray m_key;
     QString m_lastError;
     bool m_busy = false;
+    UserDefaults *m_settings = nullptr;
 };

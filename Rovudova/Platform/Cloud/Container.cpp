@@ -6,6 +6,7 @@
 #include "Logging.h"
 #include "Paths.h"
 #include "SqliteBackend.h"
+#include "VaultKeyStore.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
@@ -65,6 +66,11 @@ QString ContainerConfig::deviceIDForDataFolder(const QString &dataFolder)
         return {};
     }
     return made;
+}
+
+QString serverPasswordItem(const QString &login, const QString &host)
+{
+    return QStringLiteral("cloud-password.%1@%2").arg(login, host);
 }
 
 std::shared_ptr<CloudBackend> makeBackend(const ContainerConfig &config)
@@ -137,6 +143,15 @@ Container &Container::forIdentifier(const QString &identifier)
         return *s_shared;
     }
     ContainerConfig config = ContainerConfig::standard(identifier);
+    if (config.backend == QLatin1String("server")) {
+        // The login's password is a key-store item, never a setting.
+        const Result<std::optional<QByteArray>> password =
+            VaultKeyStore::shared().readItem(serverPasswordItem(config.server.login, config.server.host));
+        if (password && password.value())
+            config.server.password = QString::fromUtf8(*password.value());
+        else
+            qCWarning(lcSync) << "no password for the cloud server's login in the key store";
+    }
     std::shared_ptr<CloudBackend> backend = makeBackend(config);
     s_shared = new Container(std::move(backend), std::move(config), QCoreApplication::instance());
     return *s_shared;
@@ -501,6 +516,32 @@ QCoro::Task<bool> Container::bindUnseenDevice(UserInfo account)
     return call<bool>([account = std::move(account)](CloudBackend &backend, const QString &device) {
         return backend.bindUnseenDevice(device, account);
     });
+}
+
+void Container::useBackend(std::shared_ptr<CloudBackend> backend)
+{
+    if (backend)
+        backend->setShareHost(m_config.shareHost);
+    std::shared_ptr<CloudBackend> old = std::exchange(m_backend, backend);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [old, backend, worker = m_worker.data(), device = m_config.deviceID, interval = m_config.pollInterval] {
+            if (old)
+                old->close();
+            if (backend)
+                backend->watch(device, interval, [worker] { Q_EMIT worker->changed(); });
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> Container::unbindFromServer()
+{
+    std::function<bool(CloudBackend &, const QString &)> work = [](CloudBackend &backend, const QString &device) {
+        if (auto *server = dynamic_cast<PostgresBackend *>(&backend))
+            server->unbindDevice(device);
+        return true;
+    };
+    co_await call<bool>(std::move(work));
 }
 
 } // namespace ck

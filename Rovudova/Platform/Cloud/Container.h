@@ -48,6 +48,9 @@ struct ContainerConfig {
     static QString deviceIDForDataFolder(const QString &dataFolder);
 };
 
+// The key-store item that holds a server login's password: "cloud-password.<login>@<host>".
+QString serverPasswordItem(const QString &login, const QString &host);
+
 // The backend a configuration names; null when that backend is not available in this build.
 std::shared_ptr<CloudBackend> makeBackend(const ContainerConfig &config);
 
@@ -125,6 +128,12 @@ public:
     // Binds this device to `account` (made when missing) unless the store has seen the device:
     // true when it bound.
     QCoro::Task<bool> bindUnseenDevice(UserInfo account);
+    // Puts another store behind the container (signing in to a server): later calls go to it,
+    // and the old connection is closed on the store thread.
+    void useBackend(std::shared_ptr<CloudBackend> backend);
+    // Unbinds this device on the server store behind the container (signing out); nothing on
+    // the embedded store, whose bindings are the tool's.
+    QCoro::Task<> unbindFromServer();
 
 Q_SIGNALS:
     // Another device or user changed something this account sees, or the device's binding changed.

@@ -77,26 +77,63 @@ int runAccountCommand(QStringList args, const std::function<QString(const ck::Cl
     };
     const std::optional<QString> dataDir = take(QStringLiteral("--data-dir"));
     const std::optional<QString> configDir = take(QStringLiteral("--config-dir"));
+    const std::optional<QString> host = take(QStringLiteral("--host"));
+    const std::optional<QString> port = take(QStringLiteral("--port"));
+    const std::optional<QString> database = take(QStringLiteral("--database"));
+    const std::optional<QString> ca = take(QStringLiteral("--ca"));
+    const std::optional<QString> login = take(QStringLiteral("--login"));
     if (!dataDir || !configDir || dataDir->isEmpty() || configDir->isEmpty() || args.size() != 1)
         return fail(QStringLiteral("cách dùng: rovudova-cloud account --data-dir THƯ_MỤC --config-dir THƯ_MỤC"
-                                   " status | sign-in | enter-code"));
+                                   " status | sign-in | enter-code | sign-out"
+                                   " | sign-in-server --host MÁY --port CỔNG --database CSDL --ca TỆP --login TÊN"));
     const QString command = args.first();
-    if (command != QLatin1String("status") && command != QLatin1String("sign-in") && command != QLatin1String("enter-code"))
+    if (command != QLatin1String("status") && command != QLatin1String("sign-in") && command != QLatin1String("enter-code")
+        && command != QLatin1String("sign-in-server") && command != QLatin1String("sign-out"))
         return fail(QStringLiteral("không có lệnh account %1").arg(command));
+    const bool toServer = command == QLatin1String("sign-in-server");
+    bool portOk = true;
+    const int portNumber = port ? port->toInt(&portOk) : 5432;
+    if (toServer && (!host || !database || !login || !portOk || (!ca && !host->startsWith(QLatin1Char('/')))))
+        return fail(QStringLiteral("sign-in-server cần --host, --database, --login, --ca (trừ khi máy là một thư mục socket)"
+                                   " và --port là một số"));
 
     UserDefaults settings(*configDir + QStringLiteral("/settings.json"));
     ck::ContainerConfig config =
         ck::ContainerConfig::forFolders(QString::fromLatin1(ck::kContainerIdentifier), *dataDir, settings);
     if (config.deviceID.isEmpty())
         return fail(QStringLiteral("không đọc hay tạo được tệp cloud-device trong %1").arg(*dataDir));
+    SecretServiceKeyStore secretService;
+    FileKeyStore keyFile(*configDir + QStringLiteral("/vault.key"));
+    VaultKeyStore keys(secretService, keyFile, settings);
+    if (config.backend == QLatin1String("server")) {
+        // The login's password is a key-store item, never a setting.
+        const Result<std::optional<QByteArray>> password =
+            keys.readItem(ck::serverPasswordItem(config.server.login, config.server.host));
+        if (password && password.value())
+            config.server.password = QString::fromUtf8(*password.value());
+    }
     std::shared_ptr<ck::CloudBackend> backend = ck::makeBackend(config);
     if (!backend)
         return fail(QStringLiteral("kho \"%1\" chưa dùng được").arg(config.backend));
     ck::Container container(std::move(backend), config);
-    SecretServiceKeyStore secretService;
-    FileKeyStore keyFile(*configDir + QStringLiteral("/vault.key"));
-    VaultKeyStore keys(secretService, keyFile, settings);
     CloudAccount account(container, keys, &refuse);
+    account.setSettings(&settings);
+
+    if (toServer || command == QLatin1String("sign-out")) {
+        Result<void> done;
+        if (toServer) {
+            // The password from standard input, never from the arguments, which other users can read.
+            QTextStream in(stdin);
+            QString password = in.readLine();
+            done = QCoro::waitFor(account.signInToServer(*host, portNumber, *database, ca.value_or(QString()), *login, password));
+            password.fill(QLatin1Char(' '));
+        } else {
+            done = QCoro::waitFor(account.signOut());
+        }
+        if (!done)
+            return fail(done.errorMessage());
+        return printStatus(account);
+    }
 
     const std::optional<ck::CloudError> failed = QCoro::waitFor(
         attempt(command == QLatin1String("sign-in") ? account.ensureAccount() : account.refresh()));

@@ -184,7 +184,7 @@ private:
         QFile ext(d + QStringLiteral("server.ext"));
         if (!ext.open(QIODevice::WriteOnly))
             return false;
-        ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+        ext.write("subjectAltName=DNS:localhost\n");
         ext.close();
         return ssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
                    + QStringList{QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=rovudova test CA"),
