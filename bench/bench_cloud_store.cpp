@@ -1,17 +1,18 @@
 #include "BenchEventLoop.h"
+#include "BenchStores.h"
 #include "CloudSim.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-// The embedded cloud store through the public interface, as a first sync of a large vault
-// uses it: 10,000 records of 1 KiB saved in batches of 400 (goal: at most 1 s), then all of
-// them read back through the zone's change feed, 200 a page (goal: at most 0.3 s). Every
-// payload is an encrypted value, sealed on save and opened on read. A member reads a team
-// zone of 10,000 such records through the shared database's feed (goal: at most 0.5 s).
+// The cloud store through the public interface, as a first sync of a large vault uses it:
+// 10,000 records of 1 KiB saved in batches of 400 (goal for the embedded store: at most 1 s),
+// then all of them read back through the zone's change feed, 200 a page (at most 0.3 s). Every
+// payload is an encrypted value, sealed on save and opened on read. A member reads a team zone
+// of 10,000 such records through the shared database's feed (at most 0.5 s). The server store
+// runs the same rows; its goals are the sync engine's (bench_sync_engine).
 namespace {
 
 using namespace ck;
@@ -63,13 +64,15 @@ int readWholeZone(Database &db, const ZoneID &zone)
     }
 }
 
-void saveTenThousand(benchmark::State &state)
+void saveTenThousand(benchmark::State &state, const char *kind)
 {
     const QList<QList<RecordPtr>> batches = makeBatches();
     for (auto _ : state) {
         // A fresh store each time, made outside the measured part.
-        QTemporaryDir dir;
-        CloudSim sim(dir.path());
+        const auto store = benchStore(state, kind);
+        if (!store)
+            return;
+        CloudSim &sim = *store->sim;
         Container &device = sim.device(QStringLiteral("anna"), QStringLiteral("laptop"));
         wait(device.privateCloudDatabase().modifyRecordZones({RecordZone{kVault}}, {}));
         QElapsedTimer timer;
@@ -78,12 +81,15 @@ void saveTenThousand(benchmark::State &state)
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(saveTenThousand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(saveTenThousand, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(saveTenThousand, postgres, "postgres")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void readTenThousandThroughTheFeed(benchmark::State &state)
+void readTenThousandThroughTheFeed(benchmark::State &state, const char *kind)
 {
-    QTemporaryDir dir;
-    CloudSim sim(dir.path());
+    const auto store = benchStore(state, kind);
+    if (!store)
+        return;
+    CloudSim &sim = *store->sim;
     Container &device = sim.device(QStringLiteral("anna"), QStringLiteral("laptop"));
     Database &db = device.privateCloudDatabase();
     wait(db.modifyRecordZones({RecordZone{kVault}}, {}));
@@ -92,12 +98,15 @@ void readTenThousandThroughTheFeed(benchmark::State &state)
         if (readWholeZone(db, kVault) != kRecords)
             std::abort();
 }
-BENCHMARK(readTenThousandThroughTheFeed)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(readTenThousandThroughTheFeed, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(readTenThousandThroughTheFeed, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void memberReadsTenThousandSharedRecords(benchmark::State &state)
+void memberReadsTenThousandSharedRecords(benchmark::State &state, const char *kind)
 {
-    QTemporaryDir dir;
-    CloudSim sim(dir.path());
+    const auto store = benchStore(state, kind);
+    if (!store)
+        return;
+    CloudSim &sim = *store->sim;
     Container &owner = sim.device(QStringLiteral("anna"), QStringLiteral("laptop"));
     Container &member = sim.device(QStringLiteral("bob"), QStringLiteral("laptop"));
     const ZoneID team{QStringLiteral("team-bench")};
@@ -118,7 +127,8 @@ void memberReadsTenThousandSharedRecords(benchmark::State &state)
         if (readWholeZone(member.sharedCloudDatabase(), asMember) != kRecords)
             std::abort();
 }
-BENCHMARK(memberReadsTenThousandSharedRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(memberReadsTenThousandSharedRecords, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(memberReadsTenThousandSharedRecords, postgres, "postgres")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "BenchEventLoop.h"
+#include "BenchStores.h"
 #include "CloudSim.h"
-#include "SimulatedStore.h"
 #include "SyncEngine.h"
 
 #include <QCoreApplication>
@@ -17,7 +17,6 @@ namespace {
 
 using namespace ck;
 using ck::testing::CloudSim;
-using ck::testing::SimulatedStore;
 using ck::testing::wait;
 
 constexpr int kRecords = 10000;
@@ -72,24 +71,13 @@ void queueAll(SyncEngine &engine)
     QCoreApplication::processEvents();
 }
 
-// A fresh store of that kind; none when it cannot run here.
-std::unique_ptr<SimulatedStore> makeStore(const char *kind)
-{
-    auto store = std::make_unique<SimulatedStore>();
-    if (!ck::testing::storeAvailable(QString::fromLatin1(kind)) || !store->start(QString::fromLatin1(kind)))
-        return nullptr;
-    return store;
-}
-
 void sendTenThousand(benchmark::State &state, const char *kind)
 {
     for (auto _ : state) {
         // A fresh store each time, made outside the measured part.
-        const auto store = makeStore(kind);
-        if (!store) {
-            state.SkipWithError("no PostgreSQL server program is installed");
+        const auto store = benchStore(state, kind);
+        if (!store)
             return;
-        }
         CloudSim &sim = *store->sim;
         Container &laptop = sim.device(QStringLiteral("anna"), QStringLiteral("laptop"));
         CountingDelegate delegate;
@@ -108,11 +96,9 @@ BENCHMARK_CAPTURE(sendTenThousand, postgres, "postgres")->Unit(benchmark::kMilli
 
 void fetchTenThousandOnAnotherDevice(benchmark::State &state, const char *kind)
 {
-    const auto store = makeStore(kind);
-    if (!store) {
-        state.SkipWithError("no PostgreSQL server program is installed");
+    const auto store = benchStore(state, kind);
+    if (!store)
         return;
-    }
     CloudSim &sim = *store->sim;
     {
         CountingDelegate sender;

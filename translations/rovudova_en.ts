@@ -2708,6 +2708,22 @@ Don&apos;t have Rovudova yet? %@</translation>
         <source>Không mở được app gửi — đã chép nội dung mời, dán vào kênh bạn muốn</source>
         <translation>Couldn&apos;t open a sending app — the invitation was copied, paste it wherever you like</translation>
     </message>
+    <message>
+        <source>Sai tên đăng nhập hoặc mật khẩu</source>
+        <translation>Wrong login or password</translation>
+    </message>
+    <message>
+        <source>Không kết nối an toàn được tới máy chủ: chứng chỉ không khớp</source>
+        <translation>Cannot connect securely to the server: the certificate does not match</translation>
+    </message>
+    <message>
+        <source>Không kết nối được máy chủ</source>
+        <translation>Cannot connect to the server</translation>
+    </message>
+    <message>
+        <source>Máy chủ đám mây không phục vụ được lúc này</source>
+        <translation>The cloud server cannot serve requests right now</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>

@@ -43,6 +43,17 @@ QString displayName(const ck::UserInfo &info)
 
 QString wrongCode() { return Tr::tr("Mã khôi phục không đúng"); }
 
+// What a refused sign-in to the server store tells the user.
+QString signInFailure(ck::ErrorCode code)
+{
+    switch (code) {
+    case ck::ErrorCode::NotAuthenticated: return Tr::tr("Sai tên đăng nhập hoặc mật khẩu");
+    case ck::ErrorCode::NetworkFailure: return Tr::tr("Không kết nối an toàn được tới máy chủ: chứng chỉ không khớp");
+    case ck::ErrorCode::NetworkUnavailable: return Tr::tr("Không kết nối được máy chủ");
+    default: return Tr::tr("Máy chủ đám mây không phục vụ được lúc này");
+    }
+}
+
 // Runs `work` on the pool and resumes on the caller's thread with its answer.
 template <typename R, typename Work>
 QCoro::Task<R> onPool(QThreadPool *pool, Work work)
@@ -399,26 +410,22 @@ QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, Q
     auto backend = std::make_shared<ck::PostgresBackend>(address);
     const QString device = m_container.config().deviceID;
     // Connecting waits on the network: not on the main thread. The connection made there is
-    // closed there; the container opens its own on its thread.
-    const std::optional<ck::CloudError> failed =
-        co_await onPool<std::optional<ck::CloudError>>(&m_keyWorker, [backend, device]() -> std::optional<ck::CloudError> {
-            std::optional<ck::CloudError> error;
-            try {
-                backend->bindDevice(device);
-            } catch (const ck::CloudError &e) {
-                error = e;
-            }
-            backend->close();
-            return error;
-        });
+    // closed there; the container opens its own on its thread. (The work is a named local: g++ 12
+    // destroys a closure made inside an awaited call twice.)
+    const auto bind = [backend, device]() -> std::optional<ck::CloudError> {
+        std::optional<ck::CloudError> error;
+        try {
+            backend->bindDevice(device);
+        } catch (const ck::CloudError &e) {
+            error = e;
+        }
+        backend->close();
+        return error;
+    };
+    const std::optional<ck::CloudError> failed = co_await onPool<std::optional<ck::CloudError>>(&m_keyWorker, bind);
     if (failed) {
         qCWarning(lcSync) << "signing in to the cloud server failed:" << int(failed->code());
-        switch (failed->code()) {
-        case ck::ErrorCode::NotAuthenticated: co_return Result<void>::failure(Tr::tr("Sai tên đăng nhập hoặc mật khẩu"));
-        case ck::ErrorCode::NetworkFailure: co_return Result<void>::failure(Tr::tr("Không kết nối an toàn được tới máy chủ: chứng chỉ không khớp"));
-        case ck::ErrorCode::NetworkUnavailable: co_return Result<void>::failure(Tr::tr("Không kết nối được máy chủ"));
-        default: co_return Result<void>::failure(Tr::tr("Máy chủ đám mây không phục vụ được lúc này"));
-        }
+        co_return Result<void>::failure(signInFailure(failed->code()));
     }
     const QString item = ck::serverPasswordItem(login, host);
     const Result<void> stored = co_await storeItem(item, password.toUtf8());
@@ -431,19 +438,25 @@ QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, Q
         && settings.setValue(QStringLiteral("cloudBackend"), QStringLiteral("server"));
     if (!saved) {
         // Nothing half done: the device is unbound again and the password forgotten.
-        co_await onPool<bool>(&m_keyWorker, [backend, device] {
+        const auto unbind = [backend, device] {
             try {
                 backend->unbindDevice(device);
             } catch (const ck::CloudError &) {
             }
             backend->close();
             return true;
-        });
+        };
+        co_await onPool<bool>(&m_keyWorker, unbind);
         static_cast<void>(co_await deleteItem(item));
         co_return Result<void>::failure(stored ? settings.lastError() : stored.errorMessage());
     }
     m_container.useBackend(backend);
-    co_await readAccountInTurn(true);
+    try {
+        co_await readAccountInTurn(true);
+    } catch (const ck::CloudError &error) {
+        // Signed in all the same: the next look at the account reads it again.
+        qCWarning(lcSync) << "reading the account after signing in to the cloud server failed:" << int(error.code());
+    }
     co_return Result<void>();
 }
 

@@ -3,12 +3,14 @@
 
 #include "CloudAccount.h"
 #include "CloudSim.h"
+#include "CloudToolRun.h"
 #include "Container.h"
 #include "FakeKeyStore.h"
 #include "PgTestServer.h"
 #include "PostgresBackend.h"
 #include "UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +39,8 @@ struct Computer {
         ContainerConfig config;
         config.deviceID = QUuid::createUuid().toString(QUuid::WithoutBraces);
         config.backend = QStringLiteral("server");
+        // A poll this slow never runs during a test: whatever arrives came through LISTEN.
+        config.pollInterval = std::chrono::hours(1);
         container = std::make_unique<Container>(nullptr, config);
         account = std::make_unique<CloudAccount>(*container, keys, &refuse);
         account->setSettings(settings.get());
@@ -63,9 +67,22 @@ class CloudServerAccount : public QObject {
     QString m_password;
     std::unique_ptr<PostgresBackend> m_operator;
 
-    Result<void> signIn(Computer &computer, const QString &host, const QString &ca, const QString &password)
+    Result<void> signIn(Computer &computer, const QString &host, const QString &ca, const QString &password,
+                        const QString &login = QStringLiteral("anna_tls"))
     {
-        return wait(computer.account->signInToServer(host, m_server->port(), m_database, ca, QStringLiteral("anna_tls"), password));
+        return wait(computer.account->signInToServer(host, m_server->port(), m_database, ca, login, password));
+    }
+
+    // A new user whose login signs in with the password given back.
+    QString createUser(const QString &login, const QString &name)
+    {
+        const QString password = PostgresBackend::randomPassword();
+        UserInfo user;
+        user.login = login;
+        user.passwordVerifier = PostgresBackend::scramVerifier(password);
+        user.givenName = name;
+        user.email = login + QStringLiteral("@example.org");
+        return m_operator->createUser(user).isEmpty() ? QString() : password;
     }
 
 private Q_SLOTS:
@@ -78,13 +95,8 @@ private Q_SLOTS:
         ServerAddress address;
         address.conninfo = m_server->conninfo(m_database);
         m_operator = std::make_unique<PostgresBackend>(address);
-        m_password = PostgresBackend::randomPassword();
-        UserInfo anna;
-        anna.login = QStringLiteral("anna_tls");
-        anna.passwordVerifier = PostgresBackend::scramVerifier(m_password);
-        anna.givenName = QStringLiteral("Anna");
-        anna.email = QStringLiteral("anna@example.org");
-        QVERIFY(!m_operator->createUser(anna).isEmpty());
+        m_password = createUser(QStringLiteral("anna_tls"), QStringLiteral("Anna"));
+        QVERIFY(!m_password.isEmpty());
     }
 
     void cleanupTestCase() { m_operator.reset(); }
@@ -152,21 +164,75 @@ private Q_SLOTS:
         QVERIFY(bound().isEmpty());
     }
 
+    // The tool's sign-in and sign-out on an application's folders: the password from standard
+    // input into the folder's key store, and nowhere in the settings or the tool's output and log.
+    void toolSignsInAndOut()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("data"));
+        const QString config = dir.filePath(QStringLiteral("config"));
+        QDir().mkpath(data);
+        QDir().mkpath(config);
+        const QStringList folders{QStringLiteral("account"), QStringLiteral("--data-dir"), data, QStringLiteral("--config-dir"), config};
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.zureriziv.rovudova.*=true"));
+        const QStringList server{QStringLiteral("--host"), QStringLiteral("localhost"), QStringLiteral("--port"),
+                                 QString::number(m_server->port()), QStringLiteral("--database"), m_database,
+                                 QStringLiteral("--ca"), m_server->caFile(), QStringLiteral("--login"), QStringLiteral("anna_tls")};
+        const QString item = config + QStringLiteral("/cloud-password.anna_tls@localhost.item");
+
+        ToolRun run = runTool(folders + QStringList{QStringLiteral("sign-in-server")} + server, env, "wrong-password\n");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Sai tên đăng nhập hoặc mật khẩu")), qPrintable(run.err));
+        QVERIFY(!QFile::exists(item));
+        QString log = run.out + run.err;
+
+        run = runTool(folders + QStringList{QStringLiteral("sign-in-server")} + server, env, m_password.toUtf8() + '\n');
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.startsWith(QStringLiteral("account: Anna <anna_tls@example.org>\n")), qPrintable(run.out));
+        QVERIFY(QFile::exists(item));
+        log += run.out + run.err;
+        // A later run finds the server through the settings and the password in the key store.
+        run = runTool(folders + QStringList{QStringLiteral("status")}, env);
+        QVERIFY2(run.out.startsWith(QStringLiteral("account: Anna <anna_tls@example.org>\n")), qPrintable(run.out + run.err));
+        log += run.out + run.err;
+
+        run = runTool(folders + QStringList{QStringLiteral("sign-out")}, env);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.out, QStringLiteral("signed out\n"));
+        QVERIFY(!QFile::exists(item));
+        log += run.out + run.err;
+
+        QFile settings(config + QStringLiteral("/settings.json"));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(!settings.readAll().contains(m_password.toUtf8()));
+        QVERIFY(!log.contains(m_password));
+        QVERIFY(!m_server->serverLog().contains(m_password.toUtf8()));
+    }
+
     // Another device's write reaches this one at once, through LISTEN, with no poll running.
     void notificationsWithoutPolling()
     {
+        // A user of its own, whose first device makes the account's key and can write.
+        const QString password = createUser(QStringLiteral("cara_notified"), QStringLiteral("Cara"));
+        QVERIFY(!password.isEmpty());
         Computer first;
         Computer second;
-        QVERIFY(signIn(first, QStringLiteral("localhost"), m_server->caFile(), m_password));
-        QVERIFY(signIn(second, QStringLiteral("localhost"), m_server->caFile(), m_password));
+        QVERIFY(signIn(first, QStringLiteral("localhost"), m_server->caFile(), password, QStringLiteral("cara_notified")));
+        QVERIFY(signIn(second, QStringLiteral("localhost"), m_server->caFile(), password, QStringLiteral("cara_notified")));
+        QCOMPARE(first.account->keyState(), CloudAccount::KeyState::ready);
         QSignalSpy firstHeard(first.container.get(), &Container::remoteNotification);
         QSignalSpy secondHeard(second.container.get(), &Container::remoteNotification);
-        QTest::qWait(200); // the sign-ins' own notices are past
-        firstHeard.clear();
-        secondHeard.clear();
+        // The sign-ins' own notices are let past: until neither hears anything for 300 ms.
+        do {
+            firstHeard.clear();
+            secondHeard.clear();
+            QTest::qWait(300);
+        } while (!firstHeard.isEmpty() || !secondHeard.isEmpty());
         const ZoneID zone{QStringLiteral("notified-") + QUuid::createUuid().toString(QUuid::Id128).left(6)};
         QVERIFY(!wait(first.container->privateCloudDatabase().modifyRecordZones({RecordZone{zone}}, {})).saveResults.value(zone));
-        QVERIFY(secondHeard.wait(1000));
+        // It may have come while the write itself was awaited; the bound only ends a failing run.
+        QVERIFY(!secondHeard.isEmpty() || secondHeard.wait(5000));
         QTest::qWait(300);
         QCOMPARE(secondHeard.size(), 1);
         QCOMPARE(firstHeard.size(), 0);

@@ -263,6 +263,7 @@ void PostgresBackend::ensureOpen()
         m_open = true;
         subscribe();
     } catch (...) {
+        db = QSqlDatabase(); // the handle let go first, or removing the connection warns it is in use
         close();
         throw;
     }
