@@ -2724,6 +2724,42 @@ Don&apos;t have Rovudova yet? %@</translation>
         <source>Máy chủ đám mây không phục vụ được lúc này</source>
         <translation>The cloud server cannot serve requests right now</translation>
     </message>
+    <message>
+        <source>1 ngày</source>
+        <translation>1 day</translation>
+    </message>
+    <message>
+        <source>7 ngày</source>
+        <translation>7 days</translation>
+    </message>
+    <message>
+        <source>30 ngày</source>
+        <translation>30 days</translation>
+    </message>
+    <message>
+        <source>không hạn</source>
+        <translation>never</translation>
+    </message>
+    <message>
+        <source>Quản lý: thêm, sửa, rotate key của nhóm</source>
+        <translation>Manager: adds, edits and rotates the team&apos;s keys</translation>
+    </message>
+    <message>
+        <source>Thành viên: chỉ xem &amp; dùng key của nhóm</source>
+        <translation>Member: only sees &amp; uses the team&apos;s keys</translation>
+    </message>
+    <message>
+        <source>Đã thêm %@ · Quản lý</source>
+        <translation>Added %@ · Manager</translation>
+    </message>
+    <message>
+        <source>Đã thêm %@ · Thành viên</source>
+        <translation>Added %@ · Member</translation>
+    </message>
+    <message>
+        <source>Đám mây không tự gửi thư. Bạn gửi link cho %@ bằng Mail / tin nhắn, chỉ tài khoản đó mở được.</source>
+        <translation>The cloud sends no e-mail itself. Send the link to %@ by Mail / message; only that account can open it.</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>

@@ -699,5 +699,7 @@ QVariantMap TeamSheetModel::testState() const
         state.insert(QStringLiteral("confirmTitle"), deleteTitle());
     if (m_checklist)
         state.insert(QStringLiteral("checklist"), m_checklist->testState());
+    if (isOwner())
+        state.insert(QStringLiteral("invite"), inviteTestState());
     return state;
 }

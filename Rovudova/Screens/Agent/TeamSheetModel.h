@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CloudTypes.h"
+#include "Composer.h"
 #include "RotateChecklistModel.h"
 #include "Team.h"
 
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 #include <QVariantList>
@@ -74,7 +76,30 @@ class TeamSheetModel : public QObject {
     Q_PROPERTY(QString deleteAction READ deleteAction NOTIFY changed)
     // The rotation checklist while it shows, else null.
     Q_PROPERTY(RotateChecklistModel *checklist READ checklist NOTIFY checklistChanged)
+    // The invitation section (the owner's): the sharing dialog's button, the lifetime picker,
+    // the form by contact and the result of its last invitation.
+    Q_PROPERTY(bool preparingShare READ preparingShare NOTIFY changed)
+    Q_PROPERTY(bool canOpenShareSheet READ canOpenShareSheet NOTIFY changed)
+    // The lifetime the picker shows: the team's, 7 when it has none, 0 for never.
+    Q_PROPERTY(int inviteDays READ inviteDays NOTIFY changed)
+    Q_PROPERTY(QString contact READ contact WRITE setContact NOTIFY changed)
+    // "member" or "manager".
+    Q_PROPERTY(QString inviteRole READ inviteRoleName WRITE setInviteRoleName NOTIFY changed)
+    Q_PROPERTY(bool inviting READ inviting NOTIFY changed)
+    Q_PROPERTY(bool canInvite READ canInvite NOTIFY changed)
+    Q_PROPERTY(QString roleLine READ roleLine NOTIFY changed)
+    // { contact, link, role, label, note } of the last invitation by contact; empty before one.
+    Q_PROPERTY(QVariantMap lastInvite READ lastInviteMap NOTIFY changed)
 public:
+    enum class InviteRole { member, manager };
+    struct LastInvite {
+        QString contact;
+        QUrl link;
+        InviteRole role = InviteRole::member;
+    };
+    // Opens the sharing dialog for a share; the handler gets each share the dialog saved.
+    using SharePresenter = std::function<void(ck::SharePtr share, std::function<void(ck::SharePtr)> onSaved)>;
+
     using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
 
     struct Services {
@@ -87,6 +112,10 @@ public:
         UserDefaults &defaults;
         // The pause before the checklist opens.
         TimerFactory makeTimer;
+        // None: the shared CloudShareSheet.
+        SharePresenter presentShare = {};
+        // None: the desktop's (Composer::shared()).
+        Composer *composer = nullptr;
     };
 
     // Between a removal's save and the checklist.
@@ -166,6 +195,38 @@ public:
     Q_INVOKABLE void openKey(const QString &id);
     Q_INVOKABLE void closeRotateChecklist();
 
+    // The invitation section.
+    bool preparingShare() const { return m_preparingShare; }
+    bool canOpenShareSheet() const { return m_share && !m_preparingShare; }
+    int inviteDays() const;
+    QString contact() const { return m_contact; }
+    void setContact(const QString &contact);
+    InviteRole inviteRole() const { return m_inviteRole; }
+    void setInviteRole(InviteRole role);
+    QString inviteRoleName() const;
+    void setInviteRoleName(const QString &role);
+    bool inviting() const { return m_inviting; }
+    // Not while inviting, nor before the share is loaded, nor with fewer than 5 characters
+    // besides the spaces and tabs at the ends.
+    bool canInvite() const;
+    QString roleLine() const;
+    const std::optional<LastInvite> &lastInvite() const { return m_lastInvite; }
+    QVariantMap lastInviteMap() const;
+    // The picker's options: { value, title, icon }.
+    Q_INVOKABLE QVariantList inviteDaysOptions() const;
+    Q_INVOKABLE QVariantList inviteRoleOptions() const;
+    // "Mời…": the share prepared, then the sharing dialog; nothing while a preparation runs.
+    Q_INVOKABLE void openShareSheet();
+    // Stores a copy of the team with this lifetime; nothing is sent.
+    Q_INVOKABLE void setInviteDays(int days);
+    // "Mời" and Return in the field: only a blank contact or a running invitation stop it.
+    Q_INVOKABLE void invite();
+    Q_INVOKABLE void sendMail();
+    Q_INVOKABLE void sendMessage();
+    Q_INVOKABLE void copyInviteLink();
+    // The dialog saved `share` of `team`.
+    void shareSaved(const ck::SharePtr &share, const Team &team);
+
     Q_INVOKABLE QVariantMap testState() const;
 
     // The tasks the actions start, for tests. They keep what they need by value.
@@ -174,6 +235,8 @@ public:
     QCoro::Task<> changeRoleTask(ck::ParticipantPtr participant, ck::SharePtr share, Team team, bool asManager);
     QCoro::Task<> deleteOrLeaveTask(Team team);
     QCoro::Task<> renameTask(Team team, QString name);
+    QCoro::Task<> openShareSheetTask(Team team);
+    QCoro::Task<> inviteTask(QString contact, Team team);
 
 Q_SIGNALS:
     void changed();
@@ -192,6 +255,8 @@ private:
     void setRenaming(bool renaming);
     void openChecklist(const QString &memberName);
     QString languageCode() const;
+    QVariantMap inviteTestState() const;
+    void send(Composer::Message message);
     // After a failed save of an edit: the share as the cloud holds it, else the one held.
     QCoro::Task<> refetchAfterFailure(Team team);
 
@@ -215,4 +280,9 @@ private:
     ck::SharePtr m_daysShare;
     std::optional<std::optional<qint64>> m_daysLifetime;
     bool m_daysOwner = false;
+    bool m_preparingShare = false;
+    QString m_contact;
+    InviteRole m_inviteRole = InviteRole::member;
+    bool m_inviting = false;
+    std::optional<LastInvite> m_lastInvite;
 };
