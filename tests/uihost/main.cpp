@@ -102,6 +102,14 @@
 //               "measuring", "list", "empty"), "subtitle", "mood", "spinner", "confirmItem",
 //               "items" [{"id", "fileCount", "bytes", "busy", "busyFiles", "expanded"}]}. The
 //               cleaner works in the throwaway HOME; its folder dialog is a `dialog-answer folder`.
+//   The host runs the application's leak scanner over its HOME (the Home folder granted through
+//               `dialog-answer folder`): `state.safety.scanPanel` holds the leak-scan panel's
+//               face while the Safety tab shows: "state" ("noAccess", "idle", "autoScan",
+//               "manualScan", "result"), "headline", "statusLine", "alert", "border", "files",
+//               "bytes", "found", "radar" {"scanning", "progress", "alert"}, "scanButton"
+//               {"label", "enabled"}, "historyEnabled", "autoScanBadge", "chips" (source id →
+//               {"state", "count"}), "missing" (short names), "openSource" (a source id or
+//               null) and "showHistory".
 //   The host runs the application's clipboard watcher (the start-up's step, 0.8 s): `state`
 //               holds "clipboardWatcher": {"capture"} (whether a capture hook is installed).
 //   quit        {"ok": true}, then ends
@@ -137,6 +145,8 @@
 #include "GlobalHotKey.h"
 #include "GuiMainWindowHost.h"
 #include "LaunchRequest.h"
+#include "LeakScanner.h"
+#include "FakeNotificationCenter.h"
 #include "MainWindow.h"
 #include "Paths.h"
 #include "SingleInstance.h"
@@ -915,6 +925,16 @@ int main(int argc, char *argv[])
         startup.setStep(Startup::Step::browserBridge, [bridge = browserBridge.get()] { bridge->start(); });
         services.browserBridge = browserBridge.get();
     }
+    // The leak scanner as the application runs it, over the throwaway home: its Home folder
+    // comes from `dialog-answer folder`, its notifications go nowhere.
+    FakeNotificationCenter scanNotifications;
+    BootClockTimer scanTimer;
+    BootClockTimer scanPause;
+    LeakScanner scanner(LeakScanner::Services{dataDir, UiHostAgentServices::home(), defaults, Clock::system(),
+                                              agent.dialogs, scanTimer, scanPause, store, lock, panel,
+                                              scanNotifications, sounds});
+    services.scanner = &scanner;
+    startup.setStep(Startup::Step::leakScanner, [&scanner] { scanner.startTimer(); });
     AppWindowHost windows(app, services);
     Host host(windows.mainWindow(), lock, authenticator, router, toaster, panel, store, hotKey, sync, account, clipboardWatcher,
               agent, teams);

@@ -16,6 +16,7 @@
 #include "FakeSaveDialog.h"
 #include "ProcFsProcessTable.h"
 #include "QuickGuideModel.h"
+#include "ScriptedScanPanelScanner.h"
 #include "UserDefaults.h"
 #include "AppLanguage.h"
 #include "Detection.h"
@@ -257,10 +258,17 @@ struct GalleryVaults::Cleanup {
     std::unique_ptr<CleanupSheetModel> model;
 };
 
+// A leak-scan panel over a scripted scanner.
+struct GalleryVaults::ScanPanel {
+    ScriptedScanPanelScanner scanner;
+    std::unique_ptr<LeakScanPanelModel> model;
+};
+
 GalleryVaults::~GalleryVaults()
 {
     m_cleanups.clear();
     m_disks.clear();
+    m_scanPanels.clear();
     m_guides.clear();
     delete m_emptyList;
     m_safetyModels.clear();
@@ -377,6 +385,67 @@ SafetyModel *GalleryVaults::safety(const QString &vault, int tip)
     QJSEngine::setObjectOwnership(model.get(), QJSEngine::CppOwnership);
     m_safetyModels.push_back(std::move(model));
     return m_safetyModels.back().get();
+}
+
+LeakScanPanelModel *GalleryVaults::scanPanel(const QString &face)
+{
+    using SourceState = LeakScan::SourceState;
+    AppFixture &f = *m_safety;
+    auto panel = std::make_unique<ScanPanel>();
+    LeakScanPanelScanner::State &s = panel->scanner.current;
+    const QDateTime now = f.vault.clock.now();
+    ScanRecord record;
+    record.date = now.addSecs(-200);
+    record.files = 214;
+    record.bytes = 86'400'000;
+    s.hasAccess = face != QLatin1String("noAccess");
+    if (s.hasAccess) {
+        s.lastScan = now.addSecs(-180);
+        s.history = {record};
+        s.foundSources = {QStringLiteral("claude-code"), QStringLiteral("claude-desktop"), QStringLiteral("codex"),
+                          QStringLiteral("gemini"), QStringLiteral("cursor"), QStringLiteral("shell")};
+        s.sourceStates = {{QStringLiteral("claude-code"), SourceState::found(1)},
+                          {QStringLiteral("claude-desktop"), SourceState::clean(0)},
+                          {QStringLiteral("codex"), SourceState::found(1)},
+                          {QStringLiteral("gemini"), SourceState::clean(4)},
+                          {QStringLiteral("cursor"), SourceState::clean(0)},
+                          {QStringLiteral("windsurf"), SourceState::missing()},
+                          {QStringLiteral("aider"), SourceState::missing()},
+                          {QStringLiteral("shell"), SourceState::clean(2)}};
+    }
+    if (face == QLatin1String("autoScan"))
+        s.isScanning = true;
+    if (face == QLatin1String("manualScan")) {
+        s.isScanning = true;
+        s.isManualScan = true;
+        s.progress = 0.42;
+        s.currentSourceID = QStringLiteral("gemini");
+        s.currentFile = QStringLiteral("~/.gemini/tmp/8f3a91c2d4e5b6a7c8d9/chats/session-2026-12-17T04-12-55-981Z.json");
+        s.liveFiles = 128;
+        s.liveBytes = 48'300'000;
+        s.liveFound = 2;
+        s.sourceStates = {{QStringLiteral("claude-code"), SourceState::found(2)},
+                          {QStringLiteral("claude-desktop"), SourceState::clean(3)},
+                          {QStringLiteral("codex"), SourceState::skipped()},
+                          {QStringLiteral("gemini"), SourceState::scanning()},
+                          {QStringLiteral("cursor"), SourceState::pending()},
+                          {QStringLiteral("windsurf"), SourceState::pending()},
+                          {QStringLiteral("aider"), SourceState::missing()},
+                          {QStringLiteral("shell"), SourceState::missing()}};
+    }
+    if (face == QLatin1String("result")) {
+        s.showResult = true;
+        s.lastFoundTotal = 2;
+        s.liveFiles = 214;
+        s.liveBytes = 86'400'000;
+        s.liveFound = 2;
+        s.progress = 1;
+    }
+    panel->model = std::make_unique<LeakScanPanelModel>(
+        LeakScanPanelModel::Services{&panel->scanner, f.store(), f.vault.clock, DateText::systemLocale()});
+    QJSEngine::setObjectOwnership(panel->model.get(), QJSEngine::CppOwnership);
+    m_scanPanels.push_back(std::move(panel));
+    return m_scanPanels.back()->model.get();
 }
 
 QuickGuideModel *GalleryVaults::guide(const QString &agents, int page)

@@ -3,6 +3,7 @@
 #include "AppServices.h"
 #include "CleanupSheetModel.h"
 #include "DiskCardModel.h"
+#include "LeakScanPanelModel.h"
 #include "QuickGuideModel.h"
 #include "SafetyModel.h"
 #include "VaultListModel.h"
@@ -69,6 +70,10 @@ public:
     // found yet), "list" (four groups, "leaks" open with one of its files being moved; the
     // disk low) or "empty"; `confirm`: the id of the item whose confirmation is asked for.
     Q_INVOKABLE CleanupSheetModel *cleanupSheet(const QString &state, const QString &confirm = {});
+    // A leak-scan panel over the "safety" vault and a scripted scanner in the face named:
+    // "noAccess", "idle" (a history, keys exposed), "autoScan", "manualScan" (42 %, a chip in
+    // every state, a long path) or "result" (two findings).
+    Q_INVOKABLE LeakScanPanelModel *scanPanel(const QString &face);
 
 Q_SIGNALS:
     void rowsChanged();
@@ -96,6 +101,8 @@ private:
     std::vector<std::unique_ptr<Cleanup>> m_cleanups;
 
     DiskMonitor &monitor(qint64 available, qint64 total);
+    struct ScanPanel;
+    std::vector<std::unique_ptr<ScanPanel>> m_scanPanels;
 
     AppFixture &fixture(const QString &vault);
 };
