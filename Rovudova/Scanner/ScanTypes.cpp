@@ -27,6 +27,15 @@ QString SourceState::name() const
     return QStringLiteral("missing");
 }
 
+std::optional<SourceState> SourceState::fromName(const QString &name, qint64 count)
+{
+    for (Kind kind : {Kind::clean, Kind::found, Kind::pending, Kind::scanning, Kind::missing, Kind::skipped}) {
+        if (SourceState{kind, count}.name() == name)
+            return SourceState{kind, count};
+    }
+    return std::nullopt;
+}
+
 QString location(const QString &path, const QString &home)
 {
     // A home of "/" would turn every separator into "~".

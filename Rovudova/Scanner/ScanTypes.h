@@ -77,6 +77,8 @@ struct SourceState {
 
     // "clean", "found", "pending", "scanning", "missing", "skipped".
     QString name() const;
+    // The state of that name with `count`; none for any other text.
+    static std::optional<SourceState> fromName(const QString &name, qint64 count = 0);
     bool operator==(const SourceState &) const = default;
 };
 

@@ -15,17 +15,6 @@ namespace {
 
 using Kind = LeakScan::SourceState::Kind;
 
-QString stateName(const LeakScan::SourceState &state) { return state.name(); }
-
-std::optional<Kind> kindNamed(const QString &name)
-{
-    for (Kind kind : {Kind::clean, Kind::found, Kind::pending, Kind::scanning, Kind::missing, Kind::skipped}) {
-        if (LeakScan::SourceState{kind, 0}.name() == name)
-            return kind;
-    }
-    return std::nullopt;
-}
-
 bool offersSkip(Kind kind, bool hover) { return hover && (kind == Kind::pending || kind == Kind::scanning); }
 
 } // namespace
@@ -82,14 +71,14 @@ bool tapOpens(const Kind &kind, bool hover) { return !offersSkip(kind, hover); }
 
 QString SourceChipLook::mark(const QString &state, bool hover) const
 {
-    const std::optional<Kind> kind = kindNamed(state);
-    return kind ? SourceChipRules::mark(*kind, hover) : QStringLiteral("none");
+    const std::optional<LeakScan::SourceState> named = LeakScan::SourceState::fromName(state);
+    return named ? SourceChipRules::mark(named->kind, hover) : QStringLiteral("none");
 }
 
 bool SourceChipLook::tapOpens(const QString &state, bool hover) const
 {
-    const std::optional<Kind> kind = kindNamed(state);
-    return !kind || SourceChipRules::tapOpens(*kind, hover);
+    const std::optional<LeakScan::SourceState> named = LeakScan::SourceState::fromName(state);
+    return !named || SourceChipRules::tapOpens(named->kind, hover);
 }
 
 // -- the model --------------------------------------------------------------------------------
@@ -315,7 +304,7 @@ QVariant LeakScanPanelModel::chips() const
             {QStringLiteral("name"), chip.source.name},
             {QStringLiteral("shortName"), chip.source.shortName()},
             {QStringLiteral("icon"), chip.source.icon},
-            {QStringLiteral("state"), stateName(chip.state)},
+            {QStringLiteral("state"), chip.state.name()},
             {QStringLiteral("count"), chip.state.count},
             {QStringLiteral("helpText"), chip.helpText},
         });
@@ -394,7 +383,7 @@ QVariantMap LeakScanPanelModel::testState() const
 {
     QVariantMap chips;
     for (const Chip &chip : m_face.chips)
-        chips.insert(chip.source.id, QVariantMap{{QStringLiteral("state"), stateName(chip.state)},
+        chips.insert(chip.source.id, QVariantMap{{QStringLiteral("state"), chip.state.name()},
                                                  {QStringLiteral("count"), chip.state.count}});
     return {
         {QStringLiteral("state"), m_face.state},

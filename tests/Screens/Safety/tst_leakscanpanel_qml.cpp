@@ -56,12 +56,8 @@ public:
                     s.sourceStates.clear();
                     const QVariantMap states = value.toMap();
                     for (auto state = states.cbegin(); state != states.cend(); ++state) {
-                        for (auto kind : {LeakScan::SourceState::Kind::clean, LeakScan::SourceState::Kind::found,
-                                          LeakScan::SourceState::Kind::pending, LeakScan::SourceState::Kind::scanning,
-                                          LeakScan::SourceState::Kind::missing, LeakScan::SourceState::Kind::skipped}) {
-                            if (LeakScan::SourceState{kind, 0}.name() == state.value().toString())
-                                s.sourceStates.insert(state.key(), LeakScan::SourceState{kind, 0});
-                        }
+                        if (const auto named = LeakScan::SourceState::fromName(state.value().toString()))
+                            s.sourceStates.insert(state.key(), *named);
                     }
                 }
             }

@@ -327,11 +327,9 @@ private Q_SLOTS:
         if (base.isValid()) {
             const QString name = base.toString().section(u':', 0, 0);
             const qint64 n = base.toString().section(u':', 1).toLongLong();
-            for (auto kind : {SourceState::Kind::clean, SourceState::Kind::found, SourceState::Kind::pending,
-                              SourceState::Kind::scanning, SourceState::Kind::missing, SourceState::Kind::skipped}) {
-                if (SourceState{kind, 0}.name() == name)
-                    s.sourceStates.insert(codex.id, SourceState{kind, n});
-            }
+            const std::optional<SourceState> named = SourceState::fromName(name, n);
+            QVERIFY(named);
+            s.sourceStates.insert(codex.id, *named);
         }
         if (inFound)
             s.foundSources.insert(codex.id);
@@ -506,12 +504,9 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QString, hoverMark);
         SourceChipLook look;
-        SourceState state;
-        for (auto k : {SourceState::Kind::clean, SourceState::Kind::found, SourceState::Kind::pending,
-                       SourceState::Kind::scanning, SourceState::Kind::missing, SourceState::Kind::skipped}) {
-            if (SourceState{k, 0}.name() == kind)
-                state = SourceState{k, count};
-        }
+        const std::optional<SourceState> named = SourceState::fromName(kind, count);
+        QVERIFY(named);
+        const SourceState state = *named;
         QTEST(SourceChipRules::helpText(ScanSource::find(u"gemini"_s)->name, state), "help");
         QTEST(look.mark(kind, false), "mark");
         QCOMPARE(look.mark(kind, true), hoverMark);
