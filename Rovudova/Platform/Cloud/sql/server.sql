@@ -276,6 +276,17 @@ LANGUAGE sql IMMUTABLE AS $f$
                                                   WHERE p_sent ? k), '{}')
 $f$;
 
+-- A save that must find the record as the caller last saw it (change tag `p_tag`, none for a
+-- new record): the item error when it does not (14 with the server's record, 11 when the
+-- record is gone), else NULL.
+CREATE OR REPLACE FUNCTION ck.stale_tag(s ck.records, p_live boolean, p_tag text, p_user text) RETURNS jsonb
+LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
+    SELECT CASE
+        WHEN p_live AND (p_tag IS NULL OR p_tag <> s.seq::text) THEN item_error(14, '', record_json(s.record_row, p_user))
+        WHEN p_tag IS NOT NULL AND NOT p_live THEN item_error(11)
+    END
+$f$;
+
 CREATE OR REPLACE FUNCTION ck.save_share(p_zone bigint, p_is_owner boolean, p_rec jsonb, p_policy integer,
     p_user text, p_device text, p_seq bigint) RETURNS jsonb
 LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
@@ -284,6 +295,7 @@ DECLARE
     s records;
     v_live boolean;
     v_tag text := p_rec ->> 'tag';
+    v_stale jsonb;
     v_whole boolean;
     v_plain jsonb := coalesce(p_rec -> 'plain', '{}');
     v_encrypted jsonb := coalesce(p_rec -> 'encrypted', '{}');
@@ -312,11 +324,9 @@ BEGIN
     SELECT * INTO s FROM records WHERE zone_row = p_zone AND record_name = v_name;
     v_live := FOUND AND NOT s.deleted;
     IF p_policy = 0 THEN
-        IF v_live AND (v_tag IS NULL OR v_tag <> s.seq::text) THEN
-            RETURN item_error(14, '', record_json(s.record_row, p_user));
-        END IF;
-        IF v_tag IS NOT NULL AND NOT v_live THEN
-            RETURN item_error(11);
+        v_stale := stale_tag(s, v_live, v_tag, p_user);
+        IF v_stale IS NOT NULL THEN
+            RETURN v_stale;
         END IF;
     END IF;
     v_whole := NOT v_live OR p_policy = 0;
@@ -473,6 +483,31 @@ BEGIN
 END
 $f$;
 
+-- The caller's own place in a share someone else owns: 33 when never invited, 11 when removed.
+CREATE OR REPLACE FUNCTION ck.invitation(p_zone bigint, p_user text) RETURNS ck.participants
+LANGUAGE plpgsql STABLE SET search_path = ck, pg_temp AS $f$
+DECLARE
+    pr participants;
+BEGIN
+    SELECT * INTO pr FROM participants WHERE zone_row = p_zone AND user_name = p_user;
+    IF NOT FOUND THEN
+        PERFORM fail(33, 'not invited');
+    END IF;
+    IF pr.removed THEN
+        PERFORM fail(11, 'no longer a participant');
+    END IF;
+    RETURN pr;
+END
+$f$;
+
+-- The answers of an atomic batch that failed: the items that would have gone through carry
+-- BatchRequestFailed, the failed ones their own error.
+CREATE OR REPLACE FUNCTION ck.batch_failed(p_items jsonb) RETURNS jsonb
+LANGUAGE sql IMMUTABLE SET search_path = ck, pg_temp AS $f$
+    SELECT coalesce(jsonb_agg(CASE WHEN x ? 'error' THEN x ELSE item_error(22) END ORDER BY n), '[]')
+      FROM jsonb_array_elements(p_items) WITH ORDINALITY AS t(x, n)
+$f$;
+
 CREATE OR REPLACE FUNCTION ck.token_numbers(p_token text, p_prefix text, p_count integer) RETURNS bigint[]
 LANGUAGE plpgsql IMMUTABLE AS $f$
 DECLARE
@@ -559,13 +594,7 @@ BEGIN
                 IF v_live AND s.record_type <> r ->> 'type' THEN
                     v_out := item_error(12, 'the record type is fixed at creation');
                 ELSIF v_policy = 0 THEN
-                    IF v_tag IS NULL AND v_live THEN
-                        v_out := item_error(14, '', record_json(s.record_row, v_user));
-                    ELSIF v_tag IS NOT NULL AND NOT v_live THEN
-                        v_out := item_error(11);
-                    ELSIF v_tag IS NOT NULL AND v_tag <> s.seq::text THEN
-                        v_out := item_error(14, '', record_json(s.record_row, v_user));
-                    END IF;
+                    v_out := stale_tag(s, v_live, v_tag, v_user);
                 ELSIF v_live THEN
                     v_plain := merge_changed(s.plain_fields, v_plain, r -> 'changedPlain');
                     v_encrypted := merge_changed(s.encrypted_fields, v_encrypted, r -> 'changedEncrypted');
@@ -614,10 +643,8 @@ BEGIN
     EXCEPTION WHEN SQLSTATE 'CK022' THEN
         -- All or nothing: everything above is undone, counter included; the items that would
         -- have gone through carry BatchRequestFailed.
-        SELECT coalesce(jsonb_agg(CASE WHEN x ? 'error' THEN x ELSE item_error(22) END ORDER BY n), '[]')
-          INTO v_saves FROM jsonb_array_elements(v_saves) WITH ORDINALITY AS t(x, n);
-        SELECT coalesce(jsonb_agg(CASE WHEN x ? 'error' THEN x ELSE item_error(22) END ORDER BY n), '[]')
-          INTO v_deletes FROM jsonb_array_elements(v_deletes) WITH ORDINALITY AS t(x, n);
+        v_saves := batch_failed(v_saves);
+        v_deletes := batch_failed(v_deletes);
     END;
     RETURN jsonb_build_object('saves', v_saves, 'deletes', v_deletes);
 END
@@ -847,13 +874,7 @@ BEGIN
     IF z.owner = v_user THEN
         v_meta := jsonb_build_object('role', 1, 'status', 2, 'permission', 3);
     ELSE
-        SELECT * INTO pr FROM participants WHERE zone_row = z.zone_row AND user_name = v_user;
-        IF NOT FOUND THEN
-            PERFORM fail(33, 'not invited');
-        END IF;
-        IF pr.removed THEN
-            PERFORM fail(11, 'no longer a participant');
-        END IF;
+        pr := invitation(z.zone_row, v_user);
         v_meta := jsonb_build_object('role', pr.role, 'status', pr.acceptance, 'permission', pr.permission);
     END IF;
     RETURN v_meta || jsonb_build_object('owner', z.owner, 'zone', z.zone_name, 'share', record_json(z.share_row, v_user));
@@ -870,13 +891,7 @@ DECLARE
 BEGIN
     SELECT * INTO z FROM shared_zone(p ->> 'token');
     IF z.owner <> v_user THEN
-        SELECT * INTO pr FROM participants WHERE zone_row = z.zone_row AND user_name = v_user;
-        IF NOT FOUND THEN
-            PERFORM fail(33, 'not invited');
-        END IF;
-        IF pr.removed THEN
-            PERFORM fail(11, 'no longer a participant');
-        END IF;
+        pr := invitation(z.zone_row, v_user);
         -- Accepting again changes nothing, not even the counter.
         IF pr.acceptance <> 2 THEN
             DECLARE
