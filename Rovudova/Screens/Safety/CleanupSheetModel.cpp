@@ -4,6 +4,7 @@
 #include "AppServices.h"
 #include "Async.h"
 #include "BeChot.h"
+#include "CleanupCatalogue.h"
 #include "CleanupService.h"
 #include "DiskMonitor.h"
 #include "Localization.h"
@@ -49,6 +50,21 @@ QCoro::Task<> grantThenMeasure(QPointer<CleanupService> cleanup)
 }
 
 QString bytes(qint64 count) { return SuggestionCards::byteCount(count); }
+
+// The item with the catalogue's texts in the language of the moment: the cleaner wrote them in
+// the language of its measurement. An item the catalogue does not know keeps its own.
+CleanupItem inLanguage(CleanupItem item, const QList<CleanupItem> &catalogue)
+{
+    for (const CleanupItem &texts : catalogue) {
+        if (texts.id == item.id) {
+            item.title = texts.title;
+            item.detail = texts.detail;
+            item.why = texts.why;
+            break;
+        }
+    }
+    return item;
+}
 
 } // namespace
 
@@ -112,6 +128,11 @@ QString CleanupSheetModel::confirmTitle() const
     if (!m_confirm)
         return {};
     return Tr::text("Chuyển %lld tệp (%@) vào Thùng rác?", qint64(m_confirm->files.size()), bytes(m_confirm->bytes));
+}
+
+QString CleanupSheetModel::confirmMessage() const
+{
+    return m_confirm ? inLanguage(*m_confirm, CleanupCatalogue::emptyItems()).why : QString();
 }
 
 QString CleanupSheetModel::shownFolder(const QString &folder, const QString &home)
@@ -212,8 +233,10 @@ void CleanupSheetModel::refresh()
     const QString moreFormat = Tr::tr("+ %lld tệp nhỏ hơn");
     QVariantMap rows;
     QStringList ids;
-    const QList<CleanupItem> items = m_cleanup.items();
-    for (const CleanupItem &item : items) {
+    const QList<CleanupItem> catalogue = CleanupCatalogue::emptyItems();
+    const QList<CleanupItem> measured = m_cleanup.items();
+    for (const CleanupItem &found : measured) {
+        const CleanupItem item = inLanguage(found, catalogue);
         const bool open = m_expanded.contains(item.id);
         QVariantList files;
         // Only an open card shows its files: the others are not worded.

@@ -74,7 +74,7 @@ public:
     QVariant rows() const { return m_rows; }
     QString confirmItem() const { return m_confirm ? m_confirm->id : QString(); }
     QString confirmTitle() const;
-    QString confirmMessage() const { return m_confirm ? m_confirm->why : QString(); }
+    QString confirmMessage() const;
     QSet<QString> expanded() const { return m_expanded; }
 
     // A file's folder as the card shows it: the home folder, or a folder under it, starts with

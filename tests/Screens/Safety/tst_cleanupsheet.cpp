@@ -178,7 +178,8 @@ private Q_SLOTS:
         sheet->askTrash(u"claude-old"_s);
         QCOMPARE(sheet->confirmItem(), u"claude-old"_s);
         QCOMPARE(sheet->confirmTitle(), u"Chuyển 3 tệp ("_s + SuggestionCards::byteCount(6'000'000) + u") vào Thùng rác?"_s);
-        QCOMPARE(sheet->confirmMessage(), u"Why claude-old"_s);
+        QCOMPARE(sheet->confirmMessage(), u"Transcript các phiên đã xong. Xoá thì không `claude --resume` lại được phiên đó. "
+                                           "Thường chứa key từng dán vào chat."_s);
         QVERIFY(f.cleaner.trashCalls.isEmpty());
 
         sheet->cancelTrash();
@@ -201,6 +202,34 @@ private Q_SLOTS:
         // Confirming twice, or with nothing asked, moves nothing more.
         sheet->confirmTrash();
         QCOMPARE(f.cleaner.trashCalls.size(), 1);
+    }
+
+    // A language switch words again what the model writes: a card's title, reason and count
+    // line, and an open confirmation's reason, from the catalogue of the new language (the
+    // cleaner wrote them when it measured); an item the catalogue does not know keeps its own
+    // texts. File dates stay in the system's locale, as every date does.
+    void languageSwitch()
+    {
+        SheetFixture f;
+        f.cleaner.setWriteAccess(true);
+        f.cleaner.setItems({item(u"leaks"_s, 1), item(u"elsewhere"_s, 1)});
+        const auto sheet = f.sheet();
+        sheet->setExpanded(u"leaks"_s, true);
+        sheet->askTrash(u"leaks"_s);
+        QCOMPARE(rowOf(*sheet, u"leaks"_s).value(u"title"_s).toString(), u"Tệp còn chứa key bị lộ"_s);
+        const QString date = rowOf(*sheet, u"leaks"_s).value(u"files"_s).toList().first().toMap().value(u"date"_s).toString();
+        QSignalSpy confirmChanged(sheet.get(), &CleanupSheetModel::confirmChanged);
+
+        LanguageSwitcher::shared().activate(u"en"_s);
+        QCOMPARE(confirmChanged.count(), 1);
+        QCOMPARE(sheet->confirmMessage(), u"Removes traces of keys from agent histories. You still have to rotate the keys — "
+                                          u"deleting files does not take back a leaked key."_s);
+        const QVariantMap leaks = rowOf(*sheet, u"leaks"_s);
+        QCOMPARE(leaks.value(u"title"_s).toString(), u"Files that still hold leaked keys"_s);
+        QCOMPARE(leaks.value(u"why"_s).toString(), sheet->confirmMessage());
+        QVERIFY(!leaks.value(u"countLine"_s).toString().contains(u"tệp"_s));
+        QCOMPARE(leaks.value(u"files"_s).toList().first().toMap().value(u"date"_s).toString(), date);
+        QCOMPARE(rowOf(*sheet, u"elsewhere"_s).value(u"why"_s).toString(), u"Why elsewhere"_s);
     }
 
     // An open card lists at most 12 files and counts the rest; a closed one lists none.
@@ -232,7 +261,7 @@ private Q_SLOTS:
         // Largest first, as the cleaner keeps them.
         QCOMPARE(listed.first().toMap().value(u"path"_s).toString(), u"/home/dev/.codex-old/f0"_s);
         QCOMPARE(row.value(u"moreText"_s).toString(), more);
-        QCOMPARE(row.value(u"countLine"_s).toString(), QString::number(files) + u" tệp · ~/.codex-old"_s);
+        QCOMPARE(row.value(u"countLine"_s).toString(), QString::number(files) + u" tệp · ~/.codex/sessions"_s);
         sheet->toggleExpanded(u"codex-old"_s);
         QCOMPARE(rowOf(*sheet, u"codex-old"_s).value(u"files"_s).toList().size(), 0);
     }
