@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+
+// The two lines of a team key: its name over its environment name, each cut to one line.
+//   TeamKeyLabel { name: row.name; envName: row.envName }
+ColumnLayout {
+    id: label
+
+    property string name
+    property string envName
+
+    spacing: 1
+
+    CYText {
+        Layout.fillWidth: true
+        text: label.name
+        font: CYFont.appText(14, Font.Bold)
+        color: CYColor.ink
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+    CYText {
+        Layout.fillWidth: true
+        text: label.envName
+        font: CYFont.mono(11, Font.Medium)
+        color: CYColor.inkSecondary
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+}

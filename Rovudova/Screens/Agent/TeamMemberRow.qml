@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+
+// One member of the team sheet: the avatar letter (mint for the owner), the shown name over
+// the detail line (pending invitations in a fixed amber), the role chip and, for the owner
+// looking at anyone else, the member menu, made from the sheet model's plain values at each
+// opening. `row` is one entry of the model's memberRows.
+Item {
+    id: member
+
+    required property var row
+    readonly property var model: member.row.host
+
+    implicitWidth: 400
+    implicitHeight: line.implicitHeight + 18 + (member.row.divider ? 1 : 0)
+
+    property var menuObjects: []
+    function buildMenu() {
+        const old = member.menuObjects
+        const made = []
+        const sections = []
+        const entries = member.model.memberMenu(member.row.index)
+        for (let s = 0; s < entries.length; ++s) {
+            const items = []
+            for (let i = 0; i < entries[s].items.length; ++i) {
+                const entry = entries[s].items[i]
+                const item = menuItemComponent.createObject(member, {
+                    title: entry.title, icon: entry.icon, detail: entry.detail,
+                    destructive: entry.destructive })
+                item.triggered.connect(() => member.model.memberAction(member.row.index, entry.action))
+                items.push(item)
+                made.push(item)
+            }
+            const section = menuSectionComponent.createObject(member, {})
+            section.items = items
+            sections.push(section)
+            made.push(section)
+        }
+        member.menuObjects = made
+        menu.sections = sections
+        for (let i = 0; i < old.length; ++i)
+            old[i].destroy()
+    }
+    Component.onDestruction: menu.sections = []
+
+    Component {
+        id: menuItemComponent
+        CYMenuItem {}
+    }
+    Component {
+        id: menuSectionComponent
+        CYMenuSection {}
+    }
+
+    RowLayout {
+        id: line
+        x: 12
+        y: 9
+        width: member.width - 24
+        spacing: 12
+
+        Rectangle {
+            Layout.preferredWidth: 36
+            Layout.preferredHeight: 36
+            radius: 18
+            color: member.row.owner ? CYColor.mint : CYColor.line
+
+            CYText {
+                anchors.centerIn: parent
+                text: member.row.letter
+                font: CYFont.appText(15, Font.Bold)
+                color: member.row.owner ? CYColor.onMint : CYColor.ink
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            spacing: 1
+
+            CYText {
+                objectName: "teamSheet.memberName"
+                Layout.fillWidth: true
+                text: member.row.name
+                font: CYFont.appText(14, Font.Bold)
+                color: CYColor.ink
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            CYText {
+                Layout.fillWidth: true
+                text: member.row.detail
+                font: CYFont.appText(12, Font.Medium)
+                color: member.row.pending ? "#C98A00" : CYColor.inkSecondary // fixed colour: the pending amber
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+
+        Item {
+            Layout.preferredWidth: 6
+        }
+
+        Rectangle {
+            Layout.preferredHeight: 24
+            Layout.preferredWidth: chip.implicitWidth + 18
+            radius: 12
+            color: CYColor.line
+
+            CYText {
+                id: chip
+                anchors.centerIn: parent
+                text: member.row.role
+                font: CYFont.appText(11, Font.Bold)
+                color: CYColor.ink
+            }
+        }
+
+        CYPopMenu {
+            id: menu
+            objectName: "teamSheet.memberMenu"
+            visible: member.row.hasMenu
+            menuWidth: 250
+            Accessible.name: member.row.name
+            onOpenChanged: {
+                if (menu.open)
+                    member.buildMenu()
+            }
+
+            contentItem: Item {
+                implicitWidth: 30
+                implicitHeight: 30
+
+                CYIcon {
+                    anchors.centerIn: parent
+                    name: "ellipsis"
+                    size: 13
+                    color: CYColor.ink
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        visible: member.row.divider
+        x: 60
+        width: member.width - 60
+        anchors.bottom: parent.bottom
+        height: 1
+        color: CYColor.line
+    }
+}
