@@ -787,6 +787,29 @@
     </message>
 </context>
 <context>
+    <name>RotateChecklistContent</name>
+    <message>
+        <source>Rotate key đã chia sẻ</source>
+        <translation>Rotate shared keys</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>Đã rotate</source>
+        <translation>Rotated</translation>
+    </message>
+    <message>
+        <source>Xong</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Để sau</source>
+        <translation>Later</translation>
+    </message>
+</context>
+<context>
     <name>RotateSheetContent</name>
     <message>
         <source>Copy key mới</source>
@@ -3194,6 +3217,52 @@ Don&apos;t have Rovudova yet? %@</translation>
     <message>
         <source>Đám mây riêng tư</source>
         <translation>Private cloud</translation>
+    </message>
+</context>
+<context>
+    <name>TeamSheet</name>
+    <message>
+        <source>Họ ngừng nhận key mới ngay. Key cũ họ đã thấy vẫn dùng được tới khi bạn rotate.</source>
+        <translation>They stop receiving new keys at once. Old keys they have seen keep working until you rotate them.</translation>
+    </message>
+    <message>
+        <source>Xoá khỏi nhóm</source>
+        <translation>Remove from team</translation>
+    </message>
+</context>
+<context>
+    <name>TeamSheetContent</name>
+    <message>
+        <source>Nhóm không còn trên máy này</source>
+        <translation>This team is no longer on this computer</translation>
+    </message>
+    <message>
+        <source>Đóng</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Thêm</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>Tên nhóm</source>
+        <translation>Team name</translation>
+    </message>
+    <message>
+        <source>Lưu</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Thành viên nhóm</source>
+        <translation>Team members</translation>
+    </message>
+    <message>
+        <source>Đang tải từ đám mây…</source>
+        <translation>Loading from the cloud…</translation>
+    </message>
+    <message>
+        <source>Key của nhóm</source>
+        <translation>Team keys</translation>
     </message>
 </context>
 <context>
