@@ -229,31 +229,13 @@ QString TeamSheetModel::emptyKeysText() const
     return Tr::tr("Chưa có key. Chủ nhóm hoặc Quản lý sẽ thêm key cho bạn.");
 }
 
-void TeamSheetModel::setNewName(const QString &name)
-{
-    if (name == m_newName)
-        return;
-    m_newName = name;
-    Q_EMIT changed();
-}
+void TeamSheetModel::setNewName(const QString &name) { assign(m_newName, name); }
 
 bool TeamSheetModel::canSaveName() const { return !TeamText::trimSpacesAndTabs(m_newName).isEmpty(); }
 
-void TeamSheetModel::setShowManualInvite(bool show)
-{
-    if (show == m_showManualInvite)
-        return;
-    m_showManualInvite = show;
-    Q_EMIT changed();
-}
+void TeamSheetModel::setShowManualInvite(bool show) { assign(m_showManualInvite, show); }
 
-void TeamSheetModel::setAskRemove(bool ask)
-{
-    if (ask == m_askRemove)
-        return;
-    m_askRemove = ask;
-    Q_EMIT changed();
-}
+void TeamSheetModel::setAskRemove(bool ask) { assign(m_askRemove, ask); }
 
 QString TeamSheetModel::removeTitle() const
 {
@@ -261,13 +243,7 @@ QString TeamSheetModel::removeTitle() const
     return Tr::text("Xoá %@ khỏi nhóm?", name);
 }
 
-void TeamSheetModel::setAskDelete(bool ask)
-{
-    if (ask == m_askDelete)
-        return;
-    m_askDelete = ask;
-    Q_EMIT changed();
-}
+void TeamSheetModel::setAskDelete(bool ask) { assign(m_askDelete, ask); }
 
 QString TeamSheetModel::deleteTitle() const
 {
@@ -327,29 +303,11 @@ void TeamSheetModel::setShare(ck::SharePtr share)
     refresh();
 }
 
-void TeamSheetModel::setError(const QString &error)
-{
-    if (error == m_error)
-        return;
-    m_error = error;
-    Q_EMIT changed();
-}
+void TeamSheetModel::setError(const QString &error) { assign(m_error, error); }
 
-void TeamSheetModel::setLoading(bool loading)
-{
-    if (loading == m_loading)
-        return;
-    m_loading = loading;
-    Q_EMIT changed();
-}
+void TeamSheetModel::setLoading(bool loading) { assign(m_loading, loading); }
 
-void TeamSheetModel::setRenaming(bool renaming)
-{
-    if (renaming == m_renaming)
-        return;
-    m_renaming = renaming;
-    Q_EMIT changed();
-}
+void TeamSheetModel::setRenaming(bool renaming) { assign(m_renaming, renaming); }
 
 void TeamSheetModel::load()
 {

@@ -245,6 +245,15 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    // Stores a changed value of the sheet's state and tells the views.
+    template <typename T>
+    void assign(T &field, const T &value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT changed();
+    }
     void refresh();
     // Days left are asked of the team service only when the share or the team's lifetime
     // changed, never while the rows are drawn.
