@@ -2783,6 +2783,98 @@ Don&apos;t have Rovudova yet? %@</translation>
         <source>Đám mây không tự gửi thư. Bạn gửi link cho %@ bằng Mail / tin nhắn, chỉ tài khoản đó mở được.</source>
         <translation>The cloud sends no e-mail itself. Send the link to %@ by Mail / message; only that account can open it.</translation>
     </message>
+    <message>
+        <source>&lt; 1 giây</source>
+        <translation>&lt; 1 s</translation>
+    </message>
+    <message>
+        <source>%lld phút %lld giây</source>
+        <translation>%lld min %lld s</translation>
+    </message>
+    <message>
+        <source>%lld bị lộ</source>
+        <translation>%lld exposed</translation>
+    </message>
+    <message>
+        <source>%lld chưa lưu</source>
+        <translation>%lld unsaved</translation>
+    </message>
+    <message>
+        <source>Đã dừng</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>Sạch</source>
+        <translation>Clean</translation>
+    </message>
+    <message>
+        <source>Sạch · %lld tệp</source>
+        <translation>Clean · %lld files</translation>
+    </message>
+    <message>
+        <source>%lld phát hiện</source>
+        <translation>%lld found</translation>
+    </message>
+    <message>
+        <source>Tệp tải về · %@</source>
+        <translation>Downloaded file · %@</translation>
+    </message>
+    <message>
+        <source>Vừa copy vào clipboard</source>
+        <translation>Just copied to the clipboard</translation>
+    </message>
+    <message>
+        <source>Thủ công</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>Tự động</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>%lld tệp · %@ · %@</source>
+        <translation>%lld files · %@ · %@</translation>
+    </message>
+    <message>
+        <source>Lần quét %@</source>
+        <translation>Scan of %@</translation>
+    </message>
+    <message>
+        <source>Phát hiện (%lld)</source>
+        <translation>Found (%lld)</translation>
+    </message>
+    <message>
+        <source>Key trong kho bị lộ · %@</source>
+        <translation>Stored key exposed · %@</translation>
+    </message>
+    <message>
+        <source>Key chưa lưu · %@</source>
+        <translation>Unsaved key · %@</translation>
+    </message>
+    <message>
+        <source>%lld lần quét</source>
+        <translation>%lld scans</translation>
+    </message>
+    <message>
+        <source>Không có vấn đề nào</source>
+        <translation>No problems</translation>
+    </message>
+    <message>
+        <source>%lld key bị lộ · %lld key chưa lưu</source>
+        <translation>%lld keys exposed · %lld keys unsaved</translation>
+    </message>
+    <message>
+        <source>Không tìm thấy key nào trong lịch sử %@.</source>
+        <translation>No keys found in the %@ history.</translation>
+    </message>
+    <message>
+        <source>+%lld chỗ khác</source>
+        <translation>+%lld more places</translation>
+    </message>
+    <message>
+        <source>Key chưa lưu (%lld)</source>
+        <translation>Unsaved keys (%lld)</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>
@@ -2819,6 +2911,40 @@ Don&apos;t have Rovudova yet? %@</translation>
     <message>
         <source>Không key nào cần xử lý. Bé Chốt vẫn canh lịch sử agent giúp bạn.</source>
         <translation>No key needs attention. Bé Chốt keeps watching the agent histories for you.</translation>
+    </message>
+</context>
+<context>
+    <name>ScanHistorySheet</name>
+    <message>
+        <source>Lịch sử quét</source>
+        <translation>Scan history</translation>
+    </message>
+    <message>
+        <source>Thêm</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>Xoá lịch sử quét</source>
+        <translation>Clear scan history</translation>
+    </message>
+    <message>
+        <source>Chưa có lần quét nào.</source>
+        <translation>No scans yet.</translation>
+    </message>
+</context>
+<context>
+    <name>ScanRecordDetail</name>
+    <message>
+        <source>Không tìm thấy key nào trong lần quét này</source>
+        <translation>No keys found in this scan</translation>
+    </message>
+    <message>
+        <source>Nguồn</source>
+        <translation>Sources</translation>
+    </message>
+    <message>
+        <source>Hiện tệp trong trình quản lý tệp</source>
+        <translation>Show the file in the file manager</translation>
     </message>
 </context>
 <context>
@@ -3197,6 +3323,33 @@ Don&apos;t have Rovudova yet? %@</translation>
     </message>
 </context>
 <context>
+    <name>SourceFindingsSheet</name>
+    <message>
+        <source>Key trong kho bị lộ ở đây</source>
+        <translation>Stored keys exposed here</translation>
+    </message>
+    <message>
+        <source>Key lạ chưa lưu (đã lộ)</source>
+        <translation>Unknown keys not saved (exposed)</translation>
+    </message>
+    <message>
+        <source>Key lạ đã nằm trong lịch sử chat — lưu lại rồi rotate ở trang nhà cung cấp.</source>
+        <translation>Unknown keys are already in a chat history — save them, then rotate them on the provider&apos;s site.</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>Lưu</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Bỏ qua</source>
+        <translation>Skip</translation>
+    </message>
+</context>
+<context>
     <name>StorageDiagram</name>
     <message>
         <source>Máy của bạn</source>
@@ -3322,6 +3475,21 @@ Don&apos;t have Rovudova yet? %@</translation>
     <message>
         <source>Xoá người xong, Bé Chốt nhắc rotate những key họ đã thấy.</source>
         <translation>After you remove someone, Bé Chốt reminds you to rotate the keys they saw.</translation>
+    </message>
+</context>
+<context>
+    <name>UnsavedKeyList</name>
+    <message>
+        <source>Bỏ qua tất cả</source>
+        <translation>Skip all</translation>
+    </message>
+    <message>
+        <source>Lưu</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Bỏ qua</source>
+        <translation>Skip</translation>
     </message>
 </context>
 <context>

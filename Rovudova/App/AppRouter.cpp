@@ -7,6 +7,7 @@
 #include "GuiMainWindowHost.h"
 #include "Localization.h"
 #include "MainWindowHost.h"
+#include "OneShotTimer.h"
 #include "PasswordGenerator.h"
 #include "Toaster.h"
 #include "VaultStore.h"
@@ -150,6 +151,19 @@ void AppRouter::setQuickSave(std::optional<QuickSaveRequest> request)
         return;
     m_quickSave = std::move(request);
     Q_EMIT quickSaveChanged();
+}
+
+void AppRouter::setQuickSaveAfter(QuickSaveRequest request, std::chrono::milliseconds delay)
+{
+    if (!m_quickSaveTimer) {
+        m_quickSaveTimer = m_services.makeTimer();
+        connect(m_quickSaveTimer.get(), &OneShotTimer::timeout, this, [this] {
+            if (std::optional<QuickSaveRequest> waiting = std::exchange(m_waitingQuickSave, std::nullopt))
+                setQuickSave(std::move(*waiting));
+        });
+    }
+    m_waitingQuickSave = std::move(request);
+    m_quickSaveTimer->start(delay);
 }
 
 void AppRouter::setSelectedSecret(std::optional<QUuid> id)

@@ -16,6 +16,8 @@
 //   handleURL(QString)        a "rovudova:" link, judged on its raw text
 //   joinTeam(accept)          teams tab, the team 0.3 s later, a toast; TeamJoiner::join gives `accept`
 //   quickSaveFromClipboard()  the main window, then the editor with the clipboard's text
+//   setQuickSaveAfter(request, delay)  sets quickSave once `delay` has passed on a timer of
+//                             the router's own, so a screen that asked may go away meanwhile
 //   generatePasswordCommand() a 20-character password copied (marked), the window, the editor
 //   lockNow()                 locks (when unlocking is required) and unloads the vault, always
 //   showMainWindow()          raises the main window, else calls mainWindowOpener
@@ -50,6 +52,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -142,6 +145,12 @@ public:
     // Sets a new request with `text` (a text, or null/undefined for none) and no suggestion.
     Q_INVOKABLE void requestQuickSave(const QVariant &text);
     Q_INVOKABLE void clearQuickSave() { setQuickSave(std::nullopt); }
+    // Sets `request` once `delay` has passed (the router's timer, made by its factory): the
+    // screen that asked closes its sheet first and may be gone when the editor opens. A later
+    // call replaces a request still waiting.
+    void setQuickSaveAfter(QuickSaveRequest request, std::chrono::milliseconds delay);
+    // The request still waiting, for tests.
+    const std::optional<QuickSaveRequest> &waitingQuickSave() const { return m_waitingQuickSave; }
 
     // One link delivered to the application. The scheme and the host are judged on the raw
     // text, case-sensitively: QUrl would lowercase both.
@@ -180,6 +189,8 @@ private:
     Services m_services;
     std::optional<CYTab> m_openTab;
     std::optional<QuickSaveRequest> m_quickSave;
+    std::unique_ptr<OneShotTimer> m_quickSaveTimer;
+    std::optional<QuickSaveRequest> m_waitingQuickSave;
     std::optional<QUuid> m_selectedSecret;
     bool m_showGuide = false;
     std::optional<QString> m_openTeam;

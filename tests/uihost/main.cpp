@@ -110,6 +110,13 @@
 //               {"label", "enabled"}, "historyEnabled", "autoScanBadge", "chips" (source id →
 //               {"state", "count"}), "missing" (short names), "openSource" (a source id or
 //               null) and "showHistory".
+//   `state.safety` also holds "unsaved" {"header", "dismissAll", "rows" [{"title", "origin", "fingerprint"}]}
+//               (never a masked value); while a source's findings show, "findings" {"source",
+//               "title", "subtitle", "mood", "exposed" [{"name", "locations"}], "unknown"
+//               [{"fingerprint", "title", "location"}], "rotating"}; while the scan history
+//               shows, "history" {"count", "subtitle", "badges", "detail" (while a scan's detail
+//               shows: {"title", "subtitle", "mood", "findings" [{"title", "kind", "source",
+//               "location"}], "sources" [{"name", "status"}]})}.
 //   The host runs the application's clipboard watcher (the start-up's step, 0.8 s): `state`
 //               holds "clipboardWatcher": {"capture"} (whether a capture hook is installed).
 //   quit        {"ok": true}, then ends

@@ -321,20 +321,29 @@ Item {
         }
     }
 
-    // The findings of a source and the scan history, each in its sheet once it exists.
+    // The findings of a source and the scan history, each a new sheet per presentation; the
+    // sheet's own close (or Escape) clears the request.
     CYSheetHost {
         id: findingsSheet
         objectName: "safety.findingsSheet"
         width: 600
         height: 620
-        presented: panel.model.openSource !== "" && findingsLoader.status === Loader.Ready
         onPresentedChanged: {
             if (!findingsSheet.presented)
                 panel.model.openSource = ""
         }
         Loader {
             id: findingsLoader
-            source: ScreenCatalog.url("SourceFindingsSheet")
+            active: findingsSheet.presented
+            sourceComponent: SourceFindingsSheet {}
+            onLoaded: (findingsLoader.item as SourceFindingsSheet).model.source = panel.model.openSource
+
+            Connections {
+                target: findingsLoader.item as SourceFindingsSheet
+                function onClose() {
+                    findingsSheet.presented = false
+                }
+            }
         }
     }
     CYSheetHost {
@@ -342,14 +351,32 @@ Item {
         objectName: "safety.historySheet"
         width: 640
         height: 680
-        presented: panel.model.showHistory && historyLoader.status === Loader.Ready
         onPresentedChanged: {
             if (!historySheet.presented)
                 panel.model.showHistory = false
         }
         Loader {
             id: historyLoader
-            source: ScreenCatalog.url("ScanHistorySheet")
+            active: historySheet.presented
+            sourceComponent: ScanHistorySheet {}
+            onLoaded: (historyLoader.item as ScanHistorySheet).model.scanner = panel.model.scanner
+
+            Connections {
+                target: historyLoader.item as ScanHistorySheet
+                function onClose() {
+                    historySheet.presented = false
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: panel.model
+        function onOpenSourceChanged() {
+            findingsSheet.presented = panel.model.openSource !== ""
+        }
+        function onShowHistoryChanged() {
+            historySheet.presented = panel.model.showHistory
         }
     }
 

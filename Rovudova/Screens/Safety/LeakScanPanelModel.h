@@ -34,6 +34,8 @@ class LeakScanPanelModel : public QObject {
     Q_CLASSINFO("testStateName", "safety.scanPanel")
     // A scanner runs in this program; without one the panel is not shown.
     Q_PROPERTY(bool available READ available CONSTANT)
+    // The scanner it reads (a LeakScanPanelScanner), for the history sheet; null without one.
+    Q_PROPERTY(QObject *scanner READ scannerObject CONSTANT)
     Q_PROPERTY(QString state READ state NOTIFY changed)
     Q_PROPERTY(bool hasAccess READ hasAccess NOTIFY changed)
     Q_PROPERTY(bool isManualScan READ isManualScan NOTIFY changed)
@@ -133,6 +135,7 @@ public:
 
     const Face &face() const { return m_face; }
     bool available() const { return m_scanner != nullptr; }
+    QObject *scannerObject() const { return m_scanner; }
     QString state() const { return m_face.state; }
     bool hasAccess() const { return m_scannerState.hasAccess; }
     bool isManualScan() const { return m_scannerState.isManualScan; }

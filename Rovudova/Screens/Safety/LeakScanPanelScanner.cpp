@@ -46,3 +46,7 @@ void LeakScannerPanelScanner::stop() { m_scanner.stop(); }
 void LeakScannerPanelScanner::chooseHome() { m_scanner.chooseHome(); }
 
 void LeakScannerPanelScanner::forgetHome() { m_scanner.forgetHome(); }
+
+void LeakScannerPanelScanner::clearHistory() { m_scanner.clearHistory(); }
+
+std::optional<QString> LeakScannerPanelScanner::home() const { return m_scanner.resolveHome(); }

@@ -56,6 +56,10 @@ public:
     virtual void stop() = 0;
     virtual void chooseHome() = 0;
     virtual void forgetHome() = 0;
+    // Empties the history and writes the empty list to the history file.
+    virtual void clearHistory() = 0;
+    // The Home folder the scanner writes "~" for: the granted folder while it exists.
+    virtual std::optional<QString> home() const = 0;
 
 Q_SIGNALS:
     // Any observed field changed.
@@ -74,6 +78,8 @@ public:
     void stop() override;
     void chooseHome() override;
     void forgetHome() override;
+    void clearHistory() override;
+    std::optional<QString> home() const override;
 
 private:
     LeakScanner &m_scanner;

@@ -17,6 +17,7 @@
 #include "ProcFsProcessTable.h"
 #include "QuickGuideModel.h"
 #include "ScriptedScanPanelScanner.h"
+#include "ServiceProvider.h"
 #include "UserDefaults.h"
 #include "AppLanguage.h"
 #include "Detection.h"
@@ -203,6 +204,84 @@ void seedSafety(AppFixture &f)
     store.recordExposure(stripe.id, QStringLiteral("Codex"), QStringLiteral("~/.codex/sessions/2026/rollout.jsonl"), stripe.fingerprint());
 }
 
+// What a scan found: keys seen in the shell's history and unsaved keys from every origin.
+void seedFindings(AppFixture &f)
+{
+    VaultStore &store = f.store();
+    // Made-up values of the right shapes (fake keys).
+    const Secret openai = *store.add(key(QStringLiteral("OpenAI production"), SecretKind::apiKey, QStringLiteral("openai"),
+                                         QStringLiteral("OPENAI_API_KEY"), QStringLiteral("sk-proj-FAKEfakeFAKEfake0201")));
+    const Secret stripe = *store.add(key(QStringLiteral("Stripe live"), SecretKind::apiKey, QStringLiteral("stripe"),
+                                         QStringLiteral("STRIPE_SECRET_KEY"), QStringLiteral("sk_live_FAKEfakeFAKEfake0202")));
+    const QStringList files{QStringLiteral("~/.zsh_history"), QStringLiteral("~/.bash_history"),
+                            QStringLiteral("~/.local/share/fish/fish_history"),
+                            QStringLiteral("~/projects/rovudova-demo/.history/2026-12-16-session-with-a-very-long-name.log"),
+                            QStringLiteral("~/.zhistory")};
+    for (const QString &file : files)
+        store.recordExposure(openai.id, QStringLiteral("Shell"), file, openai.fingerprint());
+    store.recordExposure(stripe.id, QStringLiteral("Shell"), files.constFirst(), stripe.fingerprint());
+    const auto detected = [](const QString &value, SecretKind kind, const QString &provider) {
+        Detection d;
+        d.value = value;
+        d.kind = kind;
+        if (!provider.isEmpty())
+            d.provider = ServiceProvider::forID(provider);
+        return d;
+    };
+    store.suggest(detected(QStringLiteral("FAKE-plain-password-0207"), SecretKind::password, QString()),
+                  SecretSuggestion::Clipboard{});
+    store.suggest(detected(QStringLiteral("sk-ant-FAKEfakeFAKEfake0206"), SecretKind::apiKey, QStringLiteral("anthropic")),
+                  SecretSuggestion::Agent{QStringLiteral("Claude Code")});
+    store.suggest(detected(QStringLiteral("AKIAFAKEFAKEFAKE0205"), SecretKind::apiKey, QStringLiteral("aws")),
+                  SecretSuggestion::DownloadedFile{QStringLiteral("/home/ana/Downloads/rootkey-credentials.csv")});
+    store.suggest(detected(QStringLiteral("xoxb-FAKEfakeFAKEfake0204"), SecretKind::token, QStringLiteral("slack")),
+                  SecretSuggestion::AgentHistory{QStringLiteral("Claude Code"),
+                                                 QStringLiteral("~/.claude/projects/-home-ana-projects-rovudova-demo/"
+                                                                "8f3a91c2-d4e5-b6a7-c8d9-session.jsonl")});
+    store.suggest(detected(QStringLiteral("ghp_FAKEfakeFAKEfakeFAKEfakeFAKEfake0203"), SecretKind::token, QStringLiteral("github")),
+                  SecretSuggestion::AgentHistory{QStringLiteral("Shell"), QStringLiteral("~/.zsh_history")});
+}
+
+ScanRecord::Finding scanFinding(bool exposed, const QString &title, const QString &masked, const QString &source,
+                                const QString &location)
+{
+    ScanRecord::Finding f;
+    f.kind = exposed ? ScanRecord::Finding::Kind::exposed : ScanRecord::Finding::Kind::unsaved;
+    f.title = title;
+    f.masked = masked;
+    f.source = source;
+    f.location = location;
+    return f;
+}
+
+ScanRecord scanRecord(const QDateTime &date, bool manual, qint64 files, qint64 bytes, double duration, bool stopped)
+{
+    ScanRecord r;
+    r.date = date;
+    r.manual = manual;
+    r.files = files;
+    r.bytes = bytes;
+    r.duration = duration;
+    r.stopped = stopped;
+    return r;
+}
+
+ScanRecord detailedRecord(const QDateTime &now)
+{
+    ScanRecord r = scanRecord(now.addSecs(-3600), true, 214, 86'400'000, 75.9, false);
+    r.findings = {scanFinding(true, QStringLiteral("OpenAI production"), QStringLiteral("sk-p••••••0201"), QStringLiteral("Shell"),
+                              QStringLiteral("~/.zsh_history")),
+                  scanFinding(false, QStringLiteral("GitHub"), QStringLiteral("ghp_••••••0203"), QStringLiteral("Claude Code"),
+                              QStringLiteral("~/.claude/projects/-home-ana-projects-rovudova-demo/8f3a91c2-d4e5-b6a7-session.jsonl"))};
+    r.sources = {{QStringLiteral("claude-code"), QStringLiteral("Claude Code"), QStringLiteral("found"), 1},
+                 {QStringLiteral("codex"), QStringLiteral("Codex"), QStringLiteral("clean"), 0},
+                 {QStringLiteral("gemini"), QStringLiteral("Gemini CLI / Antigravity"), QStringLiteral("clean"), 12},
+                 {QStringLiteral("cursor"), QStringLiteral("Cursor"), QStringLiteral("skipped"), 0},
+                 {QStringLiteral("aider"), QStringLiteral("Aider"), QStringLiteral("missing"), 0},
+                 {QStringLiteral("shell"), QStringLiteral("Shell"), QStringLiteral("found"), 1}};
+    return r;
+}
+
 } // namespace
 
 GalleryVaults::GalleryVaults(QObject *parent)
@@ -211,12 +290,15 @@ GalleryVaults::GalleryVaults(QObject *parent)
     , m_seeded(std::make_unique<AppFixture>())
     , m_twoTeams(std::make_unique<AppFixture>())
     , m_safety(std::make_unique<AppFixture>())
+    , m_findings(std::make_unique<AppFixture>())
 {
     m_empty->unlock();
     m_seeded->unlock();
     m_twoTeams->unlock();
     m_safety->unlock();
     seedSafety(*m_safety);
+    m_findings->unlock();
+    seedFindings(*m_findings);
     seed(*m_seeded);
     seedTwoTeams(*m_twoTeams);
     // The views the pages draw read the seeded vault; the Safety screen's disk card a disk
@@ -264,8 +346,15 @@ struct GalleryVaults::ScanPanel {
     std::unique_ptr<LeakScanPanelModel> model;
 };
 
+struct GalleryVaults::Findings {
+    ScriptedScanPanelScanner scanner;
+    FakeFileManager files;
+    std::unique_ptr<QObject> model;
+};
+
 GalleryVaults::~GalleryVaults()
 {
+    m_findingModels.clear();
     m_cleanups.clear();
     m_disks.clear();
     m_scanPanels.clear();
@@ -576,4 +665,66 @@ CleanupSheetModel *GalleryVaults::cleanupSheet(const QString &state, const QStri
     QJSEngine::setObjectOwnership(cleanup->model.get(), QJSEngine::CppOwnership);
     m_cleanups.push_back(std::move(cleanup));
     return m_cleanups.back()->model.get();
+}
+
+UnsavedKeysModel *GalleryVaults::unsavedKeys()
+{
+    auto entry = std::make_unique<Findings>();
+    auto *model = new UnsavedKeysModel(UnsavedKeysModel::Services{m_findings->store(), m_findings->router});
+    entry->model.reset(model);
+    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    m_findingModels.push_back(std::move(entry));
+    return model;
+}
+
+SourceFindingsModel *GalleryVaults::findings(const QString &source)
+{
+    auto entry = std::make_unique<Findings>();
+    auto *model = new SourceFindingsModel(SourceFindingsModel::Services{m_findings->store(), m_findings->router});
+    model->setSource(source);
+    entry->model.reset(model);
+    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    m_findingModels.push_back(std::move(entry));
+    return model;
+}
+
+ScanHistoryModel *GalleryVaults::history(const QString &state)
+{
+    auto entry = std::make_unique<Findings>();
+    if (state == QLatin1String("full")) {
+        const QDateTime now = m_findings->vault.clock.now();
+        ScanRecord exposed = detailedRecord(now);
+        ScanRecord unsaved = scanRecord(now.addSecs(-2 * day), false, 3, 48'000, 0.4, false);
+        unsaved.findings = {scanFinding(false, QStringLiteral("GitHub"), QStringLiteral("ghp_••••••0203"), QStringLiteral("Shell"),
+                                        QStringLiteral("~/.zsh_history")),
+                            scanFinding(false, QStringLiteral("API key"), QStringLiteral("zz12••••••abcd"), QStringLiteral("Shell"),
+                                        QStringLiteral("~/.bash_history"))};
+        entry->scanner.current.history = {exposed, unsaved,
+                                          scanRecord(now.addSecs(-3 * day), true, 96, 12'300'000, 59.9, true),
+                                          scanRecord(now.addSecs(-4 * day), false, 1, 2'048, 125.7, false)};
+    }
+    auto *model = new ScanHistoryModel(ScanHistoryModel::Services{&entry->scanner, entry->files, QStringLiteral("/home/ana")});
+    entry->model.reset(model);
+    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    m_findingModels.push_back(std::move(entry));
+    return model;
+}
+
+ScanRecordDetailModel *GalleryVaults::recordDetail(const QString &state)
+{
+    auto entry = std::make_unique<Findings>();
+    ScanRecord record = detailedRecord(m_findings->vault.clock.now());
+    if (state == QLatin1String("clean")) {
+        record.findings.clear();
+        record.manual = false;
+        for (ScanRecord::SourceResult &source : record.sources) {
+            if (source.state == QLatin1String("found"))
+                source = {source.id, source.name, QStringLiteral("clean"), 4};
+        }
+    }
+    auto *model = new ScanRecordDetailModel(record, ScanRecordDetailModel::Services{entry->files, [] { return QStringLiteral("/home/ana"); }});
+    entry->model.reset(model);
+    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    m_findingModels.push_back(std::move(entry));
+    return model;
 }

@@ -6,6 +6,9 @@
 #include "LeakScanPanelModel.h"
 #include "QuickGuideModel.h"
 #include "SafetyModel.h"
+#include "ScanHistoryModel.h"
+#include "SourceFindingsModel.h"
+#include "UnsavedKeysModel.h"
 #include "VaultListModel.h"
 #include "VaultScreenModel.h"
 
@@ -74,6 +77,17 @@ public:
     // "noAccess", "idle" (a history, keys exposed), "autoScan", "manualScan" (42 %, a chip in
     // every state, a long path) or "result" (two findings).
     Q_INVOKABLE LeakScanPanelModel *scanPanel(const QString &face);
+    // The "findings" vault's unsaved keys, one from each origin (a long history location, a
+    // downloaded file, an agent, the clipboard, a key without a provider).
+    Q_INVOKABLE UnsavedKeysModel *unsavedKeys();
+    // The findings sheet of a source over the "findings" vault: "shell" (a key in five files, one
+    // in one, an unknown key) or "cursor" (nothing).
+    Q_INVOKABLE SourceFindingsModel *findings(const QString &source);
+    // The scan history over a scripted scanner: "full" (one record per badge) or "empty".
+    Q_INVOKABLE ScanHistoryModel *history(const QString &state);
+    // The detail of a record with findings of both kinds and a source in every state; "clean":
+    // a record without findings.
+    Q_INVOKABLE ScanRecordDetailModel *recordDetail(const QString &state);
 
 Q_SIGNALS:
     void rowsChanged();
@@ -99,6 +113,9 @@ private:
     std::vector<std::unique_ptr<Disk>> m_disks;
     struct Cleanup;
     std::vector<std::unique_ptr<Cleanup>> m_cleanups;
+    std::unique_ptr<AppFixture> m_findings;
+    struct Findings;
+    std::vector<std::unique_ptr<Findings>> m_findingModels;
 
     DiskMonitor &monitor(qint64 available, qint64 total);
     struct ScanPanel;

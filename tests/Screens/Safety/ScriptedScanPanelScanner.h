@@ -6,7 +6,7 @@
 
 // The leak-scan panel's scanner as a test writes it: the state is set field by field
 // (`set`), and every request is recorded in order in `calls` ("scan manual", "skip ID",
-// "stop", "chooseHome", "forgetHome"). A scan returns at once; chooseHome grants the access
+// "stop", "chooseHome", "forgetHome", "clearHistory"). A scan returns at once; chooseHome grants the access
 // when `grants` says so, forgetHome takes it away, as the scanner does.
 class ScriptedScanPanelScanner final : public LeakScanPanelScanner {
 public:
@@ -18,6 +18,8 @@ public:
     State current;
     QStringList calls;
     bool grants = true;
+    // The granted Home folder.
+    std::optional<QString> grantedHome;
 
     State state() const override { return current; }
 
@@ -55,4 +57,10 @@ public:
             s.foundSources.clear();
         });
     }
+    void clearHistory() override
+    {
+        calls.append(QStringLiteral("clearHistory"));
+        set([](State &s) { s.history.clear(); });
+    }
+    std::optional<QString> home() const override { return grantedHome; }
 };
