@@ -206,9 +206,12 @@ private Q_SLOTS:
         QVERIFY(keyNamed(cloudB, QStringLiteral("PERSONAL")).isEmpty());
         QCOMPARE(teamNamed(cloudB, QStringLiteral("Backend")).value(QLatin1String("role")).toString(), QStringLiteral("Quản lý"));
         QCOMPARE(teamNamed(cloudB, QStringLiteral("Backend")).value(QLatin1String("canEdit")).toBool(), true);
-        // The router opened the teams tab with its toast.
-        QCOMPARE(hostB.ask(QStringLiteral("state")).value(QLatin1String("router")).toObject().value(QLatin1String("openTeam")).toString(),
-                 teamNamed(cloudB, QStringLiteral("Backend")).value(QLatin1String("key")).toString());
+        // The router's request to open the team reached the teams tab, which took it and opened
+        // the team's sheet.
+        const QString joinedKey = teamNamed(cloudB, QStringLiteral("Backend")).value(QLatin1String("key")).toString();
+        QVERIFY(hostB.waitFor([&](const QJsonObject &state) {
+            return state.value(QLatin1String("teams")).toObject().value(QLatin1String("open")).toString() == joinedKey;
+        }));
 
         // B changes DB_URL: A gets the new value and one notice; B none.
         a(hostA, QStringLiteral("cloud sync"));
