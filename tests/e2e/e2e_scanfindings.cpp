@@ -1,0 +1,206 @@
+// What a scan found, in the application's window through the UI test host on a private X
+// server, after a manual scan over a Home folder of the test's own (a stored key's value in
+// the shell history, a GitHub token no vault holds in a Claude Code transcript): the shell's
+// findings sheet lists the stored key; "Lưu" on Claude Code's unknown key closes its sheet and
+// asks for the editor with that key; the history sheet, a scan's detail and "Xoá lịch sử quét",
+// which leaves an empty list in the history file; keys copied to the clipboard in the unsaved
+// list, and "Bỏ qua tất cả" on two. Pictures land in build/tests/uishots/.
+
+#include "../uihost/UiHost.h"
+
+#include "Secret.h"
+#include "Fingerprint.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Made-up values of the right shapes (fake keys).
+const QString storedValue = QStringLiteral("sk-proj-FAKEfakeFAKEfake0401FAKEfake");
+const QString unknownToken = QStringLiteral("ghp_Q7xW2mK9pL4nR8sT1vY6zB3cD5fG0hJ2kM4q");
+
+VaultFile seeded()
+{
+    Secret s;
+    s.id = QUuid::createUuid();
+    s.name = QStringLiteral("OpenAI production");
+    s.envName = QStringLiteral("OPENAI_API_KEY");
+    s.kind = SecretKind::apiKey;
+    s.value = storedValue;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    s.createdAt = now.addDays(-30);
+    s.updatedAt = now.addDays(-30);
+    s.rotatedAt = now.addDays(-30);
+    VaultFile vault;
+    vault.items = {s};
+    vault.teams = QList<Team>();
+    return vault;
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QJsonObject safetyOf(const QJsonObject &state) { return state.value(QLatin1String("safety")).toObject(); }
+QJsonObject partOf(const QJsonObject &state, const char *part) { return safetyOf(state).value(QLatin1String(part)).toObject(); }
+
+bool ok(const QJsonObject &answer) { return answer.value(QLatin1String("ok")).toBool(); }
+
+} // namespace
+
+class TestScanFindingsE2E : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_x.start(), qPrintable(m_x.error())); }
+    void findingsHistoryAndUnsavedKeys();
+
+private:
+    bool shot(UiHost &host, const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(UISHOTS_DIR));
+        const QString file = QStringLiteral(UISHOTS_DIR "/scanfindings-") + name + QStringLiteral(".png");
+        QFile::remove(file);
+        return ok(host.ask(QStringLiteral("shot ") + file)) && !QImage(file).isNull();
+    }
+    // A click on a button that may still be on its way in (a sheet fading in).
+    static bool clickWhenThere(UiHost &host, const QString &name)
+    {
+        return QTest::qWaitFor([&] { return ok(host.ask(QStringLiteral("click ") + name)); }, 5000);
+    }
+    bool escape(UiHost &host)
+    {
+        return !host.focusMainWindow().isEmpty()
+               && host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")});
+    }
+
+    XvfbServer m_x;
+};
+
+void TestScanFindingsE2E::findingsHistoryAndUnsavedKeys()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(write(home.filePath(QStringLiteral(".zsh_history")),
+                  "ls\nexport OPENAI_API_KEY=" + storedValue.toUtf8() + "\ngit status\n"));
+    QVERIFY(write(home.filePath(QStringLiteral(".claude/projects/demo/session.jsonl")),
+                  R"({"type":"user","message":{"content":"my token is )" + unknownToken.toUtf8() + R"("}})" "\n"));
+
+    const QVariantMap settings{{QStringLiteral("app.language"), QStringLiteral("vi")}, {QStringLiteral("quickGuideSeen"), true}};
+    UiHost host(m_x, {QStringLiteral("allow"), settings, seeded(), {QStringLiteral("-tab"), QStringLiteral("safety")}});
+    QVERIFY(host.waitForReady());
+    QVERIFY(host.waitFor([](const QJsonObject &state) { return !partOf(state, "scanPanel").isEmpty(); }));
+    QVERIFY(ok(host.ask(QStringLiteral("resize 1100 900"))));
+    QVERIFY(ok(host.ask(QStringLiteral("dialog-answer folder ") + home.path())));
+    QVERIFY(ok(host.ask(QStringLiteral("click safety.grantButton"))));
+    QVERIFY(host.waitFor([](const QJsonObject &state) {
+        return partOf(state, "scanPanel").value(QLatin1String("state")).toString() == QLatin1String("result");
+    }));
+
+    // The shell's findings: the stored key seen in the history.
+    QVERIFY(ok(host.ask(QStringLiteral("click safety.sourceChip.shell"))));
+    QVERIFY(host.waitFor([](const QJsonObject &state) {
+        const QJsonArray exposed = partOf(state, "findings").value(QLatin1String("exposed")).toArray();
+        return exposed.size() == 1
+               && exposed.at(0).toObject().value(QLatin1String("name")).toString() == QLatin1String("OpenAI production");
+    }));
+    QJsonObject findings = partOf(host.ask(QStringLiteral("state")), "findings");
+    QCOMPARE(findings.value(QLatin1String("title")).toString(), QStringLiteral("Shell"));
+    QCOMPARE(findings.value(QLatin1String("mood")).toString(), QStringLiteral("worried"));
+    QCOMPARE(findings.value(QLatin1String("exposed")).toArray().at(0).toObject().value(QLatin1String("locations")).toArray(),
+             QJsonArray{QStringLiteral("~/.zsh_history")});
+    QTest::qWait(400);
+    QVERIFY(shot(host, QStringLiteral("shell")));
+    QVERIFY(escape(host));
+    QVERIFY(host.waitFor([](const QJsonObject &state) { return partOf(state, "findings").isEmpty(); }));
+
+    // Claude Code's unknown key: "Lưu" closes the sheet, then asks for the editor with it.
+    QVERIFY(ok(host.ask(QStringLiteral("click safety.sourceChip.claude-code"))));
+    const QString token = shortFingerprint(unknownToken);
+    QVERIFY(host.waitFor([&](const QJsonObject &state) {
+        const QJsonArray unknown = partOf(state, "findings").value(QLatin1String("unknown")).toArray();
+        return unknown.size() == 1 && unknown.at(0).toObject().value(QLatin1String("fingerprint")).toString() == token;
+    }));
+    QTest::qWait(400);
+    QVERIFY(shot(host, QStringLiteral("claude-code")));
+    QVERIFY(clickWhenThere(host, QStringLiteral("safety.unknownRow.0.save")));
+    QVERIFY(host.waitFor([&](const QJsonObject &state) {
+        const QJsonObject quickSave = state.value(QLatin1String("router")).toObject().value(QLatin1String("quickSave")).toObject();
+        return partOf(state, "findings").isEmpty()
+               && quickSave.value(QLatin1String("textFingerprint")).toString() == token
+               && quickSave.value(QLatin1String("hasSuggestion")).toBool();
+    }));
+    QTest::qWait(400);
+    QVERIFY(shot(host, QStringLiteral("quick-save")));
+    QVERIFY(escape(host));
+    QVERIFY(host.waitFor([](const QJsonObject &state) {
+        return state.value(QLatin1String("router")).toObject().value(QLatin1String("quickSave")).isNull();
+    }));
+
+    // The history, a scan's detail, and clearing.
+    QVERIFY(ok(host.ask(QStringLiteral("click safety.historyButton"))));
+    QVERIFY(host.waitFor([](const QJsonObject &state) { return partOf(state, "history").value(QLatin1String("count")).toInt() == 1; }));
+    QCOMPARE(partOf(host.ask(QStringLiteral("state")), "history").value(QLatin1String("badges")).toArray(),
+             QJsonArray{QStringLiteral("1 bị lộ")});
+    QTest::qWait(400);
+    QVERIFY(shot(host, QStringLiteral("history")));
+    QVERIFY(clickWhenThere(host, QStringLiteral("safety.historyRow.0")));
+    QVERIFY(host.waitFor([](const QJsonObject &state) {
+        return partOf(state, "history").value(QLatin1String("detail")).toObject().value(QLatin1String("mood")).toString()
+               == QLatin1String("worried");
+    }));
+    const QJsonObject detail = partOf(host.ask(QStringLiteral("state")), "history").value(QLatin1String("detail")).toObject();
+    QCOMPARE(detail.value(QLatin1String("findings")).toArray().size(), 2);
+    QVERIFY(detail.value(QLatin1String("title")).toString().startsWith(QStringLiteral("Lần quét ")));
+    QTest::qWait(400);
+    QVERIFY(shot(host, QStringLiteral("detail")));
+    QVERIFY(clickWhenThere(host, QStringLiteral("safety.revealFinding.0")));
+    QVERIFY(host.waitFor([&](const QJsonObject &state) {
+        return state.value(QLatin1String("revealed")).toArray().contains(home.filePath(QStringLiteral(".zsh_history")));
+    }));
+    QVERIFY(escape(host));
+    QVERIFY(host.waitFor([](const QJsonObject &state) {
+        return !partOf(state, "history").isEmpty() && !partOf(state, "history").contains(QLatin1String("detail"));
+    }));
+    QTest::qWait(400);
+    QVERIFY(clickWhenThere(host, QStringLiteral("safety.historyMenu")));
+    QVERIFY(clickWhenThere(host, QStringLiteral("safety.clearHistoryItem")));
+    QVERIFY(host.waitFor([](const QJsonObject &state) { return partOf(state, "history").isEmpty(); }));
+    QVERIFY(!partOf(host.ask(QStringLiteral("state")), "scanPanel").value(QLatin1String("historyEnabled")).toBool());
+    QFile historyFile(host.dataHome() + QStringLiteral("/Rovudova/scan-history.json"));
+    QVERIFY(historyFile.open(QIODevice::ReadOnly));
+    const QJsonDocument written = QJsonDocument::fromJson(historyFile.readAll());
+    QVERIFY(written.isArray());
+    QVERIFY(written.array().isEmpty());
+
+    // Keys copied to the clipboard join the unsaved list (beside Claude Code's token), and
+    // "Bỏ qua tất cả" dismisses every row drawn.
+    QVERIFY(ok(host.ask(QStringLiteral(R"(suggest {"text": "xoxb-FAKEfakeFAKEfake0402", "origin": "clipboard"})"))));
+    QVERIFY(ok(host.ask(QStringLiteral(R"(suggest {"text": "AKIAFAKEFAKEFAKE0403", "origin": "clipboard"})"))));
+    QVERIFY(host.waitFor([](const QJsonObject &state) {
+        return partOf(state, "unsaved").value(QLatin1String("rows")).toArray().size() == 3;
+    }));
+    const QJsonArray rows = partOf(host.ask(QStringLiteral("state")), "unsaved").value(QLatin1String("rows")).toArray();
+    QCOMPARE(rows.at(0).toObject().value(QLatin1String("origin")).toString(), QStringLiteral("Vừa copy vào clipboard"));
+    QCOMPARE(rows.at(0).toObject().value(QLatin1String("fingerprint")).toString(), shortFingerprint(QStringLiteral("AKIAFAKEFAKEFAKE0403")));
+    QVERIFY(!rows.at(0).toObject().contains(QLatin1String("masked")));
+    QVERIFY(rows.at(2).toObject().value(QLatin1String("origin")).toString().startsWith(QStringLiteral("Claude Code · ")));
+    QTest::qWait(400);
+    QVERIFY(shot(host, QStringLiteral("unsaved")));
+    QVERIFY(clickWhenThere(host, QStringLiteral("safety.dismissAll")));
+    QVERIFY(host.waitFor([](const QJsonObject &state) { return partOf(state, "unsaved").value(QLatin1String("rows")).toArray().isEmpty(); }));
+    QTest::qWait(400);
+    QVERIFY(shot(host, QStringLiteral("unsaved-dismissed")));
+    QCOMPARE(host.quit(), 0);
+}
+
+QTEST_MAIN(TestScanFindingsE2E)
+#include "e2e_scanfindings.moc"
