@@ -11,6 +11,7 @@
 #include "Secret.h"
 #include "Fingerprint.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -64,17 +65,40 @@ private Q_SLOTS:
     void findingsHistoryAndUnsavedKeys();
 
 private:
+    // The window once two pictures in a row agree (a sheet's fade runs by frames, which are
+    // slow on a busy machine); the last one after 4 s all the same (a blinking text cursor).
     bool shot(UiHost &host, const QString &name)
     {
         QDir().mkpath(QStringLiteral(UISHOTS_DIR));
         const QString file = QStringLiteral(UISHOTS_DIR "/scanfindings-") + name + QStringLiteral(".png");
-        QFile::remove(file);
-        return ok(host.ask(QStringLiteral("shot ") + file)) && !QImage(file).isNull();
+        QImage previous;
+        QDeadlineTimer deadline(4000);
+        for (;;) {
+            QFile::remove(file);
+            if (!ok(host.ask(QStringLiteral("shot ") + file)))
+                return false;
+            const QImage image(file);
+            if (image.isNull())
+                return false;
+            if (image == previous || deadline.hasExpired())
+                return true;
+            previous = image;
+            QTest::qWait(250);
+        }
     }
     // A click on a button that may still be on its way in (a sheet fading in).
     static bool clickWhenThere(UiHost &host, const QString &name)
     {
         return QTest::qWaitFor([&] { return ok(host.ask(QStringLiteral("click ") + name)); }, 5000);
+    }
+    // A click that a sheet still fading out may take: pressed again until `shown` holds.
+    static bool clickUntil(UiHost &host, const QString &name, const std::function<bool(const QJsonObject &)> &shown)
+    {
+        return QTest::qWaitFor([&] {
+            host.ask(QStringLiteral("click ") + name);
+            QTest::qWait(300);
+            return shown(host.ask(QStringLiteral("state")));
+        }, 10000);
     }
     bool escape(UiHost &host)
     {
@@ -117,19 +141,16 @@ void TestScanFindingsE2E::findingsHistoryAndUnsavedKeys()
     QCOMPARE(findings.value(QLatin1String("mood")).toString(), QStringLiteral("worried"));
     QCOMPARE(findings.value(QLatin1String("exposed")).toArray().at(0).toObject().value(QLatin1String("locations")).toArray(),
              QJsonArray{QStringLiteral("~/.zsh_history")});
-    QTest::qWait(400);
     QVERIFY(shot(host, QStringLiteral("shell")));
     QVERIFY(escape(host));
     QVERIFY(host.waitFor([](const QJsonObject &state) { return partOf(state, "findings").isEmpty(); }));
 
     // Claude Code's unknown key: "Lưu" closes the sheet, then asks for the editor with it.
-    QVERIFY(ok(host.ask(QStringLiteral("click safety.sourceChip.claude-code"))));
     const QString token = shortFingerprint(unknownToken);
-    QVERIFY(host.waitFor([&](const QJsonObject &state) {
+    QVERIFY(clickUntil(host, QStringLiteral("safety.sourceChip.claude-code"), [&](const QJsonObject &state) {
         const QJsonArray unknown = partOf(state, "findings").value(QLatin1String("unknown")).toArray();
         return unknown.size() == 1 && unknown.at(0).toObject().value(QLatin1String("fingerprint")).toString() == token;
     }));
-    QTest::qWait(400);
     QVERIFY(shot(host, QStringLiteral("claude-code")));
     QVERIFY(clickWhenThere(host, QStringLiteral("safety.unknownRow.0.save")));
     QVERIFY(host.waitFor([&](const QJsonObject &state) {
@@ -138,7 +159,6 @@ void TestScanFindingsE2E::findingsHistoryAndUnsavedKeys()
                && quickSave.value(QLatin1String("textFingerprint")).toString() == token
                && quickSave.value(QLatin1String("hasSuggestion")).toBool();
     }));
-    QTest::qWait(400);
     QVERIFY(shot(host, QStringLiteral("quick-save")));
     QVERIFY(escape(host));
     QVERIFY(host.waitFor([](const QJsonObject &state) {
@@ -146,11 +166,10 @@ void TestScanFindingsE2E::findingsHistoryAndUnsavedKeys()
     }));
 
     // The history, a scan's detail, and clearing.
-    QVERIFY(ok(host.ask(QStringLiteral("click safety.historyButton"))));
-    QVERIFY(host.waitFor([](const QJsonObject &state) { return partOf(state, "history").value(QLatin1String("count")).toInt() == 1; }));
+    QVERIFY(clickUntil(host, QStringLiteral("safety.historyButton"),
+                       [](const QJsonObject &state) { return partOf(state, "history").value(QLatin1String("count")).toInt() == 1; }));
     QCOMPARE(partOf(host.ask(QStringLiteral("state")), "history").value(QLatin1String("badges")).toArray(),
              QJsonArray{QStringLiteral("1 bị lộ")});
-    QTest::qWait(400);
     QVERIFY(shot(host, QStringLiteral("history")));
     QVERIFY(clickWhenThere(host, QStringLiteral("safety.historyRow.0")));
     QVERIFY(host.waitFor([](const QJsonObject &state) {
@@ -160,7 +179,6 @@ void TestScanFindingsE2E::findingsHistoryAndUnsavedKeys()
     const QJsonObject detail = partOf(host.ask(QStringLiteral("state")), "history").value(QLatin1String("detail")).toObject();
     QCOMPARE(detail.value(QLatin1String("findings")).toArray().size(), 2);
     QVERIFY(detail.value(QLatin1String("title")).toString().startsWith(QStringLiteral("Lần quét ")));
-    QTest::qWait(400);
     QVERIFY(shot(host, QStringLiteral("detail")));
     QVERIFY(clickWhenThere(host, QStringLiteral("safety.revealFinding.0")));
     QVERIFY(host.waitFor([&](const QJsonObject &state) {
@@ -170,9 +188,14 @@ void TestScanFindingsE2E::findingsHistoryAndUnsavedKeys()
     QVERIFY(host.waitFor([](const QJsonObject &state) {
         return !partOf(state, "history").isEmpty() && !partOf(state, "history").contains(QLatin1String("detail"));
     }));
-    QTest::qWait(400);
-    QVERIFY(clickWhenThere(host, QStringLiteral("safety.historyMenu")));
-    QVERIFY(clickWhenThere(host, QStringLiteral("safety.clearHistoryItem")));
+    // The menu is asked for again until its item shows: the closing detail may take the press.
+    QVERIFY(QTest::qWaitFor([&] {
+        if (ok(host.ask(QStringLiteral("click safety.clearHistoryItem"))))
+            return true;
+        host.ask(QStringLiteral("click safety.historyMenu"));
+        QTest::qWait(300);
+        return false;
+    }, 10000));
     QVERIFY(host.waitFor([](const QJsonObject &state) { return partOf(state, "history").isEmpty(); }));
     QVERIFY(!partOf(host.ask(QStringLiteral("state")), "scanPanel").value(QLatin1String("historyEnabled")).toBool());
     QFile historyFile(host.dataHome() + QStringLiteral("/Rovudova/scan-history.json"));
@@ -193,11 +216,9 @@ void TestScanFindingsE2E::findingsHistoryAndUnsavedKeys()
     QCOMPARE(rows.at(0).toObject().value(QLatin1String("fingerprint")).toString(), shortFingerprint(QStringLiteral("AKIAFAKEFAKEFAKE0403")));
     QVERIFY(!rows.at(0).toObject().contains(QLatin1String("masked")));
     QVERIFY(rows.at(2).toObject().value(QLatin1String("origin")).toString().startsWith(QStringLiteral("Claude Code · ")));
-    QTest::qWait(400);
     QVERIFY(shot(host, QStringLiteral("unsaved")));
     QVERIFY(clickWhenThere(host, QStringLiteral("safety.dismissAll")));
     QVERIFY(host.waitFor([](const QJsonObject &state) { return partOf(state, "unsaved").value(QLatin1String("rows")).toArray().isEmpty(); }));
-    QTest::qWait(400);
     QVERIFY(shot(host, QStringLiteral("unsaved-dismissed")));
     QCOMPARE(host.quit(), 0);
 }

@@ -83,7 +83,9 @@ CYColumnsPage {
         Loader {
             id: unsavedSlot
             objectName: "safety.unsavedSlot"
-            visible: unsavedSlot.status === Loader.Ready && ((unsavedSlot.item as Item)?.visible ?? false)
+            // From the list's rows, not its `visible`: that one reads false while this slot is
+            // hidden, so the slot would never show.
+            visible: unsavedSlot.status === Loader.Ready && ((unsavedSlot.item as UnsavedKeyList)?.model.count ?? 0) > 0
             source: ScreenCatalog.url("UnsavedKeyList")
         }
     ]

@@ -1,4 +1,5 @@
 #include "AppQuickTestSetup.h"
+#include "Detection.h"
 
 #include <QtQuickTest>
 
@@ -34,6 +35,8 @@ public:
     {
         for (const Secret &secret : QList<Secret>(m_f.store().items()))
             m_f.store().deleteSecret(secret.id);
+        for (const SecretSuggestion &suggestion : QList<SecretSuggestion>(m_f.store().suggestions()))
+            m_f.store().dismissSuggestion(suggestion);
         m_f.router.setSelectedSecret(std::nullopt);
         m_f.router.setOpenTab(std::nullopt);
         m_changes.clear();
@@ -58,6 +61,12 @@ public:
         if (state == QLatin1String("exposed"))
             m_f.store().recordExposure(stored.id, QStringLiteral("Shell"), QStringLiteral("~/.zsh_history"), stored.fingerprint());
         return stored.id.toString(QUuid::WithoutBraces);
+    }
+
+    // A key copied to the clipboard, which the store offers to save.
+    Q_INVOKABLE void suggest(const QString &value)
+    {
+        m_f.store().suggest(Detection::detect(value), SecretSuggestion::Clipboard{});
     }
 
 Q_SIGNALS:

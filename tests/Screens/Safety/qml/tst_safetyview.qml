@@ -102,6 +102,16 @@ TestCase {
         compare(frame.view.model.heroTitle, "Mọi khoá đều ổn")
     }
 
+    function test_unsavedKeysShowOnlyWhileThereIsOne() {
+        const frame = make(true)
+        const slot = named(frame, "safety.unsavedSlot")
+        verify(!slot.visible)
+        Driver.suggest("sk-proj-FAKEfakeFAKEfake0501FAKEfake")
+        tryVerify(() => slot.visible && slot.height > 0)
+        Driver.reset()
+        tryVerify(() => !slot.visible)
+    }
+
     function test_longSectionScrollsInside() {
         for (let i = 0; i < 30; ++i)
             Driver.add("Key " + i, "due")
