@@ -1,6 +1,5 @@
 // What a scan found, in the application's window through the UI test host on a private X
-// server, after a manual scan over a Home folder of the test's own (a stored key's value in
-// the shell history, a GitHub token no vault holds in a Claude Code transcript): the shell's
+// server, after a manual scan over the Home folder of ScanHome.h: the shell's
 // findings sheet lists the stored key; "Lưu" on Claude Code's unknown key closes its sheet and
 // asks for the editor with that key; the history sheet, a scan's detail and "Xoá lịch sử quét",
 // which leaves an empty list in the history file; keys copied to the clipboard in the unsaved
@@ -8,48 +7,17 @@
 
 #include "../uihost/UiHost.h"
 
-#include "Secret.h"
 #include "Fingerprint.h"
+#include "ScanHome.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-// Made-up values of the right shapes (fake keys).
-const QString storedValue = QStringLiteral("sk-proj-FAKEfakeFAKEfake0401FAKEfake");
-const QString unknownToken = QStringLiteral("ghp_Q7xW2mK9pL4nR8sT1vY6zB3cD5fG0hJ2kM4q");
-
-VaultFile seeded()
-{
-    Secret s;
-    s.id = QUuid::createUuid();
-    s.name = QStringLiteral("OpenAI production");
-    s.envName = QStringLiteral("OPENAI_API_KEY");
-    s.kind = SecretKind::apiKey;
-    s.value = storedValue;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    s.createdAt = now.addDays(-30);
-    s.updatedAt = now.addDays(-30);
-    s.rotatedAt = now.addDays(-30);
-    VaultFile vault;
-    vault.items = {s};
-    vault.teams = QList<Team>();
-    return vault;
-}
-
-bool write(const QString &path, const QByteArray &bytes)
-{
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QJsonObject safetyOf(const QJsonObject &state) { return state.value(QLatin1String("safety")).toObject(); }
 QJsonObject partOf(const QJsonObject &state, const char *part) { return safetyOf(state).value(QLatin1String(part)).toObject(); }
@@ -111,15 +79,11 @@ private:
 
 void TestScanFindingsE2E::findingsHistoryAndUnsavedKeys()
 {
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    QVERIFY(write(home.filePath(QStringLiteral(".zsh_history")),
-                  "ls\nexport OPENAI_API_KEY=" + storedValue.toUtf8() + "\ngit status\n"));
-    QVERIFY(write(home.filePath(QStringLiteral(".claude/projects/demo/session.jsonl")),
-                  R"({"type":"user","message":{"content":"my token is )" + unknownToken.toUtf8() + R"("}})" "\n"));
+    const ScanHome home;
+    QVERIFY(home.fill());
 
     const QVariantMap settings{{QStringLiteral("app.language"), QStringLiteral("vi")}, {QStringLiteral("quickGuideSeen"), true}};
-    UiHost host(m_x, {QStringLiteral("allow"), settings, seeded(), {QStringLiteral("-tab"), QStringLiteral("safety")}});
+    UiHost host(m_x, {QStringLiteral("allow"), settings, ScanHome::vault(), {QStringLiteral("-tab"), QStringLiteral("safety")}});
     QVERIFY(host.waitForReady());
     QVERIFY(host.waitFor([](const QJsonObject &state) { return !partOf(state, "scanPanel").isEmpty(); }));
     QVERIFY(ok(host.ask(QStringLiteral("resize 1100 900"))));
@@ -146,7 +110,7 @@ void TestScanFindingsE2E::findingsHistoryAndUnsavedKeys()
     QVERIFY(host.waitFor([](const QJsonObject &state) { return partOf(state, "findings").isEmpty(); }));
 
     // Claude Code's unknown key: "Lưu" closes the sheet, then asks for the editor with it.
-    const QString token = shortFingerprint(unknownToken);
+    const QString token = shortFingerprint(ScanHome::unknownToken);
     QVERIFY(clickUntil(host, QStringLiteral("safety.sourceChip.claude-code"), [&](const QJsonObject &state) {
         const QJsonArray unknown = partOf(state, "findings").value(QLatin1String("unknown")).toArray();
         return unknown.size() == 1 && unknown.at(0).toObject().value(QLatin1String("fingerprint")).toString() == token;

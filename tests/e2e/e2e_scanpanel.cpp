@@ -7,44 +7,13 @@
 
 #include "../uihost/UiHost.h"
 
-#include "Secret.h"
+#include "ScanHome.h"
 
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-// Made-up values of the right shapes (fake keys).
-const QString storedValue = QStringLiteral("sk-proj-FAKEfakeFAKEfake0301FAKEfake");
-const QString unknownToken = QStringLiteral("ghp_Q7xW2mK9pL4nR8sT1vY6zB3cD5fG0hJ2kM4n");
-
-VaultFile seeded()
-{
-    Secret s;
-    s.id = QUuid::createUuid();
-    s.name = QStringLiteral("OpenAI production");
-    s.envName = QStringLiteral("OPENAI_API_KEY");
-    s.kind = SecretKind::apiKey;
-    s.value = storedValue;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    s.createdAt = now.addDays(-30);
-    s.updatedAt = now.addDays(-30);
-    s.rotatedAt = now.addDays(-30);
-    VaultFile vault;
-    vault.items = {s};
-    vault.teams = QList<Team>();
-    return vault;
-}
-
-bool write(const QString &path, const QByteArray &bytes)
-{
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return false;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QJsonObject panelOf(const QJsonObject &state)
 {
@@ -80,15 +49,11 @@ private:
 
 void TestScanPanelE2E::grantScanAndRevoke()
 {
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    QVERIFY(write(home.filePath(QStringLiteral(".zsh_history")),
-                  "ls\nexport OPENAI_API_KEY=" + storedValue.toUtf8() + "\ngit status\n"));
-    QVERIFY(write(home.filePath(QStringLiteral(".claude/projects/demo/session.jsonl")),
-                  R"({"type":"user","message":{"content":"my token is )" + unknownToken.toUtf8() + R"("}})" "\n"));
+    const ScanHome home;
+    QVERIFY(home.fill());
 
     const QVariantMap settings{{QStringLiteral("app.language"), QStringLiteral("vi")}, {QStringLiteral("quickGuideSeen"), true}};
-    UiHost host(m_x, {QStringLiteral("allow"), settings, seeded(), {QStringLiteral("-tab"), QStringLiteral("safety")}});
+    UiHost host(m_x, {QStringLiteral("allow"), settings, ScanHome::vault(), {QStringLiteral("-tab"), QStringLiteral("safety")}});
     QVERIFY(host.waitForReady());
     QVERIFY(host.waitFor([](const QJsonObject &state) { return faceOf(state) == QLatin1String("noAccess"); }));
     QVERIFY(host.ask(QStringLiteral("resize 1100 900")).value(QLatin1String("ok")).toBool());
