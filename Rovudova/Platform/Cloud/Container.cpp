@@ -107,6 +107,18 @@ Container::Container(std::shared_ptr<CloudBackend> backend, ContainerConfig conf
     m_worker = new Worker;
     m_worker->moveToThread(m_thread);
     connect(m_worker, &Worker::changed, this, &Container::remoteNotification, Qt::QueuedConnection);
+    // The connection and its poll timer are the store thread's and are released there, as the
+    // thread's last act. Not through a queued call from the destructor: a container that goes
+    // with the application object is destroyed when no thread delivers events any more, and the
+    // backend would then be closed on this thread while its timer still sat in the store
+    // thread's event loop (a crash at exit now and then).
+    connect(
+        m_thread, &QThread::finished, m_thread,
+        [this] {
+            if (m_backend)
+                m_backend->close();
+        },
+        Qt::DirectConnection);
     m_thread->start();
     if (m_backend) {
         QMetaObject::invokeMethod(
@@ -125,11 +137,7 @@ Container::~Container()
         s_shared = nullptr;
     // Calls still queued end as cancelled; the one running finishes.
     m_gone->store(true);
-    if (m_backend) {
-        // The connection is the store thread's: it is released there.
-        QMetaObject::invokeMethod(m_worker, [backend = m_backend] { backend->close(); }, Qt::BlockingQueuedConnection);
-    }
-    m_thread->quit();
+    m_thread->quit(); // the thread closes the backend as it finishes
     m_thread->wait();
     // Work still queued is dropped with the worker; its callers get OperationCancelled.
     delete m_worker.data();
