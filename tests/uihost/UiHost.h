@@ -81,8 +81,9 @@ public:
         bool captureLog = false;
         // Set in the host's environment besides the X server's.
         QHash<QString, QString> environment;
-        // Runs with the host's data folder before the host starts (binding it to a cloud user).
-        std::function<void(const QString &dataDir)> prepare;
+        // Runs with the host's data and settings folders before the host starts (binding it to
+        // a cloud user).
+        std::function<void(const QString &dataDir, const QString &configDir)> prepare;
         // The host's own options besides the folders and the answer ("--browser-bridge", "47811").
         QStringList hostArguments;
     };
@@ -121,7 +122,7 @@ public:
         if (!options.arguments.isEmpty())
             arguments << QStringLiteral("--") << options.arguments;
         if (options.prepare)
-            options.prepare(dataHome() + QStringLiteral("/Rovudova"));
+            options.prepare(dataHome() + QStringLiteral("/Rovudova"), config);
         // xdotool runs on the same X server.
         m_environment = x.environment();
         QProcessEnvironment environment = x.environment();

@@ -10,7 +10,8 @@
 // application's launch arguments ("-tab", "safety", "-noAutoUnlock", …) and its command-line
 // forms (a link, "--quick-save", "--open-safety", …). Cloud sync runs as in the application,
 // on the store that ROVUDOVA_CLOUD_DB names (else "cloud-dev.sqlite" in DIR), bound to the
-// login's local account; its cloud key sits beside DIR/vault.key. Like the application, it is the one
+// login's local account, or on the server store the settings name (cloudBackend "server"); its
+// cloud key and a server login's password sit beside DIR/vault.key. Like the application, it is the one
 // instance of DIR: it holds DIR/rovudova.lock and takes what later starts of `rovudova` hand over
 // through DIR/instance.sock (give them XDG_DATA_HOME so that DIR is their "Rovudova" folder).
 // --browser-bridge runs the browser bridge on 127.0.0.1:PORT from the start-up on (a test that
@@ -883,8 +884,9 @@ int main(int argc, char *argv[])
         clipboardWatcher.startTimer();
     });
     // Cloud sync as the application runs it, on the store of this data folder's configuration.
-    const ck::ContainerConfig cloudConfig =
-        ck::ContainerConfig::forFolders(QString::fromLatin1(ck::kContainerIdentifier), dataDir, defaults);
+    ck::ContainerConfig cloudConfig = ck::ContainerConfig::forFolders(QString::fromLatin1(ck::kContainerIdentifier), dataDir, defaults);
+    if (!ck::readServerPassword(cloudConfig, keys))
+        qWarning("no password for the cloud server's login in the key store");
     ck::Container container(ck::makeBackend(cloudConfig), cloudConfig);
     CloudAccount account(container, keys, [&lock](QString reason) { return lock.authenticate(std::move(reason)); });
     CloudSync sync(CloudSync::Collaborators{container, account, store, defaults, Clock::system(),

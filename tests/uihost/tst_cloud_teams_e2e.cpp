@@ -1,12 +1,15 @@
 // Team vaults end to end: two UI test hosts of two people, A and B (made and bound with
-// rovudova-cloud), on one cloud database. A makes the team "Backend" with DB_URL and invites B
-// as manager; B joins by the link and sees the team's key but never A's personal one; B's
-// change reaches A with one notice; A makes B a member, and B's next change never reaches A;
-// A deletes the team and B loses it. No key value is ever in the store's bytes.
+// rovudova-cloud), on one cloud store: the embedded one, and a PostgreSQL server signed in to
+// over TLS. A makes the team "Backend" with DB_URL and invites B as manager; B joins by the link
+// and sees the team's key but never A's personal one; B's change reaches A with one notice; A
+// makes B a member, and B's next change never reaches A; A deletes the team and B loses it. A
+// second computer of A's takes a recovery code made on the first and shows A's personal key.
+// No key value is ever in the store's bytes.
 
 #include "UiHost.h"
 
 #include "Fingerprint.h"
+#include "PgTestServer.h"
 #include "Secret.h"
 #include "VaultFile.h"
 
@@ -15,11 +18,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QProcess>
 #include <QTest>
 
 #include <memory>
 #include <optional>
+
+using ck::testing::PgTestServer;
 
 namespace {
 
@@ -46,13 +52,31 @@ QJsonObject entryNamed(const QJsonObject &cloud, QLatin1String list, const QStri
 
 QJsonObject keyNamed(const QJsonObject &cloud, const QString &name) { return entryNamed(cloud, QLatin1String("keys"), name); }
 QJsonObject teamNamed(const QJsonObject &cloud, const QString &name) { return entryNamed(cloud, QLatin1String("teams"), name); }
+QJsonObject accountOf(const QJsonObject &state)
+{
+    return state.value(QLatin1String("settings")).toObject().value(QLatin1String("account")).toObject();
+}
+
+// rovudova-cloud with `input` on its standard input: its standard output, trimmed (a command
+// may print nothing), or none when it failed.
+std::optional<QByteArray> cloudTool(const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(CLOUD_TOOL_PATH), arguments);
+    tool.write(input);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return tool.readAllStandardOutput().trimmed();
+}
 
 // The cloud store both hosts share, one kind a row: how a person is made, what a host of that
 // person needs to reach the store as them, and every byte the store keeps.
 class SharedStore {
 public:
     virtual ~SharedStore() = default;
-    // A new person; the name the store knows them by, or none.
+    // A new person; the name a host signs in as them with, or none.
     virtual std::optional<QString> createUser(const QString &given, const QString &family, const QString &email) = 0;
     // A host of that person, light and Vietnamese, with `seed` as its vault.
     virtual UiHost::Options hostOptions(const QString &user, std::optional<VaultFile> seed) = 0;
@@ -76,7 +100,7 @@ public:
     {
         UiHost::Options options = UiHost::cloudOptions(path(), QStringLiteral("light"), QStringLiteral("vi"), std::move(seed));
         // The host's data folder does not exist yet: the tool makes it as the application does.
-        options.prepare = [this, user](const QString &dataDir) {
+        options.prepare = [this, user](const QString &dataDir, const QString &) {
             QVERIFY2(tool({QStringLiteral("sign-in"), QStringLiteral("--data-dir"), dataDir, user}), qPrintable(dataDir));
         };
         return options;
@@ -96,25 +120,75 @@ public:
 private:
     QString path() const { return m_dir.filePath(QStringLiteral("cloud.sqlite")); }
 
-    // The tool on the store: its standard output, trimmed (a command may print nothing), or
-    // none when it failed.
     std::optional<QByteArray> tool(const QStringList &arguments) const
     {
-        QProcess tool;
-        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        tool.start(QStringLiteral(CLOUD_TOOL_PATH), QStringList{QStringLiteral("--db"), path()} + arguments);
-        if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-            return std::nullopt;
-        return tool.readAllStandardOutput().trimmed();
+        return cloudTool(QStringList{QStringLiteral("--db"), path()} + arguments);
     }
 
     QTemporaryDir m_dir;
+};
+
+// The server store: a database of its own on the program's PostgreSQL test server, reached
+// over TLS as "localhost" with the server's CA. The operator makes each person a login with
+// `rovudova-cloud --server`; each host is signed in with `rovudova-cloud account …
+// sign-in-server`, the password on standard input, as a person would.
+class ServerStore : public SharedStore {
+public:
+    explicit ServerStore(PgTestServer &server) : m_server(server), m_database(server.createStore()) {}
+
+    std::optional<QString> createUser(const QString &given, const QString &family, const QString &email) override
+    {
+        const QString login = given.toLower();
+        const std::optional<QByteArray> made =
+            cloudTool({QStringLiteral("--server"), m_server.conninfo(m_database), QStringLiteral("create-user"), login,
+                       QStringLiteral("--given"), given, QStringLiteral("--family"), family, QStringLiteral("--email"), email});
+        // The store's name of the person, then the login's password.
+        const QList<QByteArray> lines = made ? made->split('\n') : QList<QByteArray>();
+        if (lines.size() != 2 || lines.at(1).isEmpty())
+            return std::nullopt;
+        m_passwords.insert(login, lines.at(1));
+        return login;
+    }
+
+    UiHost::Options hostOptions(const QString &login, std::optional<VaultFile> seed) override
+    {
+        UiHost::Options options = UiHost::cloudOptions(QString(), QStringLiteral("light"), QStringLiteral("vi"), std::move(seed));
+        options.environment.remove(QStringLiteral("ROVUDOVA_CLOUD_DB"));
+        options.prepare = [this, login](const QString &dataDir, const QString &configDir) {
+            QVERIFY(QDir().mkpath(dataDir));
+            const std::optional<QByteArray> signedIn = cloudTool(
+                {QStringLiteral("account"), QStringLiteral("--data-dir"), dataDir, QStringLiteral("--config-dir"), configDir,
+                 QStringLiteral("sign-in-server"), QStringLiteral("--host"), QStringLiteral("localhost"), QStringLiteral("--port"),
+                 QString::number(m_server.port()), QStringLiteral("--database"), m_database, QStringLiteral("--ca"),
+                 m_server.caFile(), QStringLiteral("--login"), login},
+                m_passwords.value(login) + '\n');
+            QVERIFY2(signedIn, qPrintable(login));
+            // The tool keeps the key store's items (the login's password, the account's key) beside
+            // the application's key file in the settings folder; the host keeps them beside its
+            // vault key in the data folder.
+            const QStringList items = QDir(configDir).entryList({QStringLiteral("*.item")}, QDir::Files);
+            QVERIFY(!items.isEmpty());
+            for (const QString &item : items)
+                QVERIFY2(QFile::rename(configDir + QLatin1Char('/') + item, dataDir + QLatin1Char('/') + item), qPrintable(item));
+        };
+        return options;
+    }
+
+    // What pg_dump writes of the database, and the server's log of every statement.
+    QByteArray bytes() override { return m_server.dumpDatabase(m_database) + m_server.serverLog(); }
+
+private:
+    PgTestServer &m_server;
+    QString m_database;
+    QHash<QString, QByteArray> m_passwords;
 };
 
 std::unique_ptr<SharedStore> makeStore(const QString &kind)
 {
     if (kind == QLatin1String("embedded"))
         return std::make_unique<EmbeddedStore>();
+    if (kind == QLatin1String("postgres") && PgTestServer::shared())
+        return std::make_unique<ServerStore>(*PgTestServer::shared());
     return nullptr;
 }
 
@@ -153,11 +227,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("store");
         QTest::newRow("embedded") << QStringLiteral("embedded");
+        QTest::newRow("postgres") << QStringLiteral("postgres");
     }
 
     void shareATeam()
     {
         QFETCH(QString, store);
+        if (store == QLatin1String("postgres") && !PgTestServer::shared())
+            QSKIP(qPrintable(PgTestServer::skipReason()));
         const std::unique_ptr<SharedStore> cloud = makeStore(store);
         QVERIFY(cloud);
         m_noticesA = {};
@@ -252,8 +329,35 @@ private Q_SLOTS:
         for (const QJsonValue &toast : std::as_const(m_toastsB))
             told = told || toast.toObject().value(QLatin1String("text")).toString() == QStringLiteral("Bạn không còn trong nhóm Backend");
         QVERIFY(told);
-
         QCOMPARE(hostB.quit(), 0);
+
+        // A second computer of A's waits for A's key, takes a code made on the first through its
+        // settings ("Nhập mã…"), and then shows A's personal key.
+        const QString code = a(hostA, QStringLiteral("cloud make-code")).value(QLatin1String("code")).toString();
+        QCOMPARE(code.size(), 29);
+        UiHost::Options secondOptions = cloud->hostOptions(*userA, std::nullopt);
+        secondOptions.arguments = {QStringLiteral("-tab"), QStringLiteral("settings")};
+        UiHost secondA(m_x, secondOptions);
+        QVERIFY(secondA.waitForReady());
+        QVERIFY(secondA.waitFor([](const QJsonObject &state) {
+            return syncCase(state) == QLatin1String("waitingForKey") && accountOf(state).value(QLatin1String("enterCode")).toBool();
+        }));
+        QVERIFY(keyNamed(secondA.ask(QStringLiteral("cloud")), QStringLiteral("PERSONAL")).isEmpty());
+        QVERIFY(!secondA.focusMainWindow().isEmpty());
+        QCOMPARE(secondA.ask(QStringLiteral("click settings.enterCode")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(QTest::qWaitFor([&] {
+            return secondA.ask(QStringLiteral("locate settings.codeField")).value(QLatin1String("focused")).toBool();
+        }, 10000));
+        QCOMPARE(secondA.ask(QStringLiteral("type ") + code).value(QLatin1String("ok")).toBool(), true);
+        QCOMPARE(secondA.ask(QStringLiteral("click settings.codeConfirm")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(QTest::qWaitFor([&] {
+            return keyNamed(secondA.ask(QStringLiteral("cloud sync")), QStringLiteral("PERSONAL")).value(QLatin1String("fingerprint")).toString()
+                == shortFingerprint(kPersonal);
+        }, 20000));
+        const QJsonObject cloudA2 = secondA.ask(QStringLiteral("cloud"));
+        QCOMPARE(cloudA2.value(QLatin1String("account")).toObject().value(QLatin1String("keyState")).toString(), QStringLiteral("ready"));
+        QVERIFY(teamNamed(cloudA2, QStringLiteral("Backend")).isEmpty());
+        QCOMPARE(secondA.quit(), 0);
         QCOMPARE(hostA.quit(), 0);
 
         // Nothing of any value in the store.

@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(!bao.isEmpty());
         int signedIn = -1;
         UiHost::Options options = UiHost::cloudOptions(store, theme, language, std::nullopt, arguments);
-        options.prepare = [&](const QString &dataDir) {
+        options.prepare = [&](const QString &dataDir, const QString &) {
             QDir().mkpath(dataDir);
             signedIn = cloudTool({QStringLiteral("--db"), store, QStringLiteral("sign-in"), QStringLiteral("--data-dir"), dataDir, bao})
                            .exitCode;

@@ -73,6 +73,18 @@ QString serverPasswordItem(const QString &login, const QString &host)
     return QStringLiteral("cloud-password.%1@%2").arg(login, host);
 }
 
+bool readServerPassword(ContainerConfig &config, KeyStore &keys)
+{
+    if (config.backend != QLatin1String("server"))
+        return true;
+    // The login's password is a key-store item, never a setting.
+    const Result<std::optional<QByteArray>> password = keys.readItem(serverPasswordItem(config.server.login, config.server.host));
+    if (!password || !password.value())
+        return false;
+    config.server.password = QString::fromUtf8(*password.value());
+    return true;
+}
+
 std::shared_ptr<CloudBackend> makeBackend(const ContainerConfig &config)
 {
     if (config.backend == QLatin1String("local"))
@@ -151,15 +163,8 @@ Container &Container::forIdentifier(const QString &identifier)
         return *s_shared;
     }
     ContainerConfig config = ContainerConfig::standard(identifier);
-    if (config.backend == QLatin1String("server")) {
-        // The login's password is a key-store item, never a setting.
-        const Result<std::optional<QByteArray>> password =
-            VaultKeyStore::shared().readItem(serverPasswordItem(config.server.login, config.server.host));
-        if (password && password.value())
-            config.server.password = QString::fromUtf8(*password.value());
-        else
-            qCWarning(lcSync) << "no password for the cloud server's login in the key store";
-    }
+    if (!readServerPassword(config, VaultKeyStore::shared()))
+        qCWarning(lcSync) << "no password for the cloud server's login in the key store";
     std::shared_ptr<CloudBackend> backend = makeBackend(config);
     s_shared = new Container(std::move(backend), std::move(config), QCoreApplication::instance());
     return *s_shared;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class KeyStore;
 class QThread;
 class UserDefaults;
 
@@ -50,6 +51,10 @@ struct ContainerConfig {
 
 // The key-store item that holds a server login's password: "cloud-password.<login>@<host>".
 QString serverPasswordItem(const QString &login, const QString &host);
+
+// For the server store: the login's password from that item of `keys` into config.server. False
+// (and the password left empty) when the item is missing or unreadable; true for other stores.
+bool readServerPassword(ContainerConfig &config, KeyStore &keys);
 
 // The backend a configuration names; null when that backend is not available in this build.
 std::shared_ptr<CloudBackend> makeBackend(const ContainerConfig &config);

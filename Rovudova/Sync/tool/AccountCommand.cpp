@@ -105,13 +105,8 @@ int runAccountCommand(QStringList args, const std::function<QString(const ck::Cl
     SecretServiceKeyStore secretService;
     FileKeyStore keyFile(*configDir + QStringLiteral("/vault.key"));
     VaultKeyStore keys(secretService, keyFile, settings);
-    if (config.backend == QLatin1String("server")) {
-        // The login's password is a key-store item, never a setting.
-        const Result<std::optional<QByteArray>> password =
-            keys.readItem(ck::serverPasswordItem(config.server.login, config.server.host));
-        if (password && password.value())
-            config.server.password = QString::fromUtf8(*password.value());
-    }
+    // Without its password a server answers that nobody is signed in, which `status` reports.
+    ck::readServerPassword(config, keys);
     std::shared_ptr<ck::CloudBackend> backend = ck::makeBackend(config);
     if (!backend)
         return fail(QStringLiteral("kho \"%1\" chưa dùng được").arg(config.backend));

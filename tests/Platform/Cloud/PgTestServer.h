@@ -16,16 +16,19 @@
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace ck::testing {
 
 // A throwaway PostgreSQL server for the tests of one program: initdb with scram-sha-256 in a
 // temporary folder (its socket there), 127.0.0.1 on a free port with TLS from a CA made here,
-// every statement logged. Started on first use, stopped and removed when the program ends.
-// initdb refuses root, so a test running as root runs the server as Debian's postgres user.
+// every statement logged. Started on first use, stopped and removed when the program ends,
+// however it ends (see startGuard()). initdb refuses root, so a test running as root runs the
+// server as Debian's postgres user.
 class PgTestServer {
 public:
     // The program's server; none (see skipReason()) when no PostgreSQL server program is
@@ -253,7 +256,56 @@ private:
                  &output))
             return fail(QStringLiteral("pg_ctl start failed: ") + output + QString::fromLocal8Bit(serverLog()));
         m_started = true;
+        if (!startGuard())
+            return fail(QStringLiteral("cannot start the server's guard"));
         return true;
+    }
+
+    // The server outlives a program that is killed or aborts (its own process group, started
+    // by pg_ctl), and the destructor does not run then: a guard process, outside the program's
+    // process tree, waits for the end of a pipe only this program holds open and then stops the
+    // server and removes its folder. After a normal end it finds both gone already.
+    bool startGuard()
+    {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return false;
+        // Made before the fork: the child only makes async-signal-safe calls.
+        const QByteArray pgCtl = QFile::encodeName(binDir() + QStringLiteral("/pg_ctl"));
+        const QByteArray data = QFile::encodeName(dataDir());
+        const QByteArray folder = QFile::encodeName(m_dir.path());
+        const char *script = "read _; \"$0\" -D \"$1\" -m immediate -w stop; rm -rf \"$2\"";
+        const passwd *pw = asRoot() ? ::getpwnam("postgres") : nullptr;
+        const uid_t uid = pw ? pw->pw_uid : ::geteuid();
+        const gid_t gid = pw ? pw->pw_gid : ::getegid();
+        const bool dropRoot = pw != nullptr;
+        const pid_t child = ::fork();
+        if (child < 0) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return false;
+        }
+        if (child == 0) {
+            // Its own session, and orphaned at once, so that a test runner that kills the
+            // program's process tree misses it.
+            ::setsid();
+            if (::fork() != 0)
+                ::_exit(0);
+            const int null = ::open("/dev/null", O_RDWR);
+            if (::dup2(ends[0], 0) < 0 || null < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
+                ::_exit(126);
+            ::close_range(3, ~0U, 0);
+            if (dropRoot && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+                ::_exit(126);
+            ::execl("/bin/sh", "sh", "-c", script, pgCtl.constData(), data.constData(), folder.constData(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        // Never closed: it closes when the program ends, whichever way.
+        m_guardPipe = ends[1];
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // The postgres user must reach the folder: a test's own temporary folder may be closed to it.
@@ -264,6 +316,7 @@ private:
     int m_databases = 0;
     bool m_started = false;
     bool m_templateMade = false;
+    int m_guardPipe = -1;
 };
 
 } // namespace ck::testing
