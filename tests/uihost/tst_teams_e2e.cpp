@@ -8,10 +8,10 @@
 #include "UiHost.h"
 
 #include "../XClip.h"
+#include "CloudTool.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -32,23 +32,6 @@ QStringList rows(const QJsonObject &state)
         out.append(row.toObject().value(QLatin1String("name")).toString() + QLatin1Char('|')
                    + row.toObject().value(QLatin1String("detail")).toString());
     return out;
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QString output;
-};
-
-ToolRun cloudTool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral(CLOUD_TOOL_PATH), arguments);
-    if (!tool.waitForFinished(20000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return {};
-    }
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, QString::fromUtf8(tool.readAllStandardOutput())};
 }
 
 } // namespace
@@ -104,7 +87,7 @@ private Q_SLOTS:
         QVERIFY2(link.startsWith(QLatin1String("https://cloud.rovudova.invalid/share/")), qPrintable(link));
 
         // The store holds the team's zone in the one user's database, shared under its name.
-        const ToolRun dump = cloudTool({QStringLiteral("--db"), store, QStringLiteral("dump")});
+        const CloudToolRun dump = cloudTool({QStringLiteral("--db"), store, QStringLiteral("dump")});
         QCOMPARE(dump.exitCode, 0);
         const QStringList lines = dump.output.split(QLatin1Char('\n'));
         QStringList users;
@@ -120,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(lines.value(zone + 1), QStringLiteral("  share title=\"Prod\""));
 
         // Another person, whose computer the store knows as theirs.
-        const ToolRun made = cloudTool({QStringLiteral("--db"), store, QStringLiteral("create-user"), QStringLiteral("--given"),
+        const CloudToolRun made = cloudTool({QStringLiteral("--db"), store, QStringLiteral("create-user"), QStringLiteral("--given"),
                                         QStringLiteral("Bao"), QStringLiteral("--email"), QStringLiteral("bao@example.invalid")});
         QCOMPARE(made.exitCode, 0);
         const QString bao = made.output.trimmed();

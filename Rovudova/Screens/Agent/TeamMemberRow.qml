@@ -25,7 +25,9 @@ Item {
             const items = []
             for (let i = 0; i < entries[s].items.length; ++i) {
                 const entry = entries[s].items[i]
+                // Named by its action, so the UI test host finds the row it draws.
                 const item = menuItemComponent.createObject(member, {
+                    objectName: "teamSheet.member." + entry.action,
                     title: entry.title, icon: entry.icon, detail: entry.detail,
                     destructive: entry.destructive })
                 item.triggered.connect(() => member.model.memberAction(member.row.index, entry.action))

@@ -1,0 +1,27 @@
+#pragma once
+
+// rovudova-cloud (CLOUD_TOOL_PATH) on a test's cloud store: people made, data folders signed
+// in, the store dumped.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+struct CloudToolRun {
+    // -1 when the tool hung or crashed.
+    int exitCode = -1;
+    QString output;
+};
+
+inline CloudToolRun cloudTool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(CLOUD_TOOL_PATH), arguments);
+    if (!tool.waitForFinished(30000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, QString::fromUtf8(tool.readAllStandardOutput())};
+}

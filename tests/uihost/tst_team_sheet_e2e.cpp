@@ -1,0 +1,264 @@
+// The team sheet end to end: two UI test hosts of two people (made and signed in with
+// rovudova-cloud) on one cloud database. Anna owns "Backend" with two keys and invites Bao,
+// who types the link into the join field of his teams screen and joins. Anna opens the team's
+// sheet from her list, removes Bao through his row's menu and the confirmation; the rotation
+// checklist opens for both keys; one is rotated through the rotate sheet (the new value copied
+// by xclip) and its row turns "rotated". Bao's host then no longer lists the team. Each state
+// of the sheets is shot into build/tests/uishots/team-sheet-*.png.
+
+#include "UiHost.h"
+
+#include "../XClip.h"
+#include "CloudTool.h"
+#include "Fingerprint.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+// Values made up for the test.
+const QString kOpenAI = QStringLiteral("sk-proj-FAKEoldOLDfakeOLDfakeOLDfake00001111");
+const QString kRotated = QStringLiteral("sk-proj-FAKEnewNEWfakeNEWfakeNEWfake22223333");
+const QString kDatabase = QStringLiteral("postgres://FAKE-user@db.invalid/app");
+
+QJsonObject teamsOf(const QJsonObject &state) { return state.value(QLatin1String("teams")).toObject(); }
+QJsonObject sheetOf(const QJsonObject &state) { return teamsOf(state).value(QLatin1String("sheet")).toObject(); }
+QJsonObject checklistOf(const QJsonObject &state) { return sheetOf(state).value(QLatin1String("checklist")).toObject(); }
+QString presented(const QJsonObject &state) { return sheetOf(state).value(QLatin1String("presented")).toString(); }
+
+bool syncIdle(const QJsonObject &cloud)
+{
+    return cloud.value(QLatin1String("sync")).toObject().value(QLatin1String("case")).toString() == QLatin1String("idle");
+}
+
+// The teams screen's rows by name.
+QStringList teamRows(const QJsonObject &state)
+{
+    QStringList out;
+    for (const QJsonValue &row : teamsOf(state).value(QLatin1String("teams")).toArray())
+        out.append(row.toObject().value(QLatin1String("name")).toString());
+    return out;
+}
+
+// "name|role|menu items" of each member row of the sheet.
+QStringList memberLines(const QJsonObject &state)
+{
+    QStringList out;
+    for (const QJsonValue &value : sheetOf(state).value(QLatin1String("members")).toArray()) {
+        const QJsonObject row = value.toObject();
+        out.append(row.value(QLatin1String("name")).toString() + QLatin1Char('|') + row.value(QLatin1String("role")).toString()
+                   + QLatin1Char('|') + jsonStrings(row.value(QLatin1String("menu"))).join(QLatin1Char(',')));
+    }
+    return out;
+}
+
+// "name rotated?" of each checklist row, sorted: the rows are in vault order, which a
+// rotation changes.
+QStringList checklistLines(const QJsonObject &state)
+{
+    QStringList out;
+    for (const QJsonValue &value : checklistOf(state).value(QLatin1String("rows")).toArray()) {
+        const QJsonObject row = value.toObject();
+        out.append(row.value(QLatin1String("name")).toString()
+                   + (row.value(QLatin1String("rotated")).toBool() ? QStringLiteral(" ✓") : QStringLiteral(" !")));
+    }
+    out.sort();
+    return out;
+}
+
+QString teamKey(const QJsonObject &cloud, const QString &name)
+{
+    for (const QJsonValue &team : cloud.value(QLatin1String("teams")).toArray()) {
+        if (team.toObject().value(QLatin1String("name")).toString() == name)
+            return team.toObject().value(QLatin1String("key")).toString();
+    }
+    return {};
+}
+
+QString keyFingerprint(const QJsonObject &cloud, const QString &name)
+{
+    for (const QJsonValue &key : cloud.value(QLatin1String("keys")).toArray()) {
+        if (key.toObject().value(QLatin1String("name")).toString() == name)
+            return key.toObject().value(QLatin1String("fingerprint")).toString();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestTeamSheetE2E : public QObject {
+    Q_OBJECT
+
+    XvfbServer m_x;
+
+    // The settled window, as the user sees it.
+    void shot(UiHost &host, const QString &name, const QString &theme, const QString &language)
+    {
+        QTest::qWait(400);
+        takeShot(host, QStringLiteral("team-sheet-") + name, theme, language);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(m_x.start(), qPrintable(m_x.error())); }
+
+    void removeMemberThenRotate_data() { addThemeAndLanguageRows(); }
+
+    void removeMemberThenRotate()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        const bool vi = language == QLatin1String("vi");
+        QTemporaryDir cloud;
+        const QString store = cloud.filePath(QStringLiteral("cloud.sqlite"));
+        const auto person = [&](const QString &given, const QString &family, const QString &email) {
+            const CloudToolRun made = cloudTool({QStringLiteral("--db"), store, QStringLiteral("create-user"), QStringLiteral("--given"),
+                                                 given, QStringLiteral("--family"), family, QStringLiteral("--email"), email});
+            return made.exitCode == 0 ? made.output.trimmed() : QString();
+        };
+        const QString annaUser = person(QStringLiteral("Anna"), QStringLiteral("Nguyen"), QStringLiteral("anna@example.org"));
+        const QString baoUser = person(QStringLiteral("Bao"), QStringLiteral("Tran"), QStringLiteral("bao@example.org"));
+        QVERIFY(!annaUser.isEmpty() && !baoUser.isEmpty());
+        const auto optionsOf = [&](const QString &user) {
+            UiHost::Options options = UiHost::cloudOptions(store, theme, language, std::nullopt, {QStringLiteral("-tab"), QStringLiteral("teams")});
+            options.prepare = [&store, user](const QString &dataDir, const QString &) {
+                const CloudToolRun signedIn = cloudTool({QStringLiteral("--db"), store, QStringLiteral("sign-in"),
+                                                         QStringLiteral("--data-dir"), dataDir, user});
+                QVERIFY2(signedIn.exitCode == 0, qPrintable(dataDir));
+            };
+            return options;
+        };
+
+        UiHost anna(m_x, optionsOf(annaUser));
+        QVERIFY(anna.waitForReady());
+        UiHost bao(m_x, optionsOf(baoUser));
+        QVERIFY(bao.waitForReady());
+        // Bao's account key is published once his host is up: only then can he be invited.
+        QVERIFY(QTest::qWaitFor([&] { return syncIdle(anna.ask(QStringLiteral("cloud"))); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return syncIdle(bao.ask(QStringLiteral("cloud"))); }, 20000));
+
+        QCOMPARE(anna.ask(QStringLiteral("cloud create-team Backend")).value(QLatin1String("ok")).toBool(), true);
+        for (const auto &[name, value] : {std::pair{QStringLiteral("OPENAI_API_KEY"), kOpenAI}, std::pair{QStringLiteral("DB_URL"), kDatabase}})
+            QCOMPARE(anna.ask(QStringLiteral("cloud put %1 %2 Backend").arg(name, value)).value(QLatin1String("ok")).toBool(), true);
+        anna.ask(QStringLiteral("cloud sync"));
+        const QJsonObject invited = anna.ask(QStringLiteral("cloud invite Backend bao@example.org member"));
+        QVERIFY2(invited.value(QLatin1String("ok")).toBool(), qPrintable(invited.value(QLatin1String("error")).toString()));
+        const QString link = anna.ask(QStringLiteral("cloud link Backend")).value(QLatin1String("link")).toString();
+        QVERIFY2(link.startsWith(QLatin1String("https://cloud.rovudova.invalid/share/")), qPrintable(link));
+        const QString team = teamKey(anna.ask(QStringLiteral("cloud")), QStringLiteral("Backend"));
+        QVERIFY(!team.isEmpty());
+
+        // Bao types the link into his teams screen's field and joins: the teams tab opens the
+        // team's sheet, a member's view.
+        const QByteArray annaWindow = anna.focusMainWindow();
+        QVERIFY(!annaWindow.isEmpty());
+        // Her window lies over his on the shared display: out of the way while he clicks.
+        QVERIFY(anna.xdotool({QStringLiteral("windowunmap"), QStringLiteral("--sync"), QString::fromLatin1(annaWindow)}));
+        const QByteArray baoWindow = bao.focusMainWindow();
+        QVERIFY(!baoWindow.isEmpty());
+        const bool clicked = bao.clickInto(baoWindow, QStringLiteral("teams.link"));
+        QVERIFY(clicked);
+        QCOMPARE(bao.ask(QStringLiteral("type ") + link).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(bao.waitFor([](const QJsonObject &state) { return teamsOf(state).value(QLatin1String("joinEnabled")).toBool(); }));
+        QCOMPARE(bao.ask(QStringLiteral("click teams.join")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(anna.xdotool({QStringLiteral("windowmap"), QStringLiteral("--sync"), QString::fromLatin1(annaWindow)}));
+        QVERIFY(QTest::qWaitFor([&] {
+            const QJsonObject state = bao.ask(QStringLiteral("state"));
+            return teamRows(state) == QStringList{QStringLiteral("Backend")}
+                   && sheetOf(state).value(QLatin1String("title")).toString() == QLatin1String("Backend")
+                   && !sheetOf(state).value(QLatin1String("loading")).toBool(true);
+        }, 20000));
+        QVERIFY(bao.waitFor([](const QJsonObject &state) { return sheetOf(state).value(QLatin1String("keys")).toArray().size() == 2; }));
+        const QString annaName = vi ? QStringLiteral("Nguyen Anna") : QStringLiteral("Anna Nguyen");
+        const QString baoName = vi ? QStringLiteral("Tran Bao") : QStringLiteral("Bao Tran");
+        const QString ownerRole = vi ? QStringLiteral("Chủ nhóm") : QStringLiteral("Owner");
+        const QString memberRole = vi ? QStringLiteral("Thành viên") : QStringLiteral("Member");
+        const QString you = vi ? QStringLiteral("%1 (bạn)") : QStringLiteral("%1 (you)");
+        QCOMPARE(memberLines(bao.ask(QStringLiteral("state"))),
+                 (QStringList{annaName + QLatin1Char('|') + ownerRole + QLatin1Char('|'),
+                              you.arg(baoName) + QLatin1Char('|') + memberRole + QLatin1Char('|')}));
+        shot(bao, QStringLiteral("member"), theme, language);
+
+        // Anna opens the sheet from her list: Bao's row has the owner's menu.
+        QVERIFY(QTest::qWaitFor([&] { return teamRows(anna.ask(QStringLiteral("state"))) == QStringList{QStringLiteral("Backend")}; }, 10000));
+        QCOMPARE(anna.ask(QStringLiteral("click teams.row.") + team).value(QLatin1String("ok")).toBool(), true);
+        const QStringList ownerView{
+            you.arg(annaName) + QLatin1Char('|') + ownerRole + QLatin1Char('|'),
+            baoName + QLatin1Char('|') + memberRole + QLatin1Char('|')
+                + (vi ? QStringLiteral("Đổi thành Quản lý,Xoá khỏi nhóm") : QStringLiteral("Make Manager,Remove from team"))};
+        QVERIFY(anna.waitFor([&](const QJsonObject &state) {
+            return !sheetOf(state).value(QLatin1String("loading")).toBool(true) && memberLines(state) == ownerView;
+        }));
+        QVERIFY(anna.waitFor([](const QJsonObject &state) { return sheetOf(state).value(QLatin1String("keys")).toArray().size() == 2; }));
+        shot(anna, QStringLiteral("owner"), theme, language);
+
+        // His row's menu (the owner's own row has none), "Xoá khỏi nhóm", the confirmation.
+        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.memberMenu")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(QTest::qWaitFor([&] { return !anna.ask(QStringLiteral("locate teamSheet.member.remove")).contains(QLatin1String("error")); },
+                                10000));
+        shot(anna, QStringLiteral("menu"), theme, language);
+        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.member.remove")).value(QLatin1String("ok")).toBool(), true);
+        const QString confirmTitle = vi ? QStringLiteral("Xoá %1 khỏi nhóm?").arg(baoName) : QStringLiteral("Remove %1 from the team?").arg(baoName);
+        QVERIFY(anna.waitFor([&](const QJsonObject &state) {
+            return presented(state) == QLatin1String("remove")
+                   && sheetOf(state).value(QLatin1String("confirmTitle")).toString() == confirmTitle;
+        }));
+        QVERIFY(QTest::qWaitFor([&] { return !anna.ask(QStringLiteral("locate teamSheet.confirmRemove")).contains(QLatin1String("error")); },
+                                10000));
+        shot(anna, QStringLiteral("remove-confirm"), theme, language);
+        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.confirmRemove")).value(QLatin1String("ok")).toBool(), true);
+
+        // Bao had seen the keys: the checklist, none rotated yet; Bao gone from the list.
+        QVERIFY(QTest::qWaitFor([&] { return presented(anna.ask(QStringLiteral("state"))) == QLatin1String("checklist"); }, 20000));
+        QJsonObject state = anna.ask(QStringLiteral("state"));
+        QCOMPARE(memberLines(state), QStringList{ownerView.first()});
+        QCOMPARE(checklistLines(state), (QStringList{QStringLiteral("DB_URL !"), QStringLiteral("OPENAI_API_KEY !")}));
+        QCOMPARE(checklistOf(state).value(QLatin1String("member")).toString(), baoName);
+        QCOMPARE(checklistOf(state).value(QLatin1String("mood")).toString(), QStringLiteral("worried"));
+        QCOMPARE(checklistOf(state).value(QLatin1String("footer")).toString(), vi ? QStringLiteral("Để sau") : QStringLiteral("Later"));
+        QVERIFY(QTest::qWaitFor([&] { return !anna.ask(QStringLiteral("locate checklist.rotate.OPENAI_API_KEY")).contains(QLatin1String("error")); },
+                                10000));
+        shot(anna, QStringLiteral("checklist"), theme, language);
+
+        // "Rotate" on the first key: the rotate sheet over the checklist takes the new key
+        // another program copied, and saves it.
+        QCOMPARE(anna.ask(QStringLiteral("click checklist.rotate.OPENAI_API_KEY")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(anna.waitFor([](const QJsonObject &state) { return presented(state) == QLatin1String("rotate"); }));
+        {
+            const XClip::Copy copied(kRotated.toUtf8() + '\n', {}, m_x.environment());
+            QVERIFY(QTest::qWaitFor([&] { return XClip::pasted({}, m_x.environment()) == kRotated.toUtf8() + '\n'; }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return anna.ask(QStringLiteral("click pasteButton")).value(QLatin1String("ok")).toBool(); }, 10000));
+            shot(anna, QStringLiteral("rotate"), theme, language);
+            QVERIFY(QTest::qWaitFor([&] { return anna.ask(QStringLiteral("click saveButton")).value(QLatin1String("ok")).toBool(); }, 10000));
+        }
+        QVERIFY(anna.waitFor([](const QJsonObject &state) {
+            return presented(state) == QLatin1String("checklist")
+                   && checklistLines(state) == QStringList{QStringLiteral("DB_URL !"), QStringLiteral("OPENAI_API_KEY ✓")};
+        }));
+        state = anna.ask(QStringLiteral("state"));
+        QCOMPARE(checklistOf(state).value(QLatin1String("rotated")).toInt(), 1);
+        QCOMPARE(checklistOf(state).value(QLatin1String("footer")).toString(), vi ? QStringLiteral("Để sau") : QStringLiteral("Later"));
+        QCOMPARE(keyFingerprint(anna.ask(QStringLiteral("cloud")), QStringLiteral("OPENAI_API_KEY")), shortFingerprint(kRotated));
+        // The row says so on screen: its "Rotate" button is gone, the other's is there.
+        QVERIFY(anna.ask(QStringLiteral("locate checklist.rotate.OPENAI_API_KEY")).contains(QLatin1String("error")));
+        QVERIFY(!anna.ask(QStringLiteral("locate checklist.rotate.DB_URL")).contains(QLatin1String("error")));
+        shot(anna, QStringLiteral("rotated"), theme, language);
+
+        // Bao's computer no longer lists the team; his open sheet shows it gone.
+        QVERIFY(QTest::qWaitFor([&] {
+            return teamKey(bao.ask(QStringLiteral("cloud sync")), QStringLiteral("Backend")).isEmpty();
+        }, 30000));
+        QVERIFY(bao.waitFor([](const QJsonObject &state) { return teamRows(state).isEmpty(); }));
+        state = bao.ask(QStringLiteral("state"));
+        QVERIFY(keyFingerprint(bao.ask(QStringLiteral("cloud")), QStringLiteral("OPENAI_API_KEY")).isEmpty());
+        QCOMPARE(sheetOf(state).value(QLatin1String("face")).toString(), QStringLiteral("gone"));
+        shot(bao, QStringLiteral("removed"), theme, language);
+
+        QCOMPARE(bao.quit(), 0);
+        QCOMPARE(anna.quit(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTeamSheetE2E)
+#include "tst_team_sheet_e2e.moc"
