@@ -13,11 +13,14 @@ struct CloudToolRun {
     QString output;
 };
 
-inline CloudToolRun cloudTool(const QStringList &arguments)
+// `input` goes to its standard input (a password), never into the arguments.
+inline CloudToolRun cloudTool(const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tool.start(QStringLiteral(CLOUD_TOOL_PATH), arguments);
+    tool.write(input);
+    tool.closeWriteChannel();
     if (!tool.waitForFinished(30000)) {
         tool.kill();
         tool.waitForFinished();

@@ -6,6 +6,7 @@
 // second computer of A's takes a recovery code made on the first and shows A's personal key.
 // No key value is ever in the store's bytes.
 
+#include "CloudTool.h"
 #include "UiHost.h"
 
 #include "Fingerprint.h"
@@ -19,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QHash>
-#include <QProcess>
 #include <QTest>
 
 #include <memory>
@@ -57,20 +57,6 @@ QJsonObject accountOf(const QJsonObject &state)
     return state.value(QLatin1String("settings")).toObject().value(QLatin1String("account")).toObject();
 }
 
-// rovudova-cloud with `input` on its standard input: its standard output, trimmed (a command
-// may print nothing), or none when it failed.
-std::optional<QByteArray> cloudTool(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral(CLOUD_TOOL_PATH), arguments);
-    tool.write(input);
-    tool.closeWriteChannel();
-    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return std::nullopt;
-    return tool.readAllStandardOutput().trimmed();
-}
-
 // The cloud store both hosts share, one kind a row: how a person is made, what a host of that
 // person needs to reach the store as them, and every byte the store keeps.
 class SharedStore {
@@ -89,11 +75,11 @@ class EmbeddedStore : public SharedStore {
 public:
     std::optional<QString> createUser(const QString &given, const QString &family, const QString &email) override
     {
-        const std::optional<QByteArray> user = tool({QStringLiteral("create-user"), QStringLiteral("--given"), given,
-                                                     QStringLiteral("--family"), family, QStringLiteral("--email"), email});
+        const std::optional<QString> user = tool({QStringLiteral("create-user"), QStringLiteral("--given"), given,
+                                                  QStringLiteral("--family"), family, QStringLiteral("--email"), email});
         if (!user || user->isEmpty())
             return std::nullopt;
-        return QString::fromLatin1(*user);
+        return user;
     }
 
     UiHost::Options hostOptions(const QString &user, std::optional<VaultFile> seed) override
@@ -120,9 +106,14 @@ public:
 private:
     QString path() const { return m_dir.filePath(QStringLiteral("cloud.sqlite")); }
 
-    std::optional<QByteArray> tool(const QStringList &arguments) const
+    // The tool on the store: its standard output, trimmed (a command may print nothing), or
+    // none when it failed.
+    std::optional<QString> tool(const QStringList &arguments) const
     {
-        return cloudTool(QStringList{QStringLiteral("--db"), path()} + arguments);
+        const CloudToolRun run = cloudTool(QStringList{QStringLiteral("--db"), path()} + arguments);
+        if (run.exitCode != 0)
+            return std::nullopt;
+        return run.output.trimmed();
     }
 
     QTemporaryDir m_dir;
@@ -139,11 +130,11 @@ public:
     std::optional<QString> createUser(const QString &given, const QString &family, const QString &email) override
     {
         const QString login = given.toLower();
-        const std::optional<QByteArray> made =
+        const CloudToolRun made =
             cloudTool({QStringLiteral("--server"), m_server.conninfo(m_database), QStringLiteral("create-user"), login,
                        QStringLiteral("--given"), given, QStringLiteral("--family"), family, QStringLiteral("--email"), email});
         // The store's name of the person, then the login's password.
-        const QList<QByteArray> lines = made ? made->split('\n') : QList<QByteArray>();
+        const QStringList lines = made.exitCode == 0 ? made.output.trimmed().split(QLatin1Char('\n')) : QStringList();
         if (lines.size() != 2 || lines.at(1).isEmpty())
             return std::nullopt;
         m_passwords.insert(login, lines.at(1));
@@ -156,13 +147,13 @@ public:
         options.environment.remove(QStringLiteral("ROVUDOVA_CLOUD_DB"));
         options.prepare = [this, login](const QString &dataDir, const QString &configDir) {
             QVERIFY(QDir().mkpath(dataDir));
-            const std::optional<QByteArray> signedIn = cloudTool(
+            const CloudToolRun signedIn = cloudTool(
                 {QStringLiteral("account"), QStringLiteral("--data-dir"), dataDir, QStringLiteral("--config-dir"), configDir,
                  QStringLiteral("sign-in-server"), QStringLiteral("--host"), QStringLiteral("localhost"), QStringLiteral("--port"),
                  QString::number(m_server.port()), QStringLiteral("--database"), m_database, QStringLiteral("--ca"),
                  m_server.caFile(), QStringLiteral("--login"), login},
-                m_passwords.value(login) + '\n');
-            QVERIFY2(signedIn, qPrintable(login));
+                m_passwords.value(login).toUtf8() + '\n');
+            QVERIFY2(signedIn.exitCode == 0, qPrintable(login));
             // The tool keeps the key store's items (the login's password, the account's key) beside
             // the application's key file in the settings folder; the host keeps them beside its
             // vault key in the data folder.
@@ -180,7 +171,7 @@ public:
 private:
     PgTestServer &m_server;
     QString m_database;
-    QHash<QString, QByteArray> m_passwords;
+    QHash<QString, QString> m_passwords;
 };
 
 std::unique_ptr<SharedStore> makeStore(const QString &kind)
