@@ -489,14 +489,14 @@ QCoro::Task<> TeamSheetModel::refetchAfterFailure(Team team)
     }
 }
 
-QCoro::Task<> TeamSheetModel::changeRoleTask(ck::ParticipantPtr participant, ck::SharePtr share, Team team,
-                                             bool asManager)
+QCoro::Task<ck::SharePtr> TeamSheetModel::saveParticipantEdit(ck::ParticipantPtr participant, ck::SharePtr share,
+                                                              Team team, ParticipantEdit edit)
 {
     const QPointer<TeamSheetModel> self(this);
     TeamService &teams = m_s.teams;
     const ck::SharePtr edited = editableCopy(share);
     if (const ck::ParticipantPtr target = counterpart(*share, *edited, participant))
-        target->setPermission(asManager ? ck::ParticipantPermission::ReadWrite : ck::ParticipantPermission::ReadOnly);
+        edit(*edited, target);
     ck::SharePtr saved;
     QString failure;
     try {
@@ -504,14 +504,26 @@ QCoro::Task<> TeamSheetModel::changeRoleTask(ck::ParticipantPtr participant, ck:
     } catch (...) {
         failure = cloudErrorMessage(std::current_exception());
     }
-    if (!self)
-        co_return;
-    if (saved) {
-        setShare(saved);
-        co_return;
+    if (!saved && self) {
+        self->setError(failure);
+        co_await self->refetchAfterFailure(std::move(team));
     }
-    setError(failure);
-    co_await refetchAfterFailure(std::move(team));
+    co_return saved;
+}
+
+QCoro::Task<> TeamSheetModel::changeRoleTask(ck::ParticipantPtr participant, ck::SharePtr share, Team team,
+                                             bool asManager)
+{
+    const QPointer<TeamSheetModel> self(this);
+    const ck::ParticipantPermission permission =
+        asManager ? ck::ParticipantPermission::ReadWrite : ck::ParticipantPermission::ReadOnly;
+    // Named before the co_await (see HACKING: g++ 12 and closures made in an awaited call).
+    const ParticipantEdit setRole = [permission](ck::Share &, const ck::ParticipantPtr &target) {
+        target->setPermission(permission);
+    };
+    const ck::SharePtr saved = co_await saveParticipantEdit(std::move(participant), std::move(share), std::move(team), setRole);
+    if (saved && self)
+        self->setShare(saved);
 }
 
 void TeamSheetModel::confirmRemoveMember()
@@ -527,27 +539,16 @@ QCoro::Task<> TeamSheetModel::removeMemberTask(ck::ParticipantPtr participant, c
                                                QString name)
 {
     const QPointer<TeamSheetModel> self(this);
-    TeamService &teams = m_s.teams;
     Toaster &toaster = m_s.toaster;
     VaultStore &store = m_s.store;
     const bool accepted = participant->acceptanceStatus() == ck::ParticipantAcceptanceStatus::Accepted;
-    const ck::SharePtr edited = editableCopy(share);
-    if (const ck::ParticipantPtr target = counterpart(*share, *edited, participant))
-        edited->removeParticipant(target);
-    ck::SharePtr saved;
-    QString failure;
-    try {
-        saved = co_await teams.saveShare(edited, team);
-    } catch (...) {
-        failure = cloudErrorMessage(std::current_exception());
-    }
-    if (!saved) {
-        if (self) {
-            self->setError(failure);
-            co_await self->refetchAfterFailure(std::move(team));
-        }
+    // Named before the co_await (see HACKING: g++ 12 and closures made in an awaited call).
+    const ParticipantEdit removal = [](ck::Share &copy, const ck::ParticipantPtr &target) {
+        copy.removeParticipant(target);
+    };
+    const ck::SharePtr saved = co_await saveParticipantEdit(std::move(participant), std::move(share), team, removal);
+    if (!saved)
         co_return;
-    }
     if (self) {
         self->m_removing = nullptr;
         self->setShare(saved);

@@ -268,6 +268,13 @@ private:
     void send(Composer::Message message);
     // After a failed save of an edit: the share as the cloud holds it, else the one held.
     QCoro::Task<> refetchAfterFailure(Team team);
+    // Changes the participant's counterpart in a copy of the share.
+    using ParticipantEdit = std::function<void(ck::Share &copy, const ck::ParticipantPtr &target)>;
+    // Saves a copy of `share` with `edit` made to it, the held share left as the cloud last
+    // gave it. A failed save shows on the error line and the share is fetched again. The saved
+    // share, or none when the save failed.
+    QCoro::Task<ck::SharePtr> saveParticipantEdit(ck::ParticipantPtr participant, ck::SharePtr share, Team team,
+                                                  ParticipantEdit edit);
 
     Services m_s;
     QString m_teamID;
