@@ -2,16 +2,12 @@
 // Anna owns "Backend"; one person has the e-mail member@example.org, another the phone number
 // +84 90 000 0000. The sharing dialog and the composer are recorded.
 
-#include "AppFixture.h"
-#include "AppLanguage.h"
 #include "CloudAdmin.h"
-#include "CloudSim.h"
 #include "Container.h"
 #include "FakeComposer.h"
 #include "FakeOneShotTimer.h"
 #include "TeamInvitation.h"
-#include "TeamService.h"
-#include "TeamSheetModel.h"
+#include "TeamSheetFixture.h"
 
 #include <QTest>
 
@@ -22,11 +18,9 @@ using namespace Qt::StringLiterals;
 class TestTeamInvite : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CloudSim> m_sim;
-    std::unique_ptr<AppFixture> m_window;
-    std::unique_ptr<VaultStoreFixture> m_vault;
-    std::unique_ptr<TeamService> m_service;
+    std::unique_ptr<TeamSheetFixture> m_f;
+    TeamPerson *m_anna = nullptr;
+    // Found by contact; they go before the store.
     std::vector<std::unique_ptr<ck::Container>> m_people;
     FakeComposer m_composer;
     QList<ck::SharePtr> m_presented;
@@ -40,21 +34,19 @@ class TestTeamInvite : public QObject {
         info.givenName = name;
         info.email = email;
         info.phone = phone;
-        const QString record = m_sim->admin().createUser(info);
+        const QString record = m_f->sim.admin().createUser(info);
         ck::ContainerConfig config;
         config.deviceID = QUuid::createUuid().toString(QUuid::WithoutBraces);
         config.pollInterval = CloudSim::kPollInterval;
-        m_sim->admin().signIn(config.deviceID, record, name);
-        m_people.push_back(std::make_unique<ck::Container>(m_sim->connect(), config));
+        m_f->sim.admin().signIn(config.deviceID, record, name);
+        m_people.push_back(std::make_unique<ck::Container>(m_f->sim.connect(), config));
         m_people.back()->setAccountSecret(CloudSim::accountSecret(name));
         wait(m_people.back()->accountKeyState());
     }
 
     std::unique_ptr<TeamSheetModel> sheet(bool loaded = true)
     {
-        TeamSheetModel::Services services{*m_vault->store, m_window->router, m_window->toaster, m_window->clipboard,
-                                          *m_service, *m_vault->defaults,
-                                          [] { return std::make_unique<FakeOneShotTimer>(); }};
+        TeamSheetModel::Services services = m_f->services(*m_anna, [] { return std::make_unique<FakeOneShotTimer>(); });
         services.presentShare = [this](ck::SharePtr share, std::function<void(ck::SharePtr)> onSaved) {
             m_presented.append(share);
             m_onSaved = std::move(onSaved);
@@ -68,7 +60,7 @@ class TestTeamInvite : public QObject {
         return model;
     }
 
-    Team storedTeam() const { return *m_vault->store->teamForKey(m_team.id()); }
+    Team storedTeam() const { return *m_anna->store().teamForKey(m_team.id()); }
 
     static QString pendingDetail(const TeamSheetModel &model)
     {
@@ -81,30 +73,19 @@ class TestTeamInvite : public QObject {
 private Q_SLOTS:
     void init()
     {
-        LanguageSwitcher::shared().activate(u"vi"_s);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_sim = std::make_unique<CloudSim>(m_dir->path());
-        m_window = std::make_unique<AppFixture>();
-        m_window->unlock();
-        m_vault = std::make_unique<VaultStoreFixture>();
-        m_vault->load();
-        m_service = std::make_unique<TeamService>(TeamService::Collaborators{
-            m_sim->device(u"anna"_s, u"laptop"_s), *m_vault->store, *m_vault->defaults, m_vault->clock});
+        m_f = std::make_unique<TeamSheetFixture>();
+        m_anna = &m_f->person(u"anna"_s);
         addPerson(u"minh"_s, u"member@example.org"_s, {});
         addPerson(u"lan"_s, {}, u"+84 90 000 0000"_s);
-        m_team = wait(m_service->createTeam(u"Backend"_s));
+        m_team = wait(m_anna->service.createTeam(u"Backend"_s));
         m_composer = FakeComposer();
         m_presented.clear();
         m_onSaved = {};
     }
     void cleanup()
     {
-        m_service.reset();
-        m_vault.reset();
         m_people.clear();
-        m_window.reset();
-        m_sim.reset();
-        LanguageSwitcher::shared().activate(u"vi"_s);
+        m_f.reset();
     }
 
     void inviteButton_data()
@@ -236,8 +217,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!model->inviting(), 10000);
         QCOMPARE(pendingDetail(*model), u"Chờ chấp nhận · còn 7 ngày"_s);
 
-        const int writes = m_sim->faults().calls(u"modifyRecords"_s);
-        const int reads = m_sim->faults().calls(u"fetchRecord"_s);
+        const int writes = m_f->sim.faults().calls(u"modifyRecords"_s);
+        const int reads = m_f->sim.faults().calls(u"fetchRecord"_s);
         model->setInviteDays(0);
         QCOMPARE(storedTeam().inviteDays, std::optional<qint64>(0));
         QCOMPARE(model->inviteDays(), 0);
@@ -246,8 +227,8 @@ private Q_SLOTS:
         QCOMPARE(storedTeam().inviteDays, std::optional<qint64>(7));
         QCOMPARE(pendingDetail(*model), u"Chờ chấp nhận · còn 7 ngày"_s);
         // Nothing went to the cloud.
-        QCOMPARE(m_sim->faults().calls(u"modifyRecords"_s), writes);
-        QCOMPARE(m_sim->faults().calls(u"fetchRecord"_s), reads);
+        QCOMPARE(m_f->sim.faults().calls(u"modifyRecords"_s), writes);
+        QCOMPARE(m_f->sim.faults().calls(u"fetchRecord"_s), reads);
     }
 
     void sharingDialog()
@@ -282,19 +263,19 @@ private Q_SLOTS:
         QTRY_COMPARE(m_composer.asked.size(), 1);
         QCOMPARE(m_composer.asked.at(0), TeamInvitation::mail(u"member@example.org"_s, u"Backend"_s, link));
         QCOMPARE(m_composer.asked.at(0).subject, u"Mời vào nhóm Backend trên Rovudova"_s);
-        QVERIFY(!m_window->toaster.isShowing());
+        QVERIFY(!m_f->window.toaster.isShowing());
 
         m_composer.messageAvailable = false;
         model->sendMessage();
         QTRY_COMPARE(m_composer.asked.size(), 2);
         QCOMPARE(m_composer.asked.at(1).service, Composer::Service::message);
         QVERIFY(m_composer.asked.at(1).subject.isEmpty());
-        QTRY_COMPARE(m_window->clipboard.text(), std::optional(m_composer.asked.at(1).body));
-        QCOMPARE(m_window->toaster.current().text, TeamInvitation::copiedInsteadText());
+        QTRY_COMPARE(m_f->window.clipboard.text(), std::optional(m_composer.asked.at(1).body));
+        QCOMPARE(m_f->window.toaster.current().text, TeamInvitation::copiedInsteadText());
 
         model->copyInviteLink();
-        QCOMPARE(m_window->clipboard.text(), std::optional(link.toString(QUrl::FullyEncoded)));
-        QVERIFY(!m_window->clipboard.isClearPending());
+        QCOMPARE(m_f->window.clipboard.text(), std::optional(link.toString(QUrl::FullyEncoded)));
+        QVERIFY(!m_f->window.clipboard.isClearPending());
     }
 };
 

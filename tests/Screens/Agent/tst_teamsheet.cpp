@@ -3,15 +3,11 @@
 // rights and never answered. Each person has a vault and a team service of their own; the
 // router, toasts and clipboard are one window's. Faults are injected into the store all reach.
 
-#include "AppFixture.h"
-#include "AppLanguage.h"
-#include "CloudSim.h"
 #include "FakeOneShotTimer.h"
 #include "FakeSystemSounds.h"
 #include "RotateChecklistModel.h"
 #include "RotateSheetModel.h"
-#include "TeamService.h"
-#include "TeamSheetModel.h"
+#include "TeamSheetFixture.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -23,18 +19,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Person {
-    VaultStoreFixture vault;
-    TeamService service;
-    explicit Person(ck::Container &device)
-        : service(TeamService::Collaborators{device, *vault.store, *vault.defaults, vault.clock})
-    {
-        vault.load();
-    }
-    VaultStore &store() { return *vault.store; }
-    Team team() const { return vault.store->teams().constFirst(); }
-};
 
 ck::ParticipantPtr participant(const QString &name, ck::ParticipantRole role, ck::ParticipantPermission permission,
                                ck::ParticipantAcceptanceStatus status)
@@ -82,27 +66,23 @@ QStringList checklistLines(const RotateChecklistModel &model)
 class TestTeamSheet : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CloudSim> m_sim;
-    std::unique_ptr<AppFixture> m_window;
-    std::unique_ptr<Person> m_anna, m_cam, m_bao, m_dung;
+    std::unique_ptr<TeamSheetFixture> m_f;
+    TeamPerson *m_anna = nullptr, *m_cam = nullptr, *m_bao = nullptr, *m_dung = nullptr;
     QList<QPointer<FakeOneShotTimer>> m_timers;
 
-    std::unique_ptr<TeamSheetModel> sheetOf(Person &person, const QString &teamID = {})
+    std::unique_ptr<TeamSheetModel> sheetOf(TeamPerson &person, const QString &teamID = {})
     {
-        return std::make_unique<TeamSheetModel>(
-            TeamSheetModel::Services{person.store(), m_window->router, m_window->toaster, m_window->clipboard,
-                                     person.service, *person.vault.defaults,
-                                     [this] {
-                                         auto timer = std::make_unique<FakeOneShotTimer>();
-                                         m_timers.append(timer.get());
-                                         return std::unique_ptr<OneShotTimer>(std::move(timer));
-                                     }},
-            teamID.isEmpty() ? person.team().id() : teamID);
+        return std::make_unique<TeamSheetModel>(m_f->services(person,
+                                                              [this] {
+                                                                  auto timer = std::make_unique<FakeOneShotTimer>();
+                                                                  m_timers.append(timer.get());
+                                                                  return std::unique_ptr<OneShotTimer>(std::move(timer));
+                                                              }),
+                                                teamID.isEmpty() ? person.team().id() : teamID);
     }
 
     // Opens the sheet as it is shown and waits for its load.
-    std::unique_ptr<TeamSheetModel> openSheet(Person &person)
+    std::unique_ptr<TeamSheetModel> openSheet(TeamPerson &person)
     {
         auto model = sheetOf(person);
         model->load();
@@ -110,7 +90,7 @@ class TestTeamSheet : public QObject {
         return model;
     }
 
-    void addKeys(Person &person, int count)
+    void addKeys(TeamPerson &person, int count)
     {
         // A member's keys arrive by sync: a member may not add any.
         const Team team = person.team();
@@ -123,20 +103,16 @@ class TestTeamSheet : public QObject {
         }
     }
 
-    QString toast() const { return m_window->toaster.current().text; }
+    QString toast() const { return m_f->window.toaster.current().text; }
 
 private Q_SLOTS:
     void init()
     {
-        LanguageSwitcher::shared().activate(u"vi"_s);
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_sim = std::make_unique<CloudSim>(m_dir->path());
-        m_window = std::make_unique<AppFixture>();
-        m_window->unlock();
-        m_anna = std::make_unique<Person>(m_sim->device(u"anna"_s, u"laptop"_s));
-        m_cam = std::make_unique<Person>(m_sim->device(u"cam"_s, u"laptop"_s));
-        m_bao = std::make_unique<Person>(m_sim->device(u"bao"_s, u"laptop"_s));
-        m_dung = std::make_unique<Person>(m_sim->device(u"dung"_s, u"laptop"_s));
+        m_f = std::make_unique<TeamSheetFixture>();
+        m_anna = &m_f->person(u"anna"_s);
+        m_cam = &m_f->person(u"cam"_s);
+        m_bao = &m_f->person(u"bao"_s);
+        m_dung = &m_f->person(u"dung"_s);
         m_timers.clear();
 
         const Team team = wait(m_anna->service.createTeam(u"Backend"_s));
@@ -148,14 +124,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        m_sim->faults().clear();
-        m_dung.reset();
-        m_bao.reset();
-        m_cam.reset();
-        m_anna.reset();
-        m_window.reset();
-        m_sim.reset();
-        LanguageSwitcher::shared().activate(u"vi"_s);
+        m_f.reset();
     }
 
     void memberOrder()
@@ -211,7 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, emptyKeys);
         QFETCH(QString, footer);
         QFETCH(int, headerItems);
-        Person &person = who == u"anna"_s ? *m_anna : who == u"cam"_s ? *m_cam : *m_bao;
+        TeamPerson &person = who == u"anna"_s ? *m_anna : who == u"cam"_s ? *m_cam : *m_bao;
         auto model = sheetOf(person);
         // Before a share is known: the loading row. (A load whose answers are ready at once may
         // end before load() returns.)
@@ -262,7 +231,7 @@ private Q_SLOTS:
         m_anna->vault.clock.advanceSeconds(qint64(seenDaysAgo * 86400));
         // The load's first write is the sweep's save.
         if (sweepFails)
-            m_sim->faults().failAfterStatement(1, ck::ErrorCode::NetworkFailure);
+            m_f->sim.faults().failAfterStatement(1, ck::ErrorCode::NetworkFailure);
         auto model = openSheet(*m_anna);
         // A failed sweep is not the user's business.
         QCOMPARE(model->error(), QString());
@@ -279,7 +248,7 @@ private Q_SLOTS:
         model->setAskRemove(false); // the confirmation closes first …
         model->confirmRemoveMember(); // … then acts
         QTRY_COMPARE_WITH_TIMEOUT(toast(), u"Đã xoá dung khỏi nhóm"_s, 10000);
-        QCOMPARE(m_window->toaster.current().icon, u"person.fill.xmark"_s);
+        QCOMPARE(m_f->window.toaster.current().icon, u"person.fill.xmark"_s);
         QCOMPARE(memberLines(*model).size(), 3);
         QVERIFY(!model->removing());
         QVERIFY(m_timers.isEmpty());
@@ -343,13 +312,13 @@ private Q_SLOTS:
         auto model = openSheet(*m_anna);
         const QStringList before = memberLines(*model);
         const ck::SharePtr held = model->share();
-        m_sim->faults().failAfterStatement(1, ck::ErrorCode::QuotaExceeded);
-        const int fetches = m_sim->faults().calls(u"fetchRecord"_s);
+        m_f->sim.faults().failAfterStatement(1, ck::ErrorCode::QuotaExceeded);
+        const int fetches = m_f->sim.faults().calls(u"fetchRecord"_s);
         model->memberAction(row, action);
         if (action == u"remove"_s)
             model->confirmRemoveMember();
         QTRY_COMPARE_WITH_TIMEOUT(model->error(), u"Đám mây của chủ nhóm đã hết dung lượng"_s, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_sim->faults().calls(u"fetchRecord"_s), fetches + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->sim.faults().calls(u"fetchRecord"_s), fetches + 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(model->share() != held, 10000);
         QCOMPARE(memberLines(*model), before);
         QVERIFY(toast().isEmpty());
@@ -358,7 +327,7 @@ private Q_SLOTS:
             QVERIFY(model->removing());
 
         // A later edit sends only itself.
-        m_sim->faults().clear();
+        m_f->sim.faults().clear();
         model->memberAction(2, u"member"_s);
         QTRY_COMPARE_WITH_TIMEOUT(memberLines(*model).at(3).section(u'|', 0, 2), u"cam|cam@sim.invalid|Thành viên"_s, 10000);
         const ck::SharePtr cloud = wait(m_anna->service.fetchShare(m_anna->team()));
@@ -385,7 +354,7 @@ private Q_SLOTS:
     {
         auto model = openSheet(*m_anna);
         model->memberAction(1, u"copyLink"_s);
-        QCOMPARE(m_window->clipboard.text().value_or(QString()), model->share()->url()->toString());
+        QCOMPARE(m_f->window.clipboard.text().value_or(QString()), model->share()->url()->toString());
         QCOMPARE(toast(), u"Đã chép link lời mời"_s);
     }
 
@@ -403,7 +372,7 @@ private Q_SLOTS:
         model->confirmDeleteOrLeave();
         QTRY_COMPARE_WITH_TIMEOUT(toast(), u"Đã xoá nhóm Backend"_s, 10000);
         QCOMPARE(toastWhenClosed, QString());
-        QCOMPARE(m_window->toaster.current().icon, u"checkmark.circle.fill"_s);
+        QCOMPARE(m_f->window.toaster.current().icon, u"checkmark.circle.fill"_s);
         QVERIFY(m_anna->store().teams().isEmpty());
         QVERIFY(m_anna->store().items().isEmpty());
         QVERIFY(model->teamGone());
@@ -432,7 +401,7 @@ private Q_SLOTS:
     {
         addKeys(*m_anna, 1);
         auto model = openSheet(*m_anna);
-        m_sim->faults().setCallError(ck::ErrorCode::NetworkUnavailable);
+        m_f->sim.faults().setCallError(ck::ErrorCode::NetworkUnavailable);
         QSignalSpy closed(model.get(), &TeamSheetModel::closeRequested);
         model->confirmDeleteOrLeave();
         QTRY_COMPARE_WITH_TIMEOUT(model->error(), u"Không có mạng. Thử lại sau."_s, 10000);
@@ -463,11 +432,11 @@ private Q_SLOTS:
         QCOMPARE(model->newName(), u"Backend"_s);
         model->setNewName(typed);
         QCOMPARE(model->canSaveName(), !stored.isEmpty());
-        const int saves = m_sim->faults().calls(u"modifyRecords"_s);
+        const int saves = m_f->sim.faults().calls(u"modifyRecords"_s);
         model->commitRename();
         if (stored.isEmpty()) {
             QTest::qWait(50);
-            QCOMPARE(m_sim->faults().calls(u"modifyRecords"_s), saves);
+            QCOMPARE(m_f->sim.faults().calls(u"modifyRecords"_s), saves);
             QVERIFY(model->renaming());
             return;
         }
@@ -481,7 +450,7 @@ private Q_SLOTS:
         auto model = openSheet(*m_anna);
         model->startRename();
         model->setNewName(u"Prod"_s);
-        m_sim->faults().setRecordError(QString::fromLatin1(ck::kZoneWideShareRecordName), ck::ErrorCode::PermissionFailure);
+        m_f->sim.faults().setRecordError(QString::fromLatin1(ck::kZoneWideShareRecordName), ck::ErrorCode::PermissionFailure);
         model->commitRename();
         QTRY_COMPARE_WITH_TIMEOUT(model->error(), u"Bạn không có quyền làm việc này trong nhóm"_s, 10000);
         QVERIFY(model->renaming());
@@ -500,9 +469,9 @@ private Q_SLOTS:
     void loadFailureStopsTheLoad()
     {
         auto model = sheetOf(*m_anna);
-        m_sim->faults().setCallError(ck::ErrorCode::NetworkFailure);
-        const int fetches = m_sim->faults().calls(u"fetchRecord"_s);
-        const int saves = m_sim->faults().calls(u"modifyRecords"_s);
+        m_f->sim.faults().setCallError(ck::ErrorCode::NetworkFailure);
+        const int fetches = m_f->sim.faults().calls(u"fetchRecord"_s);
+        const int saves = m_f->sim.faults().calls(u"modifyRecords"_s);
         model->load();
         QTRY_VERIFY_WITH_TIMEOUT(!model->loading(), 10000);
         QCOMPARE(model->error(), u"Không có mạng. Thử lại sau."_s);
@@ -510,19 +479,19 @@ private Q_SLOTS:
         QVERIFY(!model->membersLoading());
         QVERIFY(model->memberRows().toList().isEmpty());
         // No sweep, no refresh.
-        QCOMPARE(m_sim->faults().calls(u"fetchRecord"_s), fetches + 1);
-        QCOMPARE(m_sim->faults().calls(u"modifyRecords"_s), saves);
+        QCOMPARE(m_f->sim.faults().calls(u"fetchRecord"_s), fetches + 1);
+        QCOMPARE(m_f->sim.faults().calls(u"modifyRecords"_s), saves);
     }
 
     void goneFace()
     {
         // An unknown key: the gone face, nothing asked of the cloud.
-        const int fetches = m_sim->faults().calls(u"fetchRecord"_s);
+        const int fetches = m_f->sim.faults().calls(u"fetchRecord"_s);
         auto unknown = sheetOf(*m_anna, u"nobody/team-x"_s);
         unknown->load();
         QTest::qWait(50);
         QVERIFY(unknown->teamGone());
-        QCOMPARE(m_sim->faults().calls(u"fetchRecord"_s), fetches);
+        QCOMPARE(m_f->sim.faults().calls(u"fetchRecord"_s), fetches);
         QCOMPARE(unknown->testState().value(u"face"_s).toString(), u"gone"_s);
 
         // Removed by sync while open.
@@ -552,17 +521,17 @@ private Q_SLOTS:
         QCOMPARE(lines, (QStringList{u"Deploy|terminal.fill|1"_s, u"KEY_0|key.fill|0"_s}));
 
         std::optional<CYTab> tabWhenClosed = CYTab::settings;
-        connect(model.get(), &TeamSheetModel::closeRequested, this, [&] { tabWhenClosed = m_window->router.openTab(); });
+        connect(model.get(), &TeamSheetModel::closeRequested, this, [&] { tabWhenClosed = m_f->window.router.openTab(); });
         model->openKey(keys.constFirst().toMap().value(u"id"_s).toString());
         QCOMPARE(tabWhenClosed, std::nullopt);
-        QCOMPARE(m_window->router.openTab(), std::optional(CYTab::vault));
-        QCOMPARE(m_window->router.selectedSecret(), std::optional(ssh.id));
+        QCOMPARE(m_f->window.router.openTab(), std::optional(CYTab::vault));
+        QCOMPARE(m_f->window.router.selectedSecret(), std::optional(ssh.id));
     }
 
     // The checklist over a vault alone: it follows the store and writes nothing.
     void checklistTable()
     {
-        AppFixture &f = *m_window;
+        AppFixture &f = m_f->window;
         const QString teamID = u"owner/team-1"_s;
         f.store().upsertTeam(makeTeam(u"team-1"_s, u"Backend"_s, true));
         QVERIFY(f.store().add(makeSecret(u"OLD"_s, u"old-value-000000000000"_s, teamID)));
@@ -613,7 +582,7 @@ private Q_SLOTS:
 
     void checklistOfAnEmptyTeamIsDone()
     {
-        RotateChecklistModel checklist(m_window->store(), u"owner/none"_s, u"bao"_s, m_window->vault.clock.now());
+        RotateChecklistModel checklist(m_f->window.store(), u"owner/none"_s, u"bao"_s, m_f->window.vault.clock.now());
         QCOMPARE(checklist.total(), 0);
         QVERIFY(checklist.allRotated());
         QCOMPARE(checklist.subtitle(), u"bao đã thấy · 0/0 key đã rotate"_s);

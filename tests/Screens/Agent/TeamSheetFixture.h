@@ -1,0 +1,70 @@
+#pragma once
+
+// What the team sheet's tests start from: the Vietnamese catalogue, a simulated cloud store in
+// a throwaway folder, one unlocked window (router, toasts, clipboard) and people who each have
+// a vault and a team service on a device of their own. The people go before the window and
+// the store they use.
+
+#include "AppFixture.h"
+#include "AppLanguage.h"
+#include "CloudSim.h"
+#include "TeamService.h"
+#include "TeamSheetModel.h"
+#include "VaultStoreFixture.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+struct TeamPerson {
+    VaultStoreFixture vault;
+    TeamService service;
+
+    explicit TeamPerson(ck::Container &device)
+        : service(TeamService::Collaborators{device, *vault.store, *vault.defaults, vault.clock})
+    {
+        vault.load();
+    }
+    VaultStore &store() { return *vault.store; }
+    Team team() const { return vault.store->teams().constFirst(); }
+};
+
+class TeamSheetFixture {
+    // Before everything else and after it: a test that switched the language leaves none behind.
+    struct Vietnamese {
+        Vietnamese() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
+        ~Vietnamese() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
+    } m_language;
+    QTemporaryDir m_dir;
+
+public:
+    ck::testing::CloudSim sim{m_dir.path()};
+    AppFixture window;
+
+    TeamSheetFixture() { window.unlock(); }
+    ~TeamSheetFixture()
+    {
+        // Faults a test left would reach the people's last calls.
+        sim.faults().clear();
+        m_people.clear();
+    }
+
+    // A person on their own laptop; lives as long as the fixture.
+    TeamPerson &person(const QString &name)
+    {
+        m_people.push_back(std::make_unique<TeamPerson>(sim.device(name, QStringLiteral("laptop"))));
+        return *m_people.back();
+    }
+
+    // What a sheet of `person`'s in this window uses; `makeTimer` gives the pause before the
+    // checklist.
+    TeamSheetModel::Services services(TeamPerson &person, TeamSheetModel::TimerFactory makeTimer)
+    {
+        return {person.store(), window.router, window.toaster, window.clipboard, person.service, *person.vault.defaults,
+                std::move(makeTimer)};
+    }
+
+private:
+    std::vector<std::unique_ptr<TeamPerson>> m_people;
+};
