@@ -3,8 +3,9 @@
 // who types the link into the join field of his teams screen and joins. Anna opens the team's
 // sheet from her list, removes Bao through his row's menu and the confirmation; the rotation
 // checklist opens for both keys; one is rotated through the rotate sheet (the new value copied
-// by xclip) and its row turns "rotated". Bao's host then no longer lists the team. Each state
-// of the sheets is shot into build/tests/uishots/team-sheet-*.png.
+// by xclip) and its row turns "rotated". Bao's host then no longer lists the team. Anna closes
+// the checklist and deletes the team through the footer and its confirmation. Each state of
+// the sheets is shot into build/tests/uishots/team-sheet-*.png.
 
 #include "UiHost.h"
 
@@ -207,7 +208,19 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !anna.ask(QStringLiteral("locate teamSheet.confirmRemove")).contains(QLatin1String("error")); },
                                 10000));
         shot(anna, QStringLiteral("remove-confirm"), theme, language);
-        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.confirmRemove")).value(QLatin1String("ok")).toBool(), true);
+        // "Huỷ" keeps him; asked again, the removal goes ahead. A click while the confirmation
+        // fades out lands on its dim layer: pressed again until the menu shows.
+        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.cancelRemove")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(anna.waitFor([&](const QJsonObject &state) { return presented(state).isEmpty() && memberLines(state) == ownerView; }));
+        QVERIFY(QTest::qWaitFor([&] {
+            anna.ask(QStringLiteral("click teamSheet.memberMenu"));
+            return QTest::qWaitFor([&] { return !anna.ask(QStringLiteral("locate teamSheet.member.remove")).contains(QLatin1String("error")); },
+                                   1000);
+        }, 10000));
+        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.member.remove")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(anna.waitFor([](const QJsonObject &state) { return presented(state) == QLatin1String("remove"); }));
+        QVERIFY(QTest::qWaitFor([&] { return anna.ask(QStringLiteral("click teamSheet.confirmRemove")).value(QLatin1String("ok")).toBool(); },
+                                10000));
 
         // Bao had seen the keys: the checklist, none rotated yet; Bao gone from the list.
         QVERIFY(QTest::qWaitFor([&] { return presented(anna.ask(QStringLiteral("state"))) == QLatin1String("checklist"); }, 20000));
@@ -254,6 +267,28 @@ private Q_SLOTS:
         QVERIFY(keyFingerprint(bao.ask(QStringLiteral("cloud")), QStringLiteral("OPENAI_API_KEY")).isEmpty());
         QCOMPARE(sheetOf(state).value(QLatin1String("face")).toString(), QStringLiteral("gone"));
         shot(bao, QStringLiteral("removed"), theme, language);
+
+        // Anna: "Để sau" closes the checklist; the footer's "Xoá nhóm" and its confirmation delete
+        // the team: the sheet closes, the toast says so, her list is empty.
+        QCOMPARE(anna.ask(QStringLiteral("click checklist.done")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(anna.waitFor([](const QJsonObject &state) { return presented(state).isEmpty() && !sheetOf(state).contains(QLatin1String("checklist")); }));
+        QVERIFY(QTest::qWaitFor([&] {
+            anna.ask(QStringLiteral("click teamSheet.deleteOrLeave"));
+            return QTest::qWaitFor([&] { return presented(anna.ask(QStringLiteral("state"))) == QLatin1String("delete"); }, 1000);
+        }, 10000));
+        QCOMPARE(sheetOf(anna.ask(QStringLiteral("state"))).value(QLatin1String("confirmTitle")).toString(),
+                 vi ? QStringLiteral("Xoá nhóm Backend?") : QStringLiteral("Delete the team Backend?"));
+        QVERIFY(QTest::qWaitFor([&] { return !anna.ask(QStringLiteral("locate teamSheet.confirmDelete")).contains(QLatin1String("error")); },
+                                10000));
+        shot(anna, QStringLiteral("delete-confirm"), theme, language);
+        QVERIFY(QTest::qWaitFor([&] { return anna.ask(QStringLiteral("click teamSheet.confirmDelete")).value(QLatin1String("ok")).toBool(); },
+                                10000));
+        const QString deleted = vi ? QStringLiteral("Đã xoá nhóm Backend") : QStringLiteral("Deleted the team Backend");
+        QVERIFY(anna.waitFor([&](const QJsonObject &state) {
+            return teamRows(state).isEmpty() && teamsOf(state).value(QLatin1String("open")).toString().isEmpty()
+                   && !teamsOf(state).contains(QLatin1String("sheet"))
+                   && state.value(QLatin1String("toast")).toObject().value(QLatin1String("text")).toString() == deleted;
+        }));
 
         QCOMPARE(bao.quit(), 0);
         QCOMPARE(anna.quit(), 0);
