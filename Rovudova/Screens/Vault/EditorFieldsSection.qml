@@ -18,6 +18,10 @@ ColumnLayout {
 
     spacing: 8
 
+    // Set once the rows the editor opened with exist.
+    property bool settled: false
+    Component.onCompleted: section.settled = true
+
     // The menu's entries, made at each opening so the custom field's title is in the
     // language of the moment; held here, since the menu's list alone keeps nothing alive.
     property var menuObjects: []
@@ -111,8 +115,40 @@ ColumnLayout {
         required property bool isLast
         readonly property bool masked: row.isSecret && !row.editor.showValue
 
+        // Fades in; on removal fades out and folds up before the model drops the row, since a
+        // Repeater's row is gone the moment its entry is.
+        function appear() {
+            row.opacity = 0
+            appearing.start()
+        }
+        property real fold: 1
+        property bool leaving: false
+
+        objectName: "fieldRow"
+
         spacing: 0
         Layout.fillWidth: true
+        Layout.maximumHeight: row.leaving ? row.implicitHeight * row.fold : Infinity
+        clip: row.leaving
+        enabled: !row.leaving
+
+        NumberAnimation {
+            id: appearing
+            target: row
+            property: "opacity"
+            to: 1
+            duration: 250
+            easing.type: Easing.InOutQuad
+        }
+
+        SequentialAnimation {
+            id: leavingAnimation
+            ParallelAnimation {
+                NumberAnimation { target: row; property: "opacity"; to: 0; duration: 250; easing.type: Easing.InOutQuad }
+                NumberAnimation { target: row; property: "fold"; to: 0; duration: 250; easing.type: Easing.InOutQuad }
+            }
+            ScriptAction { script: row.editor.removeField(row.fieldId) }
+        }
 
         ColumnLayout {
             spacing: 6
@@ -165,7 +201,11 @@ ColumnLayout {
                     symbol: "xmark"
                     symbolSize: 11
                     help: qsTr("Xoá trường")
-                    onClicked: row.editor.removeField(row.fieldId)
+                    onClicked: {
+                        appearing.stop()
+                        row.leaving = true
+                        leavingAnimation.start()
+                    }
 
                     CYHoverable {
                         scale: 1.05
@@ -300,6 +340,8 @@ ColumnLayout {
         radius: 28
         color: CYColor.surface
 
+        // A Repeater, not a list view: every row exists as soon as the model has it, so a
+        // field just added can be typed into at once. The rows animate themselves.
         ColumnLayout {
             id: rows
             x: 16
@@ -309,7 +351,12 @@ ColumnLayout {
             Repeater {
                 model: section.model.fieldRows
                 delegate: FieldRow {}
-                onItemAdded: (index, item) => item.submitted.connect(section.submitted)
+                onItemAdded: (index, item) => {
+                    item.submitted.connect(section.submitted)
+                    // The rows of a key as it opens are simply there; one added later fades in.
+                    if (section.settled)
+                        item.appear()
+                }
             }
         }
     }

@@ -45,9 +45,15 @@ ColumnLayout {
             onActivated: value => section.model.hasExpiry = value
         }
 
+        // Fades in when the switch turns on and out when it turns off, taking its place in the
+        // row only while it shows.
         CYDateField {
             objectName: "expiryDateField"
-            visible: section.model.hasExpiry
+            opacity: section.model.hasExpiry ? 1 : 0
+            visible: section.model.hasExpiry || opacity > 0
+            Behavior on opacity {
+                NumberAnimation { duration: 250; easing.type: Easing.InOutQuad }
+            }
             date: section.model.expiryDate
             onActivated: value => section.model.expiryDate = value
         }

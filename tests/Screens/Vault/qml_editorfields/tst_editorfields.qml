@@ -194,6 +194,8 @@ TestCase {
         // Gone, not only closing: its layer takes the clicks until then.
         tryCompare(findChild(menu, "menu"), "visible", false)
         tryVerify(() => view.model.hasFields)
+        const row = child(section, "fieldRow")
+        tryCompare(row, "opacity", 1)
         compare(child(section, "fieldEnvNameInput").text, "AWS_REGION")
         compare(child(section, "fieldLabelInput").text, "Region")
         // A public field is never masked.
@@ -202,7 +204,10 @@ TestCase {
         const remove = child(section, "fieldRemoveButton")
         reveal(view, remove)
         mouseClick(remove)
-        verify(!view.model.hasFields)
+        // The row fades and folds away before the field leaves the draft.
+        verify(view.model.hasFields)
+        tryVerify(() => row.opacity < 1 && row.height < row.implicitHeight)
+        tryVerify(() => !view.model.hasFields)
         verify(child(section, "fieldsHint").visible)
     }
 
@@ -231,6 +236,7 @@ TestCase {
         compare(dateField.date.getTime(), view.model.expiryDate.getTime())
         mouseClick(toggle)
         verify(!view.model.hasExpiry)
-        verify(!dateField.visible)
+        // Fades out first.
+        tryVerify(() => !dateField.visible)
     }
 }
