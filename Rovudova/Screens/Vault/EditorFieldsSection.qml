@@ -22,6 +22,30 @@ ColumnLayout {
     property bool settled: false
     Component.onCompleted: section.settled = true
 
+    // The field leaves the draft at once, so a save that follows at once never holds it;
+    // what folds away is a copy of its row, standing where the row was. The card stays, and
+    // the hint waits, until the last copy has folded.
+    property int ghosts: 0
+    function removeRow(row) {
+        const ghost = ghostComponent.createObject(rows, {
+            editor: row.editor, fieldId: row.fieldId, label: row.label, envName: row.envName,
+            value: row.value, isSecret: row.isSecret, isLast: row.isLast, opacity: row.opacity
+        })
+        if (ghost) {
+            section.ghosts += 1
+            ghost.folded.connect(() => section.ghosts -= 1)
+            CYStacking.stackAfter(ghost, row)
+        }
+        row.editor.removeField(row.fieldId)
+        if (ghost)
+            ghost.leave()
+    }
+
+    Component {
+        id: ghostComponent
+        FieldRow {}
+    }
+
     // The menu's entries, made at each opening so the custom field's title is in the
     // language of the moment; held here, since the menu's list alone keeps nothing alive.
     property var menuObjects: []
@@ -115,16 +139,25 @@ ColumnLayout {
         required property bool isLast
         readonly property bool masked: row.isSecret && !row.editor.showValue
 
-        // Fades in; on removal fades out and folds up before the model drops the row, since a
-        // Repeater's row is gone the moment its entry is.
+        // Asks the section to drop the row (an inline component cannot reach the section).
+        signal removeRequested()
+        // A ghost has folded away and goes.
+        signal folded()
+
+        // A row added after the editor opened fades in; a ghost (the copy the section leaves
+        // where a removed row was) fades out and folds up, then goes.
         function appear() {
             row.opacity = 0
             appearing.start()
         }
+        function leave() {
+            row.leaving = true
+            leavingAnimation.start()
+        }
         property real fold: 1
         property bool leaving: false
 
-        objectName: "fieldRow"
+        objectName: row.leaving ? "fieldRowGhost" : "fieldRow"
 
         spacing: 0
         Layout.fillWidth: true
@@ -147,7 +180,12 @@ ColumnLayout {
                 NumberAnimation { target: row; property: "opacity"; to: 0; duration: 250; easing.type: Easing.InOutQuad }
                 NumberAnimation { target: row; property: "fold"; to: 0; duration: 250; easing.type: Easing.InOutQuad }
             }
-            ScriptAction { script: row.editor.removeField(row.fieldId) }
+            ScriptAction {
+                script: {
+                    row.folded()
+                    row.destroy()
+                }
+            }
         }
 
         ColumnLayout {
@@ -201,11 +239,7 @@ ColumnLayout {
                     symbol: "xmark"
                     symbolSize: 11
                     help: qsTr("Xoá trường")
-                    onClicked: {
-                        appearing.stop()
-                        row.leaving = true
-                        leavingAnimation.start()
-                    }
+                    onClicked: row.removeRequested()
 
                     CYHoverable {
                         scale: 1.05
@@ -323,7 +357,7 @@ ColumnLayout {
 
     CYText {
         objectName: "fieldsHint"
-        visible: !section.model.hasFields
+        visible: !section.model.hasFields && section.ghosts === 0
         Layout.fillWidth: true
         leftPadding: 4
         text: qsTr("Key có nhiều phần? Thêm Secret Access Key, Client Secret, Region… vào cùng một key.")
@@ -334,14 +368,15 @@ ColumnLayout {
 
     Rectangle {
         objectName: "fieldsCard"
-        visible: section.model.hasFields
+        visible: section.model.hasFields || section.ghosts > 0
         Layout.fillWidth: true
         implicitHeight: rows.implicitHeight
         radius: 28
         color: CYColor.surface
 
         // A Repeater, not a list view: every row exists as soon as the model has it, so a
-        // field just added can be typed into at once. The rows animate themselves.
+        // field just added can be typed into at once. The rows animate themselves; the ghosts
+        // of removed rows sit among them until they have folded.
         ColumnLayout {
             id: rows
             x: 16
@@ -353,6 +388,7 @@ ColumnLayout {
                 delegate: FieldRow {}
                 onItemAdded: (index, item) => {
                     item.submitted.connect(section.submitted)
+                    item.removeRequested.connect(() => section.removeRow(item))
                     // The rows of a key as it opens are simply there; one added later fades in.
                     if (section.settled)
                         item.appear()

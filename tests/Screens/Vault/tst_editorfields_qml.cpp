@@ -13,6 +13,17 @@ public:
     }
 
     Q_INVOKABLE int storedCount() const { return int(m_f.store().items().size()); }
+    // The labels of the stored key's extra fields, or "none" when it has no list of fields.
+    Q_INVOKABLE QVariant storedFieldLabels() const
+    {
+        const QList<Secret> &items = m_f.store().items();
+        if (items.size() != 1 || !items.first().fields)
+            return QStringLiteral("none");
+        QStringList labels;
+        for (const SecretField &field : *items.first().fields)
+            labels.append(field.label);
+        return labels;
+    }
 
 private:
     AppFixture &m_f;

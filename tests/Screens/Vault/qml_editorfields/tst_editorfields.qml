@@ -204,11 +204,52 @@ TestCase {
         const remove = child(section, "fieldRemoveButton")
         reveal(view, remove)
         mouseClick(remove)
-        // The row fades and folds away before the field leaves the draft.
-        verify(view.model.hasFields)
-        tryVerify(() => row.opacity < 1 && row.height < row.implicitHeight)
-        tryVerify(() => !view.model.hasFields)
-        verify(child(section, "fieldsHint").visible)
+        // The field left the draft at once; a copy of its row fades and folds in its place,
+        // and the hint comes back once it has gone.
+        verify(!view.model.hasFields)
+        const ghost = child(section, "fieldRowGhost")
+        verify(child(section, "fieldsCard").visible)
+        tryVerify(() => ghost.opacity < 1 && ghost.height < ghost.implicitHeight)
+        tryVerify(() => child(section, "fieldsHint").visible)
+        verify(!child(section, "fieldsCard").visible)
+        verify(!findChild(section, "fieldRowGhost"))
+    }
+
+    // Save pressed while a removed row still folds: the user asked the field gone, so the saved
+    // key does not hold it; the fields kept are saved in their order.
+    function test_saveRightAfterTheCross() {
+        const host = sheet()
+        const view = host.editor
+        view.model.valueEdited("fold-FAKE-value-0001")
+        view.model.nameText = "Fold test"
+        view.model.addField("Region", "REGION", false)
+        view.model.addField("Host", "HOST", false)
+        view.model.addField("Port", "PORT", false)
+        const section = view.fieldsSection
+        const removes = []
+        const walk = (node) => {
+            for (let i = 0; i < node.children.length; ++i) {
+                const c = node.children[i]
+                if (c.objectName === "fieldRemoveButton")
+                    removes.push(c)
+                else
+                    walk(c)
+            }
+        }
+        walk(child(section, "fieldsCard"))
+        compare(removes.length, 3)
+        // The middle one: the rows on either side stay.
+        reveal(view, removes[1])
+        mouseClick(removes[1])
+        verify(findChild(section, "fieldRowGhost"))
+        view.flickable.contentY = view.flickable.originY
+        wait(0)
+        const save = child(view, "saveButton")
+        verify(save.enabled)
+        mouseClick(save)
+        verify(findChild(section, "fieldRowGhost"), "saved while the row still folds")
+        tryVerify(() => Driver.storedCount() === 1)
+        compare(Driver.storedFieldLabels(), ["Region", "Port"])
     }
 
     function test_kindChipsAndExpiry() {
