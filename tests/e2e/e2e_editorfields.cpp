@@ -9,6 +9,8 @@
 
 #include "Fingerprint.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QTest>
 
@@ -88,6 +90,11 @@ void TestEditorFieldsE2E::quickSaveWithARegionAndAPeriod()
     QVERIFY(host.waitFor([](const QJsonObject &state) {
         return firstField(state).value(QLatin1String("valueFingerprint")).toString() == shortFingerprint(QStringLiteral("eu-west-1"));
     }));
+    // The picture a person looks at: the row in full, its fade-in long over.
+    QVERIFY(QDir().mkpath(QStringLiteral(UISHOTS_DIR)));
+    const QString shot = QStringLiteral(UISHOTS_DIR "/editor-fields.png");
+    QFile::remove(shot);
+    QCOMPARE(host.ask(QStringLiteral("shot ") + shot).value(QLatin1String("ok")).toBool(), true);
 
     // The wheel down to the rotation control, then its third segment, 90 days. A click on a
     // segment leaves the caret where it was.

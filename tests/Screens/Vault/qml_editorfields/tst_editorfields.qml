@@ -226,22 +226,30 @@ TestCase {
         view.model.addField("Host", "HOST", false)
         view.model.addField("Port", "PORT", false)
         const section = view.fieldsSection
-        const removes = []
-        const walk = (node) => {
-            for (let i = 0; i < node.children.length; ++i) {
-                const c = node.children[i]
-                if (c.objectName === "fieldRemoveButton")
-                    removes.push(c)
-                else
-                    walk(c)
+        const named = (name) => {
+            const found = []
+            const walk = (node) => {
+                for (let i = 0; i < node.children.length; ++i) {
+                    const c = node.children[i]
+                    if (c.objectName === name)
+                        found.push(c)
+                    else
+                        walk(c)
+                }
             }
+            walk(child(section, "fieldsCard"))
+            return found
         }
-        walk(child(section, "fieldsCard"))
+        const removes = named("fieldRemoveButton")
         compare(removes.length, 3)
-        // The middle one: the rows on either side stay.
+        // The middle one: the rows on either side stay, and its copy folds between them.
         reveal(view, removes[1])
         mouseClick(removes[1])
-        verify(findChild(section, "fieldRowGhost"))
+        const ghost = child(section, "fieldRowGhost")
+        const kept = named("fieldRow")
+        compare(kept.length, 2)
+        // Laid out at the next frame.
+        tryVerify(() => kept[0].y < ghost.y && ghost.y < kept[1].y, 1000, "in the removed row's place")
         view.flickable.contentY = view.flickable.originY
         wait(0)
         const save = child(view, "saveButton")
