@@ -18,9 +18,14 @@ ColumnLayout {
 
     spacing: 8
 
-    // Set once the rows the editor opened with exist.
-    property bool settled: false
-    Component.onCompleted: section.settled = true
+    // Set while the menu adds a field: only that add fades its row in; rows the editor opens
+    // with, or that a paste or detection brings, are simply there.
+    property bool addingFromMenu: false
+    function addFromMenu(label, suffix, isSecret) {
+        section.addingFromMenu = true
+        section.model.addField(label, suffix, isSecret)
+        section.addingFromMenu = false
+    }
 
     // The field leaves the draft at once, so a save that follows at once never holds it;
     // what folds away is a copy of its row, standing where the row was. The card stays, and
@@ -57,13 +62,13 @@ ColumnLayout {
             const t = templates[i]
             const item = menuItemComponent.createObject(section, { title: t.label, icon: t.icon })
             item.objectName = "fieldTemplate_" + t.suffix
-            item.triggered.connect(() => section.model.addField(t.label, t.suffix, t.isSecret))
+            item.triggered.connect(() => section.addFromMenu(t.label, t.suffix, t.isSecret))
             items.push(item)
         }
         // A binding, so a language switch after the menu was made retranslates it.
         const custom = menuItemComponent.createObject(section, { title: Qt.binding(() => qsTr("Trường tuỳ chỉnh")), icon: "plus" })
         custom.objectName = "fieldTemplate_custom"
-        custom.triggered.connect(() => section.model.addField("", "", true))
+        custom.triggered.connect(() => section.addFromMenu("", "", true))
         items.push(custom)
         const menu = menuSectionComponent.createObject(section)
         // Given after the making: a list among the initial properties arrives as one null.
@@ -144,8 +149,8 @@ ColumnLayout {
         // A ghost has folded away and goes.
         signal folded()
 
-        // A row added after the editor opened fades in; a ghost (the copy the section leaves
-        // where a removed row was) fades out and folds up, then goes.
+        // A row the menu added fades in; a ghost (the copy the section leaves where a removed
+        // row was) fades out and folds up, then goes.
         function appear() {
             row.opacity = 0
             appearing.start()
@@ -389,8 +394,7 @@ ColumnLayout {
                 onItemAdded: (index, item) => {
                     item.submitted.connect(section.submitted)
                     item.removeRequested.connect(() => section.removeRow(item))
-                    // The rows of a key as it opens are simply there; one added later fades in.
-                    if (section.settled)
+                    if (section.addingFromMenu)
                         item.appear()
                 }
             }

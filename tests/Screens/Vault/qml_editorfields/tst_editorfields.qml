@@ -112,6 +112,8 @@ TestCase {
         const section = view.fieldsSection
         const rows = findChild(section, "fieldsCard")
         verify(rows.visible)
+        // Only the menu's adds fade in; these rows are there at once.
+        compare(child(rows, "fieldRow").opacity, 1)
         verify(!child(section, "fieldsHint").visible)
 
         // The first row is the custom field: secret, masked while values are hidden.
