@@ -199,6 +199,20 @@ LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
     SELECT jsonb_strip_nulls(jsonb_build_object('owner', p_owner, 'user', p_user, 'wrap', key_wrap(p_zone, p_user)))
 $f$;
 
+-- A stored record's own fields as the caller sees them. Plain SQL without settings of its own,
+-- so a query over many records takes it in line.
+CREATE OR REPLACE FUNCTION ck.stored_json(r ck.records, p_caller text) RETURNS jsonb
+LANGUAGE sql STABLE AS $f$
+    SELECT jsonb_build_object('name', r.record_name, 'type', r.record_type, 'tag', r.seq::text,
+                              'by', ck.seen(r.modified_by, p_caller), 'plain', coalesce(r.plain_fields, '{}'),
+                              'encrypted', coalesce(r.encrypted_fields, '{}'))
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.is_share(r ck.records) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $f$
+    SELECT r.record_name = 'cloudkit.zoneshare' AND r.record_type = 'cloudkit.share'
+$f$;
+
 -- A stored record as the caller sees it; a share carries its participants and link token.
 CREATE OR REPLACE FUNCTION ck.record_json(p_row bigint, p_caller text) RETURNS jsonb
 LANGUAGE plpgsql STABLE SET search_path = ck, pg_temp AS $f$
@@ -207,10 +221,8 @@ DECLARE
     j jsonb;
 BEGIN
     SELECT * INTO r FROM records WHERE record_row = p_row;
-    j := jsonb_build_object('name', r.record_name, 'type', r.record_type, 'tag', r.seq::text,
-                            'by', seen(r.modified_by, p_caller), 'plain', coalesce(r.plain_fields, '{}'),
-                            'encrypted', coalesce(r.encrypted_fields, '{}'));
-    IF r.record_name = 'cloudkit.zoneshare' AND r.record_type = 'cloudkit.share' THEN
+    j := stored_json(r, p_caller);
+    IF is_share(r) THEN
         j := j || jsonb_build_object(
             'participants', (SELECT coalesce(jsonb_agg(jsonb_strip_nulls(jsonb_build_object(
                                  'user', seen(p.user_name, p_caller), 'given', u.given_name, 'family', u.family_name,
@@ -253,6 +265,7 @@ BEGIN
 END
 $f$;
 
+-- The caller tells the zone's readers, once a call however many records it wrote.
 CREATE OR REPLACE FUNCTION ck.write_record(p_stored bigint, p_zone bigint, p_name text, p_type text, p_plain jsonb,
     p_encrypted jsonb, p_user text, p_device text, p_seq bigint) RETURNS void
 LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
@@ -264,7 +277,6 @@ BEGIN
         INSERT INTO records (zone_row, record_name, record_type, plain_fields, encrypted_fields, modified_by, device_id, seq)
         VALUES (p_zone, p_name, p_type, p_plain, p_encrypted, p_user, p_device, p_seq);
     END IF;
-    PERFORM notify_zone(p_zone, p_device);
 END
 $f$;
 
@@ -400,6 +412,7 @@ BEGIN
     END LOOP;
 
     PERFORM write_record(s.record_row, p_zone, v_name, p_rec ->> 'type', v_plain, v_encrypted, p_user, p_device, p_seq);
+    PERFORM notify_zone(p_zone, p_device);
     IF NOT v_live THEN
         LOOP
             v_token := base32(gen_random_bytes(16));
@@ -560,10 +573,14 @@ DECLARE
     v_policy integer := coalesce((p ->> 'policy')::integer, 0);
     v_atomic boolean := coalesce((p ->> 'atomically')::boolean, false);
     v_seq bigint;
-    v_saves jsonb := '[]';
-    v_deletes jsonb := '[]';
+    -- Answers gather in arrays, which grow in place; a jsonb value would be copied whole per item.
+    v_saves jsonb[] := '{}';
+    v_deletes jsonb[] := '{}';
+    v_answers jsonb;
     v_failed boolean := false;
+    v_written bigint[] := '{}';
     r jsonb;
+    v_zone jsonb;
     a record;
     s records;
     v_live boolean;
@@ -575,7 +592,11 @@ BEGIN
     BEGIN
         v_seq := next_seq();
         FOR r IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'saving', '[]')) LOOP
-            SELECT * INTO a FROM visible_zone(r -> 'zone', v_user, v_scope);
+            -- A batch is mostly of one zone, and no save changes what the caller can see.
+            IF v_zone IS DISTINCT FROM r -> 'zone' THEN
+                v_zone := r -> 'zone';
+                SELECT * INTO a FROM visible_zone(v_zone, v_user, v_scope);
+            END IF;
             IF a.zone_row IS NULL THEN
                 v_out := item_error(26);
             ELSIF coalesce(r ->> 'name', '') = '' OR coalesce(r ->> 'type', '') = '' THEN
@@ -602,14 +623,19 @@ BEGIN
                 IF v_out IS NULL THEN
                     PERFORM write_record(s.record_row, a.zone_row, r ->> 'name', r ->> 'type', v_plain, v_encrypted,
                                          v_user, v_device, v_seq);
+                    IF NOT a.zone_row = ANY (v_written) THEN
+                        v_written := v_written || a.zone_row;
+                    END IF;
                     v_out := jsonb_build_object('record', jsonb_build_object(
                         'name', r ->> 'name', 'type', r ->> 'type', 'tag', v_seq::text, 'by', '__defaultOwner__',
                         'plain', v_plain, 'encrypted', v_encrypted));
                 END IF;
             END IF;
             v_failed := v_failed OR v_out ? 'error';
-            v_saves := v_saves || jsonb_build_array(v_out);
+            v_saves := v_saves || v_out;
         END LOOP;
+        -- Once a zone: one notification a reader is all a transaction delivers anyway.
+        PERFORM notify_zone(w, v_device) FROM unnest(v_written) w;
 
         FOR r IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'deleting', '[]')) LOOP
             SELECT * INTO a FROM visible_zone(r -> 'zone', v_user, v_scope);
@@ -634,19 +660,18 @@ BEGIN
                 v_out := '{}';
             END IF;
             v_failed := v_failed OR v_out ? 'error';
-            v_deletes := v_deletes || jsonb_build_array(v_out);
+            v_deletes := v_deletes || v_out;
         END LOOP;
 
         IF v_atomic AND v_failed THEN
             RAISE EXCEPTION USING ERRCODE = 'CK022';
         END IF;
     EXCEPTION WHEN SQLSTATE 'CK022' THEN
-        -- All or nothing: everything above is undone, counter included; the items that would
-        -- have gone through carry BatchRequestFailed.
-        v_saves := batch_failed(v_saves);
-        v_deletes := batch_failed(v_deletes);
+        -- All or nothing: everything above is undone, counter and notifications included; the
+        -- items that would have gone through carry BatchRequestFailed.
+        v_answers := jsonb_build_object('saves', batch_failed(to_jsonb(v_saves)), 'deletes', batch_failed(to_jsonb(v_deletes)));
     END;
-    RETURN jsonb_build_object('saves', v_saves, 'deletes', v_deletes);
+    RETURN coalesce(v_answers, jsonb_build_object('saves', to_jsonb(v_saves), 'deletes', to_jsonb(v_deletes)));
 END
 $f$;
 
@@ -790,10 +815,8 @@ DECLARE
     v_rows bigint[];
     v_more boolean;
     v_last records;
-    v_mods jsonb := '[]';
-    v_dels jsonb := '[]';
-    r records;
-    i integer;
+    v_mods jsonb;
+    v_dels jsonb;
 BEGIN
     SELECT * INTO a FROM visible_zone(p -> 'zone', v_user, p ->> 'scope');
     IF a.zone_row IS NULL THEN
@@ -814,16 +837,15 @@ BEGIN
     v_more := coalesce(array_length(v_rows, 1), 0) > 200;
     IF v_more THEN
         v_rows := v_rows[1:200];
+        SELECT * INTO v_last FROM records WHERE record_row = v_rows[200];
     END IF;
-    FOR i IN 1 .. coalesce(array_length(v_rows, 1), 0) LOOP
-        SELECT * INTO r FROM records WHERE record_row = v_rows[i];
-        IF r.deleted THEN
-            v_dels := v_dels || jsonb_build_array(jsonb_build_object('name', r.record_name, 'type', r.record_type));
-        ELSE
-            v_mods := v_mods || jsonb_build_array(record_json(r.record_row, v_user));
-        END IF;
-        v_last := r;
-    END LOOP;
+    -- The page in one query: only a share needs the slower whole form.
+    SELECT coalesce(jsonb_agg(CASE WHEN is_share(r) THEN record_json(r.record_row, v_user) ELSE stored_json(r, v_user) END
+                              ORDER BY x.n) FILTER (WHERE NOT r.deleted), '[]'),
+           coalesce(jsonb_agg(jsonb_build_object('name', r.record_name, 'type', r.record_type) ORDER BY x.n)
+                    FILTER (WHERE r.deleted), '[]')
+      INTO v_mods, v_dels
+      FROM unnest(v_rows) WITH ORDINALITY AS x(record_row, n) JOIN records r ON r.record_row = x.record_row;
     IF v_more THEN
         v_token := format('z1.%s.%s.%s.%s', a.zone_row, CASE WHEN v_live_only THEN 1 ELSE 0 END, v_last.seq,
                           v_last.record_row);
