@@ -26,9 +26,10 @@ namespace ck::testing {
 
 // A throwaway PostgreSQL server for the tests of one program: initdb with scram-sha-256 in a
 // temporary folder (its socket there), 127.0.0.1 on a free port with TLS from a CA made here,
-// every statement logged. Started on first use, stopped and removed when the program ends,
-// however it ends (see startGuard()). initdb refuses root, so a test running as root runs the
-// server as Debian's postgres user.
+// every statement logged (unless turned off before the first use: a benchmark measures the
+// store, not the writing of a log no real server keeps). Started on first use, stopped and
+// removed when the program ends, however it ends (see startGuard()). initdb refuses root, so a
+// test running as root runs the server as Debian's postgres user.
 class PgTestServer {
 public:
     // The program's server; none (see skipReason()) when no PostgreSQL server program is
@@ -48,6 +49,7 @@ public:
         }
         return server.get();
     }
+    static void setStatementLogging(bool on) { statementLogging() = on; }
     static QString skipReason() { return QStringLiteral("no PostgreSQL server program is installed (Debian package postgresql)"); }
 
     ~PgTestServer()
@@ -141,6 +143,12 @@ private:
     QString dataDir() const { return m_dir.path() + QStringLiteral("/data"); }
 
     static bool asRoot() { return ::geteuid() == 0; }
+
+    static bool &statementLogging()
+    {
+        static bool on = true;
+        return on;
+    }
 
     // Runs a server program, as the postgres user when we are root.
     bool run(const QString &program, const QStringList &arguments, QString *output = nullptr) const
@@ -244,10 +252,10 @@ private:
             return fail(QStringLiteral("cannot write postgresql.conf"));
         conf.write(QStringLiteral("listen_addresses = '127.0.0.1'\nport = %1\nunix_socket_directories = '%2'\n"
                                   "ssl = on\nssl_cert_file = '%2/server.crt'\nssl_key_file = '%2/server.key'\n"
-                                  "log_statement = 'all'\nlog_connections = on\nfsync = off\nsynchronous_commit = off\n"
+                                  "log_statement = '%3'\nlog_connections = on\nfsync = off\nsynchronous_commit = off\n"
                                   "full_page_writes = off\nmax_connections = 300\nshared_buffers = 32MB\n")
                        .arg(m_port)
-                       .arg(m_dir.path())
+                       .arg(m_dir.path(), statementLogging() ? QStringLiteral("all") : QStringLiteral("none"))
                        .toUtf8());
         conf.close();
         if (!run(binDir() + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), logFile(),

@@ -200,10 +200,11 @@ LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
 $f$;
 
 -- A stored record's own fields as the caller sees them. Plain SQL without settings of its own,
--- so a query over many records takes it in line.
-CREATE OR REPLACE FUNCTION ck.stored_json(r ck.records, p_caller text) RETURNS jsonb
+-- so a query over many records takes it in line; json, whose text is made once, where jsonb
+-- would be built and then printed.
+CREATE OR REPLACE FUNCTION ck.stored_json(r ck.records, p_caller text) RETURNS json
 LANGUAGE sql STABLE AS $f$
-    SELECT jsonb_build_object('name', r.record_name, 'type', r.record_type, 'tag', r.seq::text,
+    SELECT json_build_object('name', r.record_name, 'type', r.record_type, 'tag', r.seq::text,
                               'by', ck.seen(r.modified_by, p_caller), 'plain', coalesce(r.plain_fields, '{}'),
                               'encrypted', coalesce(r.encrypted_fields, '{}'))
 $f$;
@@ -221,7 +222,7 @@ DECLARE
     j jsonb;
 BEGIN
     SELECT * INTO r FROM records WHERE record_row = p_row;
-    j := stored_json(r, p_caller);
+    j := stored_json(r, p_caller)::jsonb;
     IF is_share(r) THEN
         j := j || jsonb_build_object(
             'participants', (SELECT coalesce(jsonb_agg(jsonb_strip_nulls(jsonb_build_object(
@@ -802,7 +803,9 @@ BEGIN
 END
 $f$;
 
-CREATE OR REPLACE FUNCTION ck_api.record_zone_changes(p jsonb) RETURNS jsonb
+-- A page answers json: a page of records is large, and its text is made once (see stored_json).
+DROP FUNCTION IF EXISTS ck_api.record_zone_changes(jsonb);
+CREATE FUNCTION ck_api.record_zone_changes(p jsonb) RETURNS json
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
 DECLARE
     v_user text := caller(p ->> 'device');
@@ -815,8 +818,8 @@ DECLARE
     v_rows bigint[];
     v_more boolean;
     v_last records;
-    v_mods jsonb;
-    v_dels jsonb;
+    v_mods json;
+    v_dels json;
 BEGIN
     SELECT * INTO a FROM visible_zone(p -> 'zone', v_user, p ->> 'scope');
     IF a.zone_row IS NULL THEN
@@ -840,9 +843,9 @@ BEGIN
         SELECT * INTO v_last FROM records WHERE record_row = v_rows[200];
     END IF;
     -- The page in one query: only a share needs the slower whole form.
-    SELECT coalesce(jsonb_agg(CASE WHEN is_share(r) THEN record_json(r.record_row, v_user) ELSE stored_json(r, v_user) END
-                              ORDER BY x.n) FILTER (WHERE NOT r.deleted), '[]'),
-           coalesce(jsonb_agg(jsonb_build_object('name', r.record_name, 'type', r.record_type) ORDER BY x.n)
+    SELECT coalesce(json_agg(CASE WHEN is_share(r) THEN record_json(r.record_row, v_user)::json ELSE stored_json(r, v_user) END
+                             ORDER BY x.n) FILTER (WHERE NOT r.deleted), '[]'),
+           coalesce(json_agg(json_build_object('name', r.record_name, 'type', r.record_type) ORDER BY x.n)
                     FILTER (WHERE r.deleted), '[]')
       INTO v_mods, v_dels
       FROM unnest(v_rows) WITH ORDINALITY AS x(record_row, n) JOIN records r ON r.record_row = x.record_row;
@@ -852,8 +855,8 @@ BEGIN
     ELSE
         v_token := format('z1.%s.0.%s.%s', a.zone_row, (SELECT value FROM meta WHERE key = 'seq'), 9223372036854775807);
     END IF;
-    RETURN jsonb_build_object('modifications', v_mods, 'deletions', v_dels, 'token', v_token, 'more', v_more,
-                              'key', key_json(a.zone_row, a.owner, v_user));
+    RETURN json_build_object('modifications', v_mods, 'deletions', v_dels, 'token', v_token, 'more', v_more,
+                             'key', key_json(a.zone_row, a.owner, v_user));
 END
 $f$;
 
