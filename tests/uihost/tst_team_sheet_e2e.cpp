@@ -4,8 +4,9 @@
 // sheet from her list, removes Bao through his row's menu and the confirmation; the rotation
 // checklist opens for both keys; one is rotated through the rotate sheet (the new value copied
 // by xclip) and its row turns "rotated". Bao's host then no longer lists the team. Anna closes
-// the checklist and deletes the team through the footer and its confirmation. Each state of
-// the sheets is shot into build/tests/uishots/team-sheet-*.png.
+// the checklist, opens the rename row from the header's menu and saves, and deletes the team
+// through the footer and its confirmation. Each state of the sheets is shot into
+// build/tests/uishots/team-sheet-*.png.
 
 #include "UiHost.h"
 
@@ -268,10 +269,29 @@ private Q_SLOTS:
         QCOMPARE(sheetOf(state).value(QLatin1String("face")).toString(), QStringLiteral("gone"));
         shot(bao, QStringLiteral("removed"), theme, language);
 
-        // Anna: "Để sau" closes the checklist; the footer's "Xoá nhóm" and its confirmation delete
-        // the team: the sheet closes, the toast says so, her list is empty.
+        // Anna: "Để sau" closes the checklist; "Đổi tên nhóm" in the header's menu shows the
+        // rename row with the name, "Lưu" ends it; the footer's "Xoá nhóm" and its confirmation
+        // delete the team: the sheet closes, the toast says so, her list is empty.
         QCOMPARE(anna.ask(QStringLiteral("click checklist.done")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(anna.waitFor([](const QJsonObject &state) { return presented(state).isEmpty() && !sheetOf(state).contains(QLatin1String("checklist")); }));
+        QVERIFY(QTest::qWaitFor([&] {
+            anna.ask(QStringLiteral("click teamSheet.headerMenu"));
+            return QTest::qWaitFor([&] { return !anna.ask(QStringLiteral("locate teamSheet.header.rename")).contains(QLatin1String("error")); },
+                                   1000);
+        }, 10000));
+        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.header.rename")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(anna.waitFor([](const QJsonObject &state) {
+            return sheetOf(state).value(QLatin1String("renaming")).toBool()
+                   && sheetOf(state).value(QLatin1String("newName")).toString() == QLatin1String("Backend");
+        }));
+        QVERIFY(QTest::qWaitFor([&] { return !anna.ask(QStringLiteral("locate teamSheet.saveName")).contains(QLatin1String("error")); },
+                                10000));
+        shot(anna, QStringLiteral("rename"), theme, language);
+        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.saveName")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(anna.waitFor([](const QJsonObject &state) {
+            return !sheetOf(state).value(QLatin1String("renaming")).toBool(true)
+                   && sheetOf(state).value(QLatin1String("title")).toString() == QLatin1String("Backend");
+        }));
         QVERIFY(QTest::qWaitFor([&] {
             anna.ask(QStringLiteral("click teamSheet.deleteOrLeave"));
             return QTest::qWaitFor([&] { return presented(anna.ask(QStringLiteral("state"))) == QLatin1String("delete"); }, 1000);

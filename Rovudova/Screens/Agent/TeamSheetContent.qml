@@ -243,7 +243,9 @@ Item {
             const items = []
             for (let i = 0; i < entries[s].items.length; ++i) {
                 const entry = entries[s].items[i]
+                // Named by its action, so the UI test host finds the row it draws.
                 const item = menuItemComponent.createObject(content, {
+                    objectName: "teamSheet.header." + entry.action,
                     title: entry.title, icon: entry.icon, detail: entry.detail,
                     destructive: entry.destructive })
                 item.triggered.connect(() => content.model.headerAction(entry.action))
