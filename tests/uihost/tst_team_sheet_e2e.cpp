@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // Values made up for the test.
@@ -77,6 +79,21 @@ QString teamKey(const QJsonObject &cloud, const QString &name)
             return team.toObject().value(QLatin1String("key")).toString();
     }
     return {};
+}
+
+// Presses the menu button `button` until its item `item` shows, then chooses it: a press while
+// a sheet fades out lands on its dim layer. `shown` runs while the menu shows.
+bool chooseFromMenu(UiHost &host, const QString &button, const QString &item, const std::function<void()> &shown = {})
+{
+    const bool opened = QTest::qWaitFor([&] {
+        host.ask(QStringLiteral("click ") + button);
+        return QTest::qWaitFor([&] { return !host.ask(QStringLiteral("locate ") + item).contains(QLatin1String("error")); }, 1000);
+    }, 10000);
+    if (!opened)
+        return false;
+    if (shown)
+        shown();
+    return host.ask(QStringLiteral("click ") + item).value(QLatin1String("ok")).toBool();
 }
 
 QString keyFingerprint(const QJsonObject &cloud, const QString &name)
@@ -196,11 +213,8 @@ private Q_SLOTS:
         shot(anna, QStringLiteral("owner"), theme, language);
 
         // His row's menu (the owner's own row has none), "Xoá khỏi nhóm", the confirmation.
-        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.memberMenu")).value(QLatin1String("ok")).toBool(), true);
-        QVERIFY(QTest::qWaitFor([&] { return !anna.ask(QStringLiteral("locate teamSheet.member.remove")).contains(QLatin1String("error")); },
-                                10000));
-        shot(anna, QStringLiteral("menu"), theme, language);
-        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.member.remove")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(chooseFromMenu(anna, QStringLiteral("teamSheet.memberMenu"), QStringLiteral("teamSheet.member.remove"),
+                               [&] { shot(anna, QStringLiteral("menu"), theme, language); }));
         const QString confirmTitle = vi ? QStringLiteral("Xoá %1 khỏi nhóm?").arg(baoName) : QStringLiteral("Remove %1 from the team?").arg(baoName);
         QVERIFY(anna.waitFor([&](const QJsonObject &state) {
             return presented(state) == QLatin1String("remove")
@@ -213,12 +227,7 @@ private Q_SLOTS:
         // fades out lands on its dim layer: pressed again until the menu shows.
         QCOMPARE(anna.ask(QStringLiteral("click teamSheet.cancelRemove")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(anna.waitFor([&](const QJsonObject &state) { return presented(state).isEmpty() && memberLines(state) == ownerView; }));
-        QVERIFY(QTest::qWaitFor([&] {
-            anna.ask(QStringLiteral("click teamSheet.memberMenu"));
-            return QTest::qWaitFor([&] { return !anna.ask(QStringLiteral("locate teamSheet.member.remove")).contains(QLatin1String("error")); },
-                                   1000);
-        }, 10000));
-        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.member.remove")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(chooseFromMenu(anna, QStringLiteral("teamSheet.memberMenu"), QStringLiteral("teamSheet.member.remove")));
         QVERIFY(anna.waitFor([](const QJsonObject &state) { return presented(state) == QLatin1String("remove"); }));
         QVERIFY(QTest::qWaitFor([&] { return anna.ask(QStringLiteral("click teamSheet.confirmRemove")).value(QLatin1String("ok")).toBool(); },
                                 10000));
@@ -274,12 +283,7 @@ private Q_SLOTS:
         // delete the team: the sheet closes, the toast says so, her list is empty.
         QCOMPARE(anna.ask(QStringLiteral("click checklist.done")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(anna.waitFor([](const QJsonObject &state) { return presented(state).isEmpty() && !sheetOf(state).contains(QLatin1String("checklist")); }));
-        QVERIFY(QTest::qWaitFor([&] {
-            anna.ask(QStringLiteral("click teamSheet.headerMenu"));
-            return QTest::qWaitFor([&] { return !anna.ask(QStringLiteral("locate teamSheet.header.rename")).contains(QLatin1String("error")); },
-                                   1000);
-        }, 10000));
-        QCOMPARE(anna.ask(QStringLiteral("click teamSheet.header.rename")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(chooseFromMenu(anna, QStringLiteral("teamSheet.headerMenu"), QStringLiteral("teamSheet.header.rename")));
         QVERIFY(anna.waitFor([](const QJsonObject &state) {
             return sheetOf(state).value(QLatin1String("renaming")).toBool()
                    && sheetOf(state).value(QLatin1String("newName")).toString() == QLatin1String("Backend");
