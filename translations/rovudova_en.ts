@@ -3373,6 +3373,57 @@ Don&apos;t have Rovudova yet? %@</translation>
     </message>
 </context>
 <context>
+    <name>TeamInviteSection</name>
+    <message>
+        <source>Mời người</source>
+        <translation>Invite people</translation>
+    </message>
+    <message>
+        <source>Mời…</source>
+        <translation>Invite…</translation>
+    </message>
+    <message>
+        <source>Mở bảng chia sẻ: mời bằng email hoặc số điện thoại, chép link, chọn quyền xem / sửa</source>
+        <translation>Open the sharing dialog: invite by e-mail or phone number, copy the link, choose view / edit rights</translation>
+    </message>
+    <message>
+        <source>Email hoặc link · người nhận bấm là vào nhóm</source>
+        <translation>E-mail or link · one click and they are in the team</translation>
+    </message>
+    <message>
+        <source>Người được mời chưa chấp nhận sau thời gian này thì tự gỡ, link hết tác dụng</source>
+        <translation>People who have not accepted within this time are removed and the link stops working</translation>
+    </message>
+    <message>
+        <source>Hết hạn sau</source>
+        <translation>Expires after</translation>
+    </message>
+    <message>
+        <source>Email hoặc số điện thoại của tài khoản</source>
+        <translation>E-mail or phone number of the account</translation>
+    </message>
+    <message>
+        <source>Mời</source>
+        <translation>Invite</translation>
+    </message>
+    <message>
+        <source>Gửi qua Mail</source>
+        <translation>Send by Mail</translation>
+    </message>
+    <message>
+        <source>Tin nhắn</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Chép link</source>
+        <translation>Copy link</translation>
+    </message>
+    <message>
+        <source>Đã chép</source>
+        <translation>Copied</translation>
+    </message>
+</context>
+<context>
     <name>TeamSheet</name>
     <message>
         <source>Họ ngừng nhận key mới ngay. Key cũ họ đã thấy vẫn dùng được tới khi bạn rotate.</source>

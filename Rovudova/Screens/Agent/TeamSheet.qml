@@ -29,6 +29,11 @@ Item {
         id: face
         anchors.fill: parent
         model: sheetModel
+        inviteSection: Component {
+            TeamInviteSection {
+                model: sheetModel
+            }
+        }
     }
 
     CYConfirmSheetHost {

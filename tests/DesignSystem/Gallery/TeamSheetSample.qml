@@ -2,8 +2,9 @@ import QtQuick
 import Rovudova.Design
 
 // What the team sheet reads of its model, with made-up values for the gallery: one team seen
-// by its owner, a manager or a member, while loading, or gone. The texts are the
-// application's own, looked up in the gallery's language.
+// by its owner, a manager or a member, while loading, or gone; the owner's invitation section
+// before the share loads, preparing the sharing dialog, with the form open or after an
+// invitation. The texts are the application's own, looked up in the gallery's language.
 QtObject {
     id: sample
 
@@ -46,7 +47,41 @@ QtObject {
         : tr("Chưa có key. Chủ nhóm hoặc Quản lý sẽ thêm key cho bạn.")
     readonly property string newName: "Dobbin – Prod "
     readonly property bool canSaveName: true
-    readonly property bool showManualInvite: false
+    property bool showManualInvite: false
+    // The invitation section.
+    property bool shareLoaded: view !== "loading"
+    property bool preparingShare: false
+    readonly property bool canOpenShareSheet: shareLoaded && !preparingShare
+    property int inviteDays: 7
+    property string contact: ""
+    property string inviteRole: "member"
+    property bool inviting: false
+    readonly property bool canInvite: !inviting && shareLoaded && contact.trim().length >= 5
+    readonly property string roleLine: inviteRole === "manager" ? tr("Quản lý: thêm, sửa, rotate key của nhóm")
+                                                                 : tr("Thành viên: chỉ xem & dùng key của nhóm")
+    // A contact gives a result area for it, invited as `invitedRole`.
+    property string invited: ""
+    property string invitedRole: "member"
+    readonly property var lastInvite: invited === "" ? ({}) : {
+        contact: invited,
+        link: "https://cloud.example.org/share/0fTq8mYc2kQ",
+        role: invitedRole,
+        label: fill(invitedRole === "manager" ? "Đã thêm %@ · Quản lý" : "Đã thêm %@ · Thành viên", [invited]),
+        note: fill("Đám mây không tự gửi thư. Bạn gửi link cho %@ bằng Mail / tin nhắn, chỉ tài khoản đó mở được.", [invited])
+    }
+    function inviteDaysOptions() {
+        return [{ value: 1, title: tr("1 ngày"), icon: "" }, { value: 7, title: tr("7 ngày"), icon: "" },
+                { value: 30, title: tr("30 ngày"), icon: "" }, { value: 0, title: tr("không hạn"), icon: "infinity" }]
+    }
+    function inviteRoleOptions() {
+        return [{ value: "member", title: tr("Thành viên"), icon: "eye" }, { value: "manager", title: tr("Quản lý"), icon: "pencil" }]
+    }
+    function openShareSheet() {}
+    function setInviteDays(days) { inviteDays = days }
+    function invite() {}
+    function sendMail() {}
+    function sendMessage() {}
+    function copyInviteLink() {}
     readonly property string removeTitle: fill("Xoá %@ khỏi nhóm?", ["Lê Bảo"])
     readonly property string deleteTitle: isOwner ? fill("Xoá nhóm %@?", [title]) : fill("Rời nhóm %@?", [title])
     readonly property string deleteMessage: isOwner

@@ -1,0 +1,285 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+
+// The owner's "Mời người" section of the team sheet, over any object with a TeamSheetModel's
+// invitation properties and invokables (the gallery gives samples): the sharing dialog's
+// button, the invitation lifetime, and while the header menu opened it the form by contact
+// with its role line and the last invitation's result (send by mail or message, copy the link).
+//   TeamSheetContent { inviteSection: Component { TeamInviteSection { model: sheetModel } } }
+ColumnLayout {
+    id: section
+
+    required property var model
+
+    objectName: "teamSheet.invite"
+    spacing: 8
+
+    CYSection {
+        title: qsTr("Mời người")
+    }
+
+    CYCard {
+        Layout.fillWidth: true
+        style: CYCardStyle.Surface
+        radius: 28
+        padding: 16
+
+        ColumnLayout {
+            spacing: 10
+
+            CYPillButton {
+                id: shareButton
+                objectName: "teamSheet.openShareSheet"
+                kind: CYPillButtonStyle.Primary
+                text: qsTr("Mời…")
+                symbol: "person.badge.plus"
+                busy: section.model.preparingShare
+                enabled: section.model.canOpenShareSheet
+                onClicked: section.model.openShareSheet()
+
+                // Over the button even while it is disabled (a disabled button has no hover).
+                HoverHandler {
+                    id: shareHover
+                }
+                CYToolTip {
+                    text: qsTr("Mở bảng chia sẻ: mời bằng email hoặc số điện thoại, chép link, chọn quyền xem / sửa")
+                    visible: shareHover.hovered
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+
+                CYText {
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    text: qsTr("Email hoặc link · người nhận bấm là vào nhóm")
+                    font: CYFont.appCaption
+                    color: CYColor.inkSecondary
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+
+                Item {
+                    Layout.minimumWidth: 8
+                }
+
+                RowLayout {
+                    spacing: 6
+
+                    HoverHandler {
+                        id: daysHover
+                    }
+                    CYToolTip {
+                        text: qsTr("Người được mời chưa chấp nhận sau thời gian này thì tự gỡ, link hết tác dụng")
+                        visible: daysHover.hovered
+                    }
+
+                    CYText {
+                        text: qsTr("Hết hạn sau")
+                        font: CYFont.appCaption
+                        color: CYColor.inkSecondary
+                    }
+                    CYSelect {
+                        objectName: "teamSheet.inviteDays"
+                        options: section.model.inviteDaysOptions()
+                        selection: section.model.inviteDays
+                        onActivated: value => section.model.setInviteDays(value)
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "teamSheet.inviteForm"
+                visible: section.model.showManualInvite
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                spacing: 8
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: 40
+                        radius: 20
+                        color: CYColor.line
+
+                        TextInput {
+                            id: contactField
+                            objectName: "teamSheet.contact"
+                            anchors.fill: parent
+                            anchors.leftMargin: 14
+                            anchors.rightMargin: 14
+                            verticalAlignment: TextInput.AlignVCenter
+                            font: CYFont.appText(15, Font.DemiBold)
+                            color: CYColor.ink
+                            selectionColor: CYColor.mint
+                            selectedTextColor: CYColor.onMint
+                            selectByMouse: true
+                            clip: true
+                            inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                            Accessible.name: qsTr("Email hoặc số điện thoại của tài khoản")
+                            text: section.model.contact
+                            onTextEdited: section.model.contact = contactField.text
+                            // Return needs only a contact that is not blank (the model's rule).
+                            onAccepted: section.model.invite()
+
+                            CYText {
+                                anchors.fill: parent
+                                verticalAlignment: Text.AlignVCenter
+                                visible: contactField.text.length === 0
+                                text: qsTr("Email hoặc số điện thoại của tài khoản")
+                                font: contactField.font
+                                color: CYColor.inkSecondary
+                                opacity: 0.6
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+
+                    CYSelect {
+                        objectName: "teamSheet.inviteRole"
+                        options: section.model.inviteRoleOptions()
+                        selection: section.model.inviteRole
+                        onActivated: value => section.model.inviteRole = value
+                    }
+
+                    CYPillButton {
+                        id: inviteButton
+                        objectName: "teamSheet.sendInvite"
+                        kind: CYPillButtonStyle.Accent
+                        compact: true
+                        Layout.minimumWidth: 72
+                        text: section.model.inviting ? "" : qsTr("Mời")
+                        Accessible.name: qsTr("Mời")
+                        enabled: section.model.canInvite
+                        onClicked: section.model.invite()
+
+                        CYSpinner {
+                            anchors.centerIn: parent
+                            visible: section.model.inviting
+                            color: inviteButton.foreground
+                        }
+                    }
+                }
+
+                CYText {
+                    objectName: "teamSheet.roleLine"
+                    Layout.fillWidth: true
+                    leftPadding: 4
+                    rightPadding: 4
+                    text: section.model.roleLine
+                    font: CYFont.appCaption
+                    color: CYColor.inkSecondary
+                    wrapMode: Text.Wrap
+                }
+
+                Rectangle {
+                    objectName: "teamSheet.inviteResult"
+                    readonly property var invite: section.model.lastInvite
+                    visible: invite.link !== undefined
+                    Layout.fillWidth: true
+                    implicitHeight: result.implicitHeight + 24
+                    radius: 14
+                    color: Qt.alpha(CYColor.line, 0.6)
+
+                    ColumnLayout {
+                        id: result
+                        x: 12
+                        y: 12
+                        width: parent.width - 24
+                        spacing: 8
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+
+                            CYIcon {
+                                Layout.alignment: Qt.AlignTop
+                                name: "checkmark.circle.fill"
+                                size: 13
+                                color: CYColor.success
+                            }
+                            CYText {
+                                objectName: "teamSheet.inviteLabel"
+                                Layout.fillWidth: true
+                                text: section.model.lastInvite.label ?? ""
+                                font: CYFont.appText(13, Font.Bold)
+                                color: CYColor.success
+                                wrapMode: Text.Wrap
+                            }
+                        }
+
+                        CYText {
+                            Layout.fillWidth: true
+                            text: section.model.lastInvite.note ?? ""
+                            font: CYFont.appText(12)
+                            color: CYColor.inkSecondary
+                            wrapMode: Text.Wrap
+                        }
+
+                        CYFlow {
+                            Layout.fillWidth: true
+                            spacing: 8
+
+                            CYPillButton {
+                                id: mailButton
+                                objectName: "teamSheet.sendMail"
+                                kind: CYPillButtonStyle.Accent
+                                compact: true
+                                text: qsTr("Gửi qua Mail")
+                                contentItem: CYPillLabel {
+                                    button: mailButton
+                                    symbol: "envelope"
+                                }
+                                onClicked: section.model.sendMail()
+                            }
+
+                            CYPillButton {
+                                id: messageButton
+                                objectName: "teamSheet.sendMessage"
+                                kind: CYPillButtonStyle.Outline
+                                compact: true
+                                text: qsTr("Tin nhắn")
+                                contentItem: CYPillLabel {
+                                    button: messageButton
+                                    symbol: "message"
+                                }
+                                onClicked: section.model.sendMessage()
+                            }
+
+                            // The copy button takes the clicks and keeps "Đã chép" for 1.5 s
+                            // after the newest; the pill inside only draws it.
+                            CYCopyButton {
+                                id: copyLink
+                                objectName: "teamSheet.copyLink"
+                                Accessible.name: qsTr("Chép link")
+                                onClicked: section.model.copyInviteLink()
+
+                                contentItem: CYPillButton {
+                                    id: copyPill
+                                    enabled: false
+                                    opacity: 1
+                                    hover: copyLink.hovered
+                                    down: copyLink.pressed
+                                    kind: CYPillButtonStyle.Outline
+                                    compact: true
+                                    text: copyLink.done ? qsTr("Đã chép") : qsTr("Chép link")
+                                    contentItem: CYPillLabel {
+                                        button: copyPill
+                                        symbol: copyLink.done ? "checkmark" : "link"
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
