@@ -14,6 +14,7 @@ class AppRouter;
 class CloudAccount;
 class CloudSync;
 class CleanupService;
+class Composer;
 class DiskMonitor;
 class DownloadWatcher;
 class FileManager;
@@ -83,6 +84,9 @@ struct AppServices {
     FileManager *fileManager = nullptr;
     // The browser extension's folder the user loads into the browser; empty: none was found.
     QString browserExtensionFolder;
+    // Opens an invitation in the desktop's mail or message program; none: the desktop's
+    // (Composer::shared()).
+    Composer *composer = nullptr;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

@@ -68,6 +68,7 @@ RowLayout {
 
     CYCloseButton {
         id: closeButton
+        objectName: "sheetHeader.close"
         onClicked: header.close()
     }
 }

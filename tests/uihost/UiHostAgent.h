@@ -9,6 +9,7 @@
 #include "AgentScreenServices.h"
 #include "Clipboard.h"
 #include "Clock.h"
+#include "FakeComposer.h"
 #include "FakeFileManager.h"
 #include "FolderDialog.h"
 #include "Paths.h"
@@ -75,10 +76,12 @@ private:
 // The agent services of the host: its throwaway HOME is the real home, the bridge listens on
 // cy.sock in the data folder once the start-up ran (the screen's switch stops and starts it;
 // rovudova-testhost remains the agent side with an MCP server), the dialogs are scripted, and
-// the file manager only records what it was asked to show.
+// the file manager only records what it was asked to show, and so does the composer of the team
+// sheet's invitations ("composed" in `state`).
 struct UiHostAgentServices {
     ScriptedDialogs dialogs;
     FakeFileManager fileManager;
+    FakeComposer composer;
     AgentGlobal global;
     AgentProjects projects;
     AgentBridge bridge;

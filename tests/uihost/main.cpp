@@ -17,7 +17,9 @@
 // --browser-bridge runs the browser bridge on 127.0.0.1:PORT from the start-up on (a test that
 // takes 47811 holds its lock); without it the settings' browser switch only stores. The
 // settings' "Cài vào Chrome…" reveals the build tree's extension folder through a file manager
-// that only records ("revealed" in `state`).
+// that only records ("revealed" in `state`); the team sheet's "Gửi qua Mail" and "Tin nhắn" go to a
+// composer that only records ("composed" in `state`: {"service" ("mail", "message"),
+// "recipient", "subject", "body", "link" (the mailto: or sms: link)} each, oldest first).
 //
 // Prints "ready" on a line at the window's first frame, then answers each command line read
 // on standard input with one JSON line:
@@ -419,11 +421,27 @@ private:
             {QStringLiteral("editor"), editorState()},
             {QStringLiteral("authentications"), QJsonArray::fromStringList(m_authenticator.reasons())},
             {QStringLiteral("revealed"), QJsonArray::fromStringList(m_agent.fileManager.revealed)},
+            {QStringLiteral("composed"), composed()},
         };
         const QJsonObject screens = UiHost::screenStates(window);
         for (auto it = screens.begin(); it != screens.end(); ++it)
             state.insert(it.key(), it.value());
         return state;
+    }
+
+    // What the team sheet asked the composer to open, oldest first.
+    QJsonArray composed() const
+    {
+        QJsonArray out;
+        for (const Composer::Message &message : m_agent.composer.asked) {
+            out.append(QJsonObject{
+                {QStringLiteral("service"), message.service == Composer::Service::mail ? QStringLiteral("mail") : QStringLiteral("message")},
+                {QStringLiteral("recipient"), message.recipient},
+                {QStringLiteral("subject"), message.subject},
+                {QStringLiteral("body"), message.body},
+                {QStringLiteral("link"), Composer::link(message).toString(QUrl::FullyEncoded)}});
+        }
+        return out;
     }
 
     QJsonObject syncState() const
@@ -921,6 +939,7 @@ int main(int argc, char *argv[])
     services.cleanup = &cleanup;
     services.hotKey = &hotKey;
     services.fileManager = &agent.fileManager;
+    services.composer = &agent.composer;
     services.browserExtensionFolder = Paths::browserExtensionFolder();
     std::unique_ptr<BrowserBridge> browserBridge;
     if (parser.isSet(QStringLiteral("browser-bridge"))) {

@@ -31,7 +31,9 @@ TeamSheetModel::Services installedServices()
                                     app.clipboard,
                                     app.teams ? *app.teams : TeamService::shared(),
                                     app.defaults,
-                                    [] { return std::make_unique<BootClockTimer>(); }};
+                                    [] { return std::make_unique<BootClockTimer>(); },
+                                    {},
+                                    app.composer};
 }
 
 QVariantMap menuItem(const QString &title, const QString &icon, const QString &detail, bool destructive,
