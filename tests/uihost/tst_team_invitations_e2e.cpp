@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(!annaUser.isEmpty() && !baoUser.isEmpty());
         const auto optionsOf = [&](const QString &user) {
             UiHost::Options options = UiHost::cloudOptions(store, theme, language, std::nullopt, {QStringLiteral("-tab"), QStringLiteral("teams")});
-            options.prepare = [&store, user](const QString &dataDir) {
+            options.prepare = [&store, user](const QString &dataDir, const QString &) {
                 QDir().mkpath(dataDir);
                 const CloudToolRun signedIn = cloudTool({QStringLiteral("--db"), store, QStringLiteral("sign-in"),
                                                     QStringLiteral("--data-dir"), dataDir, user});

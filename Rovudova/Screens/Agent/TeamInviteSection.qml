@@ -181,8 +181,7 @@ ColumnLayout {
 
                 Rectangle {
                     objectName: "teamSheet.inviteResult"
-                    readonly property var invite: section.model.lastInvite
-                    visible: invite.link !== undefined
+                    visible: section.model.lastInvite.link !== undefined
                     Layout.fillWidth: true
                     implicitHeight: result.implicitHeight + 24
                     radius: 14
@@ -228,28 +227,20 @@ ColumnLayout {
                             spacing: 8
 
                             CYPillButton {
-                                id: mailButton
                                 objectName: "teamSheet.sendMail"
                                 kind: CYPillButtonStyle.Accent
                                 compact: true
                                 text: qsTr("Gửi qua Mail")
-                                contentItem: CYPillLabel {
-                                    button: mailButton
-                                    symbol: "envelope"
-                                }
+                                symbol: "envelope"
                                 onClicked: section.model.sendMail()
                             }
 
                             CYPillButton {
-                                id: messageButton
                                 objectName: "teamSheet.sendMessage"
                                 kind: CYPillButtonStyle.Outline
                                 compact: true
                                 text: qsTr("Tin nhắn")
-                                contentItem: CYPillLabel {
-                                    button: messageButton
-                                    symbol: "message"
-                                }
+                                symbol: "message"
                                 onClicked: section.model.sendMessage()
                             }
 
@@ -262,7 +253,6 @@ ColumnLayout {
                                 onClicked: section.model.copyInviteLink()
 
                                 contentItem: CYPillButton {
-                                    id: copyPill
                                     enabled: false
                                     opacity: 1
                                     hover: copyLink.hovered
@@ -270,10 +260,7 @@ ColumnLayout {
                                     kind: CYPillButtonStyle.Outline
                                     compact: true
                                     text: copyLink.done ? qsTr("Đã chép") : qsTr("Chép link")
-                                    contentItem: CYPillLabel {
-                                        button: copyPill
-                                        symbol: copyLink.done ? "checkmark" : "link"
-                                    }
+                                    symbol: copyLink.done ? "checkmark" : "link"
                                 }
                             }
                         }

@@ -30,8 +30,9 @@ Item {
         anchors.fill: parent
         model: sheetModel
         inviteSection: Component {
+            // The slot's component is made in this file's context, where the model lives.
             TeamInviteSection {
-                model: sheetModel
+                model: sheet.model // qmllint disable unqualified
             }
         }
     }

@@ -62,6 +62,10 @@ PageFrame {
 
         Rectangle {
             id: frame
+            readonly property var sample: TeamSheetSample {
+                showManualInvite: true
+                invited: "+84 90 000 0000"
+            }
             width: 562
             height: 682
             color: CYColor.background
@@ -71,17 +75,12 @@ PageFrame {
             TeamSheetContent {
                 anchors.fill: parent
                 anchors.margins: 1
-                model: sample
+                model: frame.sample
                 inviteSection: Component {
                     TeamInviteSection {
-                        model: sample
+                        model: frame.sample // qmllint disable unqualified
                     }
                 }
-            }
-            TeamSheetSample {
-                id: sample
-                showManualInvite: true
-                invited: "+84 90 000 0000"
             }
         }
     }

@@ -70,11 +70,14 @@ QtObject {
         note: fill("Đám mây không tự gửi thư. Bạn gửi link cho %@ bằng Mail / tin nhắn, chỉ tài khoản đó mở được.", [invited])
     }
     function inviteDaysOptions() {
-        return [{ value: 1, title: tr("1 ngày"), icon: "" }, { value: 7, title: tr("7 ngày"), icon: "" },
-                { value: 30, title: tr("30 ngày"), icon: "" }, { value: 0, title: tr("không hạn"), icon: "infinity" }]
+        return [{ value: 1, title: tr("1 ngày") },
+                { value: 7, title: tr("7 ngày") },
+                { value: 30, title: tr("30 ngày") },
+                { value: 0, title: tr("không hạn"), icon: "infinity" }]
     }
     function inviteRoleOptions() {
-        return [{ value: "member", title: tr("Thành viên"), icon: "eye" }, { value: "manager", title: tr("Quản lý"), icon: "pencil" }]
+        return [{ value: "member", title: tr("Thành viên"), icon: "eye" },
+                { value: "manager", title: tr("Quản lý"), icon: "pencil" }]
     }
     function openShareSheet() {}
     function setInviteDays(days) { inviteDays = days }
