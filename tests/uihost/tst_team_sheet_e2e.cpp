@@ -131,23 +131,10 @@ private Q_SLOTS:
         const bool vi = language == QLatin1String("vi");
         QTemporaryDir cloud;
         const QString store = cloud.filePath(QStringLiteral("cloud.sqlite"));
-        const auto person = [&](const QString &given, const QString &family, const QString &email) {
-            const CloudToolRun made = cloudTool({QStringLiteral("--db"), store, QStringLiteral("create-user"), QStringLiteral("--given"),
-                                                 given, QStringLiteral("--family"), family, QStringLiteral("--email"), email});
-            return made.exitCode == 0 ? made.output.trimmed() : QString();
-        };
-        const QString annaUser = person(QStringLiteral("Anna"), QStringLiteral("Nguyen"), QStringLiteral("anna@example.org"));
-        const QString baoUser = person(QStringLiteral("Bao"), QStringLiteral("Tran"), QStringLiteral("bao@example.org"));
+        const QString annaUser = cloudPerson(store, QStringLiteral("Anna"), QStringLiteral("Nguyen"), QStringLiteral("anna@example.org"));
+        const QString baoUser = cloudPerson(store, QStringLiteral("Bao"), QStringLiteral("Tran"), QStringLiteral("bao@example.org"));
         QVERIFY(!annaUser.isEmpty() && !baoUser.isEmpty());
-        const auto optionsOf = [&](const QString &user) {
-            UiHost::Options options = UiHost::cloudOptions(store, theme, language, std::nullopt, {QStringLiteral("-tab"), QStringLiteral("teams")});
-            options.prepare = [&store, user](const QString &dataDir, const QString &) {
-                const CloudToolRun signedIn = cloudTool({QStringLiteral("--db"), store, QStringLiteral("sign-in"),
-                                                         QStringLiteral("--data-dir"), dataDir, user});
-                QVERIFY2(signedIn.exitCode == 0, qPrintable(dataDir));
-            };
-            return options;
-        };
+        const auto optionsOf = [&](const QString &user) { return signedInHostOptions(store, user, theme, language); };
 
         UiHost anna(m_x, optionsOf(annaUser));
         QVERIFY(anna.waitForReady());
