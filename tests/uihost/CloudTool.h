@@ -5,9 +5,14 @@
 
 #include "UiHost.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 struct CloudToolRun {
     // -1 when the tool hung or crashed.
@@ -51,3 +56,44 @@ inline UiHost::Options signedInHostOptions(const QString &store, const QString &
     };
     return options;
 }
+
+// The host's "cloud" (or whole) state says its sync is at rest.
+inline bool syncIdle(const QJsonObject &cloud)
+{
+    return cloud.value(QLatin1String("sync")).toObject().value(QLatin1String("case")).toString() == QLatin1String("idle");
+}
+
+// The key of the team named `name` in a host's "cloud" state; empty when it has none.
+inline QString teamKey(const QJsonObject &cloud, const QString &name)
+{
+    for (const QJsonValue &team : cloud.value(QLatin1String("teams")).toArray()) {
+        if (team.toObject().value(QLatin1String("name")).toString() == name)
+            return team.toObject().value(QLatin1String("key")).toString();
+    }
+    return {};
+}
+
+// Anna and Bao on one embedded cloud store, each with a host signed in and at rest. Bao's
+// account key is published once his host is up: only then can he be invited.
+struct AnnaAndBao {
+    QTemporaryDir cloud;
+    QString store = cloud.filePath(QStringLiteral("cloud.sqlite"));
+    std::unique_ptr<UiHost> anna;
+    std::unique_ptr<UiHost> bao;
+
+    bool start(const XvfbServer &x, const QString &theme, const QString &language)
+    {
+        const QString annaUser = cloudPerson(store, QStringLiteral("Anna"), QStringLiteral("Nguyen"), QStringLiteral("anna@example.org"));
+        const QString baoUser = cloudPerson(store, QStringLiteral("Bao"), QStringLiteral("Tran"), QStringLiteral("bao@example.org"));
+        if (annaUser.isEmpty() || baoUser.isEmpty())
+            return false;
+        anna = std::make_unique<UiHost>(x, signedInHostOptions(store, annaUser, theme, language));
+        if (!anna->waitForReady())
+            return false;
+        bao = std::make_unique<UiHost>(x, signedInHostOptions(store, baoUser, theme, language));
+        if (!bao->waitForReady())
+            return false;
+        return QTest::qWaitFor([&] { return syncIdle(anna->ask(QStringLiteral("cloud"))); }, 20000)
+            && QTest::qWaitFor([&] { return syncIdle(bao->ask(QStringLiteral("cloud"))); }, 20000);
+    }
+};

@@ -23,20 +23,6 @@ QJsonObject teamsOf(const QJsonObject &state) { return state.value(QLatin1String
 QJsonObject sheetOf(const QJsonObject &state) { return teamsOf(state).value(QLatin1String("sheet")).toObject(); }
 QJsonObject inviteOf(const QJsonObject &state) { return sheetOf(state).value(QLatin1String("invite")).toObject(); }
 
-bool syncIdle(const QJsonObject &cloud)
-{
-    return cloud.value(QLatin1String("sync")).toObject().value(QLatin1String("case")).toString() == QLatin1String("idle");
-}
-
-QString teamKey(const QJsonObject &cloud, const QString &name)
-{
-    for (const QJsonValue &team : cloud.value(QLatin1String("teams")).toArray()) {
-        if (team.toObject().value(QLatin1String("name")).toString() == name)
-            return team.toObject().value(QLatin1String("key")).toString();
-    }
-    return {};
-}
-
 // "name|detail|role|pending" of the sheet's member rows after the owner's.
 QStringList otherMembers(const QJsonObject &state)
 {
@@ -91,20 +77,10 @@ private Q_SLOTS:
         QFETCH(QString, theme);
         QFETCH(QString, language);
         const bool vi = language == QLatin1String("vi");
-        QTemporaryDir cloud;
-        const QString store = cloud.filePath(QStringLiteral("cloud.sqlite"));
-        const QString annaUser = cloudPerson(store, QStringLiteral("Anna"), QStringLiteral("Nguyen"), QStringLiteral("anna@example.org"));
-        const QString baoUser = cloudPerson(store, QStringLiteral("Bao"), QStringLiteral("Tran"), QStringLiteral("bao@example.org"));
-        QVERIFY(!annaUser.isEmpty() && !baoUser.isEmpty());
-        const auto optionsOf = [&](const QString &user) { return signedInHostOptions(store, user, theme, language); };
-
-        UiHost anna(m_x, optionsOf(annaUser));
-        QVERIFY(anna.waitForReady());
-        UiHost bao(m_x, optionsOf(baoUser));
-        QVERIFY(bao.waitForReady());
-        // Bao's account key is published once his host is up: only then can he be invited.
-        QVERIFY(QTest::qWaitFor([&] { return syncIdle(anna.ask(QStringLiteral("cloud"))); }, 20000));
-        QVERIFY(QTest::qWaitFor([&] { return syncIdle(bao.ask(QStringLiteral("cloud"))); }, 20000));
+        AnnaAndBao people;
+        QVERIFY(people.start(m_x, theme, language));
+        UiHost &anna = *people.anna;
+        UiHost &bao = *people.bao;
 
         QCOMPARE(anna.ask(QStringLiteral("cloud create-team Backend")).value(QLatin1String("ok")).toBool(), true);
         const QString team = teamKey(anna.ask(QStringLiteral("cloud")), QStringLiteral("Backend"));

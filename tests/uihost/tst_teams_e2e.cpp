@@ -19,11 +19,6 @@ namespace {
 
 QJsonObject teamsOf(const QJsonObject &state) { return state.value(QLatin1String("teams")).toObject(); }
 
-bool syncIdle(const QJsonObject &state)
-{
-    return state.value(QLatin1String("sync")).toObject().value(QLatin1String("case")).toString() == QLatin1String("idle");
-}
-
 // "name|detail" of each row of the teams screen.
 QStringList rows(const QJsonObject &state)
 {
