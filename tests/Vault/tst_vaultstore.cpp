@@ -540,6 +540,10 @@ void TestVaultStore::noNewKeyOverAnExistingVault()
     QCOMPARE(f->fileBytes(), before);
     QCOMPARE(QFileInfo(f->vaultPath()).isSymLink(), inPlace == u"dangling link");
     QVERIFY(unreadableCopies(f->dataDirectory()).isEmpty());
+    // The refused add asked the key store again in the background; a load waits for that read
+    // to end, so the key below comes back after it (a read started before the key returned
+    // rightly finds none, and the fake store is not to be changed while it is read).
+    QVERIFY(!f->load());
 
     // Every load asks again: a keyring back on the bus is found.
     f->keys.stored = QByteArray(VaultKey::size, '');
