@@ -93,7 +93,8 @@ AgentBridge &AgentBridge::shared()
     static AgentBridge *bridge = [] {
         static QmlSaveDialog saveDialog;
         const QString cy = Paths::helperProgram(QStringLiteral("cy"));
-        return new AgentBridge(Places{Paths::agentSocketPath(), QFileInfo(cy).absolutePath(), cy, Paths::realHome(), {}},
+        return new AgentBridge(Places{Paths::agentSocketPath(), QFileInfo(cy).absolutePath(), cy, Paths::realHome(), {},
+                                      qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)},
                                Services{UserDefaults::shared(), Clock::system(), AppLock::shared(), VaultStore::shared(),
                                         ProcFsProcessTable::shared(), Toaster::shared(), saveDialog});
     }();

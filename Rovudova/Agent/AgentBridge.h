@@ -65,6 +65,8 @@ public:
         QString cyProgram;
         QString realHome;
         QString systemRoot;
+        // The folders of the command search path (PATH) the user's programs get.
+        QStringList commandPath;
     };
     // The collaborators; they must outlive the bridge.
     struct Services {
@@ -137,18 +139,21 @@ public:
     using MCPSessionHandler = std::function<void(int fd, const Caller &caller)>;
     void setMCPSessionHandler(MCPSessionHandler handler) { m_mcpSessionHandler = std::move(handler); }
 
-    // Installation of the cy tool. The dialog starts in defaultInstallFolder(); the copy
-    // replaces an existing file atomically and is made executable; toasts tell the outcome.
-    // False when the program is missing, the user cancelled, or the copy failed.
+    // Installation of the cy tool. The dialog starts in defaultInstallFolder() (made when it is
+    // the user's ~/.local/bin and missing); the copy replaces an existing file atomically and
+    // is made executable; cliInstalled and a toast tell the outcome. False when the program is
+    // missing, the user cancelled, or the copy failed.
     QCoro::Task<bool> installCLI();
     bool installCLI(const QString &destination);
     Q_INVOKABLE bool isCLIInstalled() const;
     // A command line that installs the tool into ~/.local/bin from a terminal; every text in
     // it is quoted for the shell.
     Q_INVOKABLE QString terminalInstallCommand() const;
+    // The user's binary folder ~/.local/bin when it is on the command path; else the first
+    // of the Linuxbrew folder and /usr/local/bin that exists and that the user may write to;
+    // else ~/.local/bin, where a user needs no other right.
     QString defaultInstallFolder() const;
-    // The folders a command search path usually holds, in the order the dialog prefers them.
-    QStringList knownToolFolders() const;
+    bool isOnCommandPath(const QString &folder) const;
 
 Q_SIGNALS:
     void isRunningChanged(bool running);
@@ -158,6 +163,9 @@ Q_SIGNALS:
     // The user is being asked to approve the use of these keys (their environment names) by
     // the named program.
     void approvalRequested(const QString &callerName, const QStringList &keyNames);
+    // The cy tool was installed at `path`; `folderOnPath` says whether its folder is on the
+    // command path, so that typing "cy" finds it.
+    void cliInstalled(const QString &path, bool folderOnPath);
 
 private:
     friend class AgentConnection;

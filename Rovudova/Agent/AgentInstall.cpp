@@ -4,12 +4,16 @@
 
 #include "AtomicFile.h"
 #include "Localization.h"
+#include "Logging.h"
 #include "SaveDialog.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,19 +30,29 @@ QString shellQuoted(const QString &text)
 
 } // namespace
 
-QStringList AgentBridge::knownToolFolders() const
-{
-    return {m_places.systemRoot + brewFolder, m_places.realHome + QStringLiteral("/.local/bin"),
-            m_places.systemRoot + localFolder};
-}
-
 QString AgentBridge::defaultInstallFolder() const
 {
-    for (const QString &folder : knownToolFolders()) {
-        if (QFileInfo(folder).isDir())
+    const QString userFolder = m_places.realHome + QStringLiteral("/.local/bin");
+    if (isOnCommandPath(userFolder))
+        return userFolder;
+    for (const QString &folder : {m_places.systemRoot + brewFolder, m_places.systemRoot + localFolder}) {
+        const QFileInfo info(folder);
+        if (info.isDir() && info.isWritable())
             return folder;
     }
-    return m_places.realHome;
+    return userFolder;
+}
+
+bool AgentBridge::isOnCommandPath(const QString &folder) const
+{
+    // A folder reached through a symbolic link counts too (~/.local/bin → ~/bin).
+    const auto resolved = [](const QString &path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+    };
+    const QString wanted = resolved(folder);
+    return std::any_of(m_places.commandPath.cbegin(), m_places.commandPath.cend(),
+                       [&](const QString &entry) { return QDir::isAbsolutePath(entry) && resolved(entry) == wanted; });
 }
 
 bool AgentBridge::isCLIInstalled() const
@@ -66,12 +80,16 @@ QCoro::Task<bool> AgentBridge::installCLI()
 {
     if (!QFileInfo(m_places.cyProgram).isFile())
         co_return false;
+    // The user's binary folder is made for them: the dialog opens in a folder that exists.
+    const QString folder = defaultInstallFolder();
+    if (!QDir().mkpath(folder))
+        qCWarning(lcAgent) << "cannot create the folder for cy:" << folder;
     // Built before the co_await: g++ 12 mishandles temporaries inside an awaited call.
     SaveDialogRequest request{
         Tr::tr("Cài lệnh cy"),
         Tr::tr("Bấm Lưu để cài cy vào thư mục này (đã có trong PATH). Chỉ cần làm một lần."),
         Tr::tr("Cài cy"),
-        defaultInstallFolder(),
+        folder,
         QStringLiteral("cy"),
     };
     const std::optional<QString> destination = co_await m_services.saveDialog.chooseFile(std::move(request));
@@ -104,10 +122,10 @@ bool AgentBridge::installCLI(const QString &destination)
     m_services.defaults.setValue(QLatin1String(installedPathKey), destination);
 
     const QString folder = QFileInfo(destination).absolutePath();
-    const bool onPath = folder == m_places.systemRoot + brewFolder || folder == m_places.systemRoot + localFolder
-                        || folder.endsWith(QLatin1String("/.local/bin"));
+    const bool onPath = isOnCommandPath(folder);
     showToast(onPath ? Tr::tr("Đã cài cy — mở terminal gõ cy ls để thử")
                      : Tr::text("Đã cài cy vào %@ — thêm thư mục này vào PATH", folder),
               QStringLiteral("checkmark.circle.fill"));
+    Q_EMIT cliInstalled(destination, onPath);
     return true;
 }

@@ -26,17 +26,22 @@ struct BridgeFixture : VaultStoreFixture {
     AppLock lock{*defaults, clock, authenticator};
     Toaster toaster;
     FakeSaveDialog saveDialog;
+    const ProcessTable &processes;
     std::unique_ptr<AgentBridge> bridge;
 
     explicit BridgeFixture(const ProcessTable &processes = ProcFsProcessTable::shared())
+        : processes(processes)
     {
         lock.setLocked(false);
         load();
         bridge = std::make_unique<AgentBridge>(
             AgentBridge::Places{socketPath(), QStringLiteral("/opt/rovudova/bin"), dir.filePath(QStringLiteral("cy")),
                                 dir.filePath(QStringLiteral("home")), dir.filePath(QStringLiteral("root"))},
-            AgentBridge::Services{*defaults, clock, lock, *store, processes, toaster, saveDialog});
+            services());
     }
+
+    // The collaborators, for another bridge over the same store.
+    AgentBridge::Services services() { return {*defaults, clock, lock, *store, processes, toaster, saveDialog}; }
 
     QString socketPath() const { return dir.filePath(QStringLiteral("cy.sock")); }
 

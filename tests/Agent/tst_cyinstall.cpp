@@ -3,12 +3,15 @@
 
 #include "BridgeFixture.h"
 #include "QmlSaveDialog.h"
+#include "../AnotherUser.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -27,23 +30,89 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The fixture's bridge with this command path.
+std::unique_ptr<AgentBridge> withPath(BridgeFixture &f, const QStringList &commandPath)
+{
+    AgentBridge::Places places = f.bridge->places();
+    places.commandPath = commandPath;
+    return std::make_unique<AgentBridge>(places, f.services());
+}
+
+// The folders of the table's rows.
+QString toolFolder(const AgentBridge &bridge, const QString &tag)
+{
+    const AgentBridge::Places &places = bridge.places();
+    if (tag == u"home")
+        return places.realHome + u"/.local/bin"_s;
+    return places.systemRoot + (tag == u"brew" ? u"/home/linuxbrew/.linuxbrew/bin"_s : u"/usr/local/bin"_s);
+}
+
 } // namespace
 
 class TestCyInstall : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void defaultFolderOrder()
+    // The dialog opens where the user can write and typing "cy" finds the tool.
+    void defaultFolder_data()
+    {
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QStringList>("onPath");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing: the user's binary folder") << QStringList() << QStringList() << u"home"_s;
+        QTest::newRow("a writable /usr/local/bin") << QStringList{u"local"_s} << QStringList() << u"local"_s;
+        QTest::newRow("the user's folder on the path first")
+            << QStringList{u"local"_s, u"brew"_s, u"home"_s} << QStringList{u"local"_s, u"home"_s} << u"home"_s;
+        QTest::newRow("on the path before it exists") << QStringList{u"local"_s} << QStringList{u"home"_s} << u"home"_s;
+        QTest::newRow("the user's folder off the path") << QStringList{u"local"_s, u"home"_s} << QStringList() << u"local"_s;
+        QTest::newRow("Linuxbrew before /usr/local/bin") << QStringList{u"local"_s, u"brew"_s} << QStringList() << u"brew"_s;
+    }
+
+    void defaultFolder()
+    {
+        QFETCH(QStringList, made);
+        QFETCH(QStringList, onPath);
+        QFETCH(QString, expected);
+        BridgeFixture f;
+        const auto folderOf = [&f](const QString &tag) { return toolFolder(*f.bridge, tag); };
+        for (const QString &tag : made)
+            makeFolder(folderOf(tag));
+        QStringList commandPath{u"/usr/bin"_s};
+        for (const QString &tag : onPath)
+            commandPath += folderOf(tag);
+        QCOMPARE(withPath(f, commandPath)->defaultInstallFolder(), folderOf(expected));
+    }
+
+    // A /usr/local/bin the user may not write to is not offered: the user's folder is.
+    void unwritableSystemFolder()
+    {
+        switch (delegateToAnotherUser("unwritableSystemFolder")) {
+        case Delegation::Impossible:
+            QSKIP("no user but root can run this test here");
+        case Delegation::Done:
+            return;
+        case Delegation::No:
+            break;
+        }
+        BridgeFixture f;
+        const QString local = toolFolder(*f.bridge, u"local"_s);
+        makeFolder(local);
+        QVERIFY(QFile::setPermissions(local, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QCOMPARE(f.bridge->defaultInstallFolder(), toolFolder(*f.bridge, u"home"_s));
+        QVERIFY(QFile::setPermissions(local, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QCOMPARE(f.bridge->defaultInstallFolder(), local);
+    }
+
+    // The dialog opens in the user's binary folder, made for it when it is missing.
+    void installMakesTheUserFolder()
     {
         BridgeFixture f;
-        const AgentBridge::Places &places = f.bridge->places();
-        QCOMPARE(f.bridge->defaultInstallFolder(), places.realHome);
-        makeFolder(places.systemRoot + QStringLiteral("/usr/local/bin"));
-        QCOMPARE(f.bridge->defaultInstallFolder(), places.systemRoot + QStringLiteral("/usr/local/bin"));
-        makeFolder(places.realHome + QStringLiteral("/.local/bin"));
-        QCOMPARE(f.bridge->defaultInstallFolder(), places.realHome + QStringLiteral("/.local/bin"));
-        makeFolder(places.systemRoot + QStringLiteral("/home/linuxbrew/.linuxbrew/bin"));
-        QCOMPARE(f.bridge->defaultInstallFolder(), places.systemRoot + QStringLiteral("/home/linuxbrew/.linuxbrew/bin"));
+        writeFile(f.bridge->places().cyProgram, "#!/bin/sh\n");
+        const QString folder = f.bridge->places().realHome + u"/.local/bin"_s;
+        QVERIFY(!QFileInfo::exists(folder));
+        QVERIFY(!QCoro::waitFor(f.bridge->installCLI()));
+        QCOMPARE(f.saveDialog.requests.first().folder, folder);
+        QVERIFY(QFileInfo(folder).isDir());
     }
 
     void installedHints()
@@ -79,14 +148,16 @@ private Q_SLOTS:
     void installsThroughTheDialog()
     {
         BridgeFixture f;
-        writeFile(f.bridge->places().cyProgram, "#!/bin/sh\necho cy\n");
-        const QString folder = f.bridge->places().realHome + QStringLiteral("/.local/bin");
+        const QString folder = f.bridge->places().realHome + u"/.local/bin"_s;
+        const auto bridge = withPath(f, {u"/usr/bin"_s, folder});
+        QSignalSpy installed(bridge.get(), &AgentBridge::cliInstalled);
+        writeFile(bridge->places().cyProgram, "#!/bin/sh\necho cy\n");
         makeFolder(folder);
         writeFile(folder + QStringLiteral("/cy"), "old tool");
         QFile::setPermissions(folder + QStringLiteral("/cy"), QFile::ReadOwner | QFile::WriteOwner);
 
         f.saveDialog.answer = folder + QStringLiteral("/cy");
-        QVERIFY(QCoro::waitFor(f.bridge->installCLI()));
+        QVERIFY(QCoro::waitFor(bridge->installCLI()));
         const SaveDialogRequest request = f.saveDialog.requests.first();
         QCOMPARE(request.title, QStringLiteral("Cài lệnh cy"));
         QCOMPARE(request.acceptLabel, QStringLiteral("Cài cy"));
@@ -98,13 +169,17 @@ private Q_SLOTS:
         QCOMPARE(f.defaults->stringOrDefault(QStringLiteral("cyInstalledPath")), folder + QStringLiteral("/cy"));
         QCOMPARE(f.toaster.current().text, QStringLiteral("Đã cài cy — mở terminal gõ cy ls để thử"));
         QCOMPARE(f.toaster.current().icon, QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(installed.takeFirst(), (QVariantList{folder + u"/cy"_s, true}));
 
-        // Elsewhere: the toast names the folder.
+        // Elsewhere, or in a .local/bin that is not on the path: the toast names the folder.
         const QString other = f.dir.filePath(QStringLiteral("tools"));
-        makeFolder(other);
-        QVERIFY(f.bridge->installCLI(other + QStringLiteral("/cy")));
-        QCOMPARE(f.toaster.current().text,
-                 QStringLiteral("Đã cài cy vào %1 — thêm thư mục này vào PATH").arg(other));
+        const QString otherUsers = f.dir.filePath(u"other/.local/bin"_s);
+        for (const QString &place : {other, otherUsers}) {
+            makeFolder(place);
+            QVERIFY(bridge->installCLI(place + QStringLiteral("/cy")));
+            QCOMPARE(f.toaster.current().text, QStringLiteral("Đã cài cy vào %1 — thêm thư mục này vào PATH").arg(place));
+            QCOMPARE(installed.takeFirst(), (QVariantList{place + u"/cy"_s, false}));
+        }
     }
 
     void failuresAndCancels()
@@ -137,8 +212,7 @@ private Q_SLOTS:
         AgentBridge::Places places = f.bridge->places();
         places.cyProgram = folder + QStringLiteral("/cy");
         writeFile(places.cyProgram, "#!/bin/sh\n");
-        AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, ProcFsProcessTable::shared(), f.toaster,
-                                    f.saveDialog});
+        AgentBridge bridge(places, f.services());
         const QString command = bridge.terminalInstallCommand();
         QVERIFY(command.startsWith(QStringLiteral("mkdir -p ~/.local/bin && cp '")));
 

@@ -52,7 +52,8 @@ struct AgentScreenFixture : AppFixture {
         QDir().mkpath(homePath);
         bridge = std::make_unique<AgentBridge>(
             AgentBridge::Places{vault.dir.filePath(QStringLiteral("cy.sock")), QStringLiteral("/opt/rovudova"),
-                                vault.dir.filePath(QStringLiteral("cy")), homePath, vault.dir.filePath(QStringLiteral("root"))},
+                                vault.dir.filePath(QStringLiteral("cy")), homePath, vault.dir.filePath(QStringLiteral("root")),
+                                {homePath + QStringLiteral("/.local/bin"), QStringLiteral("/usr/bin")}},
             AgentBridge::Services{defaults(), vault.clock, lock, store(), ProcFsProcessTable::shared(), toaster, saveDialog});
         agent = std::make_unique<AgentScreenServices>(
             AgentScreenServices{global, projects, *bridge, clipboard, folderDialog, fileManager});
