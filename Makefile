@@ -9,7 +9,15 @@ export CCACHE_BASEDIR  := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE  ?= 8G
 
-.PHONY: all deps configure build test run bench gallery translations clean fuzz sanitize
+.PHONY: all deps configure build test run bench gallery translations clean fuzz sanitize \
+        install uninstall deb
+
+# make install: where to (DESTDIR stages it below another folder, as a package build does).
+PREFIX  ?= /usr/local
+DESTDIR ?=
+# make deb: where the package goes, and the folder CPack works in.
+DEB_DIR  ?= .
+DEB_WORK ?= $(BUILD)/package
 
 all: build
 
@@ -59,6 +67,28 @@ fuzz: deps
 # UndefinedBehaviorSanitizer, in $(BUILD)-sanitize.
 sanitize: deps
 	@SANITIZE_BUILD=$(abspath $(BUILD))-sanitize JOBS=$(JOBS) scripts/sanitize.sh
+
+# Installs the build, stripped, into PREFIX; the list of installed files is kept as
+# PREFIX/share/rovudova/install_manifest.txt. Root in a checkout of another user installs what
+# `make` built there and builds nothing, so `make && sudo make install` writes no file of the
+# build folder as root.
+INSTALL_BUILD = $(shell [ "$$(id -u)" -ne 0 ] || [ "$$(stat -c %u .)" -eq 0 ] && echo build)
+install: $(INSTALL_BUILD)
+	@[ -f $(BUILD)/build.ninja ] || { echo "make install: nothing is built yet: run make first" >&2; exit 1; }
+	@DESTDIR="$(DESTDIR)" ROVUDOVA_INSTALL_MANIFEST=1 cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# Removes what `make install` put into PREFIX (and DESTDIR), by that list; no build needed.
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake -D PREFIX="$(PREFIX)" -P cmake/Uninstall.cmake
+
+# The Debian package, rovudova_VERSION_ARCH.deb in DEB_DIR, made by CPack from the build folder
+# and checked with lintian (an error fails).
+deb: build
+	@rm -rf "$(DEB_WORK)"
+	@cpack --config $(BUILD)/CPackConfig.cmake -B "$(DEB_WORK)" > "$(DEB_WORK).log" 2>&1 \
+	    || { cat "$(DEB_WORK).log"; exit 1; }
+	@package=$$(ls "$(DEB_WORK)"/rovudova_*.deb) && lintian --fail-on error "$$package" \
+	    && cp "$$package" "$(DEB_DIR)"/ && echo "$(DEB_DIR)/$$(basename "$$package")"
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-sanitize

@@ -1,8 +1,9 @@
 # Run by `cmake --install`: writes the desktop entry for the installed program, then (unless
 # DESTDIR is set) refreshes the entries' cache and makes it the handler of "rovudova:" links.
-# ROVUDOVA_ENTRY_TEMPLATE, ROVUDOVA_DATADIR and ROVUDOVA_BINDIR come from the install step.
+# ROVUDOVA_ENTRY_TEMPLATE, ROVUDOVA_ENTRY_WORK, ROVUDOVA_DATADIR and ROVUDOVA_BINDIR come from
+# the install step.
 
-set(applications "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${ROVUDOVA_DATADIR}/applications")
+set(applications "${CMAKE_INSTALL_PREFIX}/${ROVUDOVA_DATADIR}/applications")
 set(program "${CMAKE_INSTALL_PREFIX}/${ROVUDOVA_BINDIR}/rovudova")
 # The absolute path: a user's ~/.local/bin is often not on the desktop's PATH. A path with a
 # reserved character is quoted, its \ " ` $ escaped, as the entry format asks.
@@ -12,8 +13,12 @@ if(program MATCHES "[] \t\"'\\\\><~|&;$*?#()`[]")
 else()
     set(ROVUDOVA_EXEC "${program}")
 endif()
-message(STATUS "Installing: ${applications}/com.zureriziv.rovudova.desktop")
-configure_file("${ROVUDOVA_ENTRY_TEMPLATE}" "${applications}/com.zureriziv.rovudova.desktop" @ONLY)
+# Written in the build folder first, then installed like every other file, so that the install
+# manifest lists it. One work file per destination: installs to several places may run at once.
+string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(entry "${ROVUDOVA_ENTRY_WORK}/${destination}/com.zureriziv.rovudova.desktop")
+configure_file("${ROVUDOVA_ENTRY_TEMPLATE}" "${entry}" @ONLY)
+file(INSTALL DESTINATION "${applications}" TYPE FILE FILES "${entry}")
 
 if(NOT "$ENV{DESTDIR}" STREQUAL "")
     return()

@@ -11,7 +11,7 @@ provided=$(dpkg-query -W -f='${db:Status-Status} ${Provides}\n' 2>/dev/null \
     | sed -n 's/^installed //p' | tr ',' '\n' | sed -e 's/([^)]*)//g' -e 's/^ *//' -e 's/ *$//')
 
 missing=""
-for pkg in $(sed -e 's/#.*//' "$list"); do
+for pkg in $(sed -e 's/#.*//' -e 's/(run)//' "$list"); do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
     [ "$status" = "installed" ] && continue
     printf '%s\n' "$provided" | grep -qx -- "$pkg" || missing="$missing $pkg"

@@ -51,6 +51,7 @@
 #include "VaultStore.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -67,6 +68,8 @@ int failWith(const QString &message, int status)
 
 int main(int argc, char *argv[])
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     ProcessHardening::apply();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
@@ -237,6 +240,11 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &bridge, &AgentBridge::stop);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &browserBridge, &BrowserBridge::stop);
 
+    // The moment the user sees the application: the start's one measure, and the line an
+    // installed program's test waits for.
+    QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [&sinceStart] {
+        qCInfo(lcUi) << "the window shows its first frame" << sinceStart.elapsed() << "ms after the start";
+    });
     if (!windows.mainWindow().open())
         return 1;
     request->apply(router, input, false);

@@ -5,14 +5,10 @@
 // ends the application.
 // Screenshots land in build/tests/uishots/ for a person to look at.
 
+#include "../SeededVault.h"
 #include "../XvfbServer.h"
 
 #include "Exposure.h"
-#include "Secret.h"
-#include "UserDefaults.h"
-#include "VaultFile.h"
-#include "VaultKey.h"
-#include "VaultSealing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,25 +78,16 @@ bool closeWindow(const QString &windowId)
 // The seeded vault: one key whose value was seen in an agent's history, the key in the key file.
 bool seedExposedVault()
 {
-    if (!QDir().mkpath(dataFolder()) || !QDir().mkpath(configFolder()))
-        return false;
-    {
-        UserDefaults settings(configFolder() + u"/settings.json"_s);
-        settings.setValue(u"requireUnlock"_s, false);
-        settings.setValue(u"quickGuideSeen"_s, true);
-        settings.setValue(u"app.language"_s, u"vi"_s);
-        settings.setValue(u"theme"_s, u"light"_s);
-        // A nearly full disk on the test machine would offer its card, a second window
-        // named after the application: today's card counts as offered already.
-        const QTimeZone zone = QTimeZone::systemTimeZone();
-        settings.setValue(u"diskLowAlertedDay"_s,
-                          double(QDateTime::currentDateTime().toTimeZone(zone).date().startOfDay(zone).toSecsSinceEpoch()));
-    }
-    const std::optional<VaultKey> key = VaultKey::generate();
-    QFile keyFile(configFolder() + u"/vault.key"_s);
-    if (!key || !keyFile.open(QIODevice::WriteOnly) || keyFile.write(key->bytes()) != key->bytes().size())
-        return false;
-    keyFile.close();
+    // A nearly full disk on the test machine would offer its card, a second window named after
+    // the application: today's card counts as offered already.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QVariantMap settings{
+        {u"requireUnlock"_s, false},
+        {u"quickGuideSeen"_s, true},
+        {u"app.language"_s, u"vi"_s},
+        {u"theme"_s, u"light"_s},
+        {u"diskLowAlertedDay"_s,
+         double(QDateTime::currentDateTime().toTimeZone(zone).date().startOfDay(zone).toSecsSinceEpoch())}};
     Secret secret;
     secret.id = QUuid::createUuid();
     secret.name = u"OpenAI production"_s;
@@ -113,12 +100,7 @@ bool seedExposedVault()
     exposure.location = u"~/.claude/projects/demo.jsonl"_s;
     exposure.fingerprint = secret.fingerprint();
     secret.exposures = {exposure};
-    VaultFile vault;
-    vault.items = {secret};
-    vault.teams = QList<Team>();
-    const Result<QByteArray> sealed = sealVaultFile(vault, *key);
-    QFile file(dataFolder() + u"/vault.cy"_s);
-    return sealed && file.open(QIODevice::WriteOnly) && file.write(sealed.value()) == sealed.value().size();
+    return seedVault(configFolder(), dataFolder(), settings, {secret});
 }
 
 void removeEverything()
