@@ -53,7 +53,7 @@ endforeach()
 list(SORT candidates)
 list(REVERSE candidates)
 foreach(folder IN LISTS candidates)
-    execute_process(COMMAND rmdir "${folder}" RESULT_VARIABLE not_empty ERROR_QUIET)
+    execute_process(COMMAND rmdir "${folder}" ERROR_QUIET)
 endforeach()
 
 if(root STREQUAL "")
