@@ -2875,6 +2875,10 @@ Don&apos;t have Rovudova yet? %@</translation>
         <source>Key chưa lưu (%lld)</source>
         <translation>Unsaved keys (%lld)</translation>
     </message>
+    <message>
+        <source>Key quá lớn để đồng bộ (tối đa 64 KiB)</source>
+        <translation>The key is too large to sync (at most 64 KiB)</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>

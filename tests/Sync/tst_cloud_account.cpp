@@ -509,9 +509,15 @@ private Q_SLOTS:
             db.setDatabaseName(path);
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("ALTER TABLE users DROP COLUMN escrow")));
-            QVERIFY(q.exec(QStringLiteral("ALTER TABLE users DROP COLUMN escrow_key_id")));
-            QVERIFY(q.exec(QStringLiteral("UPDATE meta SET value = 1 WHERE key = 'schema'")));
+            // What later versions added goes too.
+            for (const char *statement :
+                 {"ALTER TABLE users DROP COLUMN escrow", "ALTER TABLE users DROP COLUMN escrow_key_id",
+                  "ALTER TABLE zones DROP COLUMN bytes", "ALTER TABLE zones DROP COLUMN key_version", "DROP TABLE settings",
+                  "DROP TABLE zone_keys",
+                  "CREATE TABLE zone_keys (zone_row INTEGER NOT NULL REFERENCES zones, user_name TEXT NOT NULL REFERENCES users,"
+                  " wrapped_key BLOB NOT NULL, PRIMARY KEY (zone_row, user_name))",
+                  "UPDATE meta SET value = 1 WHERE key = 'schema'"})
+                QVERIFY2(q.exec(QString::fromLatin1(statement)), statement);
             q.finish();
             db.close();
         }

@@ -6,6 +6,7 @@
 #include "CloudToolRun.h"
 #include "Container.h"
 #include "FakeKeyStore.h"
+#include "KeyStore.h"
 #include "PgTestServer.h"
 #include "PostgresBackend.h"
 #include "UserDefaults.h"
@@ -162,6 +163,30 @@ private Q_SLOTS:
         QVERIFY(!computer.keys.items.contains(QStringLiteral("cloud-password.anna_tls@localhost")));
         QCOMPARE(wait(computer.container->accountStatus()), AccountStatus::NoAccount);
         QVERIFY(bound().isEmpty());
+    }
+
+    // A socket folder needs no CA; its password item gets a name the key stores take (a folder
+    // holds "/"), and the next start reads it back from the settings.
+    void socketFolderSignIn()
+    {
+        Computer computer;
+        const QString folder = m_server->socketDir();
+        const Result<void> result = signIn(computer, folder, QString(), m_password);
+        QVERIFY2(result, qPrintable(result ? QString() : result.errorMessage()));
+        QVERIFY(computer.account->signedIn());
+        const QString item = serverPasswordItem(QStringLiteral("anna_tls"), folder);
+        QVERIFY(KeyStore::isValidItemName(item));
+        QVERIFY(item.startsWith(QLatin1String("cloud-password.h-")));
+        QCOMPARE(computer.keys.items.value(item), m_password.toUtf8());
+        ContainerConfig config = ContainerConfig::forFolders(QString::fromLatin1(kContainerIdentifier), computer.dir.path(),
+                                                             *computer.settings);
+        QVERIFY(readServerPassword(config, computer.keys));
+        QCOMPARE(config.server.password, m_password);
+        QVERIFY(wait(computer.account->signOut()));
+        QVERIFY(computer.keys.items.isEmpty());
+        // A name and port that are an item name already keep the name they always had.
+        QCOMPARE(serverPasswordItem(QStringLiteral("anna_tls"), QStringLiteral("db.example.org")),
+                 QStringLiteral("cloud-password.anna_tls@db.example.org"));
     }
 
     // The tool's sign-in and sign-out on an application's folders: the password from standard

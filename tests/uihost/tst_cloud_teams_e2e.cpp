@@ -131,8 +131,10 @@ public:
     {
         const QString login = given.toLower();
         const CloudToolRun made =
-            cloudTool({QStringLiteral("--server"), m_server.conninfo(m_database), QStringLiteral("create-user"), login,
-                       QStringLiteral("--given"), given, QStringLiteral("--family"), family, QStringLiteral("--email"), email});
+            cloudTool({QStringLiteral("--server"), m_server.operatorConninfo(m_database), QStringLiteral("--password-stdin"),
+                       QStringLiteral("create-user"), login, QStringLiteral("--given"), given, QStringLiteral("--family"), family,
+                       QStringLiteral("--email"), email},
+                      m_server.superPassword().toUtf8() + '\n');
         // The store's name of the person, then the login's password.
         const QStringList lines = made.exitCode == 0 ? made.output.trimmed().split(QLatin1Char('\n')) : QStringList();
         if (lines.size() != 2 || lines.at(1).isEmpty())

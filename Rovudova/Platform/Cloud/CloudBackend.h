@@ -7,6 +7,21 @@
 
 namespace ck {
 
+// What a store accepts, as shipped; the server's operator may change the store's own
+// (`rovudova-cloud --server CONNINFO set NAME VALUE`, the settings of the same names).
+namespace limits {
+// Records a call may save and delete together.
+inline constexpr int kItemsPerCall = 400;
+// "record_bytes": a record's fields as stored JSON. 64 KiB of sealed values take about 87 KiB in base64.
+inline constexpr qint64 kRecordBytes = 96 * 1024;
+// "page_bytes": a page of changes stops once it holds this much (it holds at least one record).
+inline constexpr qint64 kPageBytes = 2 * 1024 * 1024;
+// "zone_bytes": what a zone's live records may hold together.
+inline constexpr qint64 kZoneBytes = 128 * 1024 * 1024;
+// What the client lets one record's values take, sealed: it refuses a bigger one before sending.
+inline constexpr qint64 kSealedBytes = 64 * 1024;
+} // namespace limits
+
 // A user as the administration tool makes one.
 struct UserInfo {
     QString givenName;

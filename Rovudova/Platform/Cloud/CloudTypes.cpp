@@ -55,6 +55,7 @@ QString CloudError::descriptionFor(ErrorCode code)
     case ErrorCode::ZoneBusy: return Tr::tr("Kho đám mây đang bận, hãy thử lại");
     case ErrorCode::QuotaExceeded: return Tr::tr("Đã hết dung lượng đám mây");
     case ErrorCode::ZoneNotFound: return Tr::tr("Không tìm thấy vùng dữ liệu");
+    case ErrorCode::LimitExceeded: return Tr::tr("Key quá lớn để đồng bộ (tối đa 64 KiB)");
     case ErrorCode::UserDeletedZone: return Tr::tr("Vùng dữ liệu đã bị người dùng xoá");
     case ErrorCode::ParticipantMayNeedVerification: return Tr::tr("Bạn chưa được mời vào nhóm chia sẻ này");
     }

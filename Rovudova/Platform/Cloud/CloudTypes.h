@@ -50,6 +50,8 @@ enum class ErrorCode {
     ZoneBusy = 23,
     QuotaExceeded = 25,
     ZoneNotFound = 26,
+    // A record larger than the store accepts (CKError.limitExceeded).
+    LimitExceeded = 27,
     UserDeletedZone = 28,
     ParticipantMayNeedVerification = 33,
 };

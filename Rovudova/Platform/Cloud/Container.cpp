@@ -10,6 +10,7 @@
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFuture>
 #include <QPromise>
@@ -70,7 +71,11 @@ QString ContainerConfig::deviceIDForDataFolder(const QString &dataFolder)
 
 QString serverPasswordItem(const QString &login, const QString &host)
 {
-    return QStringLiteral("cloud-password.%1@%2").arg(login, host);
+    const QString plain = QStringLiteral("cloud-password.%1@%2").arg(login, host);
+    if (KeyStore::isValidItemName(plain))
+        return plain;
+    const QByteArray digest = QCryptographicHash::hash((login + QLatin1Char('@') + host).toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("cloud-password.h-") + QString::fromLatin1(digest.left(20).toHex());
 }
 
 bool readServerPassword(ContainerConfig &config, KeyStore &keys)
@@ -263,6 +268,23 @@ bool isNewParticipant(const Share &share, const ParticipantPtr &p)
         && !share.fetchedParticipants().contains(p->userName());
 }
 
+qint64 valueBytes(const Fields &fields)
+{
+    qint64 bytes = 0;
+    for (const FieldValue &value : fields)
+        bytes += std::holds_alternative<QString>(value) ? std::get<QString>(value).toUtf8().size() : std::get<QByteArray>(value).size();
+    return bytes;
+}
+
+// A record bigger than the store accepts is refused here, before anything is sent: its values
+// sealed, with the plain ones beside them.
+std::optional<CloudError> tooLarge(const Record &record)
+{
+    if (valueBytes(record.plainFields()) + valueBytes(record.encryptedFields()) <= limits::kSealedBytes)
+        return std::nullopt;
+    return CloudError(ErrorCode::LimitExceeded, QStringLiteral("the record is larger than 64 KiB"));
+}
+
 // Seals a record's encrypted values and wraps the zone key for the participants a share adds;
 // none when it may go to the store, else the error it fails with.
 std::optional<CloudError> prepareForStore(Record &record, SavePolicy policy, const QHash<ZoneID, ZoneKeyWrap> &zoneKeys,
@@ -277,12 +299,14 @@ std::optional<CloudError> prepareForStore(Record &record, SavePolicy policy, con
         share && std::any_of(share->participants().cbegin(), share->participants().cend(),
                              [&](const ParticipantPtr &p) { return isNewParticipant(*share, p); });
     if (record.encryptedFields().isEmpty() && !addsParticipants)
-        return std::nullopt;
+        return tooLarge(record);
     const auto key = zoneKeys.constFind(zone);
     if (key == zoneKeys.cend())
         return CloudError(ErrorCode::ZoneNotFound);
     if (!keys.seal(record, *key))
         return CloudError(ErrorCode::NotAuthenticated, QStringLiteral("the zone key cannot be opened"));
+    if (std::optional<CloudError> refused = tooLarge(record))
+        return refused;
     if (!addsParticipants)
         return std::nullopt;
     const std::optional<QByteArray> zoneKey = keys.zoneKey(*key, zone.zoneName);

@@ -50,6 +50,8 @@ struct ContainerConfig {
 };
 
 // The key-store item that holds a server login's password: "cloud-password.<login>@<host>".
+// Where that is no item name (a socket folder's "/", an IPv6 address's ":"), "cloud-password.h-"
+// and the first 20 bytes of SHA-256("<login>@<host>") in hexadecimal.
 QString serverPasswordItem(const QString &login, const QString &host);
 
 // For the server store: the login's password from that item of `keys` into config.server. False

@@ -168,7 +168,155 @@ QByteArray hmacSha256(const QByteArray &key, const QByteArray &data)
 
 } // namespace
 
-bool ServerAddress::isSocket() const { return host.startsWith(QLatin1Char('/')); }
+bool ServerAddress::onlySocketFolders(const QString &hostList)
+{
+    // libpq takes a host that starts with "/" (or "@", an abstract socket) as a socket folder,
+    // anything else as a name or address to reach over TCP; an empty entry is the default folder.
+    const QStringList hosts = hostList.split(QLatin1Char(','));
+    return std::all_of(hosts.cbegin(), hosts.cend(), [](const QString &host) {
+        const QString h = host.trimmed();
+        return h.isEmpty() || h.startsWith(QLatin1Char('/')) || h.startsWith(QLatin1Char('@'));
+    });
+}
+
+namespace {
+
+// key = value pairs, values bare or in single quotes, "\" escaping the next character.
+std::optional<QMap<QString, QString>> parseKeywordConninfo(const QString &text)
+{
+    QMap<QString, QString> options;
+    qsizetype i = 0;
+    const auto skipSpace = [&] {
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+    };
+    for (;;) {
+        skipSpace();
+        if (i >= text.size())
+            return options;
+        QString key;
+        while (i < text.size() && text.at(i) != QLatin1Char('=') && !text.at(i).isSpace())
+            key.append(text.at(i++));
+        skipSpace();
+        if (key.isEmpty() || i >= text.size() || text.at(i) != QLatin1Char('='))
+            return std::nullopt;
+        ++i;
+        skipSpace();
+        QString value;
+        if (i < text.size() && text.at(i) == QLatin1Char('\'')) {
+            ++i;
+            bool closed = false;
+            while (i < text.size()) {
+                const QChar c = text.at(i++);
+                if (c == QLatin1Char('\\') && i < text.size()) {
+                    value.append(text.at(i++));
+                } else if (c == QLatin1Char('\'')) {
+                    closed = true;
+                    break;
+                } else {
+                    value.append(c);
+                }
+            }
+            if (!closed)
+                return std::nullopt;
+        } else {
+            while (i < text.size() && !text.at(i).isSpace()) {
+                const QChar c = text.at(i++);
+                if (c == QLatin1Char('\\') && i < text.size())
+                    value.append(text.at(i++));
+                else
+                    value.append(c);
+            }
+        }
+        options.insert(key, value);
+    }
+}
+
+// postgresql://[user[:password]@][host[:port]][,...][/dbname][?key=value&...]
+std::optional<QMap<QString, QString>> parseUriConninfo(const QString &text)
+{
+    const qsizetype scheme = text.indexOf(QStringLiteral("://"));
+    QString rest = text.mid(scheme + 3);
+    const auto decode = [](const QString &part) { return QUrl::fromPercentEncoding(part.toUtf8()); };
+    QMap<QString, QString> options;
+    QString query;
+    if (const qsizetype q = rest.indexOf(QLatin1Char('?')); q >= 0) {
+        query = rest.mid(q + 1);
+        rest.truncate(q);
+    }
+    if (const qsizetype slash = rest.indexOf(QLatin1Char('/')); slash >= 0) {
+        options.insert(QStringLiteral("dbname"), decode(rest.mid(slash + 1)));
+        rest.truncate(slash);
+    }
+    if (const qsizetype at = rest.lastIndexOf(QLatin1Char('@')); at >= 0) {
+        const QString userInfo = rest.left(at);
+        rest = rest.mid(at + 1);
+        const qsizetype colon = userInfo.indexOf(QLatin1Char(':'));
+        options.insert(QStringLiteral("user"), decode(userInfo.left(colon)));
+        if (colon >= 0)
+            options.insert(QStringLiteral("password"), decode(userInfo.mid(colon + 1)));
+    }
+    QStringList hosts;
+    QStringList ports;
+    for (const QString &spec : rest.split(QLatin1Char(','))) {
+        QString host = spec;
+        QString port;
+        if (host.startsWith(QLatin1Char('['))) {
+            const qsizetype end = host.indexOf(QLatin1Char(']'));
+            if (end < 0)
+                return std::nullopt;
+            port = host.mid(end + 1);
+            host = host.mid(1, end - 1);
+        } else if (const qsizetype colon = host.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+            port = host.mid(colon);
+            host.truncate(colon);
+        }
+        hosts.append(decode(host));
+        ports.append(port.mid(1)); // without its ':'
+    }
+    if (!rest.isEmpty()) {
+        options.insert(QStringLiteral("host"), hosts.join(QLatin1Char(',')));
+        if (std::any_of(ports.cbegin(), ports.cend(), [](const QString &port) { return !port.isEmpty(); }))
+            options.insert(QStringLiteral("port"), ports.join(QLatin1Char(',')));
+    }
+    for (const QString &pair : query.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return std::nullopt;
+        options.insert(decode(pair.left(eq)), decode(pair.mid(eq + 1)));
+    }
+    return options;
+}
+
+} // namespace
+
+std::optional<QMap<QString, QString>> ServerAddress::parseConninfo(const QString &conninfo)
+{
+    const QString text = conninfo.trimmed();
+    if (text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://")))
+        return parseUriConninfo(text);
+    return parseKeywordConninfo(text);
+}
+
+bool ServerAddress::onlySockets() const
+{
+    if (conninfo.isEmpty())
+        return !host.trimmed().isEmpty() && onlySocketFolders(host);
+    const std::optional<QMap<QString, QString>> options = parseConninfo(conninfo);
+    if (!options)
+        return false;
+    // What libpq takes from the environment when the string is silent; a service file could
+    // say anything, so a service counts as TCP.
+    const auto option = [&](const char *key, const char *variable) {
+        const QString name = QString::fromLatin1(key);
+        return options->contains(name) ? options->value(name) : qEnvironmentVariable(variable);
+    };
+    if (!option("service", "PGSERVICE").isEmpty())
+        return false;
+    if (!option("hostaddr", "PGHOSTADDR").trimmed().isEmpty())
+        return false;
+    return onlySocketFolders(option("host", "PGHOST"));
+}
 
 PostgresBackend::PostgresBackend(ServerAddress address)
     : m_address(std::move(address)), m_connectionName(QStringLiteral("ckpg-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
@@ -222,10 +370,14 @@ void PostgresBackend::close()
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_open = false;
+    m_broken = false;
 }
 
 void PostgresBackend::ensureOpen()
 {
+    // A connection the driver saw end, or that a call found broken, is made anew.
+    if (m_open && (m_broken || !QSqlDatabase::database(m_connectionName, false).isOpen()))
+        close();
     if (m_open)
         return;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
@@ -235,28 +387,50 @@ void PostgresBackend::ensureOpen()
     }
     try {
         QStringList options;
+        const bool local = m_address.onlySockets();
         if (!m_address.conninfo.isEmpty()) {
             if (m_address.conninfo.contains(QLatin1Char(';')))
                 throw CloudError(ErrorCode::InvalidArguments, QStringLiteral("a connection string holds a ';'"));
-            options.append(m_address.conninfo);
+            const std::optional<QMap<QString, QString>> given = ServerAddress::parseConninfo(m_address.conninfo);
+            if (!given)
+                throw CloudError(ErrorCode::InvalidArguments, QStringLiteral("the connection string cannot be read"));
+            // Passed on as key = value pairs (libpq takes no URI with more options after it).
+            for (auto it = given->cbegin(); it != given->cend(); ++it)
+                options.append(it.key() + QLatin1Char('=') + conninfoValue(it.value()));
+            // A server reached over TCP proves who it is: verified TLS, never less.
+            const QString mode = given->contains(QStringLiteral("sslmode")) ? given->value(QStringLiteral("sslmode"))
+                                                                           : qEnvironmentVariable("PGSSLMODE");
+            if (!local && mode.isEmpty())
+                options.append(QStringLiteral("sslmode=verify-full"));
+            else if (!local && mode != QLatin1String("verify-full"))
+                throw CloudError(ErrorCode::NetworkFailure,
+                                 QStringLiteral("a server reached over TCP needs sslmode=verify-full"));
         } else {
             options.append(QStringLiteral("host=") + conninfoValue(m_address.host));
             options.append(QStringLiteral("port=%1").arg(m_address.port));
             options.append(QStringLiteral("dbname=") + conninfoValue(m_address.database));
             options.append(QStringLiteral("user=") + conninfoValue(m_address.login));
-            if (m_address.isSocket()) {
+            if (local) {
                 options.append(QStringLiteral("sslmode=disable"));
             } else {
-                // Only a server whose certificate our CA signed for this very name.
+                // Only a server whose certificate our CA signed for this very name, for every
+                // host of a list (a socket folder among them ignores it).
                 if (m_address.caFile.isEmpty() || !QFileInfo(m_address.caFile).isFile())
                     throw CloudError(ErrorCode::NetworkFailure, QStringLiteral("the server's CA file is missing"));
                 options.append(QStringLiteral("sslmode=verify-full"));
                 options.append(QStringLiteral("sslrootcert=") + conninfoValue(m_address.caFile));
             }
             options.append(QStringLiteral("connect_timeout=10"));
+            // A connection that silently went away is noticed within about a minute, not hours.
+            options.append(QStringLiteral("keepalives=1"));
+            options.append(QStringLiteral("keepalives_idle=30"));
+            options.append(QStringLiteral("keepalives_interval=10"));
+            options.append(QStringLiteral("keepalives_count=3"));
+            options.append(QStringLiteral("tcp_user_timeout=60000"));
             options.append(QStringLiteral("application_name=rovudova"));
-            db.setPassword(m_address.password);
         }
+        if (!m_address.password.isEmpty())
+            db.setPassword(m_address.password);
         db.setConnectOptions(options.join(QLatin1Char(';')));
         if (!db.open())
             throw connectionError(db.lastError());
@@ -276,12 +450,7 @@ QJsonObject PostgresBackend::call(const char *function, QJsonObject arguments)
     const bool hooked = hasStatementHook();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    const auto fail = [&](const QSqlError &error) -> CloudError {
-        CloudError e = queryError(error, function);
-        if (e.code() == ErrorCode::NetworkFailure)
-            close(); // made again at the next call
-        return e;
-    };
+    const auto fail = [&](const QSqlError &error) { return failure(error, function); };
     // Tests stop a call between its statement and the commit: the call then runs inside an
     // explicit transaction, so a failure there shows that nothing of it stays.
     if (hooked && !q.exec(QStringLiteral("BEGIN")))
@@ -305,12 +474,27 @@ QJsonObject PostgresBackend::call(const char *function, QJsonObject arguments)
         takeNotifications();
         return result;
     } catch (...) {
-        if (hooked && m_open) {
+        if (hooked && m_open && !m_broken) {
             QSqlQuery rollback(db);
             rollback.exec(QStringLiteral("ROLLBACK"));
         }
         throw;
     }
+}
+
+CloudError PostgresBackend::failure(const QSqlError &error, const char *function)
+{
+    // A statement the driver would not even send (its connection closed under it) says nothing:
+    // the connection is gone all the same.
+    const bool connectionGone = !QSqlDatabase::database(m_connectionName, false).isOpen()
+        || error.type() == QSqlError::NoError || error.type() == QSqlError::ConnectionError;
+    CloudError e = connectionGone ? CloudError(ErrorCode::NetworkFailure, QString::fromLatin1(function)
+                                                                              + QStringLiteral(": the connection is gone"))
+                                  : queryError(error, function);
+    // Made again at the next call, with back-off left to the caller's passes.
+    if (e.code() == ErrorCode::NetworkFailure)
+        m_broken = true;
+    return e;
 }
 
 QJsonValue PostgresBackend::adminCall(const QString &sql, const QVariantList &binds)
@@ -319,11 +503,11 @@ QJsonValue PostgresBackend::adminCall(const QString &sql, const QVariantList &bi
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw queryError(q.lastError(), "admin");
+        throw failure(q.lastError(), "admin");
     for (const QVariant &bind : binds)
         q.addBindValue(bind);
     if (!q.exec())
-        throw queryError(q.lastError(), "admin");
+        throw failure(q.lastError(), "admin");
     if (!q.next())
         return {};
     const QString text = q.value(0).toString();
@@ -348,6 +532,11 @@ void PostgresBackend::install()
 
 void PostgresBackend::deleteLogin(const QString &login) { adminCall(QStringLiteral("SELECT ck_admin.delete_user(?)::text"), {login}); }
 
+void PostgresBackend::setSetting(const QString &name, const QString &value)
+{
+    adminCall(QStringLiteral("SELECT ck_admin.set_setting(?, ?)::text"), {name, value});
+}
+
 QString PostgresBackend::bindDevice(const QString &device)
 {
     return call("bind_device", {{QStringLiteral("device"), device}}).value(QStringLiteral("user")).toString();
@@ -362,32 +551,33 @@ void PostgresBackend::subscribe()
     QSqlDriver *driver = QSqlDatabase::database(m_connectionName, false).driver();
     QObject::disconnect(m_notifications);
     m_notifications = QObject::connect(driver, &QSqlDriver::notification,
-                                       [this](const QString &name, QSqlDriver::NotificationSource, const QVariant &payload) {
-                                           notified(name, payload);
+                                       [this](const QString &name, QSqlDriver::NotificationSource, const QVariant &) {
+                                           notified(name);
                                        });
     for (const QString &name : driver->subscribedToNotifications())
         driver->unsubscribeFromNotification(name);
-    driver->subscribeToNotification(QStringLiteral("ckd_") + m_watchedDevice);
+    // The server names the device's channels by a key of its own and tells them to its login
+    // alone: nobody else can listen there, or send.
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     q.prepare(QStringLiteral("SELECT ck_api.account_status(?::jsonb)"));
     q.addBindValue(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("device"), m_watchedDevice}}).toJson()));
-    m_watchedUser.clear();
+    QJsonObject status;
     if (q.exec() && q.next())
-        m_watchedUser = QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object().value(QStringLiteral("user")).toString();
-    if (!m_watchedUser.isEmpty())
-        driver->subscribeToNotification(QStringLiteral("ck_") + m_watchedUser);
+        status = QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
+    q.finish();
+    m_deviceChannel = status.value(QStringLiteral("deviceChannel")).toString();
+    const QString channel = status.value(QStringLiteral("channel")).toString();
+    for (const QString &name : {m_deviceChannel, channel})
+        if (!name.isEmpty())
+            driver->subscribeToNotification(name);
 }
 
-void PostgresBackend::notified(const QString &name, const QVariant &payload)
+void PostgresBackend::notified(const QString &name)
 {
-    if (name.startsWith(QLatin1String("ckd_"))) {
-        // The device's binding changed: its user's channel may be another one now.
+    // Notifications carry nothing, and the server sends none for this device's own writes.
+    if (name == m_deviceChannel)
         subscribe();
-        if (m_changed)
-            m_changed();
-        return;
-    }
-    if (payload.toString() != m_watchedDevice && m_changed)
+    if (m_changed)
         m_changed();
 }
 

@@ -3,9 +3,12 @@
 #include "CloudBackend.h"
 
 #include <QJsonObject>
+#include <QMap>
 #include <QSqlDriver>
+#include <QSqlError>
 
 #include <memory>
+#include <optional>
 
 namespace ck {
 
@@ -17,10 +20,17 @@ struct ServerAddress {
     QString caFile; // the CA that must have signed the server's certificate (TCP)
     QString login;
     QString password;
-    // The operator's own libpq connection string; when set, the fields above are not used.
+    // The operator's own libpq connection string (key=value or URI); when set, the fields above
+    // but the password are not used. A password travels in `password`, never in it.
     QString conninfo;
 
-    bool isSocket() const;
+    // Whether every host of `host` (a libpq host list) is a Unix-socket folder.
+    static bool onlySocketFolders(const QString &hostList);
+    // A connection string's options, as libpq reads it; none when it cannot be read.
+    static std::optional<QMap<QString, QString>> parseConninfo(const QString &conninfo);
+    // Whether the connection reaches only Unix sockets: every host a socket folder, no host
+    // address. Anything else goes over TCP and must use verified TLS.
+    bool onlySockets() const;
 };
 
 // The server store: PostgreSQL holds the tables and the logic, in functions that are the only
@@ -28,7 +38,7 @@ struct ServerAddress {
 // transaction of the server; the server checks the caller (its login) and the device.
 class PostgresBackend final : public CloudBackend {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     explicit PostgresBackend(ServerAddress address);
     ~PostgresBackend() override;
@@ -40,6 +50,8 @@ public:
     void install();
     // The operator's connection: removes the login and its role; the user record stays.
     void deleteLogin(const QString &login);
+    // The operator's connection: changes one of the store's settings (time-outs and limits).
+    void setSetting(const QString &name, const QString &value);
     // 120 random bits as 24 characters of lower-case base32.
     static QString randomPassword();
     // A SCRAM-SHA-256 verifier for `password`, as the server keeps it, with a fresh salt.
@@ -72,7 +84,8 @@ public:
     DatabaseChanges databaseChanges(const QString &device, DatabaseScope scope, const QString &token) override;
     RecordZoneChanges recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
                                         const QString &token) override;
-    // LISTENs on the user's channel and the device's own; `pollInterval` is not used.
+    // LISTENs on the device's two channels (its account's changes, its binding); `pollInterval`
+    // is not used.
     void watch(const QString &device, std::chrono::milliseconds pollInterval, std::function<void()> changed) override;
 
     // The operator's connection only.
@@ -85,9 +98,11 @@ public:
 private:
     void ensureOpen();
     QJsonObject call(const char *function, QJsonObject arguments);
+    // A failed statement's error; one whose connection is gone marks it for making anew.
+    CloudError failure(const QSqlError &error, const char *function);
     QJsonValue adminCall(const QString &sql, const QVariantList &binds);
     void subscribe();
-    void notified(const QString &name, const QVariant &payload);
+    void notified(const QString &name);
     void takeNotifications();
 
     RecordPtr recordFrom(const QJsonObject &o, const ZoneID &zone) const;
@@ -95,8 +110,9 @@ private:
     ServerAddress m_address;
     QString m_connectionName;
     bool m_open = false;
+    bool m_broken = false;
     QString m_watchedDevice;
-    QString m_watchedUser;
+    QString m_deviceChannel;
     std::function<void()> m_changed;
     QMetaObject::Connection m_notifications;
 };

@@ -28,6 +28,29 @@ namespace {
 constexpr int kPageSize = 200;
 constexpr qint64 kAfterEveryRow = std::numeric_limits<qint64>::max();
 
+// Schema 3: a zone key per version (removing a member makes a new one), a zone's size and the
+// store's limits.
+const char kZoneKeysTable[] = "CREATE TABLE zone_keys (zone_row INTEGER NOT NULL REFERENCES zones,"
+                              " user_name TEXT NOT NULL REFERENCES users, version INTEGER NOT NULL DEFAULT 1,"
+                              " wrapped_key BLOB NOT NULL, PRIMARY KEY (zone_row, user_name, version))";
+const char kSettingsTable[] = "CREATE TABLE settings (name TEXT PRIMARY KEY, value TEXT NOT NULL)";
+// What a record's fields take as stored JSON, in SQL.
+const char kStoredBytes[] = "(COALESCE(length(CAST(plain_fields AS BLOB)), 0) + COALESCE(length(CAST(encrypted_fields AS BLOB)), 0))";
+
+const char *const kUpgradeTo3[] = {
+    "ALTER TABLE zones ADD COLUMN bytes INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE zones ADD COLUMN key_version INTEGER NOT NULL DEFAULT 1",
+    "UPDATE zones SET bytes = (SELECT COALESCE(SUM(COALESCE(length(CAST(plain_fields AS BLOB)), 0)"
+    " + COALESCE(length(CAST(encrypted_fields AS BLOB)), 0)), 0) FROM records r WHERE r.zone_row = zones.zone_row"
+    " AND r.deleted = 0)",
+    "ALTER TABLE zone_keys RENAME TO zone_keys_2",
+    kZoneKeysTable,
+    "INSERT INTO zone_keys (zone_row, user_name, version, wrapped_key) SELECT zone_row, user_name, 1, wrapped_key"
+    " FROM zone_keys_2",
+    "DROP TABLE zone_keys_2",
+    kSettingsTable,
+};
+
 const char *const kSchema[] = {
     "CREATE TABLE meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
     "CREATE TABLE users (user_name TEXT PRIMARY KEY, given_name TEXT NOT NULL DEFAULT '',"
@@ -36,7 +59,8 @@ const char *const kSchema[] = {
     "CREATE TABLE devices (device_id TEXT PRIMARY KEY, user_name TEXT REFERENCES users,"
     " label TEXT NOT NULL DEFAULT '', seq INTEGER NOT NULL)",
     "CREATE TABLE zones (zone_row INTEGER PRIMARY KEY, owner TEXT NOT NULL REFERENCES users,"
-    " zone_name TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, seq INTEGER NOT NULL, device_id TEXT NOT NULL)",
+    " zone_name TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, seq INTEGER NOT NULL, device_id TEXT NOT NULL,"
+    " bytes INTEGER NOT NULL DEFAULT 0, key_version INTEGER NOT NULL DEFAULT 1)",
     "CREATE UNIQUE INDEX zones_live ON zones (owner, zone_name) WHERE deleted = 0",
     "CREATE INDEX zones_feed ON zones (owner, seq)",
     "CREATE TABLE records (record_row INTEGER PRIMARY KEY, zone_row INTEGER NOT NULL REFERENCES zones,"
@@ -50,9 +74,11 @@ const char *const kSchema[] = {
     " lookup_phone TEXT, removed INTEGER NOT NULL DEFAULT 0, seq INTEGER NOT NULL, device_id TEXT NOT NULL,"
     " PRIMARY KEY (zone_row, user_name))",
     "CREATE INDEX participants_feed ON participants (user_name, seq)",
-    "CREATE TABLE zone_keys (zone_row INTEGER NOT NULL REFERENCES zones, user_name TEXT NOT NULL REFERENCES users,"
-    " wrapped_key BLOB NOT NULL, PRIMARY KEY (zone_row, user_name))",
+    kZoneKeysTable,
+    kSettingsTable,
 };
+
+
 
 // SQLite's primary result codes (the low byte of an extended one).
 enum SqliteCode { Perm = 3, Busy = 5, Locked = 6, ReadOnly = 8, IoErr = 10, Full = 13, CantOpen = 14 };
@@ -82,6 +108,11 @@ CloudError errorFrom(const QSqlError &error, const QString &what)
 QString encodeFields(const Fields &fields)
 {
     return QString::fromUtf8(QJsonDocument(store::fieldsToJson(fields)).toJson(QJsonDocument::Compact));
+}
+
+qint64 storedBytes(const Fields &plain, const Fields &encrypted)
+{
+    return encodeFields(plain).toUtf8().size() + encodeFields(encrypted).toUtf8().size();
 }
 
 Fields decodeFields(const QVariant &stored)
@@ -139,14 +170,15 @@ std::optional<QList<qint64>> tokenNumbers(const QString &token, const QString &p
     return numbers;
 }
 
-// Cuts `found` (read with one row too many) to one page and gives where the next read starts.
-// The last page ends at the snapshot's counter: everything up to it, tombstones included, was seen.
+// Cuts `found` (read with one row too many) to a page of at most `pageSize` rows and gives where
+// the next read starts. The last page ends at the snapshot's counter: everything up to it,
+// tombstones included, was seen.
 FeedPosition endOfPage(const FeedPosition &from, QList<QVariantList> &found, int seqColumn, int rowColumn,
-                       bool &moreComing, const std::function<qint64()> &snapshotSeq)
+                       bool &moreComing, const std::function<qint64()> &snapshotSeq, qsizetype pageSize = kPageSize)
 {
-    moreComing = found.size() > kPageSize;
+    moreComing = found.size() > pageSize;
     if (moreComing)
-        found.resize(kPageSize);
+        found.resize(pageSize);
     FeedPosition next = from;
     if (moreComing) {
         next.seq = found.last().at(seqColumn).toLongLong();
@@ -199,6 +231,7 @@ struct SqliteBackend::StoredRecord {
     Fields plain;
     Fields encrypted;
     QString modifiedBy;
+    qint64 bytes = 0; // the fields as stored JSON
 };
 
 struct SqliteBackend::ZoneAccess {
@@ -337,14 +370,20 @@ void SqliteBackend::prepareSchema()
             for (const char *statement : kSchema)
                 run(QString::fromLatin1(statement));
             run(QStringLiteral("INSERT INTO meta (key, value) VALUES ('schema', ?), ('seq', 0)"), {kSchemaVersion});
-        } else if (*found == 1) {
-            run(QStringLiteral("ALTER TABLE users ADD COLUMN escrow BLOB"));
-            run(QStringLiteral("ALTER TABLE users ADD COLUMN escrow_key_id TEXT"));
-            run(QStringLiteral("UPDATE meta SET value = ? WHERE key = 'schema'"), {kSchemaVersion});
         } else if (*found > kSchemaVersion) {
             throw CloudError(ErrorCode::BadContainer, QStringLiteral("the store was made by a newer version"));
-        } else if (*found != kSchemaVersion) {
+        } else if (*found < 1) {
             throw CloudError(ErrorCode::InternalError, QStringLiteral("unknown schema version"));
+        } else if (*found != kSchemaVersion) {
+            // One step after the other; the data stays.
+            if (*found < 2) {
+                run(QStringLiteral("ALTER TABLE users ADD COLUMN escrow BLOB"));
+                run(QStringLiteral("ALTER TABLE users ADD COLUMN escrow_key_id TEXT"));
+            }
+            if (*found < 3)
+                for (const char *statement : kUpgradeTo3)
+                    run(QString::fromLatin1(statement));
+            run(QStringLiteral("UPDATE meta SET value = ? WHERE key = 'schema'"), {kSchemaVersion});
         }
         m_statements.clear(); // statements prepared before the schema changed
         plain(QStringLiteral("COMMIT"));
@@ -517,7 +556,8 @@ std::optional<SqliteBackend::ZoneAccess> SqliteBackend::visibleZone(const ZoneID
 ZoneKeyWrap SqliteBackend::keyWrap(const ZoneAccess &access, const QString &user)
 {
     ZoneKeyWrap key{access.owner, user, {}};
-    if (const auto r = row(QStringLiteral("SELECT wrapped_key FROM zone_keys WHERE zone_row = ? AND user_name = ?"),
+    if (const auto r = row(QStringLiteral("SELECT wrapped_key FROM zone_keys WHERE zone_row = ? AND user_name = ?"
+                                          " ORDER BY version DESC LIMIT 1"),
                            {access.zoneRow, user}))
         key.wrap = r->at(0).toByteArray();
     return key;
@@ -531,11 +571,45 @@ QString SqliteBackend::callerOwnerName(const QString &owner, const QString &user
 std::optional<SqliteBackend::StoredRecord> SqliteBackend::storedRecord(qint64 zoneRow, const QString &recordName)
 {
     const auto r = row(QStringLiteral("SELECT record_row, record_type, deleted, seq, plain_fields, encrypted_fields,"
-                                      " modified_by FROM records WHERE zone_row = ? AND record_name = ?"),
+                                      " modified_by, %1 FROM records WHERE zone_row = ? AND record_name = ?")
+                           .arg(QLatin1String(kStoredBytes)),
                        {zoneRow, recordName});
     if (!r)
         return std::nullopt;
-    return storedFromRow(*r);
+    StoredRecord stored = storedFromRow(*r);
+    stored.bytes = r->at(7).toLongLong();
+    return stored;
+}
+
+qint64 SqliteBackend::setting(const char *name, qint64 fallback)
+{
+    const auto r = row(QStringLiteral("SELECT value FROM settings WHERE name = ?"), {QString::fromLatin1(name)});
+    bool ok = false;
+    const qint64 value = r ? r->at(0).toString().toLongLong(&ok) : 0;
+    return ok && value > 0 ? value : fallback;
+}
+
+std::optional<CloudError> SqliteBackend::overLimits(qint64 bytes, ZoneSize &zone, qint64 grows)
+{
+    if (bytes > setting("record_bytes", limits::kRecordBytes))
+        return CloudError(ErrorCode::LimitExceeded, QStringLiteral("the record is larger than the store accepts"));
+    if (grows > 0 && zone.bytes + grows > setting("zone_bytes", limits::kZoneBytes))
+        return CloudError(ErrorCode::QuotaExceeded, QStringLiteral("the zone is full"));
+    zone.bytes += grows;
+    return std::nullopt;
+}
+
+SqliteBackend::ZoneSize SqliteBackend::zoneSize(qint64 zoneRow)
+{
+    const auto r = row(QStringLiteral("SELECT bytes FROM zones WHERE zone_row = ?"), {zoneRow});
+    const qint64 bytes = r ? r->at(0).toLongLong() : 0;
+    return ZoneSize{zoneRow, bytes, bytes};
+}
+
+void SqliteBackend::storeZoneSize(const ZoneSize &zone)
+{
+    if (zone.bytes != zone.stored)
+        run(QStringLiteral("UPDATE zones SET bytes = bytes + ? WHERE zone_row = ?"), {zone.bytes - zone.stored, zone.zoneRow});
 }
 
 RecordPtr SqliteBackend::recordFrom(const StoredRecord &stored, const RecordID &id, const QString &user, qint64 zoneRow)
@@ -612,7 +686,7 @@ void SqliteBackend::endParticipation(qint64 zoneRow, const QString &userName, qi
 
 std::variant<RecordPtr, CloudError> SqliteBackend::saveShare(const ZoneAccess &access, const RecordPtr &record,
                                                              SavePolicy policy, const QString &user,
-                                                             const QString &device, qint64 seq)
+                                                             const QString &device, qint64 seq, ZoneSize &size)
 {
     const RecordID id = record->recordID();
     const auto *share = dynamic_cast<const Share *>(record.get());
@@ -637,6 +711,10 @@ std::variant<RecordPtr, CloudError> SqliteBackend::saveShare(const ZoneAccess &a
     Fields encryptedFields = record->encryptedFields();
     if (!wholeWrite)
         mergeChangedKeys(*record, *stored, plainFields, encryptedFields);
+    const qint64 bytes = storedBytes(plainFields, encryptedFields);
+    ZoneSize after = size;
+    if (std::optional<CloudError> over = overLimits(bytes, after, bytes - (live ? stored->bytes : 0)))
+        return *over;
 
     // Every edit is checked before anything is written, so a refused save leaves no trace in a
     // batch whose other items go through.
@@ -718,6 +796,7 @@ std::variant<RecordPtr, CloudError> SqliteBackend::saveShare(const ZoneAccess &a
             return CloudError(ErrorCode::InvalidArguments, QStringLiteral("a participant needs a permission"));
 
     writeRecordRow(stored, access.zoneRow, *record, plainFields, encryptedFields, user, device, seq);
+    size = after;
     if (!live) {
         QString token;
         do {
@@ -745,8 +824,9 @@ std::variant<RecordPtr, CloudError> SqliteBackend::saveShare(const ZoneAccess &a
             {access.zoneRow, name, int(ParticipantRole::PrivateUser), int(p->permission()),
              int(ParticipantAcceptanceStatus::Pending), lookup(identity.emailAddress), lookup(identity.phoneNumber), seq,
              device});
-        run(QStringLiteral("INSERT OR REPLACE INTO zone_keys (zone_row, user_name, wrapped_key) VALUES (?, ?, ?)"),
-            {access.zoneRow, name, share->keyWraps().value(p->userName())});
+        run(QStringLiteral("INSERT OR REPLACE INTO zone_keys (zone_row, user_name, version, wrapped_key)"
+                           " VALUES (?, ?, (SELECT key_version FROM zones WHERE zone_row = ?), ?)"),
+            {access.zoneRow, name, access.zoneRow, share->keyWraps().value(p->userName())});
     }
     for (const auto &[name, p] : changed)
         run(QStringLiteral("UPDATE participants SET permission = ?, seq = ?, device_id = ? WHERE zone_row = ?"
@@ -759,14 +839,16 @@ std::variant<RecordPtr, CloudError> SqliteBackend::saveShare(const ZoneAccess &a
     return RecordPtr(shareFrom(*saved, id, user, access.zoneRow));
 }
 
-void SqliteBackend::deleteShare(const ZoneAccess &access, const QString &user, const QString &device, qint64 seq)
+void SqliteBackend::deleteShare(const ZoneAccess &access, const QString &user, const QString &device, qint64 seq,
+                                ZoneSize &size)
 {
-    if (changes(QStringLiteral("UPDATE records SET deleted = 1, plain_fields = NULL, encrypted_fields = NULL,"
-                               " modified_by = ?, device_id = ?, seq = ? WHERE zone_row = ? AND record_name = ?"
-                               " AND deleted = 0"),
-                {user, device, seq, access.zoneRow, QString::fromLatin1(kZoneWideShareRecordName)})
-        == 0)
+    const std::optional<StoredRecord> stored = storedRecord(access.zoneRow, QString::fromLatin1(kZoneWideShareRecordName));
+    if (!stored || stored->deleted)
         return;
+    run(QStringLiteral("UPDATE records SET deleted = 1, plain_fields = NULL, encrypted_fields = NULL,"
+                       " modified_by = ?, device_id = ?, seq = ? WHERE record_row = ?"),
+        {user, device, seq, stored->row});
+    size.bytes -= stored->bytes;
     // Sharing stops: the link dies and every participant but the owner leaves with their key.
     run(QStringLiteral("DELETE FROM shares WHERE zone_row = ?"), {access.zoneRow});
     run(QStringLiteral("UPDATE participants SET removed = 1, seq = ?, device_id = ? WHERE zone_row = ? AND user_name <> ?"
@@ -789,7 +871,8 @@ SqliteBackend::SharedZone SqliteBackend::sharedZoneForToken(const QString &token
 
 void SqliteBackend::deleteZoneRow(qint64 zoneRow, qint64 seq, const QString &device)
 {
-    run(QStringLiteral("UPDATE zones SET deleted = 1, seq = ?, device_id = ? WHERE zone_row = ?"), {seq, device, zoneRow});
+    run(QStringLiteral("UPDATE zones SET deleted = 1, seq = ?, device_id = ?, bytes = 0 WHERE zone_row = ?"),
+        {seq, device, zoneRow});
     run(QStringLiteral("DELETE FROM records WHERE zone_row = ?"), {zoneRow});
     run(QStringLiteral("DELETE FROM shares WHERE zone_row = ?"), {zoneRow});
     run(QStringLiteral("DELETE FROM zone_keys WHERE zone_row = ?"), {zoneRow});
@@ -833,15 +916,24 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
                                                  const QList<RecordPtr> &saving, const QList<RecordID> &deleting,
                                                  SavePolicy policy, bool atomically)
 {
+    if (saving.size() + deleting.size() > limits::kItemsPerCall)
+        throw CloudError(ErrorCode::InvalidArguments, QStringLiteral("at most 400 records a call"));
     return writeTransaction([&](qint64 seq) {
         const QString user = requireUser(device);
         ModifyRecordsResult result;
         bool anyFailed = false;
         QHash<ZoneID, std::optional<ZoneAccess>> zones;
+        QHash<qint64, ZoneSize> sizes;
         const auto accessFor = [&](const ZoneID &zone) {
             auto it = zones.find(zone);
             if (it == zones.end())
                 it = zones.insert(zone, visibleZone(zone, user, scope));
+            return it.value();
+        };
+        const auto sizeOf = [&](qint64 zoneRow) -> ZoneSize & {
+            auto it = sizes.find(zoneRow);
+            if (it == sizes.end())
+                it = sizes.insert(zoneRow, zoneSize(zoneRow));
             return it.value();
         };
         const auto fail = [&](const RecordID &id, CloudError error) {
@@ -862,7 +954,8 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
             }
             if (id.recordName == QLatin1String(kZoneWideShareRecordName)
                 || record->recordType() == QLatin1String(kShareRecordType)) {
-                std::variant<RecordPtr, CloudError> outcome = saveShare(*access, record, policy, user, device, seq);
+                std::variant<RecordPtr, CloudError> outcome =
+                    saveShare(*access, record, policy, user, device, seq, sizeOf(access->zoneRow));
                 if (std::holds_alternative<CloudError>(outcome))
                     fail(id, std::get<CloudError>(std::move(outcome)));
                 else
@@ -899,6 +992,11 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
                 // Only what was set since the record was fetched; the rest stays as stored.
                 mergeChangedKeys(*record, *stored, plainFields, encryptedFields);
             }
+            const qint64 bytes = storedBytes(plainFields, encryptedFields);
+            if (std::optional<CloudError> over = overLimits(bytes, sizeOf(access->zoneRow), bytes - (live ? stored->bytes : 0))) {
+                fail(id, std::move(*over));
+                continue;
+            }
             writeRecordRow(stored, access->zoneRow, *record, plainFields, encryptedFields, user, device, seq);
             auto saved = std::make_shared<Record>(record->recordType(), id);
             saved->setFieldsFromServer(std::move(plainFields), std::move(encryptedFields));
@@ -921,7 +1019,7 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
                     failDelete(CloudError(ErrorCode::PermissionFailure, QStringLiteral("only the owner deletes the share")));
                     continue;
                 }
-                deleteShare(*access, user, device, seq);
+                deleteShare(*access, user, device, seq, sizeOf(access->zoneRow));
                 result.deleteResults.insert(id, std::nullopt);
                 continue;
             }
@@ -929,12 +1027,17 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
                 failDelete(CloudError(ErrorCode::PermissionFailure, QStringLiteral("read-only participant")));
                 continue;
             }
-            run(QStringLiteral("UPDATE records SET deleted = 1, plain_fields = NULL, encrypted_fields = NULL,"
-                               " modified_by = ?, device_id = ?, seq = ? WHERE zone_row = ? AND record_name = ?"
-                               " AND deleted = 0"),
-                {user, device, seq, access->zoneRow, id.recordName});
+            const std::optional<StoredRecord> stored = storedRecord(access->zoneRow, id.recordName);
+            if (stored && !stored->deleted) {
+                run(QStringLiteral("UPDATE records SET deleted = 1, plain_fields = NULL, encrypted_fields = NULL,"
+                                   " modified_by = ?, device_id = ?, seq = ? WHERE record_row = ?"),
+                    {user, device, seq, stored->row});
+                sizeOf(access->zoneRow).bytes -= stored->bytes;
+            }
             result.deleteResults.insert(id, std::nullopt);
         }
+        for (const ZoneSize &size : std::as_const(sizes))
+            storeZoneSize(size);
 
         if (!(atomically && anyFailed))
             return std::pair(std::move(result), true);
@@ -1206,17 +1309,14 @@ DatabaseChanges SqliteBackend::databaseChanges(const QString &device, DatabaseSc
                          {QString::fromLatin1(kCurrentUserDefaultName), user, from.seq, from.row, from.liveOnly ? 1 : 0,
                           kPageSize + 1});
         } else {
-            // A participation the caller accepted: its own changes (removal, leaving, the zone's
-            // deletion) and, while it lasts, every change of the zone's content. Pending
-            // invitations are not part of the shared database.
+            // A participation the caller accepted: accepted, ended, or its zone deleted. Pending
+            // invitations are not part of the shared database; the zone's records come through
+            // its own feed, which the engine reads for every zone it knows.
             found = rows(QStringLiteral(
-                             "SELECT zone_row, zone_name, owner, gone, s FROM ("
-                             " SELECT z.zone_row, z.zone_name, z.owner, (p.removed <> 0 OR z.deleted <> 0) AS gone,"
-                             "  CASE WHEN p.removed = 0 AND z.deleted = 0 THEN MAX(p.seq, COALESCE("
-                             "   (SELECT MAX(r.seq) FROM records r WHERE r.zone_row = z.zone_row), 0)) ELSE p.seq END AS s"
+                             "SELECT z.zone_row, z.zone_name, z.owner, (p.removed <> 0 OR z.deleted <> 0) AS gone, p.seq"
                              " FROM participants p JOIN zones z ON z.zone_row = p.zone_row"
-                             " WHERE p.user_name = ? AND z.owner <> ? AND p.acceptance = ?)"
-                             " WHERE (s, zone_row) > (?, ?) AND (? = 0 OR gone = 0) ORDER BY s, zone_row LIMIT ?"),
+                             " WHERE p.user_name = ? AND z.owner <> ? AND p.acceptance = ? AND (p.seq, z.zone_row) > (?, ?)"
+                             " AND (? = 0 OR (p.removed = 0 AND z.deleted = 0)) ORDER BY p.seq, z.zone_row LIMIT ?"),
                          {user, user, int(ParticipantAcceptanceStatus::Accepted), from.seq, from.row,
                           from.liveOnly ? 1 : 0, kPageSize + 1});
         }
@@ -1263,11 +1363,17 @@ RecordZoneChanges SqliteBackend::recordZoneChanges(const QString &device, Databa
 
         QList<QVariantList> found = rows(
             QStringLiteral("SELECT record_row, record_type, deleted, seq, plain_fields, encrypted_fields, modified_by,"
-                           " record_name FROM records WHERE zone_row = ? AND (seq, record_row) > (?, ?)"
-                           " AND (? = 0 OR deleted = 0) ORDER BY seq, record_row LIMIT ?"),
+                           " record_name, %1 FROM records WHERE zone_row = ? AND (seq, record_row) > (?, ?)"
+                           " AND (? = 0 OR deleted = 0) ORDER BY seq, record_row LIMIT ?")
+                .arg(QLatin1String(kStoredBytes)),
             {access->zoneRow, from.seq, from.row, from.liveOnly ? 1 : 0, kPageSize + 1});
+        // A page also stops once it holds `page_bytes` (it holds at least one record).
+        const qint64 pageBytes = setting("page_bytes", limits::kPageBytes);
+        qsizetype fits = 0;
+        for (qint64 held = 0; fits < std::min<qsizetype>(found.size(), kPageSize) && held < pageBytes; ++fits)
+            held += found[fits].at(8).toLongLong();
         RecordZoneChanges changes;
-        const FeedPosition next = endOfPage(from, found, 3, 0, changes.moreComing, [this] { return currentSeq(); });
+        const FeedPosition next = endOfPage(from, found, 3, 0, changes.moreComing, [this] { return currentSeq(); }, fits);
         for (const QVariantList &r : found) {
             const StoredRecord stored = storedFromRow(r);
             const RecordID id{r.at(7).toString(), zone};

@@ -17,7 +17,7 @@ namespace ck {
 // under it, so commit order is seq order and change tokens neither skip nor repeat.
 class SqliteBackend final : public CloudBackend {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     explicit SqliteBackend(QString path);
     ~SqliteBackend() override;
@@ -59,6 +59,12 @@ private:
     struct StoredRecord;
     struct ZoneAccess;
     struct SharedZone;
+    // A zone's live records' size as this call changes it.
+    struct ZoneSize {
+        qint64 zoneRow = 0;
+        qint64 bytes = 0;
+        qint64 stored = 0;
+    };
 
     void ensureOpen();
     void openConnection();
@@ -88,11 +94,18 @@ private:
     ZoneKeyWrap keyWrap(const ZoneAccess &access, const QString &user);
     QString callerOwnerName(const QString &owner, const QString &user) const;
     std::optional<StoredRecord> storedRecord(qint64 zoneRow, const QString &recordName);
+    // A store setting (the table "settings"), or `fallback`.
+    qint64 setting(const char *name, qint64 fallback);
+    // The limits a record's new fields must keep (`grows`: how much its zone's live records
+    // grow by); none when it keeps them, and then the zone's size counts it.
+    std::optional<CloudError> overLimits(qint64 bytes, ZoneSize &zone, qint64 grows);
+    ZoneSize zoneSize(qint64 zoneRow);
+    void storeZoneSize(const ZoneSize &zone);
     RecordPtr recordFrom(const StoredRecord &stored, const RecordID &id, const QString &user, qint64 zoneRow);
     SharePtr shareFrom(const StoredRecord &stored, const RecordID &id, const QString &user, qint64 zoneRow);
     std::variant<RecordPtr, CloudError> saveShare(const ZoneAccess &access, const RecordPtr &record, SavePolicy policy,
-                                                  const QString &user, const QString &device, qint64 seq);
-    void deleteShare(const ZoneAccess &access, const QString &user, const QString &device, qint64 seq);
+                                                  const QString &user, const QString &device, qint64 seq, ZoneSize &size);
+    void deleteShare(const ZoneAccess &access, const QString &user, const QString &device, qint64 seq, ZoneSize &size);
     // (record_row, record_type, deleted, seq, plain_fields, encrypted_fields, modified_by, ...)
     static StoredRecord storedFromRow(const QVariantList &row);
     // A ChangedKeys write: the stored fields with the keys set since the fetch laid over them.

@@ -93,8 +93,8 @@ int runAccountCommand(QStringList args, const std::function<QString(const ck::Cl
     const bool toServer = command == QLatin1String("sign-in-server");
     bool portOk = true;
     const int portNumber = port ? port->toInt(&portOk) : 5432;
-    if (toServer && (!host || !database || !login || !portOk || (!ca && !host->startsWith(QLatin1Char('/')))))
-        return fail(QStringLiteral("sign-in-server cần --host, --database, --login, --ca (trừ khi máy là một thư mục socket)"
+    if (toServer && (!host || !database || !login || !portOk || (!ca && !ck::ServerAddress::onlySocketFolders(*host))))
+        return fail(QStringLiteral("sign-in-server cần --host, --database, --login, --ca (trừ khi mọi máy là một thư mục socket)"
                                    " và --port là một số"));
 
     UserDefaults settings(*configDir + QStringLiteral("/settings.json"));

@@ -69,8 +69,13 @@ public:
     // The operator's connection string to `database` over the socket.
     QString conninfo(const QString &database) const
     {
-        return QStringLiteral("host=%1 port=%2 dbname=%3 user=postgres password=%4 sslmode=disable")
-            .arg(socketDir()).arg(m_port).arg(database, m_superPassword);
+        return operatorConninfo(database) + QStringLiteral(" password=") + m_superPassword;
+    }
+    // The same without the password, as the operator's tool takes it (the password then comes
+    // on its standard input).
+    QString operatorConninfo(const QString &database) const
+    {
+        return QStringLiteral("host=%1 port=%2 dbname=%3 user=postgres sslmode=disable").arg(socketDir()).arg(m_port).arg(database);
     }
 
     // A new database with the store installed in it: a copy of one installed once.

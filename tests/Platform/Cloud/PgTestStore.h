@@ -280,6 +280,10 @@ public:
     }
 
     void execute(const QString &sql) override { m_server->superQuery(m_database, sql); }
+    void setLimit(const QString &name, qint64 value) override
+    {
+        execute(QStringLiteral("SELECT ck_admin.set_setting('%1', '%2')").arg(name).arg(value));
+    }
     QByteArray storedBytes() override { return m_server->dumpDatabase(m_database); }
 
     PgTestServer &server() { return *m_server; }

@@ -28,6 +28,9 @@ public:
     virtual void execute(const QString &sql) = 0;
     // Every byte the store keeps on disk.
     virtual QByteArray storedBytes() = 0;
+    // Changes one of the store's limits ("record_bytes", "page_bytes", "zone_bytes", ...), as
+    // the operator would.
+    virtual void setLimit(const QString &name, qint64 value) = 0;
 
     static std::unique_ptr<TestStore> make(const QString &kind, const QString &folder);
     static std::shared_ptr<CloudBackend> connectTo(const QString &kind, const QString &location);
@@ -69,6 +72,11 @@ public:
                 qFatal("cannot run %s", qPrintable(sql));
         }
         QSqlDatabase::removeDatabase(name);
+    }
+
+    void setLimit(const QString &name, qint64 value) override
+    {
+        execute(QStringLiteral("INSERT OR REPLACE INTO settings (name, value) VALUES ('%1', '%2')").arg(name).arg(value));
     }
 
     QByteArray storedBytes() override

@@ -574,22 +574,80 @@ private Q_SLOTS:
 
         QList<RecordPtr> batch;
         QStringList names;
-        for (int i = 0; i < 450; ++i) {
+        for (int i = 0; i < 400; ++i) {
             names.append(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')));
             batch.append(secret(names.last(), QStringLiteral("v")));
         }
         const ModifyRecordsResult result = save(laptop.privateCloudDatabase(), batch, SavePolicy::IfServerRecordUnchanged, true);
-        QCOMPARE(result.saveResults.size(), 450);
+        QCOMPARE(result.saveResults.size(), 400);
         QCOMPARE(savedRecord(result, recordID(names.first()))->recordChangeTag(),
                  savedRecord(result, recordID(names.last()))->recordChangeTag());
 
         const FeedPages pages = readZone(db, kVault, token);
-        QCOMPARE(pages.pageSizes, (QList<int>{200, 200, 50}));
+        QCOMPARE(pages.pageSizes, (QList<int>{200, 200}));
         QStringList seen = pages.modified;
-        QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), 450);
+        QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), 400);
         seen.sort();
         QCOMPARE(seen, names);
         QVERIFY(readZone(db, kVault, token).modified.isEmpty());
+    }
+
+    // What a store holds is bounded, and a refused item fails alone: a record bigger than the
+    // client may send (refused before anything is sent), one bigger than the store accepts, a
+    // zone over its quota (other zones go on), a call of too many items; a page of changes stops
+    // at its byte limit.
+    void limits()
+    {
+        Container &laptop = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &phone = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("phone"));
+        saveZone(laptop);
+        saveZone(laptop, kTeam);
+        Database &db = laptop.privateCloudDatabase();
+        const QString kilobytes2(2000, QLatin1Char('k'));
+
+        ModifyRecordsResult result = save(db, {secret(QStringLiteral("huge"), QString(30 * 1024 * 1024, QLatin1Char('h'))),
+                                               secret(QStringLiteral("small"), QStringLiteral("s"))});
+        QCOMPARE(saveError(result, recordID(QStringLiteral("huge"))), std::optional(ErrorCode::LimitExceeded));
+        QVERIFY(savedRecord(result, recordID(QStringLiteral("small"))));
+        QCOMPARE(thrownCode(db.record(recordID(QStringLiteral("huge")))), std::optional(ErrorCode::UnknownItem));
+
+        m_cloud.store->setLimit(QStringLiteral("record_bytes"), 4096);
+        result = save(db, {secret(QStringLiteral("big"), QString(5000, QLatin1Char('b'))),
+                           secret(QStringLiteral("fits"), kilobytes2)});
+        QCOMPARE(saveError(result, recordID(QStringLiteral("big"))), std::optional(ErrorCode::LimitExceeded));
+        QVERIFY(savedRecord(result, recordID(QStringLiteral("fits"))));
+
+        m_cloud.store->setLimit(QStringLiteral("zone_bytes"), 20000);
+        QStringList kept;
+        std::optional<ErrorCode> full;
+        for (int i = 0; i < 12 && !full; ++i) {
+            const QString name = QStringLiteral("Q%1").arg(i);
+            full = saveError(save(db, {secret(name, kilobytes2)}), recordID(name));
+            if (!full)
+                kept.append(name);
+        }
+        QCOMPARE(full, std::optional(ErrorCode::QuotaExceeded));
+        QVERIFY(kept.size() >= 4);
+        QVERIFY(savedRecord(save(db, {secret(QStringLiteral("T"), kilobytes2, kTeam)}), recordID(QStringLiteral("T"), kTeam)));
+        wait(db.modifyRecords({}, {recordID(kept.first())}, SavePolicy::IfServerRecordUnchanged, false));
+        QVERIFY(savedRecord(save(db, {secret(QStringLiteral("after"), kilobytes2)}), recordID(QStringLiteral("after"))));
+
+        QList<RecordPtr> tooMany;
+        for (int i = 0; i < 401; ++i)
+            tooMany.append(secret(QStringLiteral("N%1").arg(i), QStringLiteral("n"), kTeam));
+        QCOMPARE(thrownCode(db.modifyRecords(tooMany, {}, SavePolicy::IfServerRecordUnchanged, false)),
+                 std::optional(ErrorCode::InvalidArguments));
+
+        m_cloud.store->setLimit(QStringLiteral("page_bytes"), 5000);
+        QString token;
+        const FeedPages pages = readZone(phone.privateCloudDatabase(), kVault, token);
+        // "small", "fits", the kept ones but the deleted first, "after"; about 2.7 KB each but "small".
+        const int live = int(kept.size()) + 2;
+        QCOMPARE(pages.modified.size(), live);
+        QCOMPARE(QSet<QString>(pages.modified.cbegin(), pages.modified.cend()).size(), live);
+        for (int size : pages.pageSizes)
+            QVERIFY2(size <= 3, qPrintable(QString::number(size)));
+        QVERIFY(pages.pageSizes.size() >= live / 3);
     }
 
     void feedTombstonesAndEmptyToken()
@@ -1154,14 +1212,15 @@ private Q_SLOTS:
         const FeedPages first = readZone(shared, annasTeam(), zoneToken);
         QCOMPARE(first.modified, QStringList{QString::fromLatin1(kZoneWideShareRecordName)});
 
-        // The owner's edit reaches bob's devices (the phone is told), and comes through both feeds.
+        // The owner's edit reaches bob's devices (the phone is told) through the zone's own feed;
+        // the database's feed tells of zones that come and go, not of their records.
         wait(bobsPhone.accountStatus());
         QSignalSpy heard(&bobsPhone, &Container::remoteNotification);
         QVERIFY(savedRecord(save(owner.privateCloudDatabase(), {secret(QStringLiteral("R"), QStringLiteral("x"), kTeam)}),
                             recordID(QStringLiteral("R"), kTeam)));
         QVERIFY(!heard.isEmpty() || heard.wait(5000));
         changes = wait(shared.databaseChanges(token));
-        QCOMPARE(changes.modifications, QList<ZoneID>{annasTeam()});
+        QVERIFY(changes.modifications.isEmpty() && changes.deletions.isEmpty());
         token = changes.changeToken;
         const FeedPages edit = readZone(shared, annasTeam(), zoneToken);
         QCOMPARE(edit.modified, QStringList{QStringLiteral("R")});

@@ -3,6 +3,7 @@
 
 #include "CloudSim.h"
 #include "CloudToolRun.h"
+#include "PgRawConnection.h"
 #include "TestStore.h" // before PgTestStore.h, which it includes
 #include "SimulatedStore.h"
 
@@ -13,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -34,58 +36,7 @@ QJsonObject zoneJson(const QString &name, const QString &owner)
     return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("owner"), owner}};
 }
 
-// A connection of a client role, as a program of its own would make it.
-class RawConnection {
-public:
-    RawConnection(const PgTestServer &server, const QString &database, const QString &login, const QString &password)
-        : m_name(QStringLiteral("raw-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        db.setHostName(server.socketDir());
-        db.setPort(server.port());
-        db.setDatabaseName(database);
-        db.setUserName(login);
-        db.setPassword(password);
-        m_open = db.open();
-        if (!m_open)
-            qWarning() << db.lastError().text();
-    }
-    ~RawConnection() { QSqlDatabase::removeDatabase(m_name); }
-
-    bool isOpen() const { return m_open; }
-
-    // The SQLSTATE a statement failed with; empty when it ran.
-    QString state(const QString &sql, const QVariantList &binds = {}) const
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        // The server checks privileges when it plans the statement, so preparing can fail already.
-        if (!q.prepare(sql))
-            return q.lastError().nativeErrorCode();
-        for (const QVariant &bind : binds)
-            q.addBindValue(bind);
-        if (q.exec())
-            return {};
-        return q.lastError().nativeErrorCode();
-    }
-
-    // An API call's answer; an invalid object and the SQLSTATE when it failed.
-    QJsonObject call(const QString &function, const QJsonObject &arguments, QString *failedWith = nullptr) const
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        q.prepare(QStringLiteral("SELECT ck_api.%1(?::jsonb)").arg(function));
-        q.addBindValue(json(arguments));
-        if (!q.exec() || !q.next()) {
-            if (failedWith)
-                *failedWith = q.lastError().nativeErrorCode();
-            return {};
-        }
-        return QJsonDocument::fromJson(q.value(0).toString().toUtf8()).object();
-    }
-
-private:
-    QString m_name;
-    bool m_open = false;
-};
+using RawConnection = ck::testing::PgRawConnection;
 
 } // namespace
 
@@ -113,7 +64,7 @@ class CloudServerSecurity : public QObject {
             db.setConnectOptions(m_store->server().conninfo(m_store->database()));
             if (db.open()) {
                 QSqlQuery q(db);
-                if (q.exec(QStringLiteral("SELECT value FROM ck.meta WHERE key = 'seq'")) && q.next())
+                if (q.exec(QStringLiteral("SELECT last_value FROM ck.change_seq")) && q.next())
                     value = q.value(0).toLongLong();
             }
         }
@@ -159,8 +110,16 @@ private Q_SLOTS:
             QTest::newRow(qPrintable(t + QStringLiteral(" update"))) << QStringLiteral("UPDATE %1 SET seq = seq").arg(t);
             QTest::newRow(qPrintable(t + QStringLiteral(" delete"))) << QStringLiteral("DELETE FROM %1").arg(t);
         }
+        for (const char *table : {"settings", "server_secret", "lookup_budget"}) {
+            const QString t = QStringLiteral("ck.") + QString::fromLatin1(table);
+            QTest::newRow(qPrintable(t + QStringLiteral(" select"))) << QStringLiteral("SELECT * FROM %1").arg(t);
+            QTest::newRow(qPrintable(t + QStringLiteral(" delete"))) << QStringLiteral("DELETE FROM %1").arg(t);
+        }
+        QTest::newRow("settings update") << QStringLiteral("UPDATE ck.settings SET value = '0'");
         // The helpers behind the API and the operator's functions are closed too.
         QTest::newRow("counter helper") << QStringLiteral("SELECT ck.next_seq()");
+        QTest::newRow("channel helper") << QStringLiteral("SELECT ck.channel('a', 'b')");
+        QTest::newRow("operator setting") << QStringLiteral("SELECT ck_admin.set_setting('lock_timeout', '0')");
         QTest::newRow("operator sign-in") << QStringLiteral("SELECT ck_admin.sign_out('x')");
         QTest::newRow("operator dump") << QStringLiteral("SELECT ck_admin.dump()");
     }
@@ -193,10 +152,15 @@ private Q_SLOTS:
         QCOMPARE(raw->call(QStringLiteral("account_status"), {{QStringLiteral("device"), bobsDevice}})
                      .value(QStringLiteral("available")).toBool(),
                  false);
-        // Nor can the caller take it over by signing in on it.
+        // Signing in on it binds it for the caller alone: bob's binding stays as it was.
         failed.clear();
-        raw->call(QStringLiteral("bind_device"), {{QStringLiteral("device"), bobsDevice}}, &failed);
-        QCOMPARE(failed, QStringLiteral("CK009"));
+        QCOMPARE(raw->call(QStringLiteral("bind_device"), {{QStringLiteral("device"), bobsDevice}}, &failed)
+                     .value(QStringLiteral("user")).toString(),
+                 annasName);
+        QCOMPARE(wait(bob().userRecordID()).recordName, bobsName);
+        QVERIFY(!json(raw->call(QStringLiteral("account_info"), {{QStringLiteral("device"), bobsDevice}})).contains(bobsName));
+        raw->call(QStringLiteral("unbind_device"), {{QStringLiteral("device"), bobsDevice}});
+        QCOMPARE(wait(bob().accountStatus()), AccountStatus::Available);
 
         // Another owner's zone, named in the caller's private database: not there.
         const QJsonObject write{{QStringLiteral("device"), annasDevice},
@@ -253,6 +217,7 @@ private Q_SLOTS:
         const auto raw = connectAs(anna());
         const qint64 before = counter();
         QCOMPARE(raw->state(QStringLiteral("UPDATE ck.meta SET value = value + 1 WHERE key = 'seq'")), QStringLiteral("42501"));
+        QCOMPARE(raw->state(QStringLiteral("SELECT nextval('ck.change_seq')")), QStringLiteral("42501"));
         QCOMPARE(raw->state(QStringLiteral("SELECT nextval('ck.participant_order')")), QStringLiteral("42501"));
         QCOMPARE(counter(), before);
         const QJsonObject zone{{QStringLiteral("device"), anna().config().deviceID},
@@ -262,39 +227,66 @@ private Q_SLOTS:
         QCOMPARE(counter(), before + 1);
     }
 
-    // The operator's tool: logins checked, a password made by the tool and printed once, only
-    // its verifier sent, so the password is in no server log line.
+    // The operator's tool: its own password never in the arguments (refused there, read from
+    // standard input or a file), logins checked, a password made by the tool and printed once,
+    // only its verifier sent, so the password is in no server log line.
     void operatorTool()
     {
-        const QString conninfo = m_store->server().conninfo(m_store->database());
-        QCOMPARE(runTool({QStringLiteral("--server"), conninfo, QStringLiteral("init")}).exitCode, 0); // an upgrade: data kept
+        PgTestServer &server = m_store->server();
+        const QString conninfo = server.operatorConninfo(m_store->database());
+        const QByteArray input = server.superPassword().toUtf8() + '\n';
+        const auto tool = [&](QStringList args) {
+            return runTool(QStringList{QStringLiteral("--server"), conninfo, QStringLiteral("--password-stdin")} + args,
+                           QProcessEnvironment::systemEnvironment(), input);
+        };
+        const ToolRun inArguments = runTool({QStringLiteral("--server"), server.conninfo(m_store->database()), QStringLiteral("dump")});
+        QCOMPARE(inArguments.exitCode, 1);
+        QVERIFY(inArguments.err.contains(QLatin1String("--password-stdin")));
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("password")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(input) == input.size());
+        file.close();
+        QCOMPARE(runTool({QStringLiteral("--server"), conninfo, QStringLiteral("--password-file"), file.fileName(),
+                          QStringLiteral("dump")})
+                     .exitCode,
+                 0);
+
+        QCOMPARE(tool({QStringLiteral("init")}).exitCode, 0); // an upgrade: data kept
         for (const char *bad : {"Carol", "c", "9carol", "carol-ops", "carol; DROP ROLE postgres"}) {
-            const ToolRun refused = runTool({QStringLiteral("--server"), conninfo, QStringLiteral("create-user"), QString::fromLatin1(bad)});
+            const ToolRun refused = tool({QStringLiteral("create-user"), QString::fromLatin1(bad)});
             QCOMPARE(refused.exitCode, 1);
             QVERIFY(refused.out.isEmpty());
         }
-        const ToolRun made = runTool({QStringLiteral("--server"), conninfo, QStringLiteral("create-user"), QStringLiteral("carol_ops"),
-                                      QStringLiteral("--given"), QStringLiteral("Carol"), QStringLiteral("--email"),
-                                      QStringLiteral("carol@example.org")});
+        const ToolRun made = tool({QStringLiteral("create-user"), QStringLiteral("carol_ops"), QStringLiteral("--given"),
+                                   QStringLiteral("Carol"), QStringLiteral("--email"), QStringLiteral("carol@example.org")});
         QCOMPARE(made.exitCode, 0);
         const QStringList lines = made.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[0].startsWith(QLatin1Char('_')));
         const QString password = lines[1];
         QCOMPARE(password.size(), 24);
-        QVERIFY(RawConnection(m_store->server(), m_store->database(), QStringLiteral("carol_ops"), password).isOpen());
-        QVERIFY(!RawConnection(m_store->server(), m_store->database(), QStringLiteral("carol_ops"), password + QLatin1Char('x')).isOpen());
-        QCOMPARE(runTool({QStringLiteral("--server"), conninfo, QStringLiteral("create-user"), QStringLiteral("carol_ops")}).exitCode, 1);
+        QVERIFY(RawConnection(server, m_store->database(), QStringLiteral("carol_ops"), password).isOpen());
+        QVERIFY(!RawConnection(server, m_store->database(), QStringLiteral("carol_ops"), password + QLatin1Char('x')).isOpen());
+        QCOMPARE(tool({QStringLiteral("create-user"), QStringLiteral("carol_ops")}).exitCode, 1);
 
-        const ToolRun dumped = runTool({QStringLiteral("--server"), conninfo, QStringLiteral("dump")});
+        const ToolRun dumped = tool({QStringLiteral("dump")});
         QCOMPARE(dumped.exitCode, 0);
         QVERIFY(dumped.out.contains(lines[0]));
         QVERIFY(!dumped.out.contains(password));
-        QVERIFY(!m_store->server().serverLog().contains(password.toUtf8()));
+        QVERIFY(!server.serverLog().contains(password.toUtf8()));
 
-        QCOMPARE(runTool({QStringLiteral("--server"), conninfo, QStringLiteral("delete-user"), QStringLiteral("carol_ops")}).exitCode, 0);
-        QVERIFY(!RawConnection(m_store->server(), m_store->database(), QStringLiteral("carol_ops"), password).isOpen());
-        QCOMPARE(runTool({QStringLiteral("--server"), conninfo, QStringLiteral("delete-user"), QStringLiteral("carol_ops")}).exitCode, 1);
+        // The operator's settings: a time-out reaches the login's next session, a limit is a number.
+        QCOMPARE(tool({QStringLiteral("set"), QStringLiteral("lock_timeout"), QStringLiteral("1500ms")}).exitCode, 0);
+        QCOMPARE(RawConnection(server, m_store->database(), QStringLiteral("carol_ops"), password)
+                     .value(QStringLiteral("SHOW lock_timeout")).toString(),
+                 QStringLiteral("1500ms"));
+        QCOMPARE(tool({QStringLiteral("set"), QStringLiteral("zone_bytes"), QStringLiteral("lots")}).exitCode, 1);
+        QCOMPARE(tool({QStringLiteral("set"), QStringLiteral("search_path"), QStringLiteral("public")}).exitCode, 1);
+        QCOMPARE(tool({QStringLiteral("set"), QStringLiteral("lock_timeout"), QStringLiteral("3s")}).exitCode, 0);
+
+        QCOMPARE(tool({QStringLiteral("delete-user"), QStringLiteral("carol_ops")}).exitCode, 0);
+        QVERIFY(!RawConnection(server, m_store->database(), QStringLiteral("carol_ops"), password).isOpen());
+        QCOMPARE(tool({QStringLiteral("delete-user"), QStringLiteral("carol_ops")}).exitCode, 1);
     }
 };
 

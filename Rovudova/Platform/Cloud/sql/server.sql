@@ -1,11 +1,20 @@
 -- The server store: tables in schema ck, the one door in schema ck_api. Run whole, in one
 -- transaction, by the operator (`rovudova-cloud --server CONNINFO init`); running it again
--- upgrades the functions and leaves the data alone.
+-- upgrades the tables and functions and leaves the data alone.
+--
+-- No write waits for another login's: changes are numbered from a sequence, and what must be
+-- read in commit order is ordered by a lock on the one row it belongs to (the zone for its
+-- records, a user for their zones and participations), taken before the number. Client logins
+-- get lock, statement and idle-transaction time-outs, so nobody holds such a row for long.
 
 DO $do$
 BEGIN
     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'rovudova_user') THEN
         CREATE ROLE rovudova_user NOLOGIN;
+    END IF;
+    -- Owns the tables and the functions, so the API runs with its rights, not the operator's.
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'rovudova_owner') THEN
+        CREATE ROLE rovudova_owner NOLOGIN;
     END IF;
 END
 $do$;
@@ -19,13 +28,14 @@ CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA ck;
 CREATE TABLE IF NOT EXISTS ck.meta (key text PRIMARY KEY, value bigint NOT NULL);
 DO $do$
 BEGIN
-    IF (SELECT value FROM ck.meta WHERE key = 'schema') > 1 THEN
+    IF (SELECT value FROM ck.meta WHERE key = 'schema') > 2 THEN
         RAISE EXCEPTION USING ERRCODE = 'CK005', MESSAGE = 'the store was made by a newer version';
     END IF;
 END
 $do$;
 INSERT INTO ck.meta (key, value) VALUES ('schema', 1), ('seq', 0) ON CONFLICT (key) DO NOTHING;
 
+-- The tables as the first version made them; the upgrade below brings them to this one.
 CREATE TABLE IF NOT EXISTS ck.users (
     user_name text PRIMARY KEY, login text UNIQUE, given_name text NOT NULL DEFAULT '',
     family_name text NOT NULL DEFAULT '', email text, phone text UNIQUE, account_public_key bytea,
@@ -57,6 +67,60 @@ CREATE TABLE IF NOT EXISTS ck.zone_keys (
     zone_row bigint NOT NULL REFERENCES ck.zones, user_name text NOT NULL REFERENCES ck.users,
     wrapped_key bytea NOT NULL, PRIMARY KEY (zone_row, user_name));
 
+-- Version 2 -------------------------------------------------------------------------------------
+
+-- Every change's number; the last one a version-1 store handed out is where it starts.
+CREATE SEQUENCE IF NOT EXISTS ck.change_seq;
+-- What the operator may change (`rovudova-cloud --server CONNINFO set NAME VALUE`).
+CREATE TABLE IF NOT EXISTS ck.settings (name text PRIMARY KEY, value text NOT NULL);
+INSERT INTO ck.settings (name, value) VALUES
+    -- Given to every client login of this database.
+    ('lock_timeout', '3s'), ('statement_timeout', '15s'), ('idle_in_transaction_session_timeout', '10s'),
+    -- A record's fields as stored JSON: 64 KiB of sealed data, in base64, with room for the names.
+    ('record_bytes', '98304'),
+    -- A page of changes stops once it holds this much (it holds at least one record).
+    ('page_bytes', '2097152'),
+    -- What a zone's live records may hold together.
+    ('zone_bytes', '134217728'),
+    -- Directory look-ups a login may make in a minute.
+    ('lookups_per_minute', '30')
+    ON CONFLICT (name) DO NOTHING;
+-- The key of the notification channels' names, which no client can compute.
+CREATE TABLE IF NOT EXISTS ck.server_secret (id integer PRIMARY KEY CHECK (id = 1), secret bytea NOT NULL);
+INSERT INTO ck.server_secret (id, secret) VALUES (1, ck.gen_random_bytes(32)) ON CONFLICT (id) DO NOTHING;
+CREATE TABLE IF NOT EXISTS ck.lookup_budget (
+    user_name text PRIMARY KEY REFERENCES ck.users, window_start timestamptz NOT NULL, used integer NOT NULL);
+
+DO $do$
+BEGIN
+    IF (SELECT value FROM ck.meta WHERE key = 'schema') = 1 THEN
+        PERFORM setval('ck.change_seq', greatest((SELECT value FROM ck.meta WHERE key = 'seq'), 1));
+        -- A device is bound per login: another login's sign-in on the same device ID is a row
+        -- of its own and never touches this one. Signed-out rows of version 1 name nobody.
+        ALTER TABLE ck.devices ADD COLUMN bound boolean NOT NULL DEFAULT true;
+        DELETE FROM ck.devices WHERE user_name IS NULL;
+        ALTER TABLE ck.devices ALTER COLUMN user_name SET NOT NULL;
+        ALTER TABLE ck.devices DROP CONSTRAINT devices_pkey;
+        ALTER TABLE ck.devices DROP CONSTRAINT devices_user_name_fkey;
+        ALTER TABLE ck.devices ADD PRIMARY KEY (device_id, user_name);
+        ALTER TABLE ck.devices ADD FOREIGN KEY (user_name) REFERENCES ck.users;
+        CREATE INDEX devices_user ON ck.devices (user_name) WHERE bound;
+        -- The size of a zone's live records, for its quota; the key version new records use.
+        ALTER TABLE ck.zones ADD COLUMN bytes bigint NOT NULL DEFAULT 0;
+        ALTER TABLE ck.zones ADD COLUMN key_version integer NOT NULL DEFAULT 1;
+        UPDATE ck.zones z SET bytes = s.bytes FROM (
+            SELECT zone_row, sum(coalesce(octet_length(plain_fields::text), 0)
+                                 + coalesce(octet_length(encrypted_fields::text), 0)) AS bytes
+              FROM ck.records WHERE NOT deleted GROUP BY zone_row) s WHERE s.zone_row = z.zone_row;
+        -- A zone key per version: removing a member makes a new one.
+        ALTER TABLE ck.zone_keys ADD COLUMN version integer NOT NULL DEFAULT 1;
+        ALTER TABLE ck.zone_keys DROP CONSTRAINT zone_keys_pkey;
+        ALTER TABLE ck.zone_keys ADD PRIMARY KEY (zone_row, user_name, version);
+        UPDATE ck.meta SET value = 2 WHERE key = 'schema';
+    END IF;
+END
+$do$;
+
 -- Helpers (schema ck: nobody but the owner may call them) ----------------------------------
 
 CREATE OR REPLACE FUNCTION ck.fail(p_code integer, p_message text DEFAULT '') RETURNS void
@@ -74,17 +138,22 @@ $f$;
 CREATE OR REPLACE FUNCTION ck.check_schema() RETURNS void
 LANGUAGE plpgsql STABLE SET search_path = ck, pg_temp AS $f$
 BEGIN
-    IF (SELECT value FROM meta WHERE key = 'schema') <> 1 THEN
+    IF (SELECT value FROM meta WHERE key = 'schema') <> 2 THEN
         PERFORM fail(5, 'the store was made by a newer version');
     END IF;
 END
+$f$;
+
+CREATE OR REPLACE FUNCTION ck.setting(p_name text) RETURNS text
+LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
+    SELECT value FROM settings WHERE name = p_name
 $f$;
 
 -- The user of the connecting login whose device this is; none when the device is not theirs.
 CREATE OR REPLACE FUNCTION ck.bound_user(p_device text) RETURNS text
 LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
     SELECT u.user_name FROM users u JOIN devices d ON d.user_name = u.user_name
-     WHERE u.login = session_user AND d.device_id = p_device
+     WHERE u.login = session_user AND d.device_id = p_device AND d.bound
 $f$;
 
 CREATE OR REPLACE FUNCTION ck.caller(p_device text) RETURNS text
@@ -101,10 +170,28 @@ BEGIN
 END
 $f$;
 
--- Every write takes the next number first; the row lock orders commits by it.
+-- A change's number. Numbers are handed out in order but may commit out of it: a number that
+-- stamps a row of a feed is taken only once that feed's row is locked (lock_zones, lock_users).
 CREATE OR REPLACE FUNCTION ck.next_seq() RETURNS bigint
 LANGUAGE sql SET search_path = ck, pg_temp AS $f$
-    UPDATE meta SET value = value + 1 WHERE key = 'seq' RETURNING value
+    SELECT nextval('ck.change_seq')
+$f$;
+
+-- Locks zones for a write of their records, always in one order, so two calls never wait on
+-- each other in a circle. Zones before users, everywhere.
+CREATE OR REPLACE FUNCTION ck.lock_zones(p_rows bigint[]) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+BEGIN
+    PERFORM 1 FROM zones WHERE zone_row = ANY (p_rows) ORDER BY zone_row FOR NO KEY UPDATE;
+END
+$f$;
+
+-- Locks users for a write of their zone list or their participations.
+CREATE OR REPLACE FUNCTION ck.lock_users(p_users text[]) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+BEGIN
+    PERFORM 1 FROM users WHERE user_name = ANY (p_users) ORDER BY user_name FOR NO KEY UPDATE;
+END
 $f$;
 
 CREATE OR REPLACE FUNCTION ck.seen(p_name text, p_caller text) RETURNS text
@@ -117,9 +204,31 @@ LANGUAGE sql IMMUTABLE AS $f$
     SELECT CASE WHEN p_name = '__defaultOwner__' THEN p_caller ELSE p_name END
 $f$;
 
+-- Channels are named by a keyed hash only the server can compute, and told only to their
+-- device's own login, so nobody else can listen on them or send to them. Notifications carry
+-- nothing: each says "look again".
+CREATE OR REPLACE FUNCTION ck.channel_name(p_prefix text, p_text text) RETURNS text
+LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
+    SELECT p_prefix || encode(substr(hmac(convert_to(p_text, 'UTF8'), (SELECT secret FROM server_secret), 'sha256'), 1, 16), 'hex')
+$f$;
+
+-- A user's device: what this account can see changed.
+CREATE OR REPLACE FUNCTION ck.channel(p_user text, p_device text) RETURNS text
+LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
+    SELECT channel_name('ck_', 'user|' || p_user || '|' || p_device)
+$f$;
+
+-- A device's binding changed, whichever login's.
+CREATE OR REPLACE FUNCTION ck.device_channel(p_device text) RETURNS text
+LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
+    SELECT channel_name('ckd_', 'device|' || p_device)
+$f$;
+
+-- Every signed-in device of the user but the writing one.
 CREATE OR REPLACE FUNCTION ck.notify_user(p_user text, p_device text) RETURNS void
 LANGUAGE sql SET search_path = ck, pg_temp AS $f$
-    SELECT pg_notify('ck_' || p_user, coalesce(p_device, ''))
+    SELECT pg_notify(channel(p_user, device_id), '') FROM devices
+     WHERE user_name = p_user AND bound AND device_id IS DISTINCT FROM p_device
 $f$;
 
 -- Everyone who sees a zone's content: the owner and the accepted participants.
@@ -130,10 +239,9 @@ LANGUAGE sql SET search_path = ck, pg_temp AS $f$
         UNION SELECT user_name FROM participants WHERE zone_row = p_zone AND acceptance = 2 AND NOT removed) s
 $f$;
 
--- A device's binding changed: only that device hears of it.
 CREATE OR REPLACE FUNCTION ck.notify_device(p_device text) RETURNS void
 LANGUAGE sql SET search_path = ck, pg_temp AS $f$
-    SELECT pg_notify('ckd_' || p_device, '')
+    SELECT pg_notify(device_channel(p_device), '')
 $f$;
 
 CREATE OR REPLACE FUNCTION ck.base32(p_bytes bytea) RETURNS text
@@ -189,9 +297,11 @@ BEGIN
 END
 $f$;
 
+-- The caller's wrap of the zone's newest key it holds.
 CREATE OR REPLACE FUNCTION ck.key_wrap(p_zone bigint, p_user text) RETURNS text
 LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
     SELECT encode(wrapped_key, 'base64') FROM zone_keys WHERE zone_row = p_zone AND user_name = p_user
+     ORDER BY version DESC LIMIT 1
 $f$;
 
 CREATE OR REPLACE FUNCTION ck.key_json(p_zone bigint, p_owner text, p_user text) RETURNS jsonb
@@ -199,7 +309,7 @@ LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
     SELECT jsonb_strip_nulls(jsonb_build_object('owner', p_owner, 'user', p_user, 'wrap', key_wrap(p_zone, p_user)))
 $f$;
 
--- A stored record's own fields as the caller sees them. Plain SQL without settings of its own,
+-- A stored record's own fields as the caller sees it. Plain SQL without settings of its own,
 -- so a query over many records takes it in line; json, whose text is made once, where jsonb
 -- would be built and then printed.
 CREATE OR REPLACE FUNCTION ck.stored_json(r ck.records, p_caller text) RETURNS json
@@ -212,6 +322,12 @@ $f$;
 CREATE OR REPLACE FUNCTION ck.is_share(r ck.records) RETURNS boolean
 LANGUAGE sql IMMUTABLE AS $f$
     SELECT r.record_name = 'cloudkit.zoneshare' AND r.record_type = 'cloudkit.share'
+$f$;
+
+-- What a record's fields take as stored JSON: the measure of its size limit and of quotas.
+CREATE OR REPLACE FUNCTION ck.fields_bytes(p_plain jsonb, p_encrypted jsonb) RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $f$
+    SELECT coalesce(octet_length(p_plain::text), 0)::bigint + coalesce(octet_length(p_encrypted::text), 0)
 $f$;
 
 -- A stored record as the caller sees it; a share carries its participants and link token.
@@ -237,12 +353,15 @@ BEGIN
 END
 $f$;
 
+-- Every change to a share gives its record a new tag, so every member fetches it again. Under
+-- the zone's lock.
 CREATE OR REPLACE FUNCTION ck.touch_share(p_zone bigint, p_seq bigint, p_device text) RETURNS void
 LANGUAGE sql SET search_path = ck, pg_temp AS $f$
     UPDATE records SET seq = p_seq, device_id = p_device
      WHERE zone_row = p_zone AND record_name = 'cloudkit.zoneshare' AND NOT deleted
 $f$;
 
+-- Under the user's lock.
 CREATE OR REPLACE FUNCTION ck.end_participation(p_zone bigint, p_user text, p_seq bigint, p_device text) RETURNS void
 LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
 BEGIN
@@ -253,16 +372,23 @@ BEGIN
 END
 $f$;
 
-CREATE OR REPLACE FUNCTION ck.delete_zone_row(p_zone bigint, p_seq bigint, p_device text) RETURNS void
+DROP FUNCTION IF EXISTS ck.delete_zone_row(bigint, bigint, text);
+CREATE OR REPLACE FUNCTION ck.delete_zone_row(p_zone bigint, p_device text) RETURNS void
 LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_seq bigint;
 BEGIN
+    PERFORM lock_zones(ARRAY[p_zone]);
+    PERFORM lock_users(ARRAY(SELECT owner FROM zones WHERE zone_row = p_zone
+                             UNION SELECT user_name FROM participants WHERE zone_row = p_zone AND NOT removed));
+    v_seq := next_seq();
     PERFORM notify_zone(p_zone, p_device);
-    PERFORM notify_user(user_name, p_device) FROM participants WHERE zone_row = p_zone AND NOT removed;
-    UPDATE zones SET deleted = true, seq = p_seq, device_id = p_device WHERE zone_row = p_zone;
+    PERFORM notify_user(user_name, p_device) FROM participants WHERE zone_row = p_zone AND NOT removed AND acceptance <> 2;
+    UPDATE zones SET deleted = true, seq = v_seq, device_id = p_device, bytes = 0 WHERE zone_row = p_zone;
     DELETE FROM records WHERE zone_row = p_zone;
     DELETE FROM shares WHERE zone_row = p_zone;
     DELETE FROM zone_keys WHERE zone_row = p_zone;
-    UPDATE participants SET removed = true, seq = p_seq, device_id = p_device WHERE zone_row = p_zone;
+    UPDATE participants SET removed = true, seq = v_seq, device_id = p_device WHERE zone_row = p_zone;
 END
 $f$;
 
@@ -300,6 +426,17 @@ LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
     END
 $f$;
 
+-- The limits a record's new fields (`p_bytes`) must keep: its own size, then its zone's quota
+-- (the zone holds `p_zone_bytes`, and grows by `p_grows`). The item error, else NULL.
+CREATE OR REPLACE FUNCTION ck.over_limits(p_bytes bigint, p_zone_bytes bigint, p_grows bigint) RETURNS jsonb
+LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
+    SELECT CASE
+        WHEN p_bytes > setting('record_bytes')::bigint THEN item_error(27, 'the record is larger than the store accepts')
+        WHEN p_grows > 0 AND p_zone_bytes + p_grows > setting('zone_bytes')::bigint THEN item_error(25, 'the zone is full')
+    END
+$f$;
+
+-- Under the zone's lock: `p_seq` was taken after it.
 CREATE OR REPLACE FUNCTION ck.save_share(p_zone bigint, p_is_owner boolean, p_rec jsonb, p_policy integer,
     p_user text, p_device text, p_seq bigint) RETURNS jsonb
 LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
@@ -323,6 +460,9 @@ DECLARE
     k text;
     v_token text;
     v_live_row participants;
+    v_bytes bigint;
+    v_over jsonb;
+    v_pseq bigint;
 BEGIN
     IF NOT coalesce((p_rec ->> 'isShare')::boolean, false) OR v_name <> 'cloudkit.zoneshare'
        OR p_rec ->> 'type' <> 'cloudkit.share' THEN
@@ -346,6 +486,12 @@ BEGIN
     IF NOT v_whole THEN
         v_plain := merge_changed(s.plain_fields, v_plain, p_rec -> 'changedPlain');
         v_encrypted := merge_changed(s.encrypted_fields, v_encrypted, p_rec -> 'changedEncrypted');
+    END IF;
+    v_bytes := fields_bytes(v_plain, v_encrypted);
+    v_over := over_limits(v_bytes, (SELECT bytes FROM zones WHERE zone_row = p_zone),
+                          v_bytes - CASE WHEN v_live THEN fields_bytes(s.plain_fields, s.encrypted_fields) ELSE 0 END);
+    IF v_over IS NOT NULL THEN
+        RETURN v_over;
     END IF;
 
     -- Every edit is checked before anything is written.
@@ -413,7 +559,13 @@ BEGIN
     END LOOP;
 
     PERFORM write_record(s.record_row, p_zone, v_name, p_rec ->> 'type', v_plain, v_encrypted, p_user, p_device, p_seq);
+    UPDATE zones SET bytes = bytes + v_bytes - CASE WHEN v_live THEN fields_bytes(s.plain_fields, s.encrypted_fields) ELSE 0 END
+     WHERE zone_row = p_zone;
     PERFORM notify_zone(p_zone, p_device);
+    -- The participations change under their users' locks, with a number taken after them.
+    PERFORM lock_users(ARRAY(SELECT p_user UNION SELECT x ->> 'store' FROM jsonb_array_elements(v_added || v_changed) x
+                             UNION SELECT unnest(v_removed)));
+    v_pseq := next_seq();
     IF NOT v_live THEN
         LOOP
             v_token := base32(gen_random_bytes(16));
@@ -422,9 +574,9 @@ BEGIN
         INSERT INTO shares (zone_row, url_token) VALUES (p_zone, v_token)
             ON CONFLICT (zone_row) DO UPDATE SET url_token = excluded.url_token;
         INSERT INTO participants (zone_row, user_name, role, permission, acceptance, removed, seq, device_id)
-        VALUES (p_zone, p_user, 1, 3, 2, false, p_seq, p_device)
+        VALUES (p_zone, p_user, 1, 3, 2, false, v_pseq, p_device)
             ON CONFLICT (zone_row, user_name) DO UPDATE SET role = 1, permission = 3, acceptance = 2,
-               lookup_email = NULL, lookup_phone = NULL, removed = false, seq = p_seq, device_id = p_device,
+               lookup_email = NULL, lookup_phone = NULL, removed = false, seq = v_pseq, device_id = p_device,
                added = nextval('participant_order');
     END IF;
     FOR p IN SELECT * FROM jsonb_array_elements(v_added) LOOP
@@ -432,7 +584,7 @@ BEGIN
         IF FOUND THEN
             -- Re-inviting never takes access away: the acceptance stays, the permission is the new one.
             IF v_live_row.permission <> (p ->> 'permission')::integer THEN
-                UPDATE participants SET permission = (p ->> 'permission')::integer, seq = p_seq, device_id = p_device
+                UPDATE participants SET permission = (p ->> 'permission')::integer, seq = v_pseq, device_id = p_device
                  WHERE zone_row = p_zone AND user_name = p ->> 'store';
                 PERFORM notify_user(p ->> 'store', p_device);
             END IF;
@@ -440,43 +592,53 @@ BEGIN
         END IF;
         INSERT INTO participants (zone_row, user_name, role, permission, acceptance, lookup_email, lookup_phone,
                                   removed, seq, device_id)
-        VALUES (p_zone, p ->> 'store', 3, (p ->> 'permission')::integer, 1, p ->> 'email', p ->> 'phone', false, p_seq,
+        VALUES (p_zone, p ->> 'store', 3, (p ->> 'permission')::integer, 1, p ->> 'email', p ->> 'phone', false, v_pseq,
                 p_device)
             ON CONFLICT (zone_row, user_name) DO UPDATE SET role = excluded.role, permission = excluded.permission,
                acceptance = excluded.acceptance, lookup_email = excluded.lookup_email,
-               lookup_phone = excluded.lookup_phone, removed = false, seq = p_seq, device_id = p_device,
+               lookup_phone = excluded.lookup_phone, removed = false, seq = v_pseq, device_id = p_device,
                added = nextval('participant_order');
-        INSERT INTO zone_keys (zone_row, user_name, wrapped_key) VALUES (p_zone, p ->> 'store', decode(p ->> 'wrap', 'base64'))
-            ON CONFLICT (zone_row, user_name) DO UPDATE SET wrapped_key = excluded.wrapped_key;
+        INSERT INTO zone_keys (zone_row, user_name, version, wrapped_key)
+        VALUES (p_zone, p ->> 'store', (SELECT key_version FROM zones WHERE zone_row = p_zone), decode(p ->> 'wrap', 'base64'))
+            ON CONFLICT (zone_row, user_name, version) DO UPDATE SET wrapped_key = excluded.wrapped_key;
         PERFORM notify_user(p ->> 'store', p_device);
     END LOOP;
     FOR p IN SELECT * FROM jsonb_array_elements(v_changed) LOOP
-        UPDATE participants SET permission = (p ->> 'permission')::integer, seq = p_seq, device_id = p_device
+        UPDATE participants SET permission = (p ->> 'permission')::integer, seq = v_pseq, device_id = p_device
          WHERE zone_row = p_zone AND user_name = p ->> 'store' AND NOT removed;
         PERFORM notify_user(p ->> 'store', p_device);
     END LOOP;
     FOREACH k IN ARRAY v_removed LOOP
-        PERFORM end_participation(p_zone, k, p_seq, p_device);
+        PERFORM end_participation(p_zone, k, v_pseq, p_device);
     END LOOP;
     RETURN jsonb_build_object('record', record_json((SELECT record_row FROM records WHERE zone_row = p_zone
                                                                                     AND record_name = v_name), p_user));
 END
 $f$;
 
+-- Under the zone's lock: `p_seq` was taken after it.
 CREATE OR REPLACE FUNCTION ck.delete_share(p_zone bigint, p_user text, p_device text, p_seq bigint) RETURNS void
 LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_pseq bigint;
+    s records;
 BEGIN
-    UPDATE records SET deleted = true, plain_fields = NULL, encrypted_fields = NULL, modified_by = p_user,
-           device_id = p_device, seq = p_seq
-     WHERE zone_row = p_zone AND record_name = 'cloudkit.zoneshare' AND NOT deleted;
+    SELECT * INTO s FROM records WHERE zone_row = p_zone AND record_name = 'cloudkit.zoneshare' AND NOT deleted;
     IF NOT FOUND THEN
         RETURN;
     END IF;
+    UPDATE records SET deleted = true, plain_fields = NULL, encrypted_fields = NULL, modified_by = p_user,
+           device_id = p_device, seq = p_seq
+     WHERE record_row = s.record_row;
+    UPDATE zones SET bytes = bytes - fields_bytes(s.plain_fields, s.encrypted_fields) WHERE zone_row = p_zone;
     PERFORM notify_zone(p_zone, p_device);
     -- Sharing stops: the link dies and every participant but the owner leaves with their key.
     DELETE FROM shares WHERE zone_row = p_zone;
     PERFORM notify_user(user_name, p_device) FROM participants WHERE zone_row = p_zone AND user_name <> p_user AND NOT removed;
-    UPDATE participants SET removed = true, seq = p_seq, device_id = p_device
+    PERFORM lock_users(ARRAY(SELECT user_name FROM participants WHERE zone_row = p_zone AND user_name <> p_user
+                                                                   AND NOT removed));
+    v_pseq := next_seq();
+    UPDATE participants SET removed = true, seq = v_pseq, device_id = p_device
      WHERE zone_row = p_zone AND user_name <> p_user AND NOT removed;
     DELETE FROM zone_keys WHERE zone_row = p_zone AND user_name <> p_user;
 END
@@ -535,14 +697,37 @@ BEGIN
 END
 $f$;
 
+-- The client settings of the store given to a login, for this database only.
+CREATE OR REPLACE FUNCTION ck.apply_client_settings(p_login text) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+DECLARE
+    s record;
+BEGIN
+    FOR s IN SELECT name, value FROM settings
+              WHERE name IN ('lock_timeout', 'statement_timeout', 'idle_in_transaction_session_timeout') LOOP
+        EXECUTE format('ALTER ROLE %I IN DATABASE %I SET %s = %L', p_login, current_database(), s.name, s.value);
+    END LOOP;
+END
+$f$;
+
 -- The API: one function per backend call, jsonb in and out ---------------------------------
 
+-- Also the device's channels, which only its own login learns.
 CREATE OR REPLACE FUNCTION ck_api.account_status(p jsonb) RETURNS jsonb
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text;
+    v_login_user text;
 BEGIN
     PERFORM check_schema();
-    RETURN jsonb_build_object('available', bound_user(p ->> 'device') IS NOT NULL,
-                              'user', bound_user(p ->> 'device'));
+    v_user := bound_user(p ->> 'device');
+    SELECT user_name INTO v_login_user FROM users WHERE login = session_user;
+    RETURN jsonb_strip_nulls(jsonb_build_object(
+        'available', v_user IS NOT NULL, 'user', v_user,
+        'channel', CASE WHEN v_login_user IS NOT NULL AND coalesce(p ->> 'device', '') <> ''
+                        THEN channel(v_login_user, p ->> 'device') END,
+        'deviceChannel', CASE WHEN v_login_user IS NOT NULL AND coalesce(p ->> 'device', '') <> ''
+                              THEN device_channel(p ->> 'device') END));
 END
 $f$;
 
@@ -573,7 +758,13 @@ DECLARE
     v_scope text := p ->> 'scope';
     v_policy integer := coalesce((p ->> 'policy')::integer, 0);
     v_atomic boolean := coalesce((p ->> 'atomically')::boolean, false);
-    v_seq bigint;
+    -- Zone (as named, its jsonb text) → what the caller may do there and the call's number for it.
+    v_zones jsonb := '{}';
+    v_rows bigint[] := '{}';
+    -- The zones written and how much their live records grow by in this call, side by side.
+    v_sized bigint[] := '{}';
+    v_grown bigint[] := '{}';
+    v_at integer;
     -- Answers gather in arrays, which grow in place; a jsonb value would be copied whole per item.
     v_saves jsonb[] := '{}';
     v_deletes jsonb[] := '{}';
@@ -581,33 +772,62 @@ DECLARE
     v_failed boolean := false;
     v_written bigint[] := '{}';
     r jsonb;
-    v_zone jsonb;
+    z jsonb;
     a record;
+    v_zone jsonb;
+    v_row bigint;
+    v_seq bigint;
     s records;
     v_live boolean;
     v_tag text;
     v_plain jsonb;
     v_encrypted jsonb;
+    v_bytes bigint;
+    v_grows bigint;
     v_out jsonb;
 BEGIN
-    BEGIN
-        v_seq := next_seq();
-        FOR r IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'saving', '[]')) LOOP
-            -- A batch is mostly of one zone, and no save changes what the caller can see.
-            IF v_zone IS DISTINCT FROM r -> 'zone' THEN
-                v_zone := r -> 'zone';
-                SELECT * INTO a FROM visible_zone(v_zone, v_user, v_scope);
+    IF jsonb_array_length(coalesce(p -> 'saving', '[]')) + jsonb_array_length(coalesce(p -> 'deleting', '[]')) > 400 THEN
+        PERFORM fail(12, 'at most 400 records a call');
+    END IF;
+    -- The zones first, locked in one order; what the caller may do there is read after the
+    -- locks, which every change of it takes too.
+    FOR z IN SELECT DISTINCT x -> 'zone' FROM (SELECT jsonb_array_elements(coalesce(p -> 'saving', '[]')) x
+                                               UNION ALL SELECT jsonb_array_elements(coalesce(p -> 'deleting', '[]'))) i LOOP
+        SELECT * INTO a FROM visible_zone(z, v_user, v_scope);
+        IF a.zone_row IS NOT NULL THEN
+            v_rows := v_rows || a.zone_row;
+        END IF;
+    END LOOP;
+    PERFORM lock_zones(v_rows);
+    FOR z IN SELECT DISTINCT x -> 'zone' FROM (SELECT jsonb_array_elements(coalesce(p -> 'saving', '[]')) x
+                                               UNION ALL SELECT jsonb_array_elements(coalesce(p -> 'deleting', '[]'))) i LOOP
+        SELECT * INTO a FROM visible_zone(z, v_user, v_scope);
+        IF a.zone_row IS NOT NULL THEN
+            v_zones := v_zones || jsonb_build_object(z::text, jsonb_build_object(
+                'row', a.zone_row, 'isOwner', a.is_owner, 'canWrite', a.can_write, 'seq', next_seq(),
+                'bytes', (SELECT bytes FROM zones WHERE zone_row = a.zone_row)));
+            IF NOT a.zone_row = ANY (v_sized) THEN
+                v_sized := v_sized || a.zone_row;
+                v_grown := v_grown || 0::bigint;
             END IF;
-            IF a.zone_row IS NULL THEN
+        END IF;
+    END LOOP;
+
+    BEGIN
+        FOR r IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'saving', '[]')) LOOP
+            v_zone := v_zones -> ((r -> 'zone')::text);
+            v_row := (v_zone ->> 'row')::bigint;
+            v_seq := (v_zone ->> 'seq')::bigint;
+            IF v_zone IS NULL THEN
                 v_out := item_error(26);
             ELSIF coalesce(r ->> 'name', '') = '' OR coalesce(r ->> 'type', '') = '' THEN
                 v_out := item_error(12, 'a record needs a name and a type');
             ELSIF r ->> 'name' = 'cloudkit.zoneshare' OR r ->> 'type' = 'cloudkit.share' THEN
-                v_out := save_share(a.zone_row, a.is_owner, r, v_policy, v_user, v_device, v_seq);
-            ELSIF NOT a.can_write THEN
+                v_out := save_share(v_row, (v_zone ->> 'isOwner')::boolean, r, v_policy, v_user, v_device, v_seq);
+            ELSIF NOT (v_zone ->> 'canWrite')::boolean THEN
                 v_out := item_error(10, 'read-only participant');
             ELSE
-                SELECT * INTO s FROM records WHERE zone_row = a.zone_row AND record_name = r ->> 'name';
+                SELECT * INTO s FROM records WHERE zone_row = v_row AND record_name = r ->> 'name';
                 v_live := FOUND AND NOT s.deleted;
                 v_tag := r ->> 'tag';
                 v_plain := coalesce(r -> 'plain', '{}');
@@ -622,10 +842,17 @@ BEGIN
                     v_encrypted := merge_changed(s.encrypted_fields, v_encrypted, r -> 'changedEncrypted');
                 END IF;
                 IF v_out IS NULL THEN
-                    PERFORM write_record(s.record_row, a.zone_row, r ->> 'name', r ->> 'type', v_plain, v_encrypted,
+                    v_bytes := fields_bytes(v_plain, v_encrypted);
+                    v_grows := v_bytes - CASE WHEN v_live THEN fields_bytes(s.plain_fields, s.encrypted_fields) ELSE 0 END;
+                    v_at := array_position(v_sized, v_row);
+                    v_out := over_limits(v_bytes, (v_zone ->> 'bytes')::bigint + v_grown[v_at], v_grows);
+                END IF;
+                IF v_out IS NULL THEN
+                    PERFORM write_record(s.record_row, v_row, r ->> 'name', r ->> 'type', v_plain, v_encrypted,
                                          v_user, v_device, v_seq);
-                    IF NOT a.zone_row = ANY (v_written) THEN
-                        v_written := v_written || a.zone_row;
+                    v_grown[v_at] := v_grown[v_at] + v_grows;
+                    IF NOT v_row = ANY (v_written) THEN
+                        v_written := v_written || v_row;
                     END IF;
                     v_out := jsonb_build_object('record', jsonb_build_object(
                         'name', r ->> 'name', 'type', r ->> 'type', 'tag', v_seq::text, 'by', '__defaultOwner__',
@@ -639,24 +866,29 @@ BEGIN
         PERFORM notify_zone(w, v_device) FROM unnest(v_written) w;
 
         FOR r IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'deleting', '[]')) LOOP
-            SELECT * INTO a FROM visible_zone(r -> 'zone', v_user, v_scope);
-            IF a.zone_row IS NULL THEN
+            v_zone := v_zones -> ((r -> 'zone')::text);
+            v_row := (v_zone ->> 'row')::bigint;
+            v_seq := (v_zone ->> 'seq')::bigint;
+            IF v_zone IS NULL THEN
                 v_out := item_error(26);
             ELSIF r ->> 'name' = 'cloudkit.zoneshare' THEN
-                IF NOT a.is_owner THEN
+                IF NOT (v_zone ->> 'isOwner')::boolean THEN
                     v_out := item_error(10, 'only the owner deletes the share');
                 ELSE
-                    PERFORM delete_share(a.zone_row, v_user, v_device, v_seq);
+                    PERFORM delete_share(v_row, v_user, v_device, v_seq);
                     v_out := '{}';
                 END IF;
-            ELSIF NOT a.can_write THEN
+            ELSIF NOT (v_zone ->> 'canWrite')::boolean THEN
                 v_out := item_error(10, 'read-only participant');
             ELSE
-                UPDATE records SET deleted = true, plain_fields = NULL, encrypted_fields = NULL, modified_by = v_user,
-                       device_id = v_device, seq = v_seq
-                 WHERE zone_row = a.zone_row AND record_name = r ->> 'name' AND NOT deleted;
+                SELECT * INTO s FROM records WHERE zone_row = v_row AND record_name = r ->> 'name' AND NOT deleted;
                 IF FOUND THEN
-                    PERFORM notify_zone(a.zone_row, v_device);
+                    UPDATE records SET deleted = true, plain_fields = NULL, encrypted_fields = NULL, modified_by = v_user,
+                           device_id = v_device, seq = v_seq
+                     WHERE record_row = s.record_row;
+                    v_at := array_position(v_sized, v_row);
+                    v_grown[v_at] := v_grown[v_at] - fields_bytes(s.plain_fields, s.encrypted_fields);
+                    PERFORM notify_zone(v_row, v_device);
                 END IF;
                 v_out := '{}';
             END IF;
@@ -664,12 +896,15 @@ BEGIN
             v_deletes := v_deletes || v_out;
         END LOOP;
 
+        UPDATE zones z SET bytes = z.bytes + g.grown FROM unnest(v_sized, v_grown) AS g(zone_row, grown)
+         WHERE z.zone_row = g.zone_row AND g.grown <> 0;
+
         IF v_atomic AND v_failed THEN
             RAISE EXCEPTION USING ERRCODE = 'CK022';
         END IF;
     EXCEPTION WHEN SQLSTATE 'CK022' THEN
-        -- All or nothing: everything above is undone, counter and notifications included; the
-        -- items that would have gone through carry BatchRequestFailed.
+        -- All or nothing: everything above is undone, notifications included; the items that
+        -- would have gone through carry BatchRequestFailed.
         v_answers := jsonb_build_object('saves', batch_failed(to_jsonb(v_saves)), 'deletes', batch_failed(to_jsonb(v_deletes)));
     END;
     RETURN coalesce(v_answers, jsonb_build_object('saves', to_jsonb(v_saves), 'deletes', to_jsonb(v_deletes)));
@@ -682,13 +917,20 @@ DECLARE
     v_device text := p ->> 'device';
     v_user text := caller(v_device);
     v_scope text := p ->> 'scope';
-    v_seq bigint := next_seq();
+    v_seq bigint;
     v_saves jsonb := '[]';
     z jsonb;
     a record;
     v_owner text;
     v_row bigint;
 BEGIN
+    -- Zones before users: the zones this call deletes or leaves, then the owner's zone list.
+    PERFORM lock_zones(ARRAY(SELECT (visible_zone(d.zone, v_user, v_scope)).zone_row
+                               FROM jsonb_array_elements(coalesce(p -> 'deleting', '[]')) AS d(zone)));
+    IF jsonb_array_length(coalesce(p -> 'saving', '[]')) > 0 THEN
+        PERFORM lock_users(ARRAY[v_user]);
+        v_seq := next_seq();
+    END IF;
     FOR z IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'saving', '[]')) LOOP
         v_owner := z ->> 'owner';
         IF v_scope = 'shared' OR NOT (v_owner = '__defaultOwner__' OR v_owner = v_user) THEN
@@ -703,7 +945,8 @@ BEGIN
         ELSE
             INSERT INTO zones (owner, zone_name, seq, device_id) VALUES (v_user, z ->> 'name', v_seq, v_device)
                 RETURNING zone_row INTO v_row;
-            INSERT INTO zone_keys (zone_row, user_name, wrapped_key) VALUES (v_row, v_user, decode(z ->> 'wrap', 'base64'));
+            INSERT INTO zone_keys (zone_row, user_name, version, wrapped_key)
+            VALUES (v_row, v_user, 1, decode(z ->> 'wrap', 'base64'));
             PERFORM notify_user(v_user, v_device);
             v_saves := v_saves || jsonb_build_array('{}'::jsonb);
         END IF;
@@ -712,9 +955,12 @@ BEGIN
         SELECT * INTO a FROM visible_zone(z, v_user, v_scope);
         IF a.zone_row IS NOT NULL THEN
             IF v_scope = 'private' THEN
-                PERFORM delete_zone_row(a.zone_row, v_seq, v_device);
+                PERFORM delete_zone_row(a.zone_row, v_device);
             ELSE
                 -- Leaving: only the caller's participation ends, and the owner sees the share change.
+                PERFORM lock_zones(ARRAY[a.zone_row]);
+                PERFORM lock_users(ARRAY[v_user]);
+                v_seq := next_seq();
                 PERFORM end_participation(a.zone_row, v_user, v_seq, v_device);
                 PERFORM touch_share(a.zone_row, v_seq, v_device);
                 PERFORM notify_zone(a.zone_row, v_device);
@@ -743,6 +989,11 @@ BEGIN
 END
 $f$;
 
+-- The zones whose presence changed for the caller: the private database's own zones (made or
+-- deleted), the shared database's accepted participations (accepted, ended, or their zone
+-- deleted). A zone's records come through its own feed, which the engine reads for every zone
+-- it knows. The end of the feed is the caller's newest such change, never a later number: a
+-- change under way holds the lock and takes its number after every one committed.
 CREATE OR REPLACE FUNCTION ck_api.database_changes(p jsonb) RETURNS jsonb
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
 DECLARE
@@ -755,6 +1006,7 @@ DECLARE
     v_found jsonb;
     v_more boolean;
     v_last jsonb;
+    v_end bigint;
     v_mods jsonb := '[]';
     v_dels jsonb := '[]';
 BEGIN
@@ -769,19 +1021,17 @@ BEGIN
                                                      'gone', deleted, 'seq', seq) ORDER BY seq, zone_row), '[]')
           INTO v_found FROM (SELECT * FROM zones WHERE owner = v_user AND (seq, zone_row) > (v_seq, v_row)
                                 AND (NOT v_live_only OR NOT deleted) ORDER BY seq, zone_row LIMIT 201) z;
+        SELECT coalesce(max(seq), 0) INTO v_end FROM zones WHERE owner = v_user;
     ELSE
-        -- An accepted participation: its own changes and, while it lasts, every change of the zone's content.
         SELECT coalesce(jsonb_agg(jsonb_build_object('row', zone_row, 'name', zone_name, 'owner', owner, 'gone', gone,
-                                                     'seq', s) ORDER BY s, zone_row), '[]')
+                                                     'seq', seq) ORDER BY seq, zone_row), '[]')
           INTO v_found FROM (
-            SELECT * FROM (
-                SELECT z.zone_row, z.zone_name, z.owner, (p2.removed OR z.deleted) AS gone,
-                       CASE WHEN NOT p2.removed AND NOT z.deleted THEN greatest(p2.seq, coalesce(
-                           (SELECT max(r.seq) FROM records r WHERE r.zone_row = z.zone_row), 0)) ELSE p2.seq END AS s
-                  FROM participants p2 JOIN zones z ON z.zone_row = p2.zone_row
-                 WHERE p2.user_name = v_user AND z.owner <> v_user AND p2.acceptance = 2) q
-             WHERE (s, zone_row) > (v_seq, v_row) AND (NOT v_live_only OR NOT gone)
-             ORDER BY s, zone_row LIMIT 201) f;
+            SELECT z.zone_row, z.zone_name, z.owner, (p2.removed OR z.deleted) AS gone, p2.seq
+              FROM participants p2 JOIN zones z ON z.zone_row = p2.zone_row
+             WHERE p2.user_name = v_user AND z.owner <> v_user AND p2.acceptance = 2
+               AND (p2.seq, z.zone_row) > (v_seq, v_row) AND (NOT v_live_only OR NOT (p2.removed OR z.deleted))
+             ORDER BY p2.seq, z.zone_row LIMIT 201) f;
+        SELECT coalesce(max(seq), 0) INTO v_end FROM participants WHERE user_name = v_user;
     END IF;
     v_more := jsonb_array_length(v_found) > 200;
     IF v_more THEN
@@ -789,7 +1039,7 @@ BEGIN
         v_last := v_found -> 199;
         v_token := format('d1.%s.%s.%s', CASE WHEN v_live_only THEN 1 ELSE 0 END, v_last ->> 'seq', v_last ->> 'row');
     ELSE
-        v_token := format('d1.0.%s.%s', (SELECT value FROM meta WHERE key = 'seq'), 9223372036854775807);
+        v_token := format('d1.0.%s.%s', greatest(v_end, v_seq), 9223372036854775807);
     END IF;
     -- A zone deleted and made again within one page shows once, as its latest row says.
     SELECT coalesce(jsonb_agg(jsonb_build_object('name', x ->> 'name', 'owner', x ->> 'owner') ORDER BY n2)
@@ -804,8 +1054,9 @@ END
 $f$;
 
 -- A page answers json: a page of records is large, and its text is made once (see stored_json).
-DROP FUNCTION IF EXISTS ck_api.record_zone_changes(jsonb);
-CREATE FUNCTION ck_api.record_zone_changes(p jsonb) RETURNS json
+-- A page holds at most 200 records and stops once it holds `page_bytes` of fields. Its end is
+-- the zone's newest change, never a later number (see database_changes).
+CREATE OR REPLACE FUNCTION ck_api.record_zone_changes(p jsonb) RETURNS json
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
 DECLARE
     v_user text := caller(p ->> 'device');
@@ -816,8 +1067,11 @@ DECLARE
     v_seq bigint := 0;
     v_row bigint := 0;
     v_rows bigint[];
+    v_found integer;
     v_more boolean;
     v_last records;
+    v_end bigint;
+    v_page bigint := setting('page_bytes')::bigint;
     v_mods json;
     v_dels json;
 BEGIN
@@ -834,13 +1088,19 @@ BEGIN
             v_row := n[4];
         END IF;
     END IF;
-    SELECT coalesce(array_agg(record_row ORDER BY seq, record_row), '{}') INTO v_rows FROM (
-        SELECT record_row, seq FROM records WHERE zone_row = a.zone_row AND (seq, record_row) > (v_seq, v_row)
-           AND (NOT v_live_only OR NOT deleted) ORDER BY seq, record_row LIMIT 201) q;
-    v_more := coalesce(array_length(v_rows, 1), 0) > 200;
+    SELECT coalesce(array_agg(record_row ORDER BY seq, record_row) FILTER (WHERE k <= 200 AND before < v_page), '{}'),
+           count(*)
+      INTO v_rows, v_found FROM (
+        SELECT record_row, seq, row_number() OVER w AS k,
+               coalesce(sum(fields_bytes(plain_fields, encrypted_fields)) OVER w, 0)
+                   - fields_bytes(plain_fields, encrypted_fields) AS before
+          FROM records WHERE zone_row = a.zone_row AND (seq, record_row) > (v_seq, v_row)
+           AND (NOT v_live_only OR NOT deleted)
+        WINDOW w AS (ORDER BY seq, record_row)
+         ORDER BY seq, record_row LIMIT 201) q;
+    v_more := v_found > coalesce(array_length(v_rows, 1), 0);
     IF v_more THEN
-        v_rows := v_rows[1:200];
-        SELECT * INTO v_last FROM records WHERE record_row = v_rows[200];
+        SELECT * INTO v_last FROM records WHERE record_row = v_rows[array_length(v_rows, 1)];
     END IF;
     -- The page in one query: only a share needs the slower whole form.
     SELECT coalesce(json_agg(CASE WHEN is_share(r) THEN record_json(r.record_row, v_user)::json ELSE stored_json(r, v_user) END
@@ -853,22 +1113,35 @@ BEGIN
         v_token := format('z1.%s.%s.%s.%s', a.zone_row, CASE WHEN v_live_only THEN 1 ELSE 0 END, v_last.seq,
                           v_last.record_row);
     ELSE
-        v_token := format('z1.%s.0.%s.%s', a.zone_row, (SELECT value FROM meta WHERE key = 'seq'), 9223372036854775807);
+        SELECT coalesce(max(seq), 0) INTO v_end FROM records WHERE zone_row = a.zone_row;
+        v_token := format('z1.%s.0.%s.%s', a.zone_row, greatest(v_end, v_seq), 9223372036854775807);
     END IF;
     RETURN json_build_object('modifications', v_mods, 'deletions', v_dels, 'token', v_token, 'more', v_more,
                              'key', key_json(a.zone_row, a.owner, v_user));
 END
 $f$;
 
+-- One contact a call, and a few calls a minute per login: the directory cannot be read out.
 CREATE OR REPLACE FUNCTION ck_api.look_up_participant(p jsonb) RETURNS jsonb
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
 DECLARE
     v_user text := caller(p ->> 'device');
     v_email text := btrim(coalesce(p ->> 'email', ''), E' \t\n\r\f\v');
     v_raw text := btrim(coalesce(p ->> 'phone', ''), E' \t\n\r\f\v');
     v_phone text := '';
+    v_used integer;
     u users;
 BEGIN
+    -- A refused call undoes its own count, so the budget stays spent until the minute is over.
+    INSERT INTO lookup_budget AS b (user_name, window_start, used) VALUES (v_user, clock_timestamp(), 1)
+        ON CONFLICT (user_name) DO UPDATE
+       SET window_start = CASE WHEN b.window_start < clock_timestamp() - interval '1 minute'
+                               THEN clock_timestamp() ELSE b.window_start END,
+           used = CASE WHEN b.window_start < clock_timestamp() - interval '1 minute' THEN 1 ELSE b.used + 1 END
+    RETURNING used INTO v_used;
+    IF v_used > setting('lookups_per_minute')::integer THEN
+        PERFORM fail(7, 'too many look-ups; try again in a minute');
+    END IF;
     IF v_email = '' THEN
         v_phone := CASE WHEN left(v_raw, 1) = '+' THEN '+' ELSE '' END || regexp_replace(v_raw, '[^0-9]', '', 'g');
     END IF;
@@ -913,20 +1186,20 @@ DECLARE
     v_user text := caller(v_device);
     z record;
     pr participants;
+    v_seq bigint;
 BEGIN
     SELECT * INTO z FROM shared_zone(p ->> 'token');
     IF z.owner <> v_user THEN
         pr := invitation(z.zone_row, v_user);
-        -- Accepting again changes nothing, not even the counter.
+        -- Accepting again changes nothing.
         IF pr.acceptance <> 2 THEN
-            DECLARE
-                v_seq bigint := next_seq();
-            BEGIN
-                UPDATE participants SET acceptance = 2, seq = v_seq, device_id = v_device
-                 WHERE zone_row = z.zone_row AND user_name = v_user;
-                PERFORM touch_share(z.zone_row, v_seq, v_device);
-                PERFORM notify_zone(z.zone_row, v_device);
-            END;
+            PERFORM lock_zones(ARRAY[z.zone_row]);
+            PERFORM lock_users(ARRAY[v_user]);
+            v_seq := next_seq();
+            UPDATE participants SET acceptance = 2, seq = v_seq, device_id = v_device
+             WHERE zone_row = z.zone_row AND user_name = v_user AND NOT removed;
+            PERFORM touch_share(z.zone_row, v_seq, v_device);
+            PERFORM notify_zone(z.zone_row, v_device);
         END IF;
     END IF;
     RETURN jsonb_build_object('owner', z.owner, 'zone', z.zone_name, 'share', record_json(z.share_row, v_user));
@@ -938,10 +1211,8 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
 DECLARE
     v_user text := caller(p ->> 'device');
 BEGIN
-    IF EXISTS (SELECT FROM users WHERE user_name = v_user AND account_public_key IS NULL) THEN
-        PERFORM next_seq();
-        UPDATE users SET account_public_key = decode(p ->> 'key', 'base64') WHERE user_name = v_user;
-    END IF;
+    UPDATE users SET account_public_key = decode(p ->> 'key', 'base64')
+     WHERE user_name = v_user AND account_public_key IS NULL;
     RETURN jsonb_build_object('key', (SELECT encode(account_public_key, 'base64') FROM users WHERE user_name = v_user));
 END
 $f$;
@@ -967,22 +1238,19 @@ BEGIN
     IF coalesce(p ->> 'sealed', '') = '' THEN
         PERFORM fail(12, 'an empty escrow');
     END IF;
-    PERFORM next_seq();
     UPDATE users SET escrow = decode(p ->> 'sealed', 'base64'), escrow_key_id = coalesce(p ->> 'keyID', '')
      WHERE user_name = v_user;
     RETURN '{}';
 END
 $f$;
 
--- Signing in on a device: binds a device nobody holds, or one of the caller's own, to the caller.
+-- Signing in on a device: binds it to the login's user. Bindings are per login, so a device ID
+-- another login uses, or used before signing out, is never taken from it.
 CREATE OR REPLACE FUNCTION ck_api.bind_device(p jsonb) RETURNS jsonb
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
 DECLARE
     v_device text := coalesce(p ->> 'device', '');
     v_user text;
-    v_holder text;
-    v_known boolean;
-    v_seq bigint;
 BEGIN
     PERFORM check_schema();
     SELECT user_name INTO v_user FROM users WHERE login = session_user;
@@ -992,14 +1260,10 @@ BEGIN
     IF v_device = '' THEN
         PERFORM fail(12, 'no device ID');
     END IF;
-    SELECT true, user_name INTO v_known, v_holder FROM devices WHERE device_id = v_device FOR UPDATE;
-    IF v_holder IS NOT NULL AND v_holder <> v_user THEN
-        PERFORM fail(9, 'the device belongs to another account');
-    END IF;
-    IF v_holder IS DISTINCT FROM v_user THEN
-        v_seq := next_seq();
-        INSERT INTO devices (device_id, user_name, label, seq) VALUES (v_device, v_user, coalesce(p ->> 'label', ''), v_seq)
-            ON CONFLICT (device_id) DO UPDATE SET user_name = excluded.user_name, seq = excluded.seq;
+    INSERT INTO devices AS d (device_id, user_name, label, seq, bound)
+    VALUES (v_device, v_user, coalesce(p ->> 'label', ''), next_seq(), true)
+        ON CONFLICT (device_id, user_name) DO UPDATE SET bound = true, seq = excluded.seq WHERE NOT d.bound;
+    IF FOUND THEN
         PERFORM notify_device(v_device);
     END IF;
     RETURN jsonb_build_object('user', v_user);
@@ -1012,7 +1276,7 @@ DECLARE
     v_device text := p ->> 'device';
     v_user text := caller(v_device);
 BEGIN
-    UPDATE devices SET user_name = NULL, seq = next_seq() WHERE device_id = v_device AND user_name = v_user;
+    UPDATE devices SET bound = false, seq = next_seq() WHERE device_id = v_device AND user_name = v_user;
     PERFORM notify_device(v_device);
     RETURN '{}';
 END
@@ -1043,12 +1307,12 @@ BEGIN
     IF v_phone IS NOT NULL AND EXISTS (SELECT FROM users WHERE phone = v_phone) THEN
         PERFORM fail(12, 'a user with this phone number exists');
     END IF;
-    PERFORM next_seq();
     LOOP
         v_name := random_user_name();
         EXIT WHEN NOT EXISTS (SELECT FROM users WHERE user_name = v_name);
     END LOOP;
     EXECUTE format('CREATE ROLE %I LOGIN IN ROLE rovudova_user PASSWORD %L', v_login, p ->> 'verifier');
+    PERFORM apply_client_settings(v_login);
     INSERT INTO users (user_name, login, given_name, family_name, email, phone)
     VALUES (v_name, v_login, coalesce(p ->> 'given', ''), coalesce(p ->> 'family', ''), v_email, v_phone);
     RETURN v_name;
@@ -1066,26 +1330,32 @@ BEGIN
     IF v_name IS NULL THEN
         PERFORM fail(11, 'no such login');
     END IF;
-    v_seq := next_seq();
-    FOR z IN SELECT zone_row FROM zones WHERE owner = v_name AND NOT deleted LOOP
-        PERFORM delete_zone_row(z.zone_row, v_seq, '');
+    FOR z IN SELECT zone_row FROM zones WHERE owner = v_name AND NOT deleted ORDER BY zone_row LOOP
+        PERFORM delete_zone_row(z.zone_row, '');
     END LOOP;
-    FOR z IN SELECT zone_row FROM participants WHERE user_name = v_name AND NOT removed LOOP
+    FOR z IN SELECT zone_row FROM participants WHERE user_name = v_name AND NOT removed ORDER BY zone_row LOOP
+        PERFORM lock_zones(ARRAY[z.zone_row]);
+        PERFORM lock_users(ARRAY[v_name]);
+        v_seq := next_seq();
         PERFORM end_participation(z.zone_row, v_name, v_seq, '');
         PERFORM touch_share(z.zone_row, v_seq, '');
         PERFORM notify_zone(z.zone_row, '');
     END LOOP;
-    PERFORM notify_device(device_id) FROM devices WHERE user_name = v_name;
-    UPDATE devices SET user_name = NULL, seq = v_seq WHERE user_name = v_name;
+    PERFORM notify_device(device_id) FROM devices WHERE user_name = v_name AND bound;
+    UPDATE devices SET bound = false, seq = next_seq() WHERE user_name = v_name AND bound;
     -- The record stays, without its login, so names are never reused and old rows keep their author.
     UPDATE users SET login = NULL, email = NULL, phone = NULL, account_public_key = NULL, escrow = NULL,
            escrow_key_id = NULL WHERE user_name = v_name;
+    DELETE FROM lookup_budget WHERE user_name = v_name;
     EXECUTE format('DROP ROLE IF EXISTS %I', p_login);
 END
 $f$;
 
+-- Binds a device to a user for tools and tests: the device is then that user's alone.
 CREATE OR REPLACE FUNCTION ck_admin.sign_in(p_device text, p_user text, p_label text) RETURNS void
 LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_seq bigint;
 BEGIN
     IF coalesce(p_device, '') = '' THEN
         PERFORM fail(12, 'no device ID');
@@ -1093,9 +1363,12 @@ BEGIN
     IF NOT EXISTS (SELECT FROM users WHERE user_name = p_user) THEN
         PERFORM fail(11, 'no such user');
     END IF;
-    INSERT INTO devices (device_id, user_name, label, seq) VALUES (p_device, p_user, coalesce(p_label, ''), next_seq())
-        ON CONFLICT (device_id) DO UPDATE SET user_name = excluded.user_name,
-           label = CASE WHEN excluded.label = '' THEN devices.label ELSE excluded.label END, seq = excluded.seq;
+    v_seq := next_seq();
+    UPDATE devices SET bound = false, seq = v_seq WHERE device_id = p_device AND user_name <> p_user AND bound;
+    INSERT INTO devices AS d (device_id, user_name, label, seq, bound)
+    VALUES (p_device, p_user, coalesce(p_label, ''), v_seq, true)
+        ON CONFLICT (device_id, user_name) DO UPDATE SET bound = true,
+           label = CASE WHEN excluded.label = '' THEN d.label ELSE excluded.label END, seq = excluded.seq;
     PERFORM notify_device(p_device);
 END
 $f$;
@@ -1103,10 +1376,10 @@ $f$;
 CREATE OR REPLACE FUNCTION ck_admin.sign_out(p_device text) RETURNS void
 LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
 BEGIN
-    UPDATE devices SET user_name = NULL, seq = next_seq() WHERE device_id = p_device;
-    IF NOT FOUND THEN
+    IF NOT EXISTS (SELECT FROM devices WHERE device_id = p_device) THEN
         PERFORM fail(11, 'no such device');
     END IF;
+    UPDATE devices SET bound = false, seq = next_seq() WHERE device_id = p_device AND bound;
     PERFORM notify_device(p_device);
 END
 $f$;
@@ -1124,18 +1397,42 @@ BEGIN
         PERFORM fail(26, 'no such zone');
     END IF;
     -- Written by no device, so every device of the account hears of it.
-    PERFORM delete_zone_row(v_row, next_seq(), '');
+    PERFORM delete_zone_row(v_row, '');
+END
+$f$;
+
+-- Changes one of the store's settings; the time-outs reach every client login at its next
+-- connection.
+CREATE OR REPLACE FUNCTION ck_admin.set_setting(p_name text, p_value text) RETURNS void
+LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_login text;
+BEGIN
+    IF NOT EXISTS (SELECT FROM settings WHERE name = p_name) THEN
+        PERFORM fail(11, 'no such setting');
+    END IF;
+    IF p_name NOT IN ('lock_timeout', 'statement_timeout', 'idle_in_transaction_session_timeout')
+       AND coalesce(p_value, '') !~ '^[1-9][0-9]{0,17}$' THEN
+        PERFORM fail(12, 'this setting is a positive whole number');
+    END IF;
+    UPDATE settings SET value = p_value WHERE name = p_name;
+    FOR v_login IN SELECT login FROM users u JOIN pg_roles r ON r.rolname = u.login LOOP
+        PERFORM apply_client_settings(v_login);
+    END LOOP;
 END
 $f$;
 
 CREATE OR REPLACE FUNCTION ck_admin.dump() RETURNS jsonb
 LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
     SELECT jsonb_build_object(
-        'seq', (SELECT value FROM meta WHERE key = 'seq'),
+        'seq', (SELECT last_value FROM change_seq),
         'users', (SELECT coalesce(jsonb_agg(jsonb_build_object('name', user_name, 'login', login, 'given', given_name,
                       'family', family_name, 'email', email, 'phone', phone) ORDER BY user_name), '[]') FROM users),
-        'devices', (SELECT coalesce(jsonb_agg(jsonb_build_object('device', device_id, 'label', label, 'user', user_name)
-                      ORDER BY device_id), '[]') FROM devices),
+        -- A device once, as the user it is bound to, or nobody.
+        'devices', (SELECT coalesce(jsonb_agg(jsonb_build_object('device', device_id, 'label', label,
+                                                                 'user', CASE WHEN bound THEN user_name END)
+                                              ORDER BY device_id), '[]')
+                      FROM (SELECT DISTINCT ON (device_id) * FROM devices ORDER BY device_id, bound DESC, seq DESC) d),
         'zones', (SELECT coalesce(jsonb_agg(jsonb_build_object(
                       'owner', z.owner, 'name', z.zone_name, 'deleted', z.deleted, 'seq', z.seq,
                       'records', (SELECT coalesce(jsonb_agg(jsonb_build_object('name', r.record_name, 'type', r.record_type,
@@ -1155,10 +1452,47 @@ LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
                       ORDER BY z.owner, z.zone_name, z.zone_row), '[]') FROM zones z))
 $f$;
 
+-- Client logins of a version-1 store get the time-outs too.
+DO $do$
+DECLARE
+    v_login text;
+BEGIN
+    FOR v_login IN SELECT login FROM ck.users u JOIN pg_roles r ON r.rolname = u.login LOOP
+        PERFORM ck.apply_client_settings(v_login);
+    END LOOP;
+END
+$do$;
+
 -- Privileges: clients reach the data only through ck_api -------------------------------------
 REVOKE ALL ON ALL TABLES IN SCHEMA ck FROM PUBLIC;
 REVOKE ALL ON ALL SEQUENCES IN SCHEMA ck FROM PUBLIC;
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA ck, ck_api, ck_admin FROM PUBLIC;
 ALTER DEFAULT PRIVILEGES IN SCHEMA ck, ck_api, ck_admin REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC;
+
+-- The owner role owns the schemas, tables, sequences and functions (the extension's stay its
+-- own), so the API's functions run with no more than the store's rights.
+DO $do$
+DECLARE
+    o record;
+BEGIN
+    FOR o IN SELECT c.oid::regclass AS name, c.relkind FROM pg_class c
+              WHERE c.relnamespace = 'ck'::regnamespace AND c.relkind IN ('r', 'S')
+                AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid
+                                                          AND d.deptype IN ('e', 'a', 'i')) LOOP
+        EXECUTE format('ALTER %s %s OWNER TO rovudova_owner', CASE o.relkind WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END, o.name);
+    END LOOP;
+    FOR o IN SELECT p.oid::regprocedure AS name FROM pg_proc p
+              WHERE p.pronamespace IN ('ck'::regnamespace, 'ck_api'::regnamespace, 'ck_admin'::regnamespace)
+                AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid
+                                                          AND d.deptype = 'e') LOOP
+        EXECUTE format('ALTER FUNCTION %s OWNER TO rovudova_owner', o.name);
+    END LOOP;
+END
+$do$;
+ALTER SCHEMA ck OWNER TO rovudova_owner;
+ALTER SCHEMA ck_api OWNER TO rovudova_owner;
+ALTER SCHEMA ck_admin OWNER TO rovudova_owner;
+REVOKE ALL ON SCHEMA ck, ck_api, ck_admin FROM PUBLIC;
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA ck TO rovudova_owner;
 GRANT USAGE ON SCHEMA ck_api TO rovudova_user;
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA ck_api TO rovudova_user;

@@ -5,9 +5,12 @@
 //   rovudova-cloud --db FILE sign-out DEVICE
 //   rovudova-cloud --db FILE delete-zone USER ZONE
 //   rovudova-cloud --db FILE dump
-//   rovudova-cloud --server CONNINFO init | create-user LOGIN [--given G] [--family F] [--email E] [--phone P]
-//                  | delete-user LOGIN | dump
-//     (the server store, for its operator: CONNINFO is a libpq connection string)
+//   rovudova-cloud --server CONNINFO [--password-stdin | --password-file FILE]
+//                  init | create-user LOGIN [--given G] [--family F] [--email E] [--phone P]
+//                  | delete-user LOGIN | set NAME VALUE | dump
+//     (the server store, for its operator: CONNINFO is a libpq connection string without a
+//     password, which other users could read in the arguments; the password comes from
+//     standard input or a file. A server reached over TCP needs verified TLS.)
 //   rovudova-cloud account --data-dir DIR --config-dir DIR status | sign-in | enter-code
 //     (the account service's commands, built from Rovudova/Sync/tool)
 //
@@ -21,6 +24,8 @@
 #include "ToolOutput.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -36,10 +41,12 @@ constexpr char kUsage[] =
     "  sign-out DEVICE\n"
     "  delete-zone USER ZONE\n"
     "  dump\n"
-    "rovudova-cloud --server CONNINFO LỆNH\n"
+    "rovudova-cloud --server CONNINFO [--password-stdin | --password-file TỆP] LỆNH\n"
     "  init\n"
     "  create-user LOGIN [--given TÊN] [--family HỌ] [--email E] [--phone SĐT]\n"
     "  delete-user LOGIN\n"
+    "  set TÊN GIÁ_TRỊ   (lock_timeout, statement_timeout, idle_in_transaction_session_timeout,\n"
+    "                     record_bytes, page_bytes, zone_bytes, lookups_per_minute)\n"
     "  dump\n"
     "rovudova-cloud account --data-dir THƯ_MỤC --config-dir THƯ_MỤC status | sign-in | enter-code\n";
 
@@ -86,13 +93,51 @@ ck::UserInfo takeUserInfo(QStringList &args, bool &missing)
     return info;
 }
 
+// The operator's password: one line of standard input or of a file, never an argument.
+std::optional<QString> readPassword(QStringList &args, bool &missing, QString &problem)
+{
+    const std::optional<QString> file = takeOption(args, QStringLiteral("--password-file"), missing);
+    const bool fromInput = args.removeAll(QStringLiteral("--password-stdin")) > 0;
+    if (file && fromInput) {
+        problem = QStringLiteral("chỉ một trong --password-stdin và --password-file");
+        return std::nullopt;
+    }
+    if (fromInput) {
+        QTextStream in(stdin);
+        return in.readLine();
+    }
+    if (file) {
+        QFile source(*file);
+        if (!source.open(QIODevice::ReadOnly)) {
+            problem = QStringLiteral("không đọc được %1").arg(*file);
+            return std::nullopt;
+        }
+        return QString::fromUtf8(source.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    }
+    return QString();
+}
+
 // The server store's operator commands, over the operator's own connection.
 int runServer(const QString &conninfo, QStringList args)
 {
     bool missing = false;
+    QString problem;
+    const std::optional<QMap<QString, QString>> options = ck::ServerAddress::parseConninfo(conninfo);
+    if (!options)
+        return fail(QStringLiteral("không đọc được CONNINFO"));
+    if (options->contains(QStringLiteral("password")))
+        return fail(QStringLiteral("mật khẩu không được nằm trong tham số (người khác đọc được): dùng --password-stdin"
+                                   " hoặc --password-file"));
+    std::optional<QString> password = readPassword(args, missing, problem);
+    if (!password)
+        return fail(problem);
+    if (missing || args.isEmpty())
+        return fail(QStringLiteral("thiếu lệnh hoặc giá trị sau một tuỳ chọn"));
     const QString command = args.takeFirst();
     ck::ServerAddress address;
     address.conninfo = conninfo;
+    address.password = *password;
+    password->fill(QLatin1Char(' '));
     ck::PostgresBackend server(address);
     if (command == QLatin1String("init")) {
         if (!args.isEmpty())
@@ -121,6 +166,12 @@ int runServer(const QString &conninfo, QStringList args)
         if (args.size() != 1)
             return fail(QStringLiteral("cần đúng một LOGIN"));
         server.deleteLogin(args.first());
+        return 0;
+    }
+    if (command == QLatin1String("set")) {
+        if (args.size() != 2)
+            return fail(QStringLiteral("cần TÊN và GIÁ_TRỊ"));
+        server.setSetting(args.at(0), args.at(1));
         return 0;
     }
     if (command == QLatin1String("dump")) {
