@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -28,23 +30,24 @@ bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
     }
 }
 
-// A connected socket to `address`, or -1 with errno set.
+// A connected socket to `address`, or -1 with errno set. A listener whose queue is full is
+// waited for, up to `deadline`: the kernel lets the connection in as soon as the instance
+// took one from its queue (a burst of clicked links fills it in a moment). The socket is
+// non-blocking once connected.
 int connectOnce(const sockaddr_un &address, const QDeadlineTimer &deadline)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+    const qint64 remainingMs = std::max<qint64>(1, deadline.remainingTime());
+    const timeval wait{time_t(remainingMs / 1000), suseconds_t(remainingMs % 1000 * 1000)};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    int result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    while (result != 0 && errno == EINTR && !deadline.hasExpired())
+        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    if (result == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) == 0)
         return fd;
-    int error = errno;
-    if (error == EINPROGRESS || error == EAGAIN) {
-        // The listener's queue is full for a moment: wait until the connection is made.
-        int result = 0;
-        socklen_t length = sizeof result;
-        if (waitFor(fd, POLLOUT, deadline) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &length) == 0
-            && result == 0)
-            return fd;
-    }
+    const int error = errno;
     ::close(fd);
     errno = error;
     return -1;
@@ -61,19 +64,30 @@ InstanceConnection InstanceConnection::open(const QString &serverPath, const QDe
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     int fd = -1;
+    auto pause = std::chrono::milliseconds(1);
     for (;;) {
         fd = connectOnce(address, deadline);
         if (fd >= 0)
             break;
         const int error = errno;
-        const bool notYet = error == ENOENT || error == ECONNREFUSED || error == EAGAIN || error == EINPROGRESS;
-        if (!waitForListener || !notYet || deadline.hasExpired())
+        // Still full when the wait ran out, or nobody listening yet.
+        const bool busy = error == EAGAIN || error == EWOULDBLOCK;
+        const bool notYet = error == ENOENT || error == ECONNREFUSED;
+        if (!(busy || (waitForListener && notYet)) || deadline.hasExpired())
             return {-1, State::nobody};
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto left = std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+        std::this_thread::sleep_for(std::min(pause, left));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
     // The kernel recorded who listens when the socket was made to listen: nobody can forge it.
+    // Only a listener whose user is known to be another is one: any other failure to tell is
+    // no connection at all.
     const std::optional<PeerCredentials> listener = peerCredentials(fd);
-    if (!listener || listener->uid != ::getuid()) {
+    if (!listener) {
+        ::close(fd);
+        return {-1, State::nobody};
+    }
+    if (listener->uid != ::getuid()) {
         ::close(fd);
         return {-1, State::anotherUser};
     }

@@ -20,14 +20,16 @@ public:
     enum class State {
         // A listener of this user took the connection.
         connected,
-        // No socket, nobody listening on it, or any other failure to connect.
+        // No socket, nobody listening on it, a queue still full at the deadline, or any other
+        // failure to connect.
         nobody,
-        // The listener runs as another user (or its user cannot be told): nothing goes to it.
+        // The kernel says the listener runs as another user: nothing goes to it.
         anotherUser,
     };
 
-    // Connects to `serverPath`. With `waitForListener` it keeps trying while nobody listens
-    // until `deadline`: an instance that has just taken the lock opens its socket a moment later.
+    // Connects to `serverPath`. A listener whose queue is full is waited for until `deadline`;
+    // with `waitForListener` it also keeps trying while nobody listens: an instance that has just
+    // taken the lock opens its socket a moment later.
     static InstanceConnection open(const QString &serverPath, const QDeadlineTimer &deadline, bool waitForListener);
 
     State state() const { return m_state; }

@@ -68,8 +68,14 @@ bool SingleInstance::forward(const QString &serverPath, const ForwardedStart &st
 
 void SingleInstance::receive()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection())
+    // Beyond the bound the others wait their turn in the queue (a burst of clicked links), and
+    // their starts keep waiting until the instance takes them.
+    while (m_clients < m_limits.maxClients) {
+        QLocalSocket *socket = m_server->nextPendingConnection();
+        if (!socket)
+            return;
         serve(socket);
+    }
 }
 
 void SingleInstance::serve(QLocalSocket *socket)
@@ -82,14 +88,11 @@ void SingleInstance::serve(QLocalSocket *socket)
         socket->deleteLater();
         return;
     }
-    if (m_clients >= m_limits.maxClients) {
-        qCWarning(lcApp) << "too many forwarding connections at once: one dropped";
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
     ++m_clients;
-    connect(socket, &QObject::destroyed, this, [this] { --m_clients; });
+    connect(socket, &QObject::destroyed, this, [this] {
+        --m_clients;
+        receive();
+    });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // Never more in memory than one line may hold.
     socket->setReadBufferSize(m_limits.maxLineBytes + 1);
@@ -102,7 +105,7 @@ void SingleInstance::serve(QLocalSocket *socket)
     });
     deadline->start(m_limits.deadlineMs);
     const qsizetype maxLine = m_limits.maxLineBytes;
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, maxLine] {
+    const auto take = [this, socket, maxLine] {
         if (!socket->canReadLine()) {
             if (socket->bytesAvailable() > maxLine) {
                 qCWarning(lcApp) << "a forwarding client sent a line too long: dropped";
@@ -126,5 +129,9 @@ void SingleInstance::serve(QLocalSocket *socket)
             return;
         }
         Q_EMIT forwarded(*start);
-    });
+    };
+    connect(socket, &QLocalSocket::readyRead, this, take);
+    // A client that waited its turn may have sent its line already: read as it came in.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(socket, take, Qt::QueuedConnection);
 }

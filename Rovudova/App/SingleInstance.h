@@ -17,7 +17,8 @@ class QLocalSocket;
 //
 // The listening side trusts nobody: a peer of another user is dropped before a byte is read,
 // a client gets one line of at most `maxLineBytes` within `deadlineMs`, and at most
-// `maxClients` are served at once, so no client can hold the instance up or fill its memory.
+// `maxClients` are served at once (the others wait in the queue until one ends), so no client
+// can hold the instance up or fill its memory.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:

@@ -3,7 +3,7 @@
 // With an instance of this user listening, the request is handed over and nothing else runs;
 // otherwise the launcher becomes the application (the same process, the same arguments, the
 // same standard input), also when the socket is left from a crash, belongs to another user
-// or is dropped by a busy instance after the text was read.
+// or is dropped by an instance on its way out after the text was read.
 
 #include "../ThrowawayUser.h"
 
@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -117,11 +119,17 @@ private Q_SLOTS:
         QSignalSpy forwarded(&instance, &SingleInstance::forwarded);
         ThrowawayUser user;
         ListenerAs foreign;
+        QLocalServer dropping;
         if (peer == u"instance"_s) {
             QVERIFY(instance.acquire() && instance.listen());
         } else if (peer == u"busy"_s) {
-            // The instance's own refusal of a connection beyond its bound, before it reads.
-            QVERIFY(instance.acquire() && instance.listen({.maxLineBytes = 4096, .deadlineMs = 2000, .maxClients = 0}));
+            // An instance on its way out: it takes the connection and drops it unread.
+            QVERIFY(instance.acquire());
+            QVERIFY(dropping.listen(layout.serverPath()));
+            QObject::connect(&dropping, &QLocalServer::newConnection, &dropping, [&dropping] {
+                while (QLocalSocket *socket = dropping.nextPendingConnection())
+                    socket->abort();
+            });
         } else if (peer == u"stale"_s) {
             QVERIFY(leaveStaleSocket(layout.serverPath()));
         } else if (peer == u"another user"_s) {

@@ -7,6 +7,7 @@
 #include "LaunchRequest.h"
 #include "SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -17,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cstring>
 #include <grp.h>
 #include <sys/socket.h>
@@ -147,20 +149,66 @@ private Q_SLOTS:
         QCOMPARE(f.spy.size(), 1);
     }
 
-    // More clients than the bound at once: the surplus is dropped at once, the instance serves
-    // the others.
-    void surplusClientsAreDropped()
+    // More clients than the bound at once: the surplus waits its turn instead of being
+    // dropped, and is served as soon as a slot frees.
+    void surplusClientsWaitTheirTurn()
     {
         Instance f;
-        QVERIFY(f.start({.maxLineBytes = 4096, .deadlineMs = 3000, .maxClients = 2}));
+        QVERIFY(f.start({.maxLineBytes = 4096, .deadlineMs = 500, .maxClients = 2}));
         std::vector<std::unique_ptr<QLocalSocket>> idle;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             idle.push_back(std::make_unique<QLocalSocket>());
             idle.back()->connectToServer(f.instance.serverPath());
             QVERIFY(idle.back()->waitForConnected(2000));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(idle.back()->state(), QLocalSocket::UnconnectedState, 2000);
-        QCOMPARE(idle.front()->state(), QLocalSocket::ConnectedState);
+        // Both slots are held by clients that send nothing; the start waits for one of them
+        // to be dropped at its deadline, then arrives.
+        QVERIFY(forwardWhileServing(f.instance.serverPath(), ForwardedStart{{u"rovudova://agent"_s}, {}}));
+        QCOMPARE(f.spy.size(), 1);
+        QCOMPARE(f.received().arguments, QStringList{u"rovudova://agent"_s});
+    }
+
+    // A burst of clicked links fills the socket's queue many times over: every one of them
+    // arrives, none is taken for a listener of another user, none is lost. Each client runs
+    // the launcher's own steps (connect without waiting for a listener, then hand over).
+    void aThousandSimultaneousLinksAllArrive()
+    {
+        Instance f;
+        QVERIFY(f.start());
+        constexpr int count = 1000;
+        std::atomic<int> handedOver{0};
+        std::atomic<int> anotherUser{0};
+        std::atomic<bool> go{false};
+        std::vector<std::unique_ptr<QThread>> threads;
+        const QString path = f.instance.serverPath();
+        for (int i = 0; i < count; ++i) {
+            threads.emplace_back(QThread::create([&, i] {
+                while (!go.load())
+                    QThread::yieldCurrentThread();
+                const QDeadlineTimer deadline(20000);
+                InstanceConnection connection = InstanceConnection::open(path, deadline, false);
+                if (connection.state() == InstanceConnection::State::anotherUser)
+                    ++anotherUser;
+                const ForwardedStart start{{u"rovudova://safety?n=%1"_s.arg(i)}, {}};
+                if (connection.state() == InstanceConnection::State::connected && connection.handOver(start, deadline))
+                    ++handedOver;
+            }));
+            threads.back()->setStackSize(256 * 1024);
+            threads.back()->start();
+        }
+        go = true;
+        QVERIFY(QTest::qWaitFor([&] { return std::all_of(threads.begin(), threads.end(),
+                                                         [](const auto &t) { return t->isFinished(); }); },
+                                60000));
+        for (const auto &thread : threads)
+            thread->wait();
+        QCOMPARE(anotherUser.load(), 0);
+        QCOMPARE(handedOver.load(), count);
+        QCOMPARE(f.spy.size(), count);
+        QSet<QString> links;
+        for (int i = 0; i < count; ++i)
+            links.insert(f.received(i).arguments.value(0));
+        QCOMPARE(links.size(), count);
     }
 
     void anotherUserIsRefusedBeforeAnythingIsRead()
