@@ -3,11 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace {
-
-// A scheme, then a colon: [A-Za-z][A-Za-z0-9+.-]*: (by hand: a regular expression would be
-// compiled at every start of the launcher, for one word).
-bool looksLikeURL(const QString &text)
+// By hand: a regular expression would be compiled at every start of the launcher, for one word.
+bool LaunchRequest::looksLikeURL(const QString &text)
 {
     const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
     if (text.isEmpty() || !letter(text.front()))
@@ -21,8 +18,6 @@ bool looksLikeURL(const QString &text)
     }
     return false;
 }
-
-} // namespace
 
 Result<LaunchRequest> LaunchRequest::parse(const QStringList &arguments)
 {

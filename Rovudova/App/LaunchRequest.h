@@ -33,6 +33,9 @@ struct LaunchRequest {
     // "--quick-save", is an error with a message for the user.
     static Result<LaunchRequest> parse(const QStringList &arguments);
 
+    // Whether a word is taken for a link: a scheme, then a colon ([A-Za-z][A-Za-z0-9+.-]*:).
+    static bool looksLikeURL(const QString &text);
+
     // The quick-save text read from standard input: at most this many bytes (UTF-8).
     static constexpr qsizetype maxInputBytes = 1024 * 1024;
     // Standard input, read to its end: the text without one final line feed (what `echo`

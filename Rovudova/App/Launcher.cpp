@@ -6,8 +6,11 @@
 // in libexec/rovudova/ once installed) in its own process with the same arguments and the same
 // standard input, and that program takes the lock and decides everything as when it is started
 // itself (a start racing this one, an instance still opening its socket, a lock left behind).
+// A word that may hold a value (a link's) is blanked in this process's arguments at once and
+// reaches the application in a file in memory, never on its command line.
 
 #include "InstanceConnection.h"
+#include "LaunchArguments.h"
 #include "LaunchRequest.h"
 #include "Logging.h"
 #include "Paths.h"
@@ -19,8 +22,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -50,31 +53,37 @@ QString ownFolder()
 // this program took off standard input reaches the application as if it had read it itself.
 bool giveBackStandardInput(const QByteArray &bytes)
 {
-    const int fd = ::memfd_create("rovudova-input", MFD_CLOEXEC);
+    const int fd = LaunchArguments::memoryFile(bytes, false);
     if (fd < 0)
         return false;
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        written += n;
-    }
     // dup2 clears close-on-exec on the copy.
-    const bool given = ::lseek(fd, 0, SEEK_SET) == 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
+    const bool given = ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
     ::close(fd);
     return given;
 }
 
-int becomeTheApplication(char *argv[])
+// Executes the application with the arguments of this start. The words that may hold a value
+// stay out of its command line: they reach it in a file in memory named by "--arguments-fd".
+int becomeTheApplication(char *argv[], const QStringList &arguments, const QList<bool> &hidden)
 {
     const QString program = Paths::helperProgram(QString::fromLatin1(applicationProgram), ownFolder());
     // argv[0] stays: the windows keep the class the desktop entry names (StartupWMClass).
-    ::execv(QFile::encodeName(program).constData(), argv);
+    std::vector<char *> shown{argv[0]};
+    QByteArray descriptor;
+    if (hidden.contains(true)) {
+        const int fd = LaunchArguments::memoryFile(ForwardedStart{arguments, std::nullopt}.toLine(), true);
+        if (fd < 0)
+            return failWith(QStringLiteral("cannot hand the arguments on: %1").arg(QString::fromLocal8Bit(std::strerror(errno))), 1);
+        descriptor = QByteArray::number(fd);
+        shown.push_back(const_cast<char *>(LaunchArguments::handOverOption));
+        shown.push_back(descriptor.data());
+    }
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (!hidden.value(i))
+            shown.push_back(argv[i + 1]);
+    }
+    shown.push_back(nullptr);
+    ::execv(QFile::encodeName(program).constData(), shown.data());
     return failWith(QStringLiteral("cannot start %1: %2").arg(program, QString::fromLocal8Bit(std::strerror(errno))), 1);
 }
 
@@ -84,9 +93,10 @@ int main(int argc, char *argv[])
 {
     // It may hold a key's text from standard input.
     ProcessHardening::apply();
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList arguments = LaunchArguments::words(argc, argv);
+    // Read, then gone from what other users see of this process.
+    const QList<bool> hidden = LaunchArguments::privateWords(arguments);
+    LaunchArguments::hide(argc, argv, hidden);
     const Result<LaunchRequest> request = LaunchRequest::parse(arguments);
     if (!request)
         return failWith(request.errorMessage(), 2);
@@ -115,5 +125,5 @@ int main(int argc, char *argv[])
         if (bytes && !giveBackStandardInput(*bytes))
             return failWith(QStringLiteral("cannot hand standard input on: %1").arg(QString::fromLocal8Bit(std::strerror(errno))), 1);
     }
-    return becomeTheApplication(argv);
+    return becomeTheApplication(argv, arguments, hidden);
 }

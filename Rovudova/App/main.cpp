@@ -31,6 +31,7 @@
 #include "FileManager.h"
 #include "GlobalHotKey.h"
 #include "GuiMainWindowHost.h"
+#include "LaunchArguments.h"
 #include "LaunchRequest.h"
 #include "LeakScanner.h"
 #include "Logging.h"
@@ -71,9 +72,11 @@ int main(int argc, char *argv[])
     QElapsedTimer sinceStart;
     sinceStart.start();
     ProcessHardening::apply();
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // The launcher's words come in memory; words given here directly are read, then blanked in
+    // what other users see of this process (a link's value above all).
+    const std::optional<QStringList> handedOver = LaunchArguments::takeHandedOver(argc, argv);
+    const QStringList arguments = handedOver ? *handedOver : LaunchArguments::words(argc, argv);
+    LaunchArguments::hide(argc, argv, LaunchArguments::privateWords(LaunchArguments::words(argc, argv)));
     const Result<LaunchRequest> request = LaunchRequest::parse(arguments);
     if (!request)
         return failWith(request.errorMessage(), 2);

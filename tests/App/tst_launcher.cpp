@@ -7,8 +7,10 @@
 
 #include "../ThrowawayUser.h"
 
+#include "LaunchArguments.h"
 #include "SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -17,6 +19,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -42,14 +45,18 @@ struct Layout {
         if (!QDir().mkpath(root + u"/bin"_s) || !QDir().mkpath(root + u"/libexec/rovudova"_s)
             || !QDir().mkpath(dataFolder()) || !QFile::copy(QStringLiteral(LAUNCHER_PATH), launcher))
             return false;
-        // The stand-in: its process id, its arguments and all of its standard input.
+        // The stand-in: its process id, its command line as other users see it, the arguments
+        // handed over in memory, its other arguments and all of its standard input.
         QFile script(application);
         if (!script.open(QIODevice::WriteOnly))
             return false;
+        const QByteArray at = "'" + QFile::encodeName(root) + "/";
         script.write("#!/bin/sh\n"
-                     "echo $$ > '" + QFile::encodeName(root) + "/started'\n"
-                     "printf '%s\\n' \"$@\" > '" + QFile::encodeName(root) + "/arguments'\n"
-                     "cat > '" + QFile::encodeName(root) + "/input'\n");
+                     "echo $$ > " + at + "started'\n"
+                     "tr '\\0' ' ' < /proc/$$/cmdline > " + at + "cmdline'\n"
+                     "if [ \"$1\" = --arguments-fd ]; then eval \"cat <&$2\" > " + at + "handed'; shift 2; fi\n"
+                     "printf '%s\\n' \"$@\" > " + at + "arguments'\n"
+                     "cat > " + at + "input'\n");
         script.close();
         return QFile::setPermissions(application, QFile::permissions(application) | QFileDevice::ExeOwner)
                && QFile::setPermissions(launcher, QFile::permissions(launcher) | QFileDevice::ExeOwner);
@@ -97,11 +104,14 @@ private Q_SLOTS:
         // A made-up value of the right shape (fake key), with the line feeds a pipe may carry.
         const QByteArray key = "ghp_FAKEfakeFAKEfakeFAKElaunchFAKE0042\n\n";
         const QStringList fromInput{u"--quick-save"_s, u"--stdin"_s};
-        const QStringList link{u"rovudova://save?value=abc"_s};
+        const QStringList link{u"rovudova://save?value=sk-FAKE-cmdline-0042"_s};
         QTest::newRow("instance: a link") << u"instance"_s << link << QByteArray();
         QTest::newRow("instance: text from standard input") << u"instance"_s << fromInput << key;
         QTest::newRow("nobody: a link") << u"nobody"_s << link << QByteArray("left alone");
         QTest::newRow("nobody: text from standard input") << u"nobody"_s << fromInput << key;
+        QTest::newRow("nobody: a link among the window's words")
+            << u"nobody"_s << QStringList{u"-tab"_s, u"safety"_s, link.first(), u"--open-safety"_s, u"stray-FAKE-word"_s}
+            << QByteArray();
         QTest::newRow("socket left by a crash") << u"stale"_s << fromInput << key;
         QTest::newRow("listener of another user") << u"another user"_s << fromInput << key;
         QTest::newRow("instance drops the connection") << u"busy"_s << fromInput << key;
@@ -149,6 +159,20 @@ private Q_SLOTS:
         const qint64 pid = launcher.processId();
         launcher.write(input);
         launcher.closeWriteChannel();
+        if (peer == u"instance"_s && arguments.value(0).contains(u"value="_s)) {
+            // Handing over waits for this thread's event loop, which does not turn here: the
+            // launcher blanks the link in its own command line while it still runs.
+            QFile cmdline(u"/proc/%1/cmdline"_s.arg(pid));
+            const auto shows = [&] {
+                cmdline.close();
+                return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+            };
+            const QDeadlineTimer deadline(20000);
+            while (shows().contains("sk-FAKE-cmdline-0042") && !deadline.hasExpired())
+                QThread::usleep(500);
+            QVERIFY(shows().startsWith(QFile::encodeName(layout.root + u"/bin/rovudova"_s)));
+            QVERIFY(!shows().contains("sk-FAKE"));
+        }
         QVERIFY(QTest::qWaitFor([&] { return launcher.state() == QProcess::NotRunning; }, 20000));
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launcher.exitCode(), 0);
@@ -166,7 +190,20 @@ private Q_SLOTS:
         QCOMPARE(forwarded.size(), 0);
         // Became the application: its own process, its arguments, every byte of its input.
         QCOMPARE(layout.recorded("started").trimmed(), QByteArray::number(pid));
-        QCOMPARE(layout.recorded("arguments"), arguments.join(u'\n').toLocal8Bit() + '\n');
+        // The words that may hold a value came in memory, never on its command line.
+        const QList<bool> hidden = LaunchArguments::privateWords(arguments);
+        QStringList shown;
+        for (qsizetype i = 0; i < arguments.size(); ++i) {
+            if (!hidden.at(i))
+                shown.append(arguments.at(i));
+            else
+                QVERIFY2(!layout.recorded("cmdline").contains(arguments.at(i).toLocal8Bit()), "a value on the command line");
+        }
+        QCOMPARE(layout.recorded("arguments"), shown.join(u'\n').toLocal8Bit() + '\n');
+        if (hidden.contains(true))
+            QCOMPARE(ForwardedStart::fromLine(layout.recorded("handed")), (ForwardedStart{arguments, std::nullopt}));
+        else
+            QCOMPARE(layout.recorded("handed"), QByteArray("(none)"));
         QCOMPARE(layout.recorded("input"), input);
         if (peer == u"another user"_s)
             QCOMPARE(foreign.received(), QByteArray());

@@ -50,12 +50,26 @@ QByteArray ask(const QByteArray &line)
     return reply;
 }
 
+// The processes whose command line, as every user may read it, holds `text`.
+QStringList commandLinesHolding(const QByteArray &text)
+{
+    QStringList found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isProcess = false;
+        entry.toLongLong(&isProcess);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (isProcess && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(text))
+            found.append(entry);
+    }
+    return found;
+}
+
 struct App {
     QProcess process;
-    bool start()
+    bool start(const QString &program = QStringLiteral(ROVUDOVA_PATH), const QStringList &arguments = {})
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(ROVUDOVA_PATH), {});
+        process.start(program, arguments);
         return process.waitForStarted();
     }
     bool waitForSocket() const
@@ -95,6 +109,28 @@ private Q_SLOTS:
         QVERIFY(first.process.waitForFinished(20000));
         QCOMPARE(first.process.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(socketPath()));
+    }
+
+    // A link's value is on no command line of the running application, whether the launcher
+    // started it or it was started directly.
+    void aLinksValueStaysOffTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("through the launcher") << QStringLiteral(ROVUDOVA_PATH);
+        QTest::newRow("the application itself") << QStringLiteral(ROVUDOVA_APP_PATH);
+    }
+
+    void aLinksValueStaysOffTheCommandLine()
+    {
+        QFETCH(QString, program);
+        // A made-up value; the test's own command line never holds it.
+        const QByteArray value = "sk-FAKE-" + QByteArray::number(::getpid()) + "-onthecommandline";
+        App app;
+        QVERIFY(app.start(program, {QStringLiteral("rovudova://save?value=") + QString::fromLatin1(value)}));
+        // Answering on its socket: well past its first steps.
+        QVERIFY(QTest::qWaitFor([] { return ask("PING\n") == "OK cG9uZw==\n"; }, 20000));
+        QCOMPARE(app.process.state(), QProcess::Running);
+        QCOMPARE(commandLinesHolding(value), QStringList());
     }
 
     void startsAfterACrash()

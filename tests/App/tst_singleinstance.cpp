@@ -4,6 +4,7 @@
 
 #include "../ThrowawayUser.h"
 
+#include "LaunchArguments.h"
 #include "LaunchRequest.h"
 #include "SingleInstance.h"
 
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -293,6 +295,54 @@ private Q_SLOTS:
             QCOMPARE(parsed.value(), request);
         else
             QCOMPARE(parsed.errorMessage(), error);
+    }
+
+    // The words kept off the command line: links wherever they stand, and words that are no
+    // option and no single-dash option's value.
+    void privateWords_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QList<bool>>("hidden");
+        QTest::newRow("a link") << QStringList{u"rovudova://save?value=abc"_s} << QList<bool>{true};
+        QTest::newRow("the window's words") << QStringList{u"-tab"_s, u"safety"_s, u"-noAutoUnlock"_s}
+                                            << QList<bool>{false, false, false};
+        QTest::newRow("Qt's options") << QStringList{u"-platform"_s, u"xcb"_s} << QList<bool>{false, false};
+        QTest::newRow("a link after a single-dash word") << QStringList{u"-noAutoUnlock"_s, u"rovudova://save?value=x"_s}
+                                                         << QList<bool>{false, true};
+        QTest::newRow("a word after a long option") << QStringList{u"--quick-save"_s, u"sk-FAKE-typed-here"_s}
+                                                    << QList<bool>{false, true};
+        QTest::newRow("options") << QStringList{u"--quick-save"_s, u"--stdin"_s} << QList<bool>{false, false};
+    }
+
+    void privateWords()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QList<bool>, hidden);
+        QCOMPARE(LaunchArguments::privateWords(arguments), hidden);
+    }
+
+    // The application reads the words the launcher handed it in memory, and the option that
+    // named them is gone from what the window's code sees.
+    void handedOverArguments()
+    {
+        const QStringList arguments{u"-tab"_s, u"safety"_s, u"rovudova://save?value=abc"_s};
+        const int fd = LaunchArguments::memoryFile(ForwardedStart{arguments, std::nullopt}.toLine(), false);
+        QVERIFY(fd >= 0);
+        QByteArray descriptor = QByteArray::number(fd);
+        char program[] = "rovudova-app", option[] = "--arguments-fd", tab[] = "-tab", safety[] = "safety";
+        char *argv[] = {program, option, descriptor.data(), tab, safety, nullptr};
+        int argc = 5;
+        QCOMPARE(LaunchArguments::takeHandedOver(argc, argv), std::optional<QStringList>(arguments));
+        QCOMPARE(argc, 3);
+        QCOMPARE(LaunchArguments::words(argc, argv), (QStringList{u"-tab"_s, u"safety"_s}));
+        QCOMPARE(argv[3], nullptr);
+        // Read once and closed.
+        QCOMPARE(::fcntl(fd, F_GETFD), -1);
+
+        char *plain[] = {program, tab, safety, nullptr};
+        int plainCount = 3;
+        QCOMPARE(LaunchArguments::takeHandedOver(plainCount, plain), std::nullopt);
+        QCOMPARE(plainCount, 3);
     }
 };
 
