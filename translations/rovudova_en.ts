@@ -2879,6 +2879,10 @@ Don&apos;t have Rovudova yet? %@</translation>
         <source>Key quá lớn để đồng bộ (tối đa 64 KiB)</source>
         <translation>The key is too large to sync (at most 64 KiB)</translation>
     </message>
+    <message>
+        <source>Lưu nhanh mới sẽ mở khi bạn lưu hoặc đóng bản đang nhập</source>
+        <translation>The new quick save opens once you save or close the one you are typing</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>

@@ -6,6 +6,7 @@
 #include "Clipboard.h"
 #include "GuiMainWindowHost.h"
 #include "Localization.h"
+#include "Logging.h"
 #include "MainWindowHost.h"
 #include "OneShotTimer.h"
 #include "PasswordGenerator.h"
@@ -149,6 +150,20 @@ void AppRouter::setQuickSave(std::optional<QuickSaveRequest> request)
 {
     if (request == m_quickSave)
         return;
+    if (request && m_quickSave && m_draftEdited) {
+        // What the user typed is never thrown away by a link, a second start or the hot key.
+        if (m_queuedQuickSaves.size() >= maxQueuedQuickSaves) {
+            qCWarning(lcApp) << "too many quick saves waiting: the newest is dropped";
+            return;
+        }
+        m_queuedQuickSaves.append(std::move(*request));
+        m_services.toaster.show(Tr::tr("Lưu nhanh mới sẽ mở khi bạn lưu hoặc đóng bản đang nhập"),
+                                QStringLiteral("hourglass"));
+        return;
+    }
+    m_draftEdited = false;
+    if (!request && !m_queuedQuickSaves.isEmpty())
+        request = m_queuedQuickSaves.takeFirst();
     m_quickSave = std::move(request);
     Q_EMIT quickSaveChanged();
 }

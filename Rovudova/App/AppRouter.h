@@ -9,7 +9,9 @@
 // C++ (AppRouter::shared(), main thread only):
 //   openTab()/setOpenTab(std::optional<CYTab>)            one-shot: the root view applies, then clears
 //   quickSave()/setQuickSave(std::optional<QuickSaveRequest>)  one-shot: the editor sheet in
-//                                                         quick-save mode while set
+//                                                         quick-save mode while set; a
+//                                                         request waits while the shown
+//                                                         draft was changed (setQuickSaveDraftEdited)
 //   selectedSecret()/setSelectedSecret(std::optional<QUuid>)  read by the vault screen
 //   showGuide()/setShowGuide(bool)                        the quick guide sheet
 //   openTeam()/setOpenTeam(std::optional<QString>)        a team id, "owner/zone"
@@ -131,7 +133,15 @@ public:
     std::optional<CYTab> openTab() const { return m_openTab; }
     void setOpenTab(std::optional<CYTab> tab);
     const std::optional<QuickSaveRequest> &quickSave() const { return m_quickSave; }
+    // A new request replaces the one shown, unless the user changed that one's draft: then it
+    // waits its turn (in order, at most `maxQueuedQuickSaves`) and opens once the editor
+    // closed, with a toast that says so. None closes the editor and opens the next waiting.
     void setQuickSave(std::optional<QuickSaveRequest> request);
+    static constexpr qsizetype maxQueuedQuickSaves = 8;
+    const QList<QuickSaveRequest> &queuedQuickSaves() const { return m_queuedQuickSaves; }
+    // The quick-save editor tells whether the user changed its draft.
+    void setQuickSaveDraftEdited(bool edited) { m_draftEdited = edited && m_quickSave; }
+    bool isQuickSaveDraftEdited() const { return m_draftEdited; }
     std::optional<QUuid> selectedSecret() const { return m_selectedSecret; }
     void setSelectedSecret(std::optional<QUuid> id);
     bool showGuide() const { return m_showGuide; }
@@ -189,6 +199,8 @@ private:
     Services m_services;
     std::optional<CYTab> m_openTab;
     std::optional<QuickSaveRequest> m_quickSave;
+    QList<QuickSaveRequest> m_queuedQuickSaves;
+    bool m_draftEdited = false;
     std::unique_ptr<OneShotTimer> m_quickSaveTimer;
     std::optional<QuickSaveRequest> m_waitingQuickSave;
     std::optional<QUuid> m_selectedSecret;

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void urlGrammar_data();
     void urlGrammar();
     void saveLinksLeaveTheTabAlone();
+    void aChangedDraftIsNeverReplaced();
     void fieldsNotifyOnlyOnARealChange();
     void oneShotTabRequestsWakeEachTime();
     void launchTab_data();
@@ -146,6 +147,45 @@ void TestAppRouter::saveLinksLeaveTheTabAlone()
     f.router.handleURL(u"rovudova://new"_s);
     QCOMPARE(f.router.openTab(), CYTab::agent);
     QCOMPARE(tabSpy.count(), 0);
+}
+
+// A request that comes while the user has changed the shown draft (a link, a second start, the
+// hot key) waits its turn; an untouched editor is simply replaced.
+void TestAppRouter::aChangedDraftIsNeverReplaced()
+{
+    RouterFixture f;
+    f.router.handleURL(u"rovudova://new"_s);
+    const QuickSaveRequest first = *f.router.quickSave();
+    // Not changed yet: the next link replaces it.
+    f.router.handleURL(u"rovudova://save?value=second"_s);
+    QCOMPARE(f.router.quickSave()->text, std::optional(u"second"_s));
+    QVERIFY(f.router.quickSave()->id != first.id);
+
+    const QuickSaveRequest typedInto = *f.router.quickSave();
+    f.router.setQuickSaveDraftEdited(true);
+    QSignalSpy changes(&f.router, &AppRouter::quickSaveChanged);
+    f.router.handleURL(u"rovudova://save?value=third"_s);
+    f.router.quickSaveFromClipboard();
+    for (int i = 0; i < AppRouter::maxQueuedQuickSaves; ++i)
+        f.router.handleURL(u"rovudova://save?value=more%1"_s.arg(i));
+    QCOMPARE(changes.size(), 0);
+    QCOMPARE(f.router.quickSave(), std::optional(typedInto));
+    QCOMPARE(f.router.queuedQuickSaves().size(), AppRouter::maxQueuedQuickSaves);
+    QCOMPARE(f.toaster.current().text, u"Lưu nhanh mới sẽ mở khi bạn lưu hoặc đóng bản đang nhập"_s);
+
+    // Closing (or saving) the editor opens the waiting ones in order, each untouched at first.
+    f.router.clearQuickSave();
+    QCOMPARE(f.router.quickSave()->text, std::optional(u"third"_s));
+    QVERIFY(!f.router.isQuickSaveDraftEdited());
+    f.router.clearQuickSave();
+    QCOMPARE(f.router.quickSave()->text, std::nullopt);
+    while (f.router.quickSave())
+        f.router.clearQuickSave();
+    QVERIFY(f.router.queuedQuickSaves().isEmpty());
+
+    // Nothing shown: nothing to change.
+    f.router.setQuickSaveDraftEdited(true);
+    QVERIFY(!f.router.isQuickSaveDraftEdited());
 }
 
 void TestAppRouter::fieldsNotifyOnlyOnARealChange()

@@ -1,7 +1,8 @@
 // The quick-save editor in the application's window, driven through the UI test host on a
 // private X server with real key presses (xdotool): Ctrl+N opens it, a value and a name are
 // typed, Return saves; the key is then selected in the vault tab and in the vault file, and the
-// detail page's edit sheet opens it again.
+// detail page's edit sheet opens it again. A link that arrives while the user types waits
+// until the editor closed.
 
 #include "../uihost/VaultOnDisk.h"
 
@@ -22,6 +23,7 @@ class TestSecretEditorE2E : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(m_x.start(), qPrintable(m_x.error())); }
     void quickSaveByKeyboard();
+    void aLinkWaitsForTheTypedDraft();
 
 private:
     XvfbServer m_x;
@@ -97,6 +99,48 @@ void TestSecretEditorE2E::quickSaveByKeyboard()
     QVERIFY(host.waitFor([](const QJsonObject &state) {
         return state.value(QLatin1String("editor")).isNull()
                && !state.value(QLatin1String("detail")).toObject().value(QLatin1String("editing")).toBool();
+    }));
+    QCOMPARE(host.quit(), 0);
+}
+
+// A link (here through a later start of the application) never throws away what the user has
+// typed: the toast says it waits, and it opens once the editor closed.
+void TestSecretEditorE2E::aLinkWaitsForTheTypedDraft()
+{
+    const QVariantMap settings{{QStringLiteral("quickGuideSeen"), true}, {QStringLiteral("app.language"), QStringLiteral("vi")}};
+    VaultFile empty;
+    empty.teams = QList<Team>();
+    UiHost host(m_x, {QStringLiteral("allow"), settings, empty, {}});
+    QVERIFY(host.waitForReady());
+    QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("tab")).toString() == QStringLiteral("vault"); }));
+    const QByteArray window = host.focusMainWindow();
+    QVERIFY(!window.isEmpty());
+    QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+n")}));
+    QVERIFY(host.waitFor([](const QJsonObject &state) {
+        return editorOf(state).value(QLatin1String("mode")).toString() == QStringLiteral("quickSave");
+    }));
+    QVERIFY(host.clickInto(window, QStringLiteral("nameInput")));
+    QVERIFY(host.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("Half typed")}));
+    QVERIFY(host.waitFor([](const QJsonObject &state) {
+        return editorOf(state).value(QLatin1String("name")).toString() == QStringLiteral("Half typed");
+    }));
+
+    const QString linked = QStringLiteral("sk-proj-FAKEfakeFAKEfake0043");
+    QCOMPARE(host.runApplication(m_x, {QStringLiteral("rovudova://save?value=") + linked}), 0);
+    QVERIFY(host.waitFor([](const QJsonObject &state) {
+        return state.value(QLatin1String("toast")).toObject().value(QLatin1String("text")).toString()
+               == QStringLiteral("Lưu nhanh mới sẽ mở khi bạn lưu hoặc đóng bản đang nhập");
+    }));
+    takeShot(host, QStringLiteral("quicksave-waits"), QStringLiteral("light"), QStringLiteral("vi"));
+    QJsonObject editor = editorOf(host.ask(QStringLiteral("state")));
+    QCOMPARE(editor.value(QLatin1String("name")).toString(), QStringLiteral("Half typed"));
+    QVERIFY(editor.value(QLatin1String("valueFingerprint")).isNull());
+
+    // Closed: the link's editor follows with its value.
+    QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")}));
+    QVERIFY(host.waitFor([&](const QJsonObject &state) {
+        return editorOf(state).value(QLatin1String("valueFingerprint")).toString() == shortFingerprint(linked)
+               && editorOf(state).value(QLatin1String("name")).toString() != QStringLiteral("Half typed");
     }));
     QCOMPARE(host.quit(), 0);
 }

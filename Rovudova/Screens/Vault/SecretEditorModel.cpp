@@ -35,7 +35,8 @@ SecretEditorModel::Services windowServices()
             services.store.clock(),
             [] { return std::make_unique<BootClockTimer>(); },
             [](const QString &path) { return QFileInfo::exists(path); },
-            services.offerDownloadedFile};
+            services.offerDownloadedFile,
+            [&router = services.router](bool edited) { router.setQuickSaveDraftEdited(edited); }};
 }
 
 QVariantMap option(const QString &value, const QString &title, const QString &icon)
@@ -69,13 +70,20 @@ SecretEditorModel::SecretEditorModel(Services services, QObject *parent)
     startQuickSave(std::nullopt, std::nullopt);
 }
 
-SecretEditorModel::~SecretEditorModel() = default;
+SecretEditorModel::~SecretEditorModel()
+{
+    // Gone with whatever it held: nothing is left to keep a new request waiting for.
+    if (m_mode == Mode::quickSave && m_services.draftEdited)
+        m_services.draftEdited(false);
+}
 
 void SecretEditorModel::reset(Mode mode, Secret draft)
 {
     m_mode = mode;
     m_draft = std::move(draft);
     m_rawInput = mode == Mode::edit ? m_draft.value : QString();
+    m_openedDraft = m_draft;
+    m_openedRawInput = m_rawInput;
     m_mergedCount = 0;
     m_splitName.reset();
     m_detection = mode == Mode::quickSave && m_suggestion ? std::optional(m_suggestion->detection) : std::nullopt;
@@ -272,6 +280,16 @@ void SecretEditorModel::prefill()
         ingest(*m_text, false);
     else
         setValueFocused(true);
+    // What the request brought is no change of the user's.
+    m_openedDraft = m_draft;
+    m_openedRawInput = m_rawInput;
+    reportEdited();
+}
+
+void SecretEditorModel::reportEdited() const
+{
+    if (m_mode == Mode::quickSave && m_services.draftEdited)
+        m_services.draftEdited(isEdited());
 }
 
 void SecretEditorModel::valueEdited(const QString &text)
@@ -592,6 +610,7 @@ void SecretEditorModel::draftDidChange()
     m_fieldRows->setFields(draftFields());
     Q_EMIT draftChanged();
     updateDuplicate();
+    reportEdited();
 }
 
 QString SecretEditorModel::failureText() const

@@ -128,6 +128,9 @@ public:
         std::function<bool(const QString &path)> fileExists;
         // The suggestion panel's offer to move a downloaded file to the Trash.
         std::function<void(const QString &path)> offerDownloadedFile;
+        // Told in quick-save mode whether the user changed the draft (the router then keeps a
+        // new request waiting instead of replacing it).
+        std::function<void(bool edited)> draftEdited = {};
     };
 
     enum class Mode { quickSave, edit };
@@ -166,6 +169,8 @@ public:
     Mode mode() const { return m_mode; }
     bool isEditing() const { return m_mode == Mode::edit; }
     const Secret &draft() const { return m_draft; }
+    // The draft or the value box differs from what the editor opened with (after prefill).
+    bool isEdited() const { return m_draft != m_openedDraft || m_rawInput != m_openedRawInput; }
     const std::optional<Detection> &detection() const { return m_detection; }
     const std::optional<SecretSuggestion> &suggestion() const { return m_suggestion; }
 
@@ -311,6 +316,7 @@ private:
     void setShowValue(bool shown);
     // After every change of the draft: the form follows, and so does the duplicate warning.
     void draftDidChange();
+    void reportEdited() const;
     void updateDuplicate();
     // The draft's field with that identity (a text from the rows), or none.
     SecretField *fieldWithId(const QString &fieldId);
@@ -320,6 +326,9 @@ private:
     std::optional<SecretSuggestion> m_suggestion;
     std::optional<QString> m_text;
     Secret m_draft;
+    // What the editor opened with, which isEdited() compares against.
+    Secret m_openedDraft;
+    QString m_openedRawInput;
     QString m_rawInput;
     std::optional<Detection> m_detection;
     bool m_valueFocused = false;

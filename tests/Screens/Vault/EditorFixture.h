@@ -20,6 +20,8 @@ struct EditorFixture {
     std::unique_ptr<Clipboard> clipboard;
     QList<QPointer<FakeOneShotTimer>> pauses;
     QStringList offered;
+    // What the editor told about its draft being changed, in order.
+    QList<bool> editedReports;
     std::unique_ptr<SecretEditorModel> model;
 
     EditorFixture()
@@ -42,7 +44,8 @@ struct EditorFixture {
                 return pause;
             },
             [](const QString &path) { return QFileInfo::exists(path); },
-            [this](const QString &path) { offered.append(path); }});
+            [this](const QString &path) { offered.append(path); },
+            [this](bool edited) { editedReports.append(edited); }});
     }
 
     Secret add(Secret secret) { return *app.store().add(std::move(secret)); }

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void quickSaveStartsEmptyWithTheCaretInTheValue();
     void editStartsFromTheStoredKey();
     void prefillTakesTheSuggestionBeforeTheText();
+    void tellsWhetherTheUserChangedTheDraft();
     void mood_data();
     void mood();
     void saveTrimsAndDerives_data();
@@ -137,6 +138,37 @@ void TestSecretEditor::prefillTakesTheSuggestionBeforeTheText()
     QCOMPARE(m.draft().value, openAIKey);
     QCOMPARE(m.rawInput(), openAIKey);
     QVERIFY(!m.valueFocused());
+}
+
+// What a request brought is not the user's change; what the user types is, until it is undone.
+// Only a quick save tells (a new request then waits instead of replacing it).
+void TestSecretEditor::tellsWhetherTheUserChangedTheDraft()
+{
+    EditorFixture f;
+    SecretEditorModel &m = *f.model;
+    m.startQuickSave(u"OPENAI_API_KEY="_s + openAIKey, std::nullopt);
+    m.prefill();
+    QVERIFY(!m.isEdited());
+    QCOMPARE(f.editedReports.last(), false);
+    const QString name = m.nameText();
+    m.setNameText(u"Typed by hand"_s);
+    QVERIFY(m.isEdited());
+    QCOMPARE(f.editedReports.last(), true);
+    m.setNameText(name);
+    QVERIFY(!m.isEdited());
+    QCOMPARE(f.editedReports.last(), false);
+    m.setNote(u"a note"_s);
+    QCOMPARE(f.editedReports.last(), true);
+    // A new request starts untouched.
+    m.startQuickSave(std::nullopt, std::nullopt);
+    m.prefill();
+    QCOMPARE(f.editedReports.last(), false);
+
+    const Secret stored = f.add(makeSecret(u"Stored"_s, u"sk-FAKE-stored-value"_s));
+    QVERIFY(m.startEdit(stored.id));
+    const qsizetype before = f.editedReports.size();
+    m.setNameText(u"Renamed"_s);
+    QCOMPARE(f.editedReports.size(), before);
 }
 
 void TestSecretEditor::mood_data()
