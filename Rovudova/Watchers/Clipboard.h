@@ -16,7 +16,8 @@ class UserDefaults;
 // The one way a secret reaches the clipboard (the CLIPBOARD selection). A copy carries the
 // markers clipboard managers honour (concealed, auto-generated), which also keep our own
 // clipboard watcher from offering it as a suggestion, and is cleared after "clipboardSeconds"
-// (60 by default) unless something else was copied since. Texts that hold no secret go
+// (60 by default) unless something else was copied since; when another program (a clipboard
+// manager) took the selection with the same text, it is emptied all the same. Texts that hold no secret go
 // through copyPlain(): no markers, never cleared.
 //
 // X11 has no change count, so this service keeps its own: every change of the selection
@@ -77,6 +78,8 @@ Q_SIGNALS:
 
 private:
     void clearNow();
+    void emptyWhoeverOwnsIt();
+    static QByteArray digest(const QString &text);
     QDateTime clearsAtOrInvalid() const { return m_clearsAt.value_or(QDateTime()); }
 
     QClipboard &m_board;
@@ -87,4 +90,6 @@ private:
     qint64 m_changeCount = 0;
     // The count right after the last marked copy; -1 before the first.
     qint64 m_ownChangeCount = -1;
+    // SHA-256 of the marked copy waiting for its clear; empty when none waits.
+    QByteArray m_copiedDigest;
 };

@@ -59,7 +59,8 @@ private Q_SLOTS:
     void plainCopyCarriesNoMarkerAndStays();
     void clearsAfterTheChosenSeconds();
     void twoCopiesClearOnceTimedFromTheSecond();
-    void anotherProgramsCopyStays();
+    void anotherProgramsCopy_data();
+    void anotherProgramsCopy();
     void clearAllEmptiesAnotherProgramsCopy();
     void secondsSetting_data();
     void secondsSetting();
@@ -128,18 +129,31 @@ void TestClipboard::twoCopiesClearOnceTimedFromTheSecond()
     QVERIFY(!f.fakeTimer->isActive());
 }
 
-void TestClipboard::anotherProgramsCopyStays()
+// Another program that takes the selection keeps what it copied, unless it holds the very
+// value we copied (a clipboard manager re-owns every copy): that goes at its clear time.
+void TestClipboard::anotherProgramsCopy_data()
 {
+    QTest::addColumn<QByteArray>("theirs");
+    QTest::addColumn<std::optional<QByteArray>>("left");
+    QTest::newRow("a text of its own") << QByteArray("their text") << std::optional<QByteArray>("their text");
+    QTest::newRow("our value, re-owned") << QByteArray("sk-FAKE-our-secret-0042") << std::optional<QByteArray>();
+    QTest::newRow("our value with more") << QByteArray("sk-FAKE-our-secret-0042 ") << std::optional<QByteArray>("sk-FAKE-our-secret-0042 ");
+}
+
+void TestClipboard::anotherProgramsCopy()
+{
+    QFETCH(QByteArray, theirs);
+    QFETCH(std::optional<QByteArray>, left);
     ClipboardFixture f;
-    f.clipboard->copy(u"our secret"_s);
+    f.clipboard->copy(u"sk-FAKE-our-secret-0042"_s);
     const qint64 count = f.clipboard->changeCount();
 
-    XClip::Copy other("their text");
-    QTRY_VERIFY_WITH_TIMEOUT(f.clipboard->changeCount() > count, 10000);
+    XClip::Copy other(theirs);
+    QTRY_VERIFY_WITH_TIMEOUT(f.clipboard->changeCount() > count && !QGuiApplication::clipboard()->ownsClipboard(), 10000);
 
     f.fakeTimer->advance(60s);
     QVERIFY(!f.clipboard->clearsAt());
-    QCOMPARE(pasted(), QByteArray("their text"));
+    QCOMPARE(pasted(), left);
 }
 
 // A key copied from a web page leaves the clipboard when a rotation is saved: the browser's
