@@ -199,7 +199,7 @@ CloudSync::CloudSync(Collaborators collaborators, QObject *parent)
 {
     m_sendTimer = m_c.makeTimer();
     connect(m_sendTimer.get(), &OneShotTimer::timeout, this, [this] { Async::start(sendPending()); });
-    connect(&m_c.container, &ck::Container::remoteNotification, this, &CloudSync::requestSyncNow);
+    connect(&m_c.container, &ck::Container::remoteNotification, this, &CloudSync::remoteChangeNoticed);
     connect(&m_c.account, &CloudAccount::keyReady, this, &CloudSync::resumeIfUnlocked);
 }
 
@@ -406,6 +406,7 @@ QCoro::Task<> CloudSync::bringUp(quint64 generation)
 
     m_fallbackTimer = m_c.makeTimer();
     connect(m_fallbackTimer.get(), &OneShotTimer::timeout, this, [this] {
+        m_noticeHeld = false;
         m_fallbackTimer->start(fallbackInterval);
         requestSyncNow();
     });
@@ -431,6 +432,7 @@ void CloudSync::stop()
     m_bringUpRunning = false;
     m_heldChanges.clear();
     m_fallbackTimer.reset();
+    m_noticeHeld = false;
     m_sendTimer->stop();
     // An add's state update runs a turn later and dies with its engine: what is still pending
     // is written now, so it goes out after the next start.
@@ -455,6 +457,7 @@ QCoro::Task<> CloudSync::syncNow()
     const QPointer<CloudSync> self(this);
     const quint64 generation = m_generation;
     const auto current = [&self, generation] { return self && self->isCurrent(generation); };
+    m_lastPassStart = m_c.clock.now();
     setStatus(Status{Status::Kind::Syncing, 0, {}});
     try {
         const ck::FetchChangesOptions fetchOptions;
@@ -512,6 +515,24 @@ QCoro::Task<> CloudSync::fetchJoined(QString teamKey)
 void CloudSync::requestSyncNow()
 {
     Async::start(syncNow());
+}
+
+void CloudSync::remoteChangeNoticed()
+{
+    // Every write of a team reaches each member's devices: a busy team, or one member saving
+    // in a loop, would otherwise keep every other device in one pass after another. The pass
+    // held back still runs, so a change that came in while the last one was under way is
+    // fetched.
+    if (m_noticeHeld)
+        return;
+    const qint64 since = m_lastPassStart ? m_lastPassStart->msecsTo(m_c.clock.now()) : notificationSpacing.count();
+    // Before the bring-up there is no fallback timer, and a clock set back counts as time gone by.
+    if (!m_fallbackTimer || since < 0 || since >= notificationSpacing.count()) {
+        requestSyncNow();
+        return;
+    }
+    m_noticeHeld = true;
+    m_fallbackTimer->start(notificationSpacing - std::chrono::milliseconds(since));
 }
 
 QCoro::Task<int> CloudSync::pushAll()

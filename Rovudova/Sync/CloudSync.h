@@ -85,6 +85,8 @@ public:
     static constexpr std::chrono::milliseconds fallbackInterval{120'000};
     static constexpr std::chrono::milliseconds sendDelay{1'000};
     static constexpr std::chrono::milliseconds retryDelay{30'000};
+    // Passes that remote notifications start begin at least this far apart.
+    static constexpr std::chrono::milliseconds notificationSpacing{5'000};
 
     struct Collaborators {
         ck::Container &container;
@@ -166,6 +168,9 @@ public:
     QCoro::Task<> fetchJoined(QString teamKey);
     // Starts a pass without waiting for it.
     void requestSyncNow();
+    // A remote notification: a pass now, or, within `notificationSpacing` of the last pass's
+    // start, one pass when that has gone by, however many notifications come meanwhile.
+    void remoteChangeNoticed();
     // Queues everything the user owns again and syncs; answers how many records it queued.
     QCoro::Task<int> pushAll();
     // After unlocking (and whenever the window becomes active or the cloud key arrives): the
@@ -263,6 +268,10 @@ private:
     // page's handler then fails, so the engine delivers it again.
     bool m_notApplied = false;
     std::unique_ptr<OneShotTimer> m_fallbackTimer;
+    // When the last pass began, and whether the fallback timer is armed early for a held
+    // notification.
+    std::optional<QDateTime> m_lastPassStart;
+    bool m_noticeHeld = false;
     std::unique_ptr<OneShotTimer> m_sendTimer;
     std::unique_ptr<SyncDelegate> m_delegateBox;
     std::unique_ptr<SyncDelegate> m_sharedBox;

@@ -1109,6 +1109,46 @@ private Q_SLOTS:
         QCOMPARE(laptop->sync->lastSync(), laptop->clock.now());
     }
 
+    // A burst of notifications (a busy team, or someone saving in a loop) runs one pass at once
+    // and one more once the spacing has gone by, never one pass per notification.
+    void aBurstOfNotificationsRunsOnePassPerSpacing()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        FakeOneShotTimer &fallback = *laptop->timers.last();
+        laptop->clock.advanceSeconds(60);
+        QSignalSpy lastSync(laptop->sync.get(), &CloudSync::lastSyncChanged);
+        // Each pass asks both databases for their changes once.
+        const auto passes = [&, before = m_faults->calls(QStringLiteral("databaseChanges"))] {
+            return (m_faults->calls(QStringLiteral("databaseChanges")) - before) / 2;
+        };
+
+        for (int i = 0; i < 40; ++i)
+            Q_EMIT laptop->container->remoteNotification();
+        QTRY_COMPARE_WITH_TIMEOUT(lastSync.count(), 1, kWait);
+        // The held pass waits for the spacing, on the fallback timer.
+        QCOMPARE(fallback.remaining(), CloudSync::notificationSpacing);
+        laptop->clock.advanceSeconds(2);
+        for (int i = 0; i < 40; ++i)
+            Q_EMIT laptop->container->remoteNotification();
+        QCOMPARE(fallback.remaining(), CloudSync::notificationSpacing);
+        // A pass of its own queues behind anything the burst started.
+        laptop->syncNow();
+        QCOMPARE(passes(), 2);
+
+        laptop->clock.advanceSeconds(3);
+        fallback.advance(CloudSync::notificationSpacing);
+        QTRY_COMPARE_WITH_TIMEOUT(lastSync.count(), 3, kWait);
+        laptop->syncNow();
+        QCOMPARE(passes(), 4);
+        // Back to its usual interval; a notification well after the last pass runs one at once.
+        QCOMPARE(fallback.remaining(), CloudSync::fallbackInterval);
+        laptop->clock.advanceSeconds(60);
+        Q_EMIT laptop->container->remoteNotification();
+        QTRY_COMPARE_WITH_TIMEOUT(lastSync.count(), 4, kWait);
+    }
+
     void aSignedOutPassShowsNoAccount()
     {
         auto laptop = computer();
