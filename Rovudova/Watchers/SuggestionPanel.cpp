@@ -100,7 +100,27 @@ void SuggestionPanel::showExposure(const QStringList &names, const QStringList &
     show(ExposureCardContent{names, sources});
 }
 
+bool SuggestionPanel::awaitsDecision(const PanelCard &card)
+{
+    return std::holds_alternative<PairingCardContent>(card) || std::holds_alternative<SavePasswordCardContent>(card);
+}
+
 void SuggestionPanel::show(PanelCard card)
+{
+    if (m_visible && m_card && awaitsDecision(*m_card)) {
+        if (std::holds_alternative<PairingCardContent>(card)) {
+            // The bridge waits for this answer above all: the card on screen comes back after.
+            m_waiting.prepend(*m_card);
+        } else {
+            if (m_waiting.size() < maxWaiting && *m_card != card && !m_waiting.contains(card))
+                m_waiting.append(std::move(card));
+            return;
+        }
+    }
+    put(std::move(card));
+}
+
+void SuggestionPanel::put(PanelCard card)
 {
     const Policy rule = policy(card);
     // The card on screen may have been about to hide itself: the new one keeps its own time.
@@ -136,6 +156,10 @@ void SuggestionPanel::autoHide(std::chrono::seconds lifetime)
 void SuggestionPanel::hide()
 {
     m_hideTimer->stop();
+    if (!m_waiting.isEmpty()) {
+        put(m_waiting.takeFirst());
+        return;
+    }
     setVisible(false);
 }
 

@@ -95,6 +95,13 @@ enum class CardButton { primary, secondary, close };
 // cards hide by themselves after a fixed time, and some come with a short sound while the
 // setting "suggestSound" is on.
 //
+// Except a card that waits for the user's decision on something only it holds (the pairing,
+// which a browser extension waits for, and an offer to save a password the user typed): it is
+// never replaced. A newcomer waits behind it and comes on screen, with its own sound and time,
+// when the card on screen goes; a pairing goes before the card on screen, which comes back
+// after it. At most `maxWaiting` cards wait; one more, or one just like a waiting card, is
+// dropped, so a page or program that floods the panel cannot push the user's answer away.
+//
 // Every show operation takes the same steps: cancel the pending automatic hiding, play the
 // card's sound, put the card on screen, then schedule its own hiding. The automatic hiding
 // runs on a clock that keeps counting while the computer is suspended. What each kind of
@@ -113,6 +120,7 @@ public:
     static constexpr const char *soundKey = "suggestSound";
     static constexpr bool soundDefault = true;
     static constexpr std::chrono::seconds suggestionLifetime{12};
+    static constexpr qsizetype maxWaiting = 3;
 
     // How a kind of card is shown: the time after which it hides by itself (none: it stays
     // until something hides it) and the sounds tried in order while "suggestSound" is on.
@@ -162,8 +170,8 @@ public:
     // Stored keys were seen in the open; 60 s and never a sound.
     void showExposure(const QStringList &names, const QStringList &sources);
 
-    // Cancels the pending automatic hiding and takes the card off screen. Before any card was
-    // shown it only cancels.
+    // Cancels the pending automatic hiding and takes the card off screen; a card that waits
+    // comes on screen in its place. Before any card was shown it only cancels.
     Q_INVOKABLE void hide();
 
     // A button of the card on screen. Ignored while the panel is hidden (a click that lands
@@ -185,6 +193,10 @@ public:
     // The card on screen, or while hidden the one shown last; none before the first.
     const std::optional<PanelCard> &card() const { return m_card; }
     bool isHidePending() const;
+    // The cards waiting behind the one on screen, the next first.
+    const QList<PanelCard> &waiting() const { return m_waiting; }
+    // Whether the card holds the screen until the user or its owner ends it.
+    static bool awaitsDecision(const PanelCard &card);
 
 Q_SIGNALS:
     void visibleChanged(bool visible);
@@ -193,8 +205,10 @@ Q_SIGNALS:
     void presented();
 
 private:
-    // The steps common to every show operation.
+    // Puts the card on screen, or behind the card that holds it.
     void show(PanelCard card);
+    // The steps common to every show operation.
+    void put(PanelCard card);
     void playFirstAvailable(const QStringList &names);
     void present(PanelCard card);
     void autoHide(std::chrono::seconds lifetime);
@@ -204,6 +218,7 @@ private:
     std::unique_ptr<OneShotTimer> m_hideTimer;
     SuggestionActions *m_actions = nullptr;
     std::optional<PanelCard> m_card;
+    QList<PanelCard> m_waiting;
     bool m_visible = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "FakeOneShotTimer.h"
 #include "FakeSystemSounds.h"
+#include "SuggestionCards.h"
 #include "SuggestionPanel.h"
 #include "UserDefaults.h"
 
@@ -245,6 +246,83 @@ private Q_SLOTS:
         m_timer->advance(1h);
         QVERIFY(panel().isVisible());
         QVERIFY(std::holds_alternative<PairingCardContent>(*panel().card()));
+    }
+
+    // A card that waits for the user's decision is never replaced: the newcomer waits behind
+    // it (a pairing goes before it) and comes on screen with its own sound and time.
+    void aCardAwaitingADecisionIsNeverReplaced_data()
+    {
+        QTest::addColumn<Show>("first");
+        QTest::addColumn<Show>("second");
+        QTest::addColumn<QString>("shown");      // after the second
+        QTest::addColumn<QString>("afterwards"); // once the card on screen went; "" hidden
+        const Show pairing = [](SuggestionPanel &p) { p.showPairing(QStringLiteral("Chromium"), QStringLiteral("chrome-extension://abc/")); };
+        const Show save = [](SuggestionPanel &p) { p.showSavePassword(QStringLiteral("example.com"), QStringLiteral("ana"), std::nullopt, [] {}); };
+        const Show invite = [](SuggestionPanel &p) { p.showTeamInvite(QUrl(QStringLiteral("https://cloud.example/share/1"))); };
+        const Show exposure = [](SuggestionPanel &p) { p.showExposure({QStringLiteral("A")}, {QStringLiteral("zsh")}); };
+        QTest::newRow("a save offer behind a pairing") << pairing << save << "pairing" << "savePassword";
+        QTest::newRow("a notice behind a pairing") << pairing << exposure << "pairing" << "exposure";
+        QTest::newRow("another save offer behind one") << save << save << "savePassword" << "savePassword";
+        QTest::newRow("an invitation behind a save offer") << save << invite << "savePassword" << "teamInvite";
+        QTest::newRow("a pairing before a save offer") << save << pairing << "pairing" << "savePassword";
+        QTest::newRow("a notice is replaced") << exposure << save << "savePassword" << "";
+        QTest::newRow("a pairing replaces a notice") << invite << pairing << "pairing" << "";
+    }
+
+    void aCardAwaitingADecisionIsNeverReplaced()
+    {
+        QFETCH(Show, first);
+        QFETCH(Show, second);
+        QFETCH(QString, shown);
+        QFETCH(QString, afterwards);
+        m_sounds.available = {QStringLiteral("Glass"), QStringLiteral("Funk")};
+        first(panel());
+        m_timer->advance(5s);
+        const qsizetype sounds = m_sounds.played.size();
+        second(panel());
+        QVERIFY(panel().isVisible());
+        QCOMPARE(SuggestionCards::kindName(*panel().card()), shown);
+        // The one that waits makes no sound yet (nor does a pairing card of its own).
+        QCOMPARE(panel().waiting().size(), afterwards.isEmpty() ? 0 : 1);
+        if (!afterwards.isEmpty())
+            QCOMPARE(m_sounds.played.size(), sounds);
+
+        QSignalSpy presented(m_panel.get(), &SuggestionPanel::presented);
+        panel().hide();
+        QCOMPARE(panel().isVisible(), !afterwards.isEmpty());
+        if (afterwards.isEmpty())
+            return;
+        QCOMPARE(SuggestionCards::kindName(*panel().card()), afterwards);
+        QCOMPARE(presented.size(), 1);
+        QVERIFY(panel().waiting().isEmpty());
+        // Its own time from now, and its sound.
+        const SuggestionPanel::Policy rule = SuggestionPanel::policy(*panel().card());
+        QCOMPARE(panel().isHidePending(), rule.lifetime.has_value());
+        if (rule.lifetime)
+            QCOMPARE(m_timer->remaining(), std::chrono::milliseconds(*rule.lifetime));
+        if (!rule.sounds.isEmpty())
+            QCOMPARE(m_sounds.played.value(m_sounds.played.size() - 1), rule.sounds.first());
+        panel().hide();
+        QVERIFY(!panel().isVisible());
+    }
+
+    // Twenty offers in a row behind a pairing: the pairing stays, a few wait, the rest are
+    // dropped, and the same card never waits twice.
+    void aFloodWaitsBoundedBehindAPairing()
+    {
+        panel().showPairing(QStringLiteral("Chromium"), QStringLiteral("chrome-extension://abc/"));
+        const QUrl link(QStringLiteral("https://cloud.example/share/1"));
+        panel().showTeamInvite(link);
+        panel().showTeamInvite(link);
+        for (int i = 0; i < 20; ++i)
+            panel().showSavePassword(QStringLiteral("example.com"), QStringLiteral("user%1").arg(i), std::nullopt, [] {});
+        QVERIFY(std::holds_alternative<PairingCardContent>(*panel().card()));
+        QCOMPARE(panel().waiting().size(), SuggestionPanel::maxWaiting);
+        QCOMPARE(panel().waiting().first(), PanelCard(TeamInviteCardContent{link}));
+        const auto *firstOffer = std::get_if<SavePasswordCardContent>(&panel().waiting().at(1));
+        QVERIFY(firstOffer);
+        QCOMPARE(firstOffer->account, QStringLiteral("user0"));
+        QVERIFY(m_sounds.played.isEmpty());
     }
 
     void originExtensionID_data()
