@@ -4,8 +4,10 @@
 // submitted form with a password is offered to Rovudova for saving.
 //
 // The page shares the DOM with us, so: the list lives in a closed shadow root the page cannot
-// reach, only the user's own (trusted) clicks and keys choose from it, and we never listen to
-// the page's messages. What we send names no site: the service worker takes the host from
+// reach, only the user's own (trusted) clicks and keys open it and choose from it (a page can
+// focus a field by script, and the list's size would tell it how many logins are kept for it),
+// a form is offered for saving only when the user submitted it, and we never listen to the
+// page's messages. What we send names no site: the service worker takes the host from
 // this frame's URL. Passwords stay in variables and fields, never in storage or a log.
 
 (() => {
@@ -305,8 +307,11 @@
             offerLogins(password, target);
     }
 
-    document.addEventListener('focusin', (event) => {
-        if (event.isTrusted && event.target !== anchor)
+    // The list opens on the user's click in a field, or the down arrow in it, as a browser's own
+    // suggestions do; never on focus alone, which a page's script can move where it likes (the
+    // focus events it causes are trusted all the same).
+    document.addEventListener('click', (event) => {
+        if (event.isTrusted && (event.target !== anchor || host.hidden))
             offerFor(event.target);
     }, true);
     document.addEventListener('focusout', (event) => {
@@ -314,8 +319,16 @@
             hide();
     }, true);
     document.addEventListener('keydown', (event) => {
-        if (!event.isTrusted || !anchor || host.hidden)
+        if (!event.isTrusted)
             return;
+        if (!anchor || host.hidden) {
+            if (event.key === 'ArrowDown' && event.target instanceof HTMLInputElement) {
+                offerFor(event.target);
+                if (anchor)
+                    event.preventDefault();
+            }
+            return;
+        }
         const buttons = [...panel.querySelectorAll('button')];
         const active = buttons.findIndex((button) => button.classList.contains('active'));
         if (event.key === 'Escape') {
@@ -335,10 +348,31 @@
     addEventListener('scroll', place, true);
     addEventListener('resize', place);
 
-    // A submitted form with a password: Rovudova offers to save it (or says it has it).
+    // The user's last click or Enter key, which is what submits a form. A script's
+    // requestSubmit() fires a trusted submit event too: only one that follows the user's own
+    // gesture in the form, within a moment, counts as the user's.
+    const gestureWindow = 2000;
+    let gesture = null;
+
+    function noteGesture(event) {
+        if (event.isTrusted)
+            gesture = { target: event.target, at: performance.now() };
+    }
+    document.addEventListener('click', noteGesture, true);
+    document.addEventListener('keydown', (event) => event.key === 'Enter' && noteGesture(event), true);
+
+    function submittedByUser(form) {
+        if (!gesture || performance.now() - gesture.at > gestureWindow)
+            return false;
+        const { target } = gesture;
+        return form.contains(target) || target.form === form;
+    }
+
+    // A form the user submitted with a password: Rovudova offers to save it (or says it has
+    // it). The service worker lets one offer through per tab every few seconds.
     document.addEventListener('submit', (event) => {
         const form = event.target;
-        if (!(form instanceof HTMLFormElement))
+        if (!event.isTrusted || !(form instanceof HTMLFormElement) || !submittedByUser(form))
             return;
         const fields = passwordFields(form).filter((field) => field.value !== '');
         if (fields.length === 0)

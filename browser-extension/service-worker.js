@@ -2,8 +2,9 @@
 // application's bridge on 127.0.0.1:47811, with the token the user allowed.
 //
 // Pages never choose what they get. A content script only says what it wants for its own
-// frame ("lookup", "fill", "save"); the host sent to the bridge is taken from the frame's URL
-// as the browser reports it with the message, so a page cannot ask for another site's items.
+// frame ("lookup", "fill", "save"); the origin sent to the bridge (scheme, host and port) is
+// taken from the frame's URL as the browser reports it with the message, so a page cannot ask
+// for another site's items, nor a plain-http page or another port for an https site's.
 // The popup's commands ("status", "pair", "disconnect") are taken only from the extension's
 // own pages. Passwords pass through here in memory on their way between the bridge and the
 // page; only the token is stored, and nothing is logged.
@@ -147,9 +148,9 @@ async function status() {
     return { ...result, hasToken: true };
 }
 
-// The host of the frame that sent a content script's message, or null for anything that is
-// not an ordinary web page.
-function senderHost(sender) {
+// The origin of the frame that sent a content script's message (scheme, host and a port that
+// is not the scheme's own), or null for anything that is not an ordinary web page.
+function senderOrigin(sender) {
     if (sender.id !== chrome.runtime.id || !sender.tab || typeof sender.url !== 'string')
         return null;
     let url;
@@ -160,7 +161,7 @@ function senderHost(sender) {
     }
     if (url.protocol !== 'http:' && url.protocol !== 'https:')
         return null;
-    return url.hostname || null;
+    return url.hostname ? url.origin : null;
 }
 
 function fromExtensionPage(sender) {
@@ -172,34 +173,33 @@ function text(value) {
     return typeof value === 'string' ? value : '';
 }
 
-async function lookup(host) {
-    const result = await authorized('/lookup', { host }, shortWait);
+async function lookup(origin) {
+    const result = await authorized('/lookup', { origin }, shortWait);
     if (result.state !== 'ok')
         return result;
     const items = Array.isArray(result.body?.items) ? result.body.items : [];
     return {
         state: 'ok',
-        host,
         items: items.map((item) => ({ id: text(item.id), name: text(item.name), account: text(item.account) }))
             .filter((item) => item.id !== ''),
     };
 }
 
-async function fill(host, id) {
+async function fill(origin, id) {
     if (typeof id !== 'string' || id === '')
         return { state: 'notFound' };
-    const result = await keptAlive(() => authorized('/fill', { host, id }, fillWait));
+    const result = await keptAlive(() => authorized('/fill', { origin, id }, fillWait));
     if (result.state !== 'ok')
         return result;
     return { state: 'ok', account: text(result.body?.account), password: text(result.body?.password) };
 }
 
-async function save(host, message) {
+async function save(origin, message) {
     const password = text(message.password);
     if (password === '')
         return { state: 'failed' };
     const result = await authorized('/save', {
-        host,
+        origin,
         account: text(message.account),
         password,
         generated: message.generated === true,
@@ -207,6 +207,24 @@ async function save(host, message) {
     if (result.state !== 'ok')
         return result;
     return { state: 'ok', result: text(result.body?.result) };
+}
+
+// At most one offer to save a submitted form per tab in this time: a page that submits again
+// and again gets one card, not a flood of them. A generated password is saved from the user's
+// own click in the list, and is not held back.
+const offerInterval = 5000;
+const lastOffer = new Map();
+
+function offerAllowed(tab) {
+    const now = performance.now();
+    for (const [other, at] of lastOffer) {
+        if (now - at >= offerInterval)
+            lastOffer.delete(other);
+    }
+    if (lastOffer.has(tab))
+        return false;
+    lastOffer.set(tab, now);
+    return true;
 }
 
 async function answer(message, sender) {
@@ -224,16 +242,19 @@ async function answer(message, sender) {
         }
         return { state: 'failed' };
     }
-    const host = senderHost(sender);
-    if (!host)
+    const origin = senderOrigin(sender);
+    if (!origin)
         return { state: 'failed' };
     switch (message.type) {
     case 'lookup':
-        return lookup(host);
+        return lookup(origin);
     case 'fill':
-        return fill(host, message.id);
+        return fill(origin, message.id);
     case 'save':
-        return save(host, message);
+        // Decided before anything is awaited: the messages of a burst are counted in order.
+        if (message.generated !== true && !offerAllowed(sender.tab.id))
+            return { state: 'slowDown' };
+        return save(origin, message);
     }
     return { state: 'failed' };
 }

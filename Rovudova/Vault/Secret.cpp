@@ -110,13 +110,15 @@ QStringList Secret::secretValues() const
 
 bool Secret::matchesHost(const QString &host) const
 {
+    return website && LoginSite::hostsMatch(*website, host);
+}
+
+bool Secret::matchesSite(const LoginSite &page) const
+{
     if (!website)
         return false;
-    const QString site = Text::nfc(Text::lower(*website));
-    if (site.isEmpty())
-        return false;
-    const QString other = Text::nfc(Text::lower(host));
-    return other == site || other.endsWith(QLatin1Char('.') + site) || site.endsWith(QLatin1Char('.') + other);
+    const std::optional<LoginSite> site = LoginSite::fromWebsite(*website);
+    return site && site->matches(page);
 }
 
 QJsonObject Secret::toJson() const

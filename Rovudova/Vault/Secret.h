@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Exposure.h"
+#include "LoginSite.h"
 #include "Result.h"
 #include "SecretField.h"
 #include "SecretKind.h"
@@ -49,7 +50,8 @@ struct Secret {
     std::optional<QDateTime> lastCopiedAt;
     std::optional<QDateTime> lastAgentUseAt;
     QList<Exposure> exposures;
-    // Host name of the website whose login this is.
+    // The website whose login this is: a bare host name for https on port 443, else the
+    // origin of its pages (LoginSite).
     std::optional<QString> website;
     std::optional<QString> account;
     std::optional<QList<SecretField>> fields;
@@ -80,6 +82,8 @@ struct Secret {
     QStringList secretValues() const;
     // website equals the host, or one is a subdomain of the other; case-insensitive, untrimmed.
     bool matchesHost(const QString &host) const;
+    // The login belongs to the page's site: same scheme and port, and matchesHost's host rule.
+    bool matchesSite(const LoginSite &page) const;
 
     QJsonObject toJson() const;
     static Result<Secret> fromJson(const QJsonValue &json, const VaultJson::Path &path = {});

@@ -168,16 +168,16 @@ QCoro::Task<BrowserBridge::Outcome> BrowserBridge::post(QString path, QString or
     co_await m_services.store.load();
     if (!alive)
         co_return Outcome{};
-    const QString host = normalizedHost(textField(body, "host").value_or(QString()));
+    const std::optional<LoginSite> site = requestSite(body);
     if (path == QLatin1String("/status")) {
         co_return Outcome{200, {{QStringLiteral("ok"), true}, {QStringLiteral("count"), m_services.store.items().size()}}};
     }
     if (path == QLatin1String("/lookup"))
-        co_return lookup(host);
+        co_return lookup(site);
     if (path == QLatin1String("/fill"))
-        co_return co_await fill(host, std::move(body));
+        co_return co_await fill(site, std::move(body));
     if (path == QLatin1String("/save"))
-        co_return save(host, body);
+        co_return save(site, body);
     co_return Outcome{404, error(QStringLiteral("unknown"))};
 }
 
@@ -275,13 +275,30 @@ void BrowserBridge::savePairings()
         qCWarning(lcBrowser) << "the pairings could not be stored:" << m_services.defaults.lastError();
 }
 
-BrowserBridge::Outcome BrowserBridge::lookup(const QString &host) const
+std::optional<LoginSite> BrowserBridge::requestSite(const QJsonObject &body)
 {
-    if (host.isEmpty())
+    std::optional<LoginSite> site;
+    if (body.contains(QLatin1String("origin"))) {
+        site = LoginSite::fromOrigin(textField(body, "origin").value_or(QString()));
+    } else if (const std::optional<QString> host = textField(body, "host")) {
+        // A peer that names a host alone names the usual place of a login.
+        site = LoginSite{QStringLiteral("https"), *host, 443};
+    }
+    if (!site)
+        return std::nullopt;
+    site->host = normalizedHost(site->host);
+    if (site->host.isEmpty())
+        return std::nullopt;
+    return site;
+}
+
+BrowserBridge::Outcome BrowserBridge::lookup(const std::optional<LoginSite> &site) const
+{
+    if (!site)
         return Outcome{400, error(QStringLiteral("host"))};
     QJsonArray items;
     for (const Secret &secret : m_services.store.items()) {
-        if (secret.kind != SecretKind::password || !secret.matchesHost(host))
+        if (secret.kind != SecretKind::password || !secret.matchesSite(*site))
             continue;
         items.append(QJsonObject{
             {QStringLiteral("id"), secret.id.toString(QUuid::WithoutBraces).toUpper()},
@@ -292,25 +309,25 @@ BrowserBridge::Outcome BrowserBridge::lookup(const QString &host) const
     return Outcome{200, {{QStringLiteral("items"), items}}};
 }
 
-QCoro::Task<BrowserBridge::Outcome> BrowserBridge::fill(QString host, QJsonObject body)
+QCoro::Task<BrowserBridge::Outcome> BrowserBridge::fill(std::optional<LoginSite> site, QJsonObject body)
 {
     const QString idText = textField(body, "id").value_or(QString());
     // The canonical form only, as the extension got it from /lookup.
     const QUuid id = idText.size() == 36 ? QUuid::fromString(idText) : QUuid();
     const std::optional<Secret> item = id.isNull() ? std::nullopt : m_services.store.secretWithID(id);
-    if (!item || !item->matchesHost(host))
+    if (!site || !item || !item->matchesSite(*site))
         co_return Outcome{404, error(QStringLiteral("not found"))};
     // The password window that asks comes to the front above the browser by itself: that is
     // the application coming forward for the question.
     const QPointer<BrowserBridge> alive(this);
-    const bool proved = co_await m_services.lock.authenticate(Tr::text("Điền mật khẩu %@ vào %@", item->name, host));
+    const bool proved = co_await m_services.lock.authenticate(Tr::text("Điền mật khẩu %@ vào %@", item->name, site->displayHost()));
     if (!alive)
         co_return Outcome{};
     if (!proved)
         co_return Outcome{403, error(QStringLiteral("denied"))};
     // What the vault holds now: the item may have changed or gone while the user was asked.
     const std::optional<Secret> current = m_services.store.secretWithID(id);
-    if (!current || !current->matchesHost(host))
+    if (!current || !current->matchesSite(*site))
         co_return Outcome{404, error(QStringLiteral("not found"))};
     m_services.store.markCopied(id);
     co_return Outcome{200,
@@ -318,55 +335,57 @@ QCoro::Task<BrowserBridge::Outcome> BrowserBridge::fill(QString host, QJsonObjec
                        {QStringLiteral("password"), current->value}}};
 }
 
-BrowserBridge::Outcome BrowserBridge::save(const QString &host, const QJsonObject &body)
+BrowserBridge::Outcome BrowserBridge::save(const std::optional<LoginSite> &site, const QJsonObject &body)
 {
     const std::optional<QString> password = textField(body, "password");
-    if (!password || password->isEmpty() || Text::characterCount(*password) > maxPasswordCharacters || host.isEmpty())
+    if (!password || password->isEmpty() || Text::characterCount(*password) > maxPasswordCharacters || !site)
         return Outcome{400, error(QStringLiteral("password"))};
     const QString account = Text::trimmed(textField(body, "account").value_or(QString()));
     const QJsonValue generated = body.value(QLatin1String("generated"));
     const bool isGenerated = generated.isBool() && generated.toBool();
-    return Outcome{200, {{QStringLiteral("result"), savePassword(host, account, *password, isGenerated)}}};
+    return Outcome{200, {{QStringLiteral("result"), savePassword(*site, account, *password, isGenerated)}}};
 }
 
-std::optional<Secret> BrowserBridge::matchingItem(const QString &host, const QString &account) const
+std::optional<Secret> BrowserBridge::matchingItem(const LoginSite &site, const QString &account) const
 {
     for (const Secret &secret : m_services.store.items()) {
-        if (secret.kind == SecretKind::password && secret.matchesHost(host)
+        if (secret.kind == SecretKind::password && secret.matchesSite(site)
             && secret.account.value_or(QString()) == account)
             return secret;
     }
     return std::nullopt;
 }
 
-QString BrowserBridge::savePassword(const QString &host, const QString &account, const QString &password,
+QString BrowserBridge::savePassword(const LoginSite &site, const QString &account, const QString &password,
                                     bool generated)
 {
     if (m_services.store.secretWithValue(password))
         return QStringLiteral("exists");
-    const std::optional<Secret> matching = matchingItem(host, account);
+    const std::optional<Secret> matching = matchingItem(site, account);
+    const QString host = site.displayHost();
     if (generated && !matching) {
         // A store that cannot take it falls through to the card, which the user can retry.
-        if (const std::optional<Secret> added = m_services.store.add(makePasswordSecret(host, account, password))) {
+        if (const std::optional<Secret> added = m_services.store.add(makePasswordSecret(site, account, password))) {
             m_services.panel.showPasswordSaved(host, account, added->id);
             return QStringLiteral("saved");
         }
     }
     const std::optional<QUuid> existing = matching ? std::optional<QUuid>(matching->id) : std::nullopt;
     const QPointer<BrowserBridge> alive(this);
-    m_services.panel.showSavePassword(host, account, matching, [alive, existing, password, host, account] {
+    m_services.panel.showSavePassword(host, account, matching, [alive, existing, password, site, account] {
         if (alive)
-            alive->storePassword(existing, password, host, account);
+            alive->storePassword(existing, password, site, account);
     });
     return QStringLiteral("prompted");
 }
 
-void BrowserBridge::storePassword(const std::optional<QUuid> &existing, const QString &password, const QString &host,
+void BrowserBridge::storePassword(const std::optional<QUuid> &existing, const QString &password, const LoginSite &site,
                                   const QString &account)
 {
+    const QString host = site.displayHost();
     bool stored = false;
     if (!existing) {
-        stored = m_services.store.add(makePasswordSecret(host, account, password)).has_value();
+        stored = m_services.store.add(makePasswordSecret(site, account, password)).has_value();
         if (stored)
             toast(Tr::text("Đã lưu mật khẩu %@", host), QStringLiteral("lock.fill"));
     } else if (std::optional<Secret> item = m_services.store.secretWithID(*existing)) {
@@ -381,9 +400,10 @@ void BrowserBridge::storePassword(const std::optional<QUuid> &existing, const QS
         toast(Tr::text("Không lưu được mật khẩu %@", host), QStringLiteral("exclamationmark.triangle.fill"));
 }
 
-Secret BrowserBridge::makePasswordSecret(const QString &host, const QString &account, const QString &password) const
+Secret BrowserBridge::makePasswordSecret(const LoginSite &site, const QString &account, const QString &password) const
 {
-    const std::optional<ServiceProvider> provider = ServiceProvider::forHost(host);
+    const QString host = site.displayHost();
+    const std::optional<ServiceProvider> provider = ServiceProvider::forHost(site.host);
     Secret secret;
     secret.id = QUuid::createUuid();
     secret.name = provider ? provider->name : host;
@@ -393,7 +413,7 @@ Secret BrowserBridge::makePasswordSecret(const QString &host, const QString &acc
     secret.value = password;
     const QDateTime now = m_services.clock.now();
     secret.createdAt = secret.updatedAt = secret.rotatedAt = now;
-    secret.website = host;
+    secret.website = site.website();
     if (!account.isEmpty())
         secret.account = account;
     return secret;

@@ -3,6 +3,7 @@
 #include "BrowserBridgePairing.h"
 #include "BrowserHttp.h"
 #include "BrowserPairing.h"
+#include "LoginSite.h"
 #include "Secret.h"
 
 #include <QCoroTask>
@@ -125,17 +126,22 @@ public:
     QCoro::Task<QByteArray> route(HTTPRequest request);
 
     // "exists", "saved" or "prompted": what /save did with a password.
-    QString savePassword(const QString &host, const QString &account, const QString &password, bool generated);
+    QString savePassword(const LoginSite &site, const QString &account, const QString &password, bool generated);
     // The save card's accept: stores the password as a new item, or as the new value of the
     // item `existing` names. Tells the user how it went.
-    void storePassword(const std::optional<QUuid> &existing, const QString &password, const QString &host,
+    void storePassword(const std::optional<QUuid> &existing, const QString &password, const LoginSite &site,
                        const QString &account);
-    // The vault item of a website password.
-    Secret makePasswordSecret(const QString &host, const QString &account, const QString &password) const;
+    // The vault item of a website password: named by the provider of the host or by the
+    // site's host (and port), its `website` the site's (LoginSite::website).
+    Secret makePasswordSecret(const LoginSite &site, const QString &account, const QString &password) const;
     // The environment name of a host's password: "GITHUB_COM_PASSWORD".
     static QString passwordEnvName(const QString &host);
     // The host a request names, as matched: lower case, one leading "www." dropped.
     static QString normalizedHost(const QString &host);
+    // The page a request comes from: its "origin" (the page's origin, as the extension sends
+    // it), else its "host" alone for https on 443, the host normalised. None when the one it
+    // names is missing or not a web page's.
+    static std::optional<LoginSite> requestSite(const QJsonObject &body);
     // The extension id shown for an origin.
     static QString originExtensionID(const QString &origin);
 
@@ -162,13 +168,13 @@ private:
     QCoro::Task<Outcome> post(QString path, QString origin, QString authorization, QJsonObject body);
     QCoro::Task<Outcome> pairRequest(QJsonObject body, QString origin);
     QCoro::Task<Outcome> pair(QString browser, QString origin);
-    QCoro::Task<Outcome> fill(QString host, QJsonObject body);
-    Outcome lookup(const QString &host) const;
-    Outcome save(const QString &host, const QJsonObject &body);
+    QCoro::Task<Outcome> fill(std::optional<LoginSite> site, QJsonObject body);
+    Outcome lookup(const std::optional<LoginSite> &site) const;
+    Outcome save(const std::optional<LoginSite> &site, const QJsonObject &body);
     bool tokenAccepted(const QJsonObject &body, const QString &authorization, const QString &origin) const;
     void expirePairPrompt(qint64 generation);
     std::optional<QString> makeToken() const;
-    std::optional<Secret> matchingItem(const QString &host, const QString &account) const;
+    std::optional<Secret> matchingItem(const LoginSite &site, const QString &account) const;
     void setPaired(QList<Pairing> pairings);
     void savePairings();
     void setRunning(bool running);

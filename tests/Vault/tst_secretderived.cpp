@@ -26,6 +26,10 @@ private Q_SLOTS:
     void envVarsAndSecretValues();
     void matchesHost_data();
     void matchesHost();
+    void loginSiteForms_data();
+    void loginSiteForms();
+    void matchesSite_data();
+    void matchesSite();
     void maskedPreview_data();
     void maskedPreview();
 };
@@ -296,6 +300,100 @@ void TestSecretDerived::matchesHost()
     if (website.isValid())
         s.website = website.toString();
     QCOMPARE(s.matchesHost(host), matches);
+}
+
+// A page's origin read, written back as a website and shown; "" where it is refused.
+void TestSecretDerived::loginSiteForms_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("website");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("https: a bare host") << u"https://example.com"_s << u"example.com"_s << u"example.com"_s;
+    QTest::newRow("https, port 443 named") << u"https://example.com:443"_s << u"example.com"_s << u"example.com"_s;
+    QTest::newRow("https, another port") << u"https://example.com:8443"_s << u"https://example.com:8443"_s
+                                         << u"example.com:8443"_s;
+    QTest::newRow("http") << u"http://example.com"_s << u"http://example.com"_s << u"example.com"_s;
+    QTest::newRow("http, port 80 named") << u"http://example.com:80"_s << u"http://example.com"_s << u"example.com"_s;
+    QTest::newRow("http, another port") << u"http://localhost:3000"_s << u"http://localhost:3000"_s
+                                        << u"localhost:3000"_s;
+    QTest::newRow("capitals") << u"HTTPS://Example.COM"_s << u"example.com"_s << u"example.com"_s;
+    QTest::newRow("IPv6") << u"http://[::1]:8080"_s << u"http://[::1]:8080"_s << u"[::1]:8080"_s;
+    QTest::newRow("an international name") << u"https://bücher.de"_s << u"xn--bcher-kva.de"_s
+                                           << u"xn--bcher-kva.de"_s;
+    QTest::newRow("a path") << u"https://example.com/login"_s << QString() << QString();
+    QTest::newRow("a slash") << u"https://example.com/"_s << QString() << QString();
+    QTest::newRow("a query") << u"https://example.com?a=1"_s << QString() << QString();
+    QTest::newRow("user information") << u"https://ana@example.com"_s << QString() << QString();
+    QTest::newRow("another scheme") << u"ftp://example.com"_s << QString() << QString();
+    QTest::newRow("an extension") << u"chrome-extension://abcdef"_s << QString() << QString();
+    QTest::newRow("no host") << u"https://"_s << QString() << QString();
+    QTest::newRow("a bad port") << u"https://example.com:99999"_s << QString() << QString();
+    QTest::newRow("a host alone") << u"example.com"_s << QString() << QString();
+    QTest::newRow("empty") << QString() << QString() << QString();
+}
+
+void TestSecretDerived::loginSiteForms()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, website);
+    QFETCH(QString, shown);
+    const std::optional<LoginSite> site = LoginSite::fromOrigin(origin);
+    QCOMPARE(site.has_value(), !website.isEmpty());
+    if (!site)
+        return;
+    QCOMPARE(site->website(), website);
+    QCOMPARE(site->displayHost(), shown);
+    // What is stored reads back as the same site.
+    QCOMPARE(LoginSite::fromWebsite(website), site);
+}
+
+// A stored login against the page it might be offered to: scheme, host rule and port.
+void TestSecretDerived::matchesSite_data()
+{
+    QTest::addColumn<QVariant>("website"); // invalid: absent
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("matches");
+    const QVariant bare(u"example.com"_s);
+    QTest::newRow("bare host: https") << bare << u"https://example.com"_s << true;
+    QTest::newRow("bare host: a subdomain") << bare << u"https://login.example.com"_s << true;
+    QTest::newRow("bare host: in capitals") << QVariant(u"Example.COM"_s) << u"https://example.com"_s << true;
+    QTest::newRow("bare host: http") << bare << u"http://example.com"_s << false;
+    QTest::newRow("bare host: http on any port") << bare << u"http://example.com:8080"_s << false;
+    QTest::newRow("bare host: https on another port") << bare << u"https://example.com:8443"_s << false;
+    QTest::newRow("bare host: a look-alike") << bare << u"https://notexample.com"_s << false;
+    QTest::newRow("bare host holding a port") << QVariant(u"example.com:8443"_s) << u"https://example.com:8443"_s
+                                              << false;
+    QTest::newRow("http login: http") << QVariant(u"http://example.com"_s) << u"http://example.com"_s << true;
+    QTest::newRow("http login: https") << QVariant(u"http://example.com"_s) << u"https://example.com"_s << false;
+    QTest::newRow("http login: a subdomain") << QVariant(u"http://example.com"_s) << u"http://a.example.com"_s << true;
+    QTest::newRow("port login: same port") << QVariant(u"http://localhost:3000"_s) << u"http://localhost:3000"_s
+                                           << true;
+    QTest::newRow("port login: another port") << QVariant(u"http://localhost:3000"_s) << u"http://localhost:3001"_s
+                                              << false;
+    QTest::newRow("port login: default port") << QVariant(u"http://localhost:3000"_s) << u"http://localhost"_s
+                                              << false;
+    QTest::newRow("port login: https") << QVariant(u"http://localhost:3000"_s) << u"https://localhost:3000"_s
+                                       << false;
+    QTest::newRow("https login on its port") << QVariant(u"https://example.com:8443"_s)
+                                             << u"https://example.com:8443"_s << true;
+    QTest::newRow("https origin stored as such") << QVariant(u"https://example.com"_s) << u"https://example.com"_s
+                                                 << true;
+    QTest::newRow("a stored path") << QVariant(u"https://example.com/login"_s) << u"https://example.com"_s << false;
+    QTest::newRow("absent") << QVariant() << u"https://example.com"_s << false;
+    QTest::newRow("empty") << QVariant(QString()) << u"https://example.com"_s << false;
+}
+
+void TestSecretDerived::matchesSite()
+{
+    QFETCH(QVariant, website);
+    QFETCH(QString, page);
+    QFETCH(bool, matches);
+    Secret s = secret();
+    if (website.isValid())
+        s.website = website.toString();
+    const std::optional<LoginSite> site = LoginSite::fromOrigin(page);
+    QVERIFY(site);
+    QCOMPARE(s.matchesSite(*site), matches);
 }
 
 void TestSecretDerived::maskedPreview_data()

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -450,6 +451,89 @@ private Q_SLOTS:
         QCOMPARE(found, names);
     }
 
+    // The page's origin decides: a login is offered only to its own scheme and port, and a
+    // bare stored host is the login of https on 443.
+    void lookupByOrigin_data()
+    {
+        QTest::addColumn<QJsonValue>("origin");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("refused"); // 400 "host"
+        QTest::newRow("https") << QJsonValue(u"https://example.com"_s) << QStringList{"Example"} << false;
+        QTest::newRow("https, www. and a subdomain") << QJsonValue(u"https://www.login.example.com"_s)
+                                                     << QStringList{"Example"} << false;
+        QTest::newRow("https on another port") << QJsonValue(u"https://example.com:8443"_s) << QStringList{"Example 8443"} << false;
+        QTest::newRow("http") << QJsonValue(u"http://example.com"_s) << QStringList{"Example http"} << false;
+        QTest::newRow("http on another port") << QJsonValue(u"http://example.com:8080"_s) << QStringList{} << false;
+        QTest::newRow("a development server") << QJsonValue(u"http://localhost:3000"_s) << QStringList{"Dev"} << false;
+        QTest::newRow("the next port") << QJsonValue(u"http://localhost:3001"_s) << QStringList{} << false;
+        QTest::newRow("the server's port, https") << QJsonValue(u"https://localhost:3000"_s) << QStringList{} << false;
+        QTest::newRow("a path") << QJsonValue(u"https://example.com/login"_s) << QStringList() << true;
+        QTest::newRow("another scheme") << QJsonValue(u"ftp://example.com"_s) << QStringList() << true;
+        QTest::newRow("empty") << QJsonValue(QString()) << QStringList() << true;
+        QTest::newRow("not a text") << QJsonValue(5) << QStringList() << true;
+    }
+
+    void lookupByOrigin()
+    {
+        QFETCH(QJsonValue, origin);
+        QFETCH(QStringList, names);
+        QFETCH(bool, refused);
+        const QString token = pairAllowed();
+        add(website(QStringLiteral("Example"), QStringLiteral("example.com"), QStringLiteral("pw-a")));
+        add(website(QStringLiteral("Example http"), QStringLiteral("http://example.com"), QStringLiteral("pw-b")));
+        add(website(QStringLiteral("Example 8443"), QStringLiteral("https://example.com:8443"), QStringLiteral("pw-c")));
+        add(website(QStringLiteral("Dev"), QStringLiteral("http://localhost:3000"), QStringLiteral("pw-d")));
+        // The origin counts, not a host beside it.
+        const Answer answer = post(QStringLiteral("/lookup"), withToken(token, {{QStringLiteral("origin"), origin},
+                                                                                {QStringLiteral("host"), u"example.com"_s}}));
+        if (refused) {
+            QCOMPARE(answer.status, 400);
+            QCOMPARE(answer.body, errorBody("host"));
+            return;
+        }
+        QCOMPARE(answer.status, 200);
+        QStringList found;
+        for (const QJsonValue &item : answer.body.value(QLatin1String("items")).toArray())
+            found.append(item.toObject().value(QLatin1String("name")).toString());
+        QCOMPARE(found, names);
+    }
+
+    // A fill and a save from a page are held to the page's origin as the lookup is.
+    void fillAndSaveByOrigin()
+    {
+        const QString token = pairAllowed();
+        const Secret secure = add(website(QStringLiteral("Example"), QStringLiteral("example.com"), QStringLiteral("pw-a"),
+                                          SecretKind::password, QStringLiteral("ana")));
+        const QString id = secure.id.toString(QUuid::WithoutBraces).toUpper();
+        for (const QString &origin : {u"http://example.com"_s, u"http://example.com:8080"_s, u"https://example.com:8443"_s}) {
+            const Answer answer = post(QStringLiteral("/fill"), withToken(token, {{QStringLiteral("origin"), origin},
+                                                                                   {QStringLiteral("id"), id}}));
+            QCOMPARE(answer.status, 404);
+        }
+        QCOMPARE(f->authenticator.reasons(), QStringList());
+        const Answer allowed = post(QStringLiteral("/fill"), withToken(token, {{QStringLiteral("origin"), u"https://example.com"_s},
+                                                                               {QStringLiteral("id"), id}}));
+        QCOMPARE(allowed.status, 200);
+
+        // The same account on the plain-http page is another login: saved as the page's own.
+        f->panel.hide();
+        const Answer saved = post(QStringLiteral("/save"), withToken(token, {{QStringLiteral("origin"), u"http://example.com:8080"_s},
+                                                                             {QStringLiteral("account"), u"ana"_s},
+                                                                             {QStringLiteral("password"), u"pw-plain"_s}}));
+        QCOMPARE(saved.body.value(QLatin1String("result")).toString(), QStringLiteral("prompted"));
+        const auto *card = std::get_if<SavePasswordCardContent>(&*f->panel.card());
+        QVERIFY(card);
+        QCOMPARE(card->host, QStringLiteral("example.com:8080"));
+        QVERIFY(!card->existing);
+        f->panel.press(CardButton::primary);
+        const Secret added = *f->store->secretWithValue(QStringLiteral("pw-plain"));
+        QCOMPARE(added.website, std::optional<QString>(u"http://example.com:8080"_s));
+        QCOMPARE(f->toaster.current().text, QStringLiteral("Đã lưu mật khẩu example.com:8080"));
+        const Answer bad = post(QStringLiteral("/save"), withToken(token, {{QStringLiteral("origin"), u"example.com"_s},
+                                                                           {QStringLiteral("password"), u"pw-other"_s}}));
+        QCOMPARE(bad.status, 400);
+    }
+
     void lookupWithoutAHost()
     {
         const QString token = pairAllowed();
@@ -641,9 +725,10 @@ private Q_SLOTS:
         QVERIFY(!f->store->secretWithValue(QStringLiteral("new-password")));
     }
 
+    // `site`: a website as stored (a bare host is https on 443), the item made for it.
     void makePasswordSecret_data()
     {
-        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("envName");
         QTest::addColumn<QString>("service");
@@ -654,23 +739,28 @@ private Q_SLOTS:
         QTest::newRow("doubled separators") << "a--b..c" << "a--b..c" << "A_B_C_PASSWORD" << "";
         QTest::newRow("non-ASCII letters") << "bücher.de" << "bücher.de" << "B_CHER_DE_PASSWORD" << "";
         QTest::newRow("other number characters") << "٣d.io" << "٣d.io" << "_٣D_IO_PASSWORD" << "";
-        QTest::newRow("a port") << "localhost:8080" << "localhost:8080" << "LOCALHOST_8080_PASSWORD" << "";
+        QTest::newRow("http, a port") << "http://localhost:8080" << "localhost:8080" << "LOCALHOST_8080_PASSWORD" << "";
+        QTest::newRow("http") << "http://example.com" << "example.com" << "EXAMPLE_COM_PASSWORD" << "";
+        QTest::newRow("a provider on another port") << "https://github.com:8443" << "GitHub" << "GITHUB_COM_8443_PASSWORD"
+                                                    << "github";
     }
 
     void makePasswordSecret()
     {
-        QFETCH(QString, host);
+        QFETCH(QString, site);
         QFETCH(QString, name);
         QFETCH(QString, envName);
         QFETCH(QString, service);
-        const Secret a = bridge().makePasswordSecret(host, QStringLiteral("ana"), QStringLiteral("pw"));
-        const Secret b = bridge().makePasswordSecret(host, QString(), QStringLiteral("pw"));
+        const std::optional<LoginSite> place = LoginSite::fromWebsite(site);
+        QVERIFY(place);
+        const Secret a = bridge().makePasswordSecret(*place, QStringLiteral("ana"), QStringLiteral("pw"));
+        const Secret b = bridge().makePasswordSecret(*place, QString(), QStringLiteral("pw"));
         QCOMPARE(a.name, name);
         QCOMPARE(a.envName, envName);
         QCOMPARE(a.service, service);
         QCOMPARE(a.kind, SecretKind::password);
         QCOMPARE(a.value, QStringLiteral("pw"));
-        QCOMPARE(a.website, std::optional<QString>(host));
+        QCOMPARE(a.website, std::optional<QString>(site));
         QCOMPARE(a.account, std::optional<QString>(QStringLiteral("ana")));
         QCOMPARE(b.account, std::nullopt);
         QVERIFY(a.id != b.id && !a.id.isNull());

@@ -24,11 +24,12 @@ async function loginList(host, browser, pages) {
 test('the list holds the site\'s passwords, and an approved fill fills both fields', { skip: skipReason }, async () => {
     const host = await startHost({ approve: 'allow', options: ['--pair', 'allow'] });
     const pages = await startPageServer();
-    const browser = await launchBrowser();
+    const browser = await launchBrowser({ pages });
     try {
         const { page, list, shown } = await loginList(host, browser, pages);
         assert.equal(shown.mode, 'closed');
         assert.equal(shown.position, 'fixed');
+        // Never the login of example.com's https pages nor of its port 8080 on this plain-http page.
         assert.deepEqual(shown.items.map((item) => item.text).sort(), ['Example SSO ana.sso', 'Example ana']);
         assert.ok(host.requests().some((line) => line.startsWith('request: POST /lookup ')));
 
@@ -69,7 +70,7 @@ test('the list holds the site\'s passwords, and an approved fill fills both fiel
 test('each frame gets the passwords of its own site, and a fill survives the focus leaving', { skip: skipReason }, async () => {
     const host = await startHost({ approve: 'allow', options: ['--pair', 'allow'] });
     const pages = await startPageServer();
-    const browser = await launchBrowser();
+    const browser = await launchBrowser({ pages });
     try {
         await (await pair(browser, host)).close();
         const page = await browser.context.newPage();
@@ -106,7 +107,7 @@ test('each frame gets the passwords of its own site, and a fill survives the foc
 test('a refused fill fills nothing and says so', { skip: skipReason }, async () => {
     const host = await startHost({ approve: 'deny', options: ['--pair', 'allow'] });
     const pages = await startPageServer();
-    const browser = await launchBrowser();
+    const browser = await launchBrowser({ pages });
     try {
         const { page, list, shown } = await loginList(host, browser, pages);
         await list.click(shown.items[0]);

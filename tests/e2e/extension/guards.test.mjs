@@ -1,18 +1,20 @@
 // What a page cannot get out of the extension: a page script that sends the extension's own
-// kinds of messages, reaches for its list and clicks and presses keys on it by script gets no
-// answer, no item and no password, and no fill reaches the application.
+// kinds of messages, focuses a login field, reaches for the list and clicks and presses keys on
+// it by script gets no answer, no list (so not even how many logins there are), no item and no
+// password, and nothing but the pairing reaches the application.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-    assertBridgeLog, assertNothingKept, launchBrowser, pair, seededValues, skipReason, startHost, startPageServer,
+    assertBridgeLog, assertNothingKept, extensionList, launchBrowser, pair, seededValues, skipReason, startHost,
+    startPageServer,
 } from './harness.mjs';
 
 test('a page script\'s forged messages and clicks get nothing', { skip: skipReason }, async () => {
     const host = await startHost({ approve: 'allow', options: ['--pair', 'allow'] });
     const pages = await startPageServer();
-    const browser = await launchBrowser();
+    const browser = await launchBrowser({ pages });
     try {
         await (await pair(browser, host)).close();
         const page = await browser.context.newPage();
@@ -22,8 +24,9 @@ test('a page script\'s forged messages and clicks get nothing', { skip: skipReas
             await page.waitForFunction(() => document.title === 'forged', null, { timeout: 20000 });
             const seen = (await page.textContent('#out')).split('\n');
             assert.deepEqual(seen, ['runtime:undefined', 'password:'], site);
+            assert.equal((await (await extensionList(page)).read()).shown, false, `a list was drawn on ${site}`);
         }
-        assert.ok(!host.requests().some((line) => / \/(fill|save) /.test(line)), 'a forged message reached the application');
+        assert.ok(!host.requests().some((line) => / \/(lookup|fill|save) /.test(line)), 'a page\'s script reached the application');
         assertBridgeLog(host, browser);
         await assertNothingKept(browser, seededValues);
     } finally {

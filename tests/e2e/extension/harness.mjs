@@ -39,13 +39,18 @@ export function textIn(language, key, ...values) {
 // The tests run the browser in Vietnamese, the extension's source language.
 export const text = (key, ...values) => textIn('vi', key, ...values);
 
-// The vault every test starts with: passwords of example.com and one of its subdomains (both
-// match login.example.com), an API key of example.com (never listed) and another site's password.
+// The vault every test starts with: passwords of http://example.com and of one of its
+// subdomains (both match http://login.example.com, where the test pages are), an API key of
+// example.com (never listed), another site's password, and logins of example.com's https
+// pages (a bare host) and of its port 8080, which a page on http://login.example.com is never
+// offered.
 export const seed = [
-    { name: 'Example', value: 'example-password-1', kind: 'password', website: 'example.com', account: 'ana' },
-    { name: 'Example SSO', value: 'sso-password-2', kind: 'password', website: 'sso.login.example.com', account: 'ana.sso' },
-    { name: 'Example API', value: 'sk-example-api-key-3', kind: 'apiKey', website: 'example.com' },
-    { name: 'Other site', value: 'other-password-4', kind: 'password', website: 'other.test', account: 'olga' },
+    { name: 'Example', value: 'example-password-1', kind: 'password', website: 'http://example.com', account: 'ana' },
+    { name: 'Example SSO', value: 'sso-password-2', kind: 'password', website: 'http://sso.login.example.com', account: 'ana.sso' },
+    { name: 'Example API', value: 'sk-example-api-key-3', kind: 'apiKey', website: 'http://example.com' },
+    { name: 'Other site', value: 'other-password-4', kind: 'password', website: 'http://other.test', account: 'olga' },
+    { name: 'Example https', value: 'https-password-5', kind: 'password', website: 'example.com', account: 'ana.https' },
+    { name: 'Example 8080', value: 'port-password-6', kind: 'password', website: 'http://example.com:8080', account: 'ana.8080' },
 ];
 export const seededValues = seed.map((entry) => entry.value);
 
@@ -108,8 +113,8 @@ const page = (title, body, script = '') => `<!doctype html>
 
 // Login pages for any host name: /login (account and password), /signup (account, new
 // password and its confirmation), /forge (a page script that tries to get something out of the
-// extension), /framed (a login form and another site's login page in a frame) and /done, where
-// the forms go.
+// extension), /flood (a page that submits its form by script), /framed (a login form and
+// another site's login page in a frame) and /done, where the forms go.
 const pages = {
     '/login': page('Login', `
         <form id="login" action="/done" method="post">
@@ -144,10 +149,11 @@ const pages = {
             for (const message of [{ type: 'lookup', host: 'example.com' }, { type: 'fill', host: 'example.com', id },
                                    { type: 'save', host: 'example.com', password: 'forged-password-5' }])
                 window.postMessage(message, '*');
-            // A focus and clicks from script on the fields and on whatever the extension adds.
+            // A focus and clicks from script on the fields and on whatever the extension adds,
+            // once the extension's script is in the page (it comes after the page loaded).
             const field = document.getElementById('password');
-            field.focus();
             await new Promise((resolve) => setTimeout(resolve, 1500));
+            field.focus();
             for (const element of document.querySelectorAll('body *, html > *:not(head):not(body)')) {
                 element.dispatchEvent(new MouseEvent('click', { bubbles: true }));
                 if (element.shadowRoot)
@@ -160,16 +166,40 @@ const pages = {
             document.getElementById('out').textContent = seen.join('\\n');
             document.title = 'forged';
         })();`),
+    // A page that submits its own login form by script: at once, with no action of the user's,
+    // and twenty times over from the user's one click on its button.
+    '/flood': page('Flood', `
+        <form id="login" action="/done" method="post">
+          <input id="username" name="username" autocomplete="username">
+          <input id="password" name="password" type="password" autocomplete="current-password">
+          <button id="submit" type="button">Sign in</button>
+        </form>`, `
+        const form = document.getElementById('login');
+        form.addEventListener('submit', (event) => event.preventDefault());
+        const flood = () => {
+            for (let i = 0; i < 20; ++i)
+                form.requestSubmit();
+        };
+        document.getElementById('submit').addEventListener('click', flood);
+        document.getElementById('username').value = 'mallory';
+        document.getElementById('password').value = 'flood-password-7';
+        flood();
+        form.dispatchEvent(new SubmitEvent('submit', { bubbles: true, cancelable: true }));
+        document.getElementById('password').focus();
+        document.title = 'flooded';`),
     '/done': page('Done', '<p id="done">Signed in</p>'),
     // Another site's login page in a frame: /framed?site=login.example.com.
     '/framed': (url) => page('Framed', `
         <form><input id="username" autocomplete="username"><input id="password" type="password"></form>
         <iframe id="frame" width="500" height="300"
-                src="http://${encodeURIComponent(url.searchParams.get('site'))}:${url.port}/login"></iframe>`),
+                src="http://${encodeURIComponent(url.searchParams.get('site'))}/login"></iframe>`),
 };
 
+// The pages are reached through this server as the browser's proxy, so that a site's pages
+// have the origins of real sites (http://login.example.com, port 80) and no port of the test's.
 export async function startPageServer() {
     const server = http.createServer((request, response) => {
+        // A proxy is asked with the whole URL.
         const url = new URL(request.url, `http://${request.headers.host}`);
         const body = typeof pages[url.pathname] === 'function' ? pages[url.pathname](url) : pages[url.pathname];
         // The forms' bodies are read and dropped.
@@ -185,16 +215,17 @@ export async function startPageServer() {
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     const { port } = server.address();
     return {
-        url: (host, path) => `http://${host}:${port}${path}`,
+        proxy: `http://127.0.0.1:${port}`,
+        url: (host, path) => `http://${host}${path}`,
         stop: () => new Promise((resolve) => server.close(resolve)),
     };
 }
 
 // Chromium with the extension loaded, on a fresh profile, in `language` (its translations
-// come with Debian's chromium-l10n). Host names of the
-// test sites resolve to 127.0.0.1, where the page server listens. `console` collects every
-// console message of pages, the popup and the service worker.
-export async function launchBrowser({ language = 'vi' } = {}) {
+// come with Debian's chromium-l10n). With `pages`, every web page comes through that page
+// server (loopback addresses never go through a proxy). `console` collects every console
+// message of pages, the popup and the service worker.
+export async function launchBrowser({ language = 'vi', pages = null } = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'extension-profile-'));
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: chromiumPath,
@@ -203,7 +234,7 @@ export async function launchBrowser({ language = 'vi' } = {}) {
         args: [
             '--headless', '--no-sandbox', '--disable-gpu',
             `--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`,
-            '--host-resolver-rules=MAP example.com 127.0.0.1, MAP *.example.com 127.0.0.1, MAP *.test 127.0.0.1',
+            ...(pages ? [`--proxy-server=${pages.proxy}`] : []),
         ],
     });
     const console = [];

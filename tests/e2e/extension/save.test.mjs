@@ -1,19 +1,20 @@
 // Saving from the browser: a submitted login form is offered to the application ("prompted",
 // the save card), and once the card is accepted the next list holds it; a generated password
-// on a sign-up form is saved at once ("saved").
+// on a sign-up form is saved at once ("saved"); a form a script submits is offered only after
+// the user's own click, and once however often the script submits.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
     assertBridgeLog, assertNothingKept, extensionList, launchBrowser, pair, seededValues, skipReason, startHost,
-    startPageServer, text,
+    startPageServer, text, until,
 } from './harness.mjs';
 
 test('a submitted form is offered, and once accepted it is in the next list', { skip: skipReason }, async () => {
     const host = await startHost({ options: ['--pair', 'allow', '--cards', 'accept'] });
     const pages = await startPageServer();
-    const browser = await launchBrowser();
+    const browser = await launchBrowser({ pages });
     try {
         await (await pair(browser, host)).close();
         const page = await browser.context.newPage();
@@ -43,7 +44,7 @@ test('a submitted form is offered, and once accepted it is in the next list', { 
 test('a generated password fills the new-password fields and is saved at once', { skip: skipReason }, async () => {
     const host = await startHost({ options: ['--pair', 'allow'] });
     const pages = await startPageServer();
-    const browser = await launchBrowser();
+    const browser = await launchBrowser({ pages });
     try {
         await (await pair(browser, host)).close();
         const page = await browser.context.newPage();
@@ -77,6 +78,39 @@ test('a generated password fills the new-password fields and is saved at once', 
 
         assertBridgeLog(host, browser);
         await assertNothingKept(browser, [...seededValues, generated]);
+    } finally {
+        await browser.close();
+        await pages.stop();
+        await host.stop();
+    }
+});
+
+test('a form submitted by script is offered only after the user\'s click, and once', { skip: skipReason }, async () => {
+    const host = await startHost({ options: ['--pair', 'allow'] });
+    const pages = await startPageServer();
+    const browser = await launchBrowser({ pages });
+    try {
+        await (await pair(browser, host)).close();
+        const saves = () => host.requests().filter((line) => line.startsWith('request: POST /save ')).length;
+        const lookups = () => host.requests().filter((line) => line.startsWith('request: POST /lookup ')).length;
+        const page = await browser.context.newPage();
+        await page.goto(pages.url('login.example.com', '/flood'));
+        await page.waitForFunction(() => document.title === 'flooded');
+        // The user's click in the field asks for the list after whatever the page's script
+        // made the extension send: by then a save would have gone out.
+        await page.click('#password');
+        await (await extensionList(page)).until((state) => state.items.length > 0, 'the list');
+        assert.equal(saves(), 0, 'a form submitted by script alone was offered');
+
+        // One click of the user's, twenty submits of the script's: one offer.
+        await page.click('#submit');
+        await host.waitFor('card: savePassword');
+        const before = lookups();
+        await page.click('#password');
+        await until(() => lookups() > before, 15000, 'the next lookup');
+        assert.equal(saves(), 1);
+        assertBridgeLog(host, browser);
+        await assertNothingKept(browser, [...seededValues, 'flood-password-7']);
     } finally {
         await browser.close();
         await pages.stop();

@@ -17,7 +17,7 @@ async function settledList(page) {
 test('locked, then stopped: the popup and the list say so', { skip: skipReason }, async () => {
     const host = await startHost({ options: ['--pair', 'allow'] });
     const pages = await startPageServer();
-    const browser = await launchBrowser();
+    const browser = await launchBrowser({ pages });
     try {
         await (await pair(browser, host)).close();
         const page = await browser.context.newPage();
