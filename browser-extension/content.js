@@ -7,7 +7,7 @@
 // reach, only the user's own (trusted) clicks and keys open it and choose from it (a page can
 // focus a field by script, and the list's size would tell it how many logins are kept for it),
 // a form is offered for saving only when the user submitted it, and we never listen to the
-// page's messages. What we send names no site: the service worker takes the host from
+// page's messages. What we send names no site: the service worker takes the origin from
 // this frame's URL. Passwords stay in variables and fields, never in storage or a log.
 
 (() => {
