@@ -87,6 +87,13 @@ public:
                                           const QList<ZoneID> &deleting, const QHash<ZoneID, QByteArray> &ownerWraps) = 0;
     // The caller's keys to the zones it can see in that database; the others are left out.
     virtual QHash<ZoneID, ZoneKeyWrap> zoneKeys(const QString &device, DatabaseScope scope, const QList<ZoneID> &zones) = 0;
+    // The owner's: records of its zone whose values are still sealed with an earlier key than
+    // the newest (at most `limit`), sealed as stored, with the caller's key.
+    virtual QList<RecordPtr> staleRecords(const QString &device, const ZoneID &zone, int limit, ZoneKeyWrap *key) = 0;
+    // The owner's: the same records sealed again with the newest key. A record changed since it
+    // was read, or sealed with another key than the newest, is left as it is. Neither a change
+    // tag nor the feed moves: the values are the same. Gives how many were written.
+    virtual int resealRecords(const QString &device, const ZoneID &zone, const QList<RecordPtr> &records) = 0;
     virtual DatabaseChanges databaseChanges(const QString &device, DatabaseScope scope, const QString &token) = 0;
     virtual RecordZoneChanges recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
                                                 const QString &token) = 0;

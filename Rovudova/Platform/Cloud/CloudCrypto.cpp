@@ -175,6 +175,39 @@ std::optional<QByteArray> openValue(const QByteArray &zoneKey, const QByteArray 
     return gcmOpen(zoneKey, sealed.mid(1, kNonceSize), associatedData, sealed.mid(1 + kNonceSize));
 }
 
+QByteArray sealValue(const QByteArray &zoneKey, int keyVersion, const QByteArray &associatedData,
+                     const QByteArray &plaintext)
+{
+    if (keyVersion <= 1)
+        return sealValue(zoneKey, associatedData, plaintext);
+    QByteArray header(1, kVersionedValue);
+    header.append(char((keyVersion >> 24) & 0xff)).append(char((keyVersion >> 16) & 0xff));
+    header.append(char((keyVersion >> 8) & 0xff)).append(char(keyVersion & 0xff));
+    const QByteArray nonce = randomBytes(kNonceSize);
+    return header + nonce + gcmSeal(zoneKey, nonce, associatedData + header, plaintext);
+}
+
+std::optional<int> sealedKeyVersion(const QByteArray &sealed)
+{
+    if (sealed.size() >= 1 + kNonceSize + kTagSize && sealed.at(0) == kValueVersion)
+        return 1;
+    if (sealed.size() < 5 + kNonceSize + kTagSize || sealed.at(0) != kVersionedValue)
+        return std::nullopt;
+    const auto byte = [&](int i) { return int(quint8(sealed.at(i))); };
+    const int version = (byte(1) << 24) | (byte(2) << 16) | (byte(3) << 8) | byte(4);
+    return version > 1 ? std::optional<int>(version) : std::nullopt;
+}
+
+std::optional<QByteArray> openValue(const QByteArray &zoneKey, int keyVersion, const QByteArray &associatedData,
+                                    const QByteArray &sealed)
+{
+    if (sealedKeyVersion(sealed) != keyVersion)
+        return std::nullopt;
+    if (keyVersion == 1)
+        return openValue(zoneKey, associatedData, sealed);
+    return gcmOpen(zoneKey, sealed.mid(5, kNonceSize), associatedData + sealed.left(5), sealed.mid(5 + kNonceSize));
+}
+
 QByteArray fieldPlaintext(const std::variant<QString, QByteArray> &value)
 {
     if (const auto *text = std::get_if<QString>(&value))

@@ -40,6 +40,17 @@ QByteArray sealValue(const QByteArray &zoneKey, const QByteArray &associatedData
 // None when it does not open under this key and associated data.
 std::optional<QByteArray> openValue(const QByteArray &zoneKey, const QByteArray &associatedData, const QByteArray &sealed);
 
+// A zone's first key seals values in the form above. A later key (removing a member makes one)
+// seals them as 2 ‖ key version (4 bytes, big-endian) ‖ nonce ‖ ciphertext ‖ tag, the header
+// bound as associated data too, so each value names the key that opens it.
+inline constexpr char kVersionedValue = 2;
+QByteArray sealValue(const QByteArray &zoneKey, int keyVersion, const QByteArray &associatedData,
+                     const QByteArray &plaintext);
+// The key version a sealed value names; none when it is no sealed value.
+std::optional<int> sealedKeyVersion(const QByteArray &sealed);
+std::optional<QByteArray> openValue(const QByteArray &zoneKey, int keyVersion, const QByteArray &associatedData,
+                                    const QByteArray &sealed);
+
 // What a field's value is sealed as: "t" and UTF-8 text, or "b" and the bytes.
 QByteArray fieldPlaintext(const std::variant<QString, QByteArray> &value);
 std::optional<std::variant<QString, QByteArray>> fieldFromPlaintext(const QByteArray &plaintext);

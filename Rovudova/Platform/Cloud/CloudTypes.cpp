@@ -128,7 +128,8 @@ Share::Share(ZoneID zone)
 
 // Participants are reference objects: a copy gets its own, so edits to one share never reach another.
 Share::Share(const Share &other)
-    : Record(other), m_fetched(other.m_fetched), m_keyWraps(other.m_keyWraps), m_url(other.m_url),
+    : Record(other), m_fetched(other.m_fetched), m_keyWraps(other.m_keyWraps), m_earlierWraps(other.m_earlierWraps),
+      m_rotation(other.m_rotation), m_url(other.m_url),
       m_publicPermission(other.m_publicPermission)
 {
     for (const ParticipantPtr &p : other.m_participants)

@@ -159,6 +159,9 @@ public:
     // Some encrypted values came from the store but could not be opened, so they are missing here.
     bool hasUnopenedValues() const { return m_hasUnopened; }
     void setHasUnopenedValues(bool unopened) { m_hasUnopened = unopened; }
+    // The version of the zone key its encrypted values were sealed with, for the store.
+    int keyVersion() const { return m_keyVersion; }
+    void setKeyVersion(int version) { m_keyVersion = version; }
     // A copy that the store may read on its own thread while the caller keeps the original.
     virtual RecordPtr clone() const;
 
@@ -172,6 +175,7 @@ private:
     QSet<QString> m_changedPlain;
     QSet<QString> m_changedEncrypted;
     bool m_hasUnopened = false;
+    int m_keyVersion = 1;
 };
 
 // Raw values as the cloud service's own.
@@ -264,11 +268,29 @@ public:
     // Zone key wraps for the participants added since the fetch, by user name.
     const QHash<QString, QByteArray> &keyWraps() const { return m_keyWraps; }
     void setKeyWrap(const QString &userName, QByteArray wrap) { m_keyWraps.insert(userName, std::move(wrap)); }
+    // The zone's earlier keys wrapped for an added participant, by version: they open what is
+    // not sealed again under the newest key yet.
+    const QHash<QString, QHash<int, QByteArray>> &earlierKeyWraps() const { return m_earlierWraps; }
+    void setEarlierKeyWraps(const QString &userName, QHash<int, QByteArray> wraps)
+    {
+        m_earlierWraps.insert(userName, std::move(wraps));
+    }
+    // A save that removes participants carries a new zone key, wrapped for everyone who stays
+    // (the owner as kCurrentUserDefaultName): what is written after it is sealed with a key the
+    // removed never held.
+    struct KeyRotation {
+        int version = 0;
+        QHash<QString, QByteArray> wraps;
+    };
+    const std::optional<KeyRotation> &keyRotation() const { return m_rotation; }
+    void setKeyRotation(KeyRotation rotation) { m_rotation = std::move(rotation); }
 
 private:
     QList<ParticipantPtr> m_participants;
     QHash<QString, Fetched> m_fetched;
     QHash<QString, QByteArray> m_keyWraps;
+    QHash<QString, QHash<int, QByteArray>> m_earlierWraps;
+    std::optional<KeyRotation> m_rotation;
     std::optional<QUrl> m_url;
     ParticipantPermission m_publicPermission = ParticipantPermission::None;
 };
@@ -304,7 +326,10 @@ struct DatabaseChanges {
 struct ZoneKeyWrap {
     QString ownerName;
     QString readerName; // the caller's real name, which the wrap is bound to
-    QByteArray wrap;
+    QByteArray wrap;    // of the newest key the caller holds
+    int version = 1;    // that key's version
+    // The caller's wraps of the zone's earlier keys, which open values not sealed again yet.
+    QHash<int, QByteArray> earlier;
 };
 
 // One page of a zone's record changes since a token.
@@ -317,6 +342,9 @@ struct RecordZoneChanges {
     // fetch skips the zone, keeping its token, until the key arrives.
     bool zoneKeyMissing = false;
     ZoneKeyWrap key; // for the layer itself: read with the page
+    // The last page of a zone the caller owns, some of whose records are still sealed with an
+    // earlier key than the newest: for the layer itself, which seals them again.
+    bool needsReseal = false;
 };
 
 // Which of the account's two databases a call is made in.

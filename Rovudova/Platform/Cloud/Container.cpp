@@ -268,6 +268,19 @@ bool isNewParticipant(const Share &share, const ParticipantPtr &p)
         && !share.fetchedParticipants().contains(p->userName());
 }
 
+// Someone the share had when it was fetched, other than the owner, is no longer in it.
+bool removesSomeone(const Share &share)
+{
+    const QList<ParticipantPtr> listed = share.participants();
+    for (auto it = share.fetchedParticipants().cbegin(); it != share.fetchedParticipants().cend(); ++it) {
+        if (it.key() == QLatin1String(kCurrentUserDefaultName))
+            continue;
+        if (std::none_of(listed.cbegin(), listed.cend(), [&](const ParticipantPtr &p) { return p->userName() == it.key(); }))
+            return true;
+    }
+    return false;
+}
+
 qint64 valueBytes(const Fields &fields)
 {
     qint64 bytes = 0;
@@ -298,28 +311,60 @@ std::optional<CloudError> prepareForStore(Record &record, SavePolicy policy, con
     const bool addsParticipants =
         share && std::any_of(share->participants().cbegin(), share->participants().cend(),
                              [&](const ParticipantPtr &p) { return isNewParticipant(*share, p); });
-    if (record.encryptedFields().isEmpty() && !addsParticipants)
+    const bool removesParticipants = share && removesSomeone(*share);
+    if (record.encryptedFields().isEmpty() && !addsParticipants && !removesParticipants)
         return tooLarge(record);
     const auto key = zoneKeys.constFind(zone);
     if (key == zoneKeys.cend())
         return CloudError(ErrorCode::ZoneNotFound);
     if (!keys.seal(record, *key))
         return CloudError(ErrorCode::NotAuthenticated, QStringLiteral("the zone key cannot be opened"));
+    // A share's wraps are of that key too.
+    record.setKeyVersion(key->version);
     if (std::optional<CloudError> refused = tooLarge(record))
         return refused;
-    if (!addsParticipants)
+    if (!addsParticipants && !removesParticipants)
         return std::nullopt;
-    const std::optional<QByteArray> zoneKey = keys.zoneKey(*key, zone.zoneName);
-    if (!zoneKey)
+    const QHash<int, QByteArray> opened = keys.zoneKeys(*key, zone.zoneName);
+    if (!opened.contains(key->version))
         return CloudError(ErrorCode::NotAuthenticated, QStringLiteral("the zone key cannot be opened"));
+    const auto wrapFor = [&](const QByteArray &zoneKey, const ParticipantPtr &p) {
+        return KeyRing::wrapFor(zoneKey, p->userName(), p->accountPublicKey(), key->ownerName, zone.zoneName);
+    };
+    // Someone removed: a new key for everyone who stays, so nothing written from now on opens
+    // with a key the removed person held. Those added get it too, and the earlier keys, which
+    // open the records not sealed again yet.
+    std::optional<QByteArray> newKey;
+    Share::KeyRotation rotation;
+    if (removesParticipants) {
+        const std::optional<crypto::AccountKey> account = keys.accountKey();
+        if (!account)
+            return CloudError(ErrorCode::NotAuthenticated, QStringLiteral("the account key is missing"));
+        newKey = crypto::randomBytes(crypto::kKeySize);
+        rotation.version = key->version + 1;
+        rotation.wraps.insert(QString::fromLatin1(kCurrentUserDefaultName),
+                              KeyRing::wrapFor(*newKey, key->readerName, account->publicKey, key->ownerName, zone.zoneName));
+    }
     for (const ParticipantPtr &p : share->participants()) {
-        if (!isNewParticipant(*share, p))
+        const bool added = isNewParticipant(*share, p);
+        if (p->role() == ParticipantRole::Owner || p->userName() == QLatin1String(kCurrentUserDefaultName)
+            || (!added && !newKey))
             continue;
         if (p->accountPublicKey().isEmpty())
             return CloudError(ErrorCode::InvalidArguments, QStringLiteral("a participant comes from a lookup"));
-        share->setKeyWrap(p->userName(),
-                          KeyRing::wrapFor(*zoneKey, p->userName(), p->accountPublicKey(), key->ownerName, zone.zoneName));
+        if (newKey)
+            rotation.wraps.insert(p->userName(), wrapFor(*newKey, p));
+        if (!added)
+            continue;
+        share->setKeyWrap(p->userName(), wrapFor(opened.value(key->version), p));
+        QHash<int, QByteArray> earlier;
+        for (auto it = opened.cbegin(); it != opened.cend(); ++it)
+            if (it.key() != key->version)
+                earlier.insert(it.key(), wrapFor(it.value(), p));
+        share->setEarlierKeyWraps(p->userName(), std::move(earlier));
     }
+    if (newKey)
+        share->setKeyRotation(std::move(rotation));
     return std::nullopt;
 }
 
@@ -342,6 +387,33 @@ void openResults(ModifyRecordsResult &result, QHash<ZoneID, ZoneKeyWrap> &zoneKe
         zoneKeys.insert(backend.zoneKeys(device, scope, missing));
     for (const RecordPtr &record : sealed)
         keys.open(*record, zoneKeys.value(record->recordID().zoneID));
+}
+
+// After a member's removal the owner seals the zone's older records again with the newest
+// key, a few pages at each fetch of the zone, so the work is spread over passes and picks up
+// where it stopped after an interruption: the store knows which records are left. A failure
+// here fails no fetch.
+void resealSome(CloudBackend &backend, const QString &device, const ZoneID &zone, KeyRing &keys)
+{
+    constexpr int kPage = 200;
+    constexpr int kPagesPerFetch = 5;
+    try {
+        for (int round = 0; round < kPagesPerFetch; ++round) {
+            ZoneKeyWrap key;
+            const QList<RecordPtr> stale = backend.staleRecords(device, zone, kPage, &key);
+            QList<RecordPtr> sealed;
+            for (const RecordPtr &record : stale) {
+                keys.open(*record, key);
+                // What does not open cannot be sealed again: it stays as it is.
+                if (!record->hasUnopenedValues() && keys.seal(*record, key))
+                    sealed.append(record);
+            }
+            if (sealed.isEmpty() || backend.resealRecords(device, zone, sealed) == 0 || stale.size() < kPage)
+                return;
+        }
+    } catch (const CloudError &error) {
+        qCInfo(lcSync) << "records of zone" << zone.zoneName << "not sealed again yet:" << error.what();
+    }
 }
 
 } // namespace
@@ -450,6 +522,8 @@ QCoro::Task<RecordZoneChanges> Database::recordZoneChanges(ZoneID zone, QString 
             page.zoneKeyMissing = !keys->zoneKey(page.key, zone.zoneName);
             for (const RecordPtr &record : page.modifications)
                 keys->open(*record, page.key);
+            if (page.needsReseal && !page.zoneKeyMissing)
+                resealSome(backend, device, zone, *keys);
             page.key = {};
             return page;
         });

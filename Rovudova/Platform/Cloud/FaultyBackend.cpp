@@ -236,6 +236,18 @@ DatabaseChanges FaultyBackend::databaseChanges(const QString &device, DatabaseSc
     return m_inner->databaseChanges(device, scope, token);
 }
 
+QList<RecordPtr> FaultyBackend::staleRecords(const QString &device, const ZoneID &zone, int limit, ZoneKeyWrap *key)
+{
+    beforeCall("staleRecords");
+    return m_inner->staleRecords(device, zone, limit, key);
+}
+
+int FaultyBackend::resealRecords(const QString &device, const ZoneID &zone, const QList<RecordPtr> &records)
+{
+    beforeCall("resealRecords");
+    return m_inner->resealRecords(device, zone, records);
+}
+
 RecordZoneChanges FaultyBackend::recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
                                                    const QString &token)
 {

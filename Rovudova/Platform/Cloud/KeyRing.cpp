@@ -44,6 +44,30 @@ std::optional<QByteArray> KeyRing::zoneKey(const ZoneKeyWrap &key, const QString
     return opened;
 }
 
+std::optional<QByteArray> KeyRing::zoneKey(const ZoneKeyWrap &key, const QString &zoneName, int version)
+{
+    if (version == key.version)
+        return zoneKey(key, zoneName);
+    const auto earlier = key.earlier.constFind(version);
+    if (earlier == key.earlier.cend())
+        return std::nullopt;
+    ZoneKeyWrap older = key;
+    older.wrap = *earlier;
+    older.version = version;
+    return zoneKey(older, zoneName);
+}
+
+QHash<int, QByteArray> KeyRing::zoneKeys(const ZoneKeyWrap &key, const QString &zoneName)
+{
+    QHash<int, QByteArray> keys;
+    QList<int> versions = key.earlier.keys();
+    versions.append(key.version);
+    for (const int version : std::as_const(versions))
+        if (const std::optional<QByteArray> opened = zoneKey(key, zoneName, version))
+            keys.insert(version, *opened);
+    return keys;
+}
+
 QByteArray KeyRing::newZoneWrap(const QString &userName, const QString &zoneName) const
 {
     const std::optional<crypto::AccountKey> account = accountKey();
@@ -68,11 +92,12 @@ bool KeyRing::seal(Record &record, const ZoneKeyWrap &key)
         return false;
     Fields sealed;
     for (auto it = record.encryptedFields().cbegin(); it != record.encryptedFields().cend(); ++it)
-        sealed.insert(it.key(), crypto::sealValue(*zoneKey,
+        sealed.insert(it.key(), crypto::sealValue(*zoneKey, key.version,
                                                   crypto::valueAssociatedData(key.ownerName, id.zoneID.zoneName,
                                                                               id.recordName, it.key()),
                                                   crypto::fieldPlaintext(it.value())));
     record.replaceEncryptedFields(std::move(sealed));
+    record.setKeyVersion(key.version);
     return true;
 }
 
@@ -81,17 +106,20 @@ void KeyRing::open(Record &record, const ZoneKeyWrap &key)
     if (record.encryptedFields().isEmpty())
         return;
     const RecordID id = record.recordID();
-    const std::optional<QByteArray> zoneKey = this->zoneKey(key, id.zoneID.zoneName);
+    // Opened once for the whole record: a zone whose key cannot be opened logs that, not every value.
+    const bool newestOpens = this->zoneKey(key, id.zoneID.zoneName).has_value();
     Fields opened;
-    if (zoneKey) {
+    if (newestOpens || !key.earlier.isEmpty()) {
         for (auto it = record.encryptedFields().cbegin(); it != record.encryptedFields().cend(); ++it) {
             const QByteArray *sealed = std::get_if<QByteArray>(&it.value());
+            const std::optional<int> version = sealed ? crypto::sealedKeyVersion(*sealed) : std::nullopt;
+            const std::optional<QByteArray> zoneKey = version ? this->zoneKey(key, id.zoneID.zoneName, *version) : std::nullopt;
             const std::optional<QByteArray> plaintext =
-                sealed ? crypto::openValue(*zoneKey,
-                                           crypto::valueAssociatedData(key.ownerName, id.zoneID.zoneName, id.recordName,
-                                                                       it.key()),
-                                           *sealed)
-                       : std::nullopt;
+                zoneKey ? crypto::openValue(*zoneKey, *version,
+                                            crypto::valueAssociatedData(key.ownerName, id.zoneID.zoneName, id.recordName,
+                                                                        it.key()),
+                                            *sealed)
+                        : std::nullopt;
             const auto value = plaintext ? crypto::fieldFromPlaintext(*plaintext) : std::nullopt;
             if (value)
                 opened.insert(it.key(), *value);

@@ -113,6 +113,7 @@ QJsonObject recordToJson(const Record &record)
                   {QStringLiteral("changedEncrypted"), QJsonArray::fromStringList(record.changedEncryptedKeys().values())}};
     if (const std::optional<QString> tag = record.recordChangeTag())
         o.insert(QStringLiteral("tag"), *tag);
+    o.insert(QStringLiteral("keyVersion"), record.keyVersion());
     if (const auto *share = dynamic_cast<const Share *>(&record)) {
         o.insert(QStringLiteral("isShare"), true);
         o.insert(QStringLiteral("publicPermission"), int(share->publicPermission()));
@@ -129,9 +130,23 @@ QJsonObject recordToJson(const Record &record)
             const QByteArray wrap = share->keyWraps().value(p->userName());
             if (!wrap.isEmpty())
                 j.insert(QStringLiteral("wrap"), base64(wrap));
+            const QHash<int, QByteArray> earlier = share->earlierKeyWraps().value(p->userName());
+            if (!earlier.isEmpty()) {
+                QJsonObject wraps;
+                for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+                    wraps.insert(QString::number(it.key()), base64(it.value()));
+                j.insert(QStringLiteral("earlier"), wraps);
+            }
             participants.append(j);
         }
         o.insert(QStringLiteral("participants"), participants);
+        if (const std::optional<Share::KeyRotation> &rotation = share->keyRotation()) {
+            QJsonObject wraps;
+            for (auto it = rotation->wraps.cbegin(); it != rotation->wraps.cend(); ++it)
+                wraps.insert(it.key(), base64(it.value()));
+            o.insert(QStringLiteral("rotation"),
+                     QJsonObject{{QStringLiteral("version"), rotation->version}, {QStringLiteral("wraps"), wraps}});
+        }
         QJsonObject fetched;
         for (auto it = share->fetchedParticipants().cbegin(); it != share->fetchedParticipants().cend(); ++it)
             fetched.insert(it.key(), int(it->permission));
@@ -142,8 +157,13 @@ QJsonObject recordToJson(const Record &record)
 
 ZoneKeyWrap keyFrom(const QJsonObject &o)
 {
-    return ZoneKeyWrap{o.value(QStringLiteral("owner")).toString(), o.value(QStringLiteral("user")).toString(),
-                       unbase64(o.value(QStringLiteral("wrap")))};
+    ZoneKeyWrap key{o.value(QStringLiteral("owner")).toString(), o.value(QStringLiteral("user")).toString(),
+                    unbase64(o.value(QStringLiteral("wrap")))};
+    key.version = o.value(QStringLiteral("version")).toInt(1);
+    const QJsonObject earlier = o.value(QStringLiteral("earlier")).toObject();
+    for (auto it = earlier.constBegin(); it != earlier.constEnd(); ++it)
+        key.earlier.insert(it.key().toInt(), unbase64(it.value()));
+    return key;
 }
 
 // libpq's connection options travel as one string: values are quoted, and a ';' (Qt's separator) refused.
@@ -629,10 +649,13 @@ RecordPtr PostgresBackend::recordFrom(const QJsonObject &o, const ZoneID &zone) 
                 identity.emailAddress = p.value(QStringLiteral("email")).toString();
             if (p.contains(QStringLiteral("phone")))
                 identity.phoneNumber = p.value(QStringLiteral("phone")).toString();
-            participants.append(std::make_shared<Participant>(
+            auto participant = std::make_shared<Participant>(
                 std::move(identity), ParticipantRole(p.value(QStringLiteral("role")).toInt()),
                 ParticipantPermission(p.value(QStringLiteral("permission")).toInt()),
-                ParticipantAcceptanceStatus(p.value(QStringLiteral("status")).toInt())));
+                ParticipantAcceptanceStatus(p.value(QStringLiteral("status")).toInt()));
+            // The owner wraps a new zone key to everyone who stays when removing someone.
+            participant->setAccountPublicKey(unbase64(p.value(QStringLiteral("publicKey"))));
+            participants.append(std::move(participant));
         }
         std::optional<QUrl> url;
         const QString token = o.value(QStringLiteral("token")).toString();
@@ -874,7 +897,39 @@ RecordZoneChanges PostgresBackend::recordZoneChanges(const QString &device, Data
     changes.changeToken = r.value(QStringLiteral("token")).toString();
     changes.moreComing = r.value(QStringLiteral("more")).toBool();
     changes.key = keyFrom(r.value(QStringLiteral("key")).toObject());
+    changes.needsReseal = r.value(QStringLiteral("reseal")).toBool();
     return changes;
+}
+
+QList<RecordPtr> PostgresBackend::staleRecords(const QString &device, const ZoneID &zone, int limit, ZoneKeyWrap *key)
+{
+    const QJsonObject r = call("stale_records", {{QStringLiteral("device"), device},
+                                                 {QStringLiteral("zone"), zoneJson(zone)},
+                                                 {QStringLiteral("limit"), limit}});
+    QList<RecordPtr> records;
+    for (const QJsonValue &value : r.value(QStringLiteral("records")).toArray())
+        records.append(recordFrom(value.toObject(), zone));
+    if (key)
+        *key = keyFrom(r.value(QStringLiteral("key")).toObject());
+    return records;
+}
+
+int PostgresBackend::resealRecords(const QString &device, const ZoneID &zone, const QList<RecordPtr> &records)
+{
+    QJsonArray sealed;
+    for (const RecordPtr &record : records) {
+        QJsonObject o{{QStringLiteral("name"), record->recordID().recordName},
+                      {QStringLiteral("encrypted"), store::fieldsToJson(record->encryptedFields())},
+                      {QStringLiteral("keyVersion"), record->keyVersion()}};
+        if (const std::optional<QString> tag = record->recordChangeTag())
+            o.insert(QStringLiteral("tag"), *tag);
+        sealed.append(o);
+    }
+    return call("reseal_records", {{QStringLiteral("device"), device},
+                                   {QStringLiteral("zone"), zoneJson(zone)},
+                                   {QStringLiteral("records"), sealed}})
+        .value(QStringLiteral("written"))
+        .toInt();
 }
 
 QString PostgresBackend::createUser(const UserInfo &user)

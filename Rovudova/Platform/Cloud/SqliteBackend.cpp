@@ -51,6 +51,14 @@ const char *const kUpgradeTo3[] = {
     kSettingsTable,
 };
 
+// Schema 4: the key version a record's values were sealed with, so the owner finds what to seal
+// again after a member's removal.
+const char *const kUpgradeTo4[] = {
+    "ALTER TABLE records ADD COLUMN key_version INTEGER NOT NULL DEFAULT 1",
+};
+// Records still sealed with an earlier key than their zone's newest (`?`).
+const char kStaleRecord[] = "deleted = 0 AND key_version < ? AND encrypted_fields IS NOT NULL AND encrypted_fields <> '{}'";
+
 const char *const kSchema[] = {
     "CREATE TABLE meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
     "CREATE TABLE users (user_name TEXT PRIMARY KEY, given_name TEXT NOT NULL DEFAULT '',"
@@ -66,7 +74,7 @@ const char *const kSchema[] = {
     "CREATE TABLE records (record_row INTEGER PRIMARY KEY, zone_row INTEGER NOT NULL REFERENCES zones,"
     " record_name TEXT NOT NULL, record_type TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0,"
     " plain_fields TEXT, encrypted_fields TEXT, modified_by TEXT NOT NULL, device_id TEXT NOT NULL,"
-    " seq INTEGER NOT NULL, UNIQUE (zone_row, record_name))",
+    " seq INTEGER NOT NULL, key_version INTEGER NOT NULL DEFAULT 1, UNIQUE (zone_row, record_name))",
     "CREATE INDEX records_feed ON records (zone_row, seq, record_row)",
     "CREATE TABLE shares (zone_row INTEGER PRIMARY KEY REFERENCES zones, url_token TEXT NOT NULL UNIQUE)",
     "CREATE TABLE participants (zone_row INTEGER NOT NULL REFERENCES zones, user_name TEXT NOT NULL REFERENCES users,"
@@ -219,6 +227,30 @@ QString randomToken()
     return out;
 }
 
+// What a write stores as a record's key version: the one its sent values were sealed with, the
+// oldest of both when a ChangedKeys save keeps stored values beside them, and the zone's newest
+// when nothing is sealed at all.
+int writtenKeyVersion(const Record &record, const Fields &encrypted, bool merged, const Fields &storedEncrypted,
+                      int storedVersion, int zoneVersion)
+{
+    if (encrypted.isEmpty())
+        return zoneVersion;
+    const QSet<QString> &changed = record.changedEncryptedKeys();
+    const QList<QString> kept = storedEncrypted.keys();
+    if (!merged || std::all_of(kept.cbegin(), kept.cend(), [&](const QString &key) { return changed.contains(key); }))
+        return record.keyVersion();
+    return changed.isEmpty() ? storedVersion : std::min(storedVersion, record.keyVersion());
+}
+
+// Values sealed with another key than the zone's newest are refused: a removed member held the
+// older one. The writer fetches the newest key and tries again.
+std::optional<CloudError> staleKey(const Record &record, int zoneVersion)
+{
+    if (record.encryptedFields().isEmpty() || record.keyVersion() == zoneVersion)
+        return std::nullopt;
+    return CloudError(ErrorCode::ZoneBusy, QStringLiteral("the zone has a newer key"));
+}
+
 CloudError badToken() { return CloudError(ErrorCode::InvalidArguments, QStringLiteral("unreadable change token")); }
 
 } // namespace
@@ -232,6 +264,7 @@ struct SqliteBackend::StoredRecord {
     Fields encrypted;
     QString modifiedBy;
     qint64 bytes = 0; // the fields as stored JSON
+    int keyVersion = 1;
 };
 
 struct SqliteBackend::ZoneAccess {
@@ -382,6 +415,9 @@ void SqliteBackend::prepareSchema()
             }
             if (*found < 3)
                 for (const char *statement : kUpgradeTo3)
+                    run(QString::fromLatin1(statement));
+            if (*found < 4)
+                for (const char *statement : kUpgradeTo4)
                     run(QString::fromLatin1(statement));
             run(QStringLiteral("UPDATE meta SET value = ? WHERE key = 'schema'"), {kSchemaVersion});
         }
@@ -556,10 +592,16 @@ std::optional<SqliteBackend::ZoneAccess> SqliteBackend::visibleZone(const ZoneID
 ZoneKeyWrap SqliteBackend::keyWrap(const ZoneAccess &access, const QString &user)
 {
     ZoneKeyWrap key{access.owner, user, {}};
-    if (const auto r = row(QStringLiteral("SELECT wrapped_key FROM zone_keys WHERE zone_row = ? AND user_name = ?"
-                                          " ORDER BY version DESC LIMIT 1"),
-                           {access.zoneRow, user}))
-        key.wrap = r->at(0).toByteArray();
+    for (const QVariantList &r : rows(QStringLiteral("SELECT version, wrapped_key FROM zone_keys WHERE zone_row = ?"
+                                                     " AND user_name = ? ORDER BY version DESC"),
+                                      {access.zoneRow, user})) {
+        if (key.wrap.isEmpty()) {
+            key.version = r[0].toInt();
+            key.wrap = r[1].toByteArray();
+        } else {
+            key.earlier.insert(r[0].toInt(), r[1].toByteArray());
+        }
+    }
     return key;
 }
 
@@ -571,13 +613,14 @@ QString SqliteBackend::callerOwnerName(const QString &owner, const QString &user
 std::optional<SqliteBackend::StoredRecord> SqliteBackend::storedRecord(qint64 zoneRow, const QString &recordName)
 {
     const auto r = row(QStringLiteral("SELECT record_row, record_type, deleted, seq, plain_fields, encrypted_fields,"
-                                      " modified_by, %1 FROM records WHERE zone_row = ? AND record_name = ?")
+                                      " modified_by, %1, key_version FROM records WHERE zone_row = ? AND record_name = ?")
                            .arg(QLatin1String(kStoredBytes)),
                        {zoneRow, recordName});
     if (!r)
         return std::nullopt;
     StoredRecord stored = storedFromRow(*r);
     stored.bytes = r->at(7).toLongLong();
+    stored.keyVersion = r->at(8).toInt();
     return stored;
 }
 
@@ -601,9 +644,9 @@ std::optional<CloudError> SqliteBackend::overLimits(qint64 bytes, ZoneSize &zone
 
 SqliteBackend::ZoneSize SqliteBackend::zoneSize(qint64 zoneRow)
 {
-    const auto r = row(QStringLiteral("SELECT bytes FROM zones WHERE zone_row = ?"), {zoneRow});
+    const auto r = row(QStringLiteral("SELECT bytes, key_version FROM zones WHERE zone_row = ?"), {zoneRow});
     const qint64 bytes = r ? r->at(0).toLongLong() : 0;
-    return ZoneSize{zoneRow, bytes, bytes};
+    return ZoneSize{zoneRow, bytes, bytes, r ? r->at(1).toInt() : 1};
 }
 
 void SqliteBackend::storeZoneSize(const ZoneSize &zone)
@@ -631,7 +674,8 @@ SharePtr SqliteBackend::shareFrom(const StoredRecord &stored, const RecordID &id
     // The owner first, then the others in order of addition (a re-added one counts as new).
     for (const QVariantList &r :
          rows(QStringLiteral("SELECT p.user_name, p.role, p.permission, p.acceptance, p.lookup_email, p.lookup_phone,"
-                             " u.given_name, u.family_name FROM participants p JOIN users u ON u.user_name = p.user_name"
+                             " u.given_name, u.family_name, u.account_public_key FROM participants p JOIN users u"
+                             " ON u.user_name = p.user_name"
                              " WHERE p.zone_row = ? AND p.removed = 0 ORDER BY p.role <> ?, p.rowid"),
               {zoneRow, int(ParticipantRole::Owner)})) {
         UserIdentity identity;
@@ -642,9 +686,12 @@ SharePtr SqliteBackend::shareFrom(const StoredRecord &stored, const RecordID &id
             identity.emailAddress = r[4].toString();
         if (!r[5].isNull())
             identity.phoneNumber = r[5].toString();
-        participants.append(std::make_shared<Participant>(std::move(identity), ParticipantRole(r[1].toInt()),
-                                                          ParticipantPermission(r[2].toInt()),
-                                                          ParticipantAcceptanceStatus(r[3].toInt())));
+        auto participant = std::make_shared<Participant>(std::move(identity), ParticipantRole(r[1].toInt()),
+                                                         ParticipantPermission(r[2].toInt()),
+                                                         ParticipantAcceptanceStatus(r[3].toInt()));
+        // The owner wraps a new zone key to everyone who stays when removing someone.
+        participant->setAccountPublicKey(r[8].toByteArray());
+        participants.append(std::move(participant));
     }
     std::optional<QUrl> url;
     if (const auto r = row(QStringLiteral("SELECT url_token FROM shares WHERE zone_row = ?"), {zoneRow}))
@@ -655,18 +702,19 @@ SharePtr SqliteBackend::shareFrom(const StoredRecord &stored, const RecordID &id
 
 void SqliteBackend::writeRecordRow(const std::optional<StoredRecord> &stored, qint64 zoneRow, const Record &record,
                                    const Fields &plainFields, const Fields &encryptedFields, const QString &user,
-                                   const QString &device, qint64 seq)
+                                   const QString &device, qint64 seq, int keyVersion)
 {
     const QString plainText = encodeFields(plainFields);
     const QString encryptedText = encodeFields(encryptedFields);
     if (stored) {
         run(QStringLiteral("UPDATE records SET record_type = ?, deleted = 0, plain_fields = ?, encrypted_fields = ?,"
-                           " modified_by = ?, device_id = ?, seq = ? WHERE record_row = ?"),
-            {record.recordType(), plainText, encryptedText, user, device, seq, stored->row});
+                           " modified_by = ?, device_id = ?, seq = ?, key_version = ? WHERE record_row = ?"),
+            {record.recordType(), plainText, encryptedText, user, device, seq, keyVersion, stored->row});
     } else {
         run(QStringLiteral("INSERT INTO records (zone_row, record_name, record_type, plain_fields, encrypted_fields,"
-                           " modified_by, device_id, seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {zoneRow, record.recordID().recordName, record.recordType(), plainText, encryptedText, user, device, seq});
+                           " modified_by, device_id, seq, key_version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {zoneRow, record.recordID().recordName, record.recordType(), plainText, encryptedText, user, device, seq,
+             keyVersion});
     }
 }
 
@@ -794,8 +842,35 @@ std::variant<RecordPtr, CloudError> SqliteBackend::saveShare(const ZoneAccess &a
     for (const auto &[name, p] : changed)
         if (!validPermission(p->permission()))
             return CloudError(ErrorCode::InvalidArguments, QStringLiteral("a participant needs a permission"));
+    // Wraps for someone new and the share's own values must be of the zone's newest key.
+    const bool wrapsForNewcomers =
+        std::any_of(added.cbegin(), added.cend(), [&](const auto &entry) { return !isLive(entry.first); });
+    if ((wrapsForNewcomers || !removed.isEmpty() || !record->encryptedFields().isEmpty())
+        && record->keyVersion() != size.keyVersion)
+        return CloudError(ErrorCode::ZoneBusy, QStringLiteral("the zone has a newer key"));
+    // Removing someone takes a new zone key, wrapped for everyone who stays.
+    QHash<QString, QByteArray> newWraps; // by store name
+    QStringList staying{user};
+    if (!removed.isEmpty()) {
+        const std::optional<Share::KeyRotation> &rotation = share->keyRotation();
+        if (!rotation || rotation->version != size.keyVersion + 1)
+            return CloudError(ErrorCode::NotAuthenticated, QStringLiteral("removing a member needs a new zone key"));
+        for (auto it = rotation->wraps.cbegin(); it != rotation->wraps.cend(); ++it)
+            newWraps.insert(storeName(it.key()), it.value());
+        for (auto it = server.cbegin(); it != server.cend(); ++it)
+            if (!it->removed && !removed.contains(it.key()))
+                staying.append(it.key());
+        for (const auto &[name, p] : added)
+            if (!staying.contains(name))
+                staying.append(name);
+        for (const QString &name : std::as_const(staying))
+            if (newWraps.value(name).isEmpty())
+                return CloudError(ErrorCode::NotAuthenticated, QStringLiteral("the new zone key lacks a wrap"));
+    }
 
-    writeRecordRow(stored, access.zoneRow, *record, plainFields, encryptedFields, user, device, seq);
+    writeRecordRow(stored, access.zoneRow, *record, plainFields, encryptedFields, user, device, seq,
+                   writtenKeyVersion(*record, encryptedFields, !wholeWrite, live ? stored->encrypted : Fields(),
+                                     live ? stored->keyVersion : 1, size.keyVersion));
     size = after;
     if (!live) {
         QString token;
@@ -825,8 +900,15 @@ std::variant<RecordPtr, CloudError> SqliteBackend::saveShare(const ZoneAccess &a
              int(ParticipantAcceptanceStatus::Pending), lookup(identity.emailAddress), lookup(identity.phoneNumber), seq,
              device});
         run(QStringLiteral("INSERT OR REPLACE INTO zone_keys (zone_row, user_name, version, wrapped_key)"
-                           " VALUES (?, ?, (SELECT key_version FROM zones WHERE zone_row = ?), ?)"),
-            {access.zoneRow, name, access.zoneRow, share->keyWraps().value(p->userName())});
+                           " VALUES (?, ?, ?, ?)"),
+            {access.zoneRow, name, size.keyVersion, share->keyWraps().value(p->userName())});
+        // The earlier keys open what is not sealed again yet.
+        const QHash<int, QByteArray> earlier = share->earlierKeyWraps().value(p->userName());
+        for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+            if (it.key() >= 1 && it.key() < size.keyVersion && !it.value().isEmpty())
+                run(QStringLiteral("INSERT OR REPLACE INTO zone_keys (zone_row, user_name, version, wrapped_key)"
+                                   " VALUES (?, ?, ?, ?)"),
+                    {access.zoneRow, name, it.key(), it.value()});
     }
     for (const auto &[name, p] : changed)
         run(QStringLiteral("UPDATE participants SET permission = ?, seq = ?, device_id = ? WHERE zone_row = ?"
@@ -834,6 +916,14 @@ std::variant<RecordPtr, CloudError> SqliteBackend::saveShare(const ZoneAccess &a
             {int(p->permission()), seq, device, access.zoneRow, name});
     for (const QString &name : removed)
         endParticipation(access.zoneRow, name, seq, device);
+    if (!removed.isEmpty()) {
+        const int version = size.keyVersion + 1;
+        for (const QString &name : std::as_const(staying))
+            run(QStringLiteral("INSERT OR REPLACE INTO zone_keys (zone_row, user_name, version, wrapped_key) VALUES (?, ?, ?, ?)"),
+                {access.zoneRow, name, version, newWraps.value(name)});
+        run(QStringLiteral("UPDATE zones SET key_version = ? WHERE zone_row = ?"), {version, access.zoneRow});
+        size.keyVersion = version;
+    }
 
     const std::optional<StoredRecord> saved = storedRecord(access.zoneRow, id.recordName);
     return RecordPtr(shareFrom(*saved, id, user, access.zoneRow));
@@ -972,6 +1062,10 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
                 fail(id, CloudError(ErrorCode::InvalidArguments, QStringLiteral("the record type is fixed at creation")));
                 continue;
             }
+            if (std::optional<CloudError> stale = staleKey(*record, sizeOf(access->zoneRow).keyVersion)) {
+                fail(id, std::move(*stale));
+                continue;
+            }
             Fields plainFields = record->plainFields();
             Fields encryptedFields = record->encryptedFields();
             const std::optional<QString> tag = record->recordChangeTag();
@@ -997,7 +1091,10 @@ ModifyRecordsResult SqliteBackend::modifyRecords(const QString &device, Database
                 fail(id, std::move(*over));
                 continue;
             }
-            writeRecordRow(stored, access->zoneRow, *record, plainFields, encryptedFields, user, device, seq);
+            writeRecordRow(stored, access->zoneRow, *record, plainFields, encryptedFields, user, device, seq,
+                           writtenKeyVersion(*record, encryptedFields, live && policy == SavePolicy::ChangedKeys,
+                                             live ? stored->encrypted : Fields(), live ? stored->keyVersion : 1,
+                                             sizeOf(access->zoneRow).keyVersion));
             auto saved = std::make_shared<Record>(record->recordType(), id);
             saved->setFieldsFromServer(std::move(plainFields), std::move(encryptedFields));
             saved->setSystemFields(QString::number(seq), userRecordIDFor(QString::fromLatin1(kCurrentUserDefaultName)));
@@ -1096,6 +1193,57 @@ ModifyZonesResult SqliteBackend::modifyZones(const QString &device, DatabaseScop
             result.deleteResults.insert(zone, std::nullopt);
         }
         return std::pair(std::move(result), true);
+    });
+}
+
+QList<RecordPtr> SqliteBackend::staleRecords(const QString &device, const ZoneID &zone, int limit, ZoneKeyWrap *key)
+{
+    return readTransaction([&] {
+        const QString user = requireUser(device);
+        const std::optional<ZoneAccess> access = visibleZone(zone, user, DatabaseScope::Private);
+        if (!access)
+            throw CloudError(ErrorCode::ZoneNotFound);
+        const int version = zoneSize(access->zoneRow).keyVersion;
+        QList<RecordPtr> stale;
+        for (const QVariantList &r :
+             rows(QStringLiteral("SELECT record_row, record_type, deleted, seq, plain_fields, encrypted_fields, modified_by,"
+                                 " record_name FROM records WHERE zone_row = ? AND %1 ORDER BY record_row LIMIT ?")
+                      .arg(QLatin1String(kStaleRecord)),
+                  {access->zoneRow, version, limit}))
+            stale.append(recordFrom(storedFromRow(r), RecordID{r.at(7).toString(), zone}, user, access->zoneRow));
+        if (key)
+            *key = keyWrap(*access, user);
+        return stale;
+    });
+}
+
+int SqliteBackend::resealRecords(const QString &device, const ZoneID &zone, const QList<RecordPtr> &records)
+{
+    if (records.size() > limits::kItemsPerCall)
+        throw CloudError(ErrorCode::InvalidArguments, QStringLiteral("at most 400 records a call"));
+    return writeTransaction([&](qint64) {
+        const QString user = requireUser(device);
+        const std::optional<ZoneAccess> access = visibleZone(zone, user, DatabaseScope::Private);
+        if (!access)
+            throw CloudError(ErrorCode::ZoneNotFound);
+        ZoneSize size = zoneSize(access->zoneRow);
+        int written = 0;
+        for (const RecordPtr &record : records) {
+            const std::optional<StoredRecord> stored = storedRecord(access->zoneRow, record->recordID().recordName);
+            // Only what was read: a record changed since was written with the newest key anyway.
+            if (!stored || stored->deleted || record->keyVersion() != size.keyVersion || stored->keyVersion >= size.keyVersion
+                || record->recordChangeTag() != QString::number(stored->seq)
+                || record->encryptedFields().keys() != stored->encrypted.keys())
+                continue;
+            const QString encrypted = encodeFields(record->encryptedFields());
+            run(QStringLiteral("UPDATE records SET encrypted_fields = ?, key_version = ? WHERE record_row = ?"),
+                {encrypted, size.keyVersion, stored->row});
+            size.bytes += storedBytes(stored->plain, record->encryptedFields()) - stored->bytes;
+            ++written;
+        }
+        storeZoneSize(size);
+        // Nothing anyone fetches changed: no row takes a new number, so nobody fetches it again.
+        return std::pair(written, true);
     });
 }
 
@@ -1384,6 +1532,11 @@ RecordZoneChanges SqliteBackend::recordZoneChanges(const QString &device, Databa
         }
         changes.changeToken = encodeZoneToken(next);
         changes.key = keyWrap(*access, user);
+        if (access->isOwner && !changes.moreComing && changes.key.version > 1)
+            changes.needsReseal = row(QStringLiteral("SELECT 1 FROM records WHERE zone_row = ? AND %1 LIMIT 1")
+                                          .arg(QLatin1String(kStaleRecord)),
+                                      {access->zoneRow, changes.key.version})
+                                      .has_value();
         return changes;
     });
 }

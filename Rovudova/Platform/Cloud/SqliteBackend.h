@@ -17,7 +17,7 @@ namespace ck {
 // under it, so commit order is seq order and change tokens neither skip nor repeat.
 class SqliteBackend final : public CloudBackend {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     explicit SqliteBackend(QString path);
     ~SqliteBackend() override;
@@ -33,6 +33,8 @@ public:
                                       const QList<RecordID> &deleting, SavePolicy policy, bool atomically) override;
     ModifyZonesResult modifyZones(const QString &device, DatabaseScope scope, const QList<ZoneID> &saving,
                                   const QList<ZoneID> &deleting, const QHash<ZoneID, QByteArray> &ownerWraps) override;
+    QList<RecordPtr> staleRecords(const QString &device, const ZoneID &zone, int limit, ZoneKeyWrap *key) override;
+    int resealRecords(const QString &device, const ZoneID &zone, const QList<RecordPtr> &records) override;
     QHash<ZoneID, ZoneKeyWrap> zoneKeys(const QString &device, DatabaseScope scope, const QList<ZoneID> &zones) override;
     ParticipantPtr lookUpParticipant(const QString &device, const QString &email, const QString &phone) override;
     ShareMetadata shareMetadata(const QString &device, const QString &token) override;
@@ -64,6 +66,7 @@ private:
         qint64 zoneRow = 0;
         qint64 bytes = 0;
         qint64 stored = 0;
+        int keyVersion = 1; // of the zone's newest key
     };
 
     void ensureOpen();
@@ -115,7 +118,7 @@ private:
     // Writes a record's row (a tombstone or absent row revives or is made), stamped with `seq`.
     void writeRecordRow(const std::optional<StoredRecord> &stored, qint64 zoneRow, const Record &record,
                         const Fields &plainFields, const Fields &encryptedFields, const QString &user,
-                        const QString &device, qint64 seq);
+                        const QString &device, qint64 seq, int keyVersion);
     // Every change to a share gives its record a new tag, so every member fetches it again.
     void touchShare(qint64 zoneRow, qint64 seq, const QString &device);
     void endParticipation(qint64 zoneRow, const QString &userName, qint64 seq, const QString &device);

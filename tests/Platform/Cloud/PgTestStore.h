@@ -153,6 +153,14 @@ public:
     {
         return user(d).modifyZones(d, s, saving, deleting, w);
     }
+    QList<RecordPtr> staleRecords(const QString &d, const ZoneID &z, int limit, ZoneKeyWrap *key) override
+    {
+        return user(d).staleRecords(d, z, limit, key);
+    }
+    int resealRecords(const QString &d, const ZoneID &z, const QList<RecordPtr> &records) override
+    {
+        return user(d).resealRecords(d, z, records);
+    }
     QHash<ZoneID, ZoneKeyWrap> zoneKeys(const QString &d, DatabaseScope s, const QList<ZoneID> &z) override
     {
         return user(d).zoneKeys(d, s, z);

@@ -1,7 +1,9 @@
 // What every cloud store must do, checked through the public interface only. Each test runs
 // once per store of the table in initTestCase_data(), on a fresh store each time.
 
+#include "CloudCrypto.h"
 #include "CloudSim.h"
+#include "KeyRing.h"
 #include "SqliteBackend.h"
 #include "SimulatedStore.h"
 #include "TestStore.h"
@@ -1461,6 +1463,150 @@ private Q_SLOTS:
         Container &bobsPhone = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("phone"));
         const RecordPtr a = wait(bobsPhone.sharedCloudDatabase().record(recordID(QStringLiteral("A"), annasTeam())));
         QVERIFY(!a->encryptedValue(kPayload));
+    }
+
+    // Anna's team, with bob writing and carol reading in it.
+    bool shareWithBobAndCarol()
+    {
+        if (!shareTeam())
+            return false;
+        join(QStringLiteral("bob"), invite(QStringLiteral("bob"), ParticipantPermission::ReadWrite));
+        join(QStringLiteral("carol"), invite(QStringLiteral("carol"), ParticipantPermission::ReadOnly));
+        return !QTest::currentTestFailed();
+    }
+
+    // The zone key as the store hands it to `device`, opened with its user's account secret:
+    // what that person holds once they ever saw the zone.
+    QByteArray openedZoneKey(Container &device, const QString &user, DatabaseScope scope, const ZoneID &zone)
+    {
+        const std::shared_ptr<CloudBackend> backend = m_cloud.store->connect();
+        const QHash<ZoneID, ZoneKeyWrap> keys = backend->zoneKeys(device.config().deviceID, scope, {zone});
+        backend->close();
+        const ZoneKeyWrap key = keys.value(zone);
+        const std::optional<QByteArray> opened = crypto::unwrapZoneKey(
+            key.wrap, *crypto::deriveAccountKey(CloudSim::accountSecret(user)),
+            crypto::wrapAssociatedData(key.readerName, key.ownerName, zone.zoneName));
+        return opened.value_or(QByteArray());
+    }
+
+    // A record's payload as the store keeps it, sealed.
+    QByteArray sealedPayload(Container &device, DatabaseScope scope, const RecordID &id)
+    {
+        const std::shared_ptr<CloudBackend> backend = m_cloud.store->connect();
+        const RecordPtr record = backend->fetchRecord(device.config().deviceID, scope, id, nullptr);
+        backend->close();
+        const std::optional<FieldValue> value = record->encryptedValue(kPayload);
+        return value && std::holds_alternative<QByteArray>(*value) ? std::get<QByteArray>(*value) : QByteArray();
+    }
+
+    // Removing a member makes a new zone key that the removed one never held: what is written
+    // after the removal does not open with their material, older records are sealed again by
+    // the owner's next fetch of the zone (its tags and feed unchanged), and everyone who stays,
+    // or joins later, reads everything.
+    void removingAMemberRotatesTheZoneKey()
+    {
+        QVERIFY(shareWithBobAndCarol());
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &bob = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Container &carol = m_cloud.sim->device(QStringLiteral("carol"), QStringLiteral("laptop"));
+        Database &db = owner.privateCloudDatabase();
+        const RecordID old = recordID(QStringLiteral("OLD"), kTeam);
+        const RecordPtr oldSaved = savedRecord(save(db, {secret(QStringLiteral("OLD"), QStringLiteral("before"), kTeam)}), old);
+        QVERIFY(oldSaved);
+        const QByteArray carolsKey = openedZoneKey(carol, QStringLiteral("carol"), DatabaseScope::Shared, annasTeam());
+        QCOMPARE(carolsKey.size(), crypto::kKeySize);
+        QString ownersToken;
+        readZone(db, kTeam, ownersToken);
+
+        removeFromTeam(QStringLiteral("carol"));
+        const RecordID fresh = recordID(QStringLiteral("NEW"), kTeam);
+        QVERIFY(savedRecord(save(db, {secret(QStringLiteral("NEW"), QStringLiteral("after"), kTeam)}), fresh));
+
+        // Sealed with the second key, which carol's does not open.
+        const QByteArray sealed = sealedPayload(owner, DatabaseScope::Private, fresh);
+        QCOMPARE(crypto::sealedKeyVersion(sealed), std::optional<int>(2));
+        const QByteArray data = crypto::valueAssociatedData(m_cloud.sim->userRecordName(QStringLiteral("anna")),
+                                                            kTeam.zoneName, fresh.recordName, kPayload);
+        QVERIFY(!crypto::openValue(carolsKey, 2, data, sealed));
+        QVERIFY(!crypto::openValue(carolsKey, data, sealed));
+        QVERIFY(!crypto::openValue(carolsKey, 1, data, sealed));
+        QCOMPARE(openedZoneKey(owner, QStringLiteral("anna"), DatabaseScope::Private, kTeam).size(), crypto::kKeySize);
+        QVERIFY(openedZoneKey(owner, QStringLiteral("anna"), DatabaseScope::Private, kTeam) != carolsKey);
+        QVERIFY(openedZoneKey(carol, QStringLiteral("carol"), DatabaseScope::Shared, annasTeam()).isEmpty());
+        QCOMPARE(thrownCode(carol.sharedCloudDatabase().record(recordID(QStringLiteral("NEW"), annasTeam()))),
+                 std::optional(ErrorCode::ZoneNotFound));
+
+        // A value sealed with the key carol held is refused; the writer's next try takes the new one.
+        {
+            const std::shared_ptr<CloudBackend> backend = m_cloud.store->connect();
+            const RecordPtr stale = backend->fetchRecord(bob.config().deviceID, DatabaseScope::Shared,
+                                                         recordID(QStringLiteral("OLD"), annasTeam()), nullptr);
+            QCOMPARE(stale->keyVersion(), 1);
+            const ModifyRecordsResult refused = backend->modifyRecords(bob.config().deviceID, DatabaseScope::Shared, {stale},
+                                                                       {}, SavePolicy::IfServerRecordUnchanged, false);
+            backend->close();
+            QCOMPARE(saveError(refused, stale->recordID()), std::optional(ErrorCode::ZoneBusy));
+        }
+
+        // Who stays, and who joins now, reads both; the old record is still sealed the old way.
+        join(QStringLiteral("dave"), invite(QStringLiteral("dave"), ParticipantPermission::ReadOnly));
+        Container &dave = m_cloud.sim->device(QStringLiteral("dave"), QStringLiteral("laptop"));
+        for (Container *reader : {&bob, &dave}) {
+            Database &shared = reader->sharedCloudDatabase();
+            QCOMPARE(text(wait(shared.record(recordID(QStringLiteral("OLD"), annasTeam())))->encryptedValue(kPayload)),
+                     QStringLiteral("before"));
+            QCOMPARE(text(wait(shared.record(recordID(QStringLiteral("NEW"), annasTeam())))->encryptedValue(kPayload)),
+                     QStringLiteral("after"));
+        }
+        QCOMPARE(crypto::sealedKeyVersion(sealedPayload(owner, DatabaseScope::Private, old)), std::optional<int>(1));
+
+        // The owner's next fetch seals it again: same tag, nothing new in the feed, still readable.
+        const FeedPages after = readZone(db, kTeam, ownersToken);
+        QCOMPARE(crypto::sealedKeyVersion(sealedPayload(owner, DatabaseScope::Private, old)), std::optional<int>(2));
+        const RecordPtr resealed = wait(db.record(old));
+        QCOMPARE(resealed->recordChangeTag(), oldSaved->recordChangeTag());
+        QCOMPARE(text(resealed->encryptedValue(kPayload)), QStringLiteral("before"));
+        QVERIFY(!after.modified.contains(old.recordName));
+        QVERIFY(readZone(db, kTeam, ownersToken).modified.isEmpty());
+        QCOMPARE(text(wait(dave.sharedCloudDatabase().record(recordID(QStringLiteral("OLD"), annasTeam())))->encryptedValue(kPayload)),
+                 QStringLiteral("before"));
+    }
+
+    // Sealing again never overwrites: a record changed since it was read keeps its new value,
+    // and a round tried twice writes nothing the second time.
+    void resealingKeepsLaterChanges()
+    {
+        QVERIFY(shareWithBobAndCarol());
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &bob = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Database &db = owner.privateCloudDatabase();
+        save(db, {secret(QStringLiteral("A"), QStringLiteral("a1"), kTeam), secret(QStringLiteral("B"), QStringLiteral("b1"), kTeam)});
+        removeFromTeam(QStringLiteral("carol"));
+
+        // Read for sealing again, then B changes before the write.
+        const std::shared_ptr<CloudBackend> backend = m_cloud.store->connect();
+        ZoneKeyWrap key;
+        const QList<RecordPtr> stale = backend->staleRecords(owner.config().deviceID, kTeam, 10, &key);
+        QCOMPARE(stale.size(), 2);
+        QCOMPARE(key.version, 2);
+        QVERIFY(savedRecord(save(bob.sharedCloudDatabase(), {secret(QStringLiteral("B"), QStringLiteral("b2"), annasTeam())},
+                                 SavePolicy::ChangedKeys),
+                            recordID(QStringLiteral("B"), annasTeam())));
+        KeyRing ring;
+        ring.setSecret(CloudSim::accountSecret(QStringLiteral("anna")));
+        for (const RecordPtr &record : stale) {
+            ring.open(*record, key);
+            QVERIFY(ring.seal(*record, key));
+        }
+        QCOMPARE(backend->resealRecords(owner.config().deviceID, kTeam, stale), 1);
+        QCOMPARE(backend->resealRecords(owner.config().deviceID, kTeam, stale), 0);
+        backend->close();
+        QCOMPARE(text(wait(db.record(recordID(QStringLiteral("B"), kTeam)))->encryptedValue(kPayload)), QStringLiteral("b2"));
+        QCOMPARE(text(wait(db.record(recordID(QStringLiteral("A"), kTeam)))->encryptedValue(kPayload)), QStringLiteral("a1"));
+        QCOMPARE(crypto::sealedKeyVersion(sealedPayload(owner, DatabaseScope::Private, recordID(QStringLiteral("B"), kTeam))),
+                 std::optional<int>(2));
+        // Nothing is left to seal again.
+        QVERIFY(!wait(db.recordZoneChanges(kTeam, QString())).needsReseal);
     }
 
     void twoProcessesSaveOneRecord()

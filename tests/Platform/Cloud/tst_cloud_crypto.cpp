@@ -91,6 +91,20 @@ private Q_SLOTS:
         QVERIFY(!openValue(kZoneKey, aad, kSealed.left(20)));
         // Fresh nonces: the same value never seals to the same bytes twice.
         QVERIFY(sealValue(kZoneKey, aad, plaintext) != sealValue(kZoneKey, aad, plaintext));
+
+        // A zone's first key keeps the form above; a later one names its version, which is bound too.
+        QCOMPARE(sealedKeyVersion(kSealed), std::optional<int>(1));
+        QCOMPARE(sealValue(kZoneKey, 1, aad, plaintext).at(0), kValueVersion);
+        const QByteArray later = sealValue(kZoneKey, 300, aad, plaintext);
+        QCOMPARE(later.left(5), QByteArray::fromHex("020000012c"));
+        QCOMPARE(sealedKeyVersion(later), std::optional<int>(300));
+        QCOMPARE(openValue(kZoneKey, 300, aad, later), std::optional<QByteArray>(plaintext));
+        QVERIFY(!openValue(kZoneKey, 299, aad, later));
+        QVERIFY(!openValue(kZoneKey, aad, later));
+        QByteArray renamed = later;
+        renamed[4] = char(0x2b); // claims version 299
+        QVERIFY(!openValue(kZoneKey, 299, aad, renamed));
+        QVERIFY(!sealedKeyVersion(later.left(20)));
     }
 
     void wrapOpenedByItsReader()

@@ -474,6 +474,20 @@ private Q_SLOTS:
         QCOMPARE(next.modifications.size(), 1);
         QCOMPARE(next.modifications.constFirst()->recordID().recordName, QStringLiteral("new"));
 
+        // Removing bob from the upgraded team makes its second key, and the owner's next fetch
+        // seals the team's record again with it.
+        const auto current = std::dynamic_pointer_cast<Share>(wait(laptop.privateCloudDatabase().record(savedShare->recordID())));
+        for (const ParticipantPtr &p : current->participants())
+            if (p->userName() == sim.userRecordName(QStringLiteral("bob")))
+                current->removeParticipant(p);
+        const ModifyRecordsResult removed =
+            wait(laptop.privateCloudDatabase().modifyRecords({current}, {}, SavePolicy::ChangedKeys, true));
+        QVERIFY(std::holds_alternative<RecordPtr>(removed.saveResults.value(current->recordID())));
+        QVERIFY(wait(laptop.privateCloudDatabase().recordZoneChanges(kTeam, QString())).needsReseal);
+        QVERIFY(!wait(laptop.privateCloudDatabase().recordZoneChanges(kTeam, QString())).needsReseal);
+        QCOMPARE(wait(laptop.privateCloudDatabase().record(RecordID{QStringLiteral("T"), kTeam}))->encryptedValue(QStringLiteral("payload")),
+                 std::optional<FieldValue>(QByteArray("team value")));
+
         server.superQuery(database, QStringLiteral("SELECT ck_admin.set_setting('zone_bytes', '100')"));
         QCOMPARE(saveOne(laptop.privateCloudDatabase(), secret(QStringLiteral("over"), kVault)), std::optional(ErrorCode::QuotaExceeded));
     }

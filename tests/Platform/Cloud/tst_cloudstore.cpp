@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -147,6 +149,51 @@ private Q_SLOTS:
         QVERIFY(run.out.contains(laptop.config().deviceID));
         QVERIFY(!run.out.contains(QStringLiteral("MARKER")));
         QVERIFY(!run.out.contains(QString::fromLatin1(QByteArray("SEALED-MARKER-9124").toBase64())));
+    }
+
+    // A store of the schema before key versions per record is upgraded when opened: its records
+    // stay, open, and count as sealed with the zone's first key.
+    void storeOfThePreviousSchemaIsUpgraded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cloud.sqlite"));
+        const ZoneID vault{QStringLiteral("Vault")};
+        const RecordID id{QStringLiteral("REC-0001"), vault};
+        ck::testing::CloudSim sim([path] { return std::make_shared<SqliteBackend>(path); });
+        Container &laptop = sim.device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        wait(laptop.privateCloudDatabase().modifyRecordZones({RecordZone{vault}}, {}));
+        auto record = std::make_shared<Record>(QStringLiteral("Secret"), id);
+        record->setEncryptedValue(QStringLiteral("payload"), QByteArray("kept"));
+        const ModifyRecordsResult result =
+            wait(laptop.privateCloudDatabase().modifyRecords({record}, {}, SavePolicy::IfServerRecordUnchanged, false));
+        const QString tag = *std::get<RecordPtr>(result.saveResults.value(id))->recordChangeTag();
+        {
+            // What schema 3 was: the same tables without the column.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("downgrade"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE records DROP COLUMN key_version")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE meta SET value = 3 WHERE key = 'schema'")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("downgrade"));
+
+        // A device opening it now upgrades it.
+        Container &phone = sim.device(QStringLiteral("anna"), QStringLiteral("phone"));
+        const RecordPtr read = wait(phone.privateCloudDatabase().record(id));
+        QCOMPARE(read->recordChangeTag(), std::optional(tag));
+        QCOMPARE(read->encryptedValue(QStringLiteral("payload")), std::optional<FieldValue>(QByteArray("kept")));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT (SELECT value FROM meta WHERE key = 'schema'), key_version FROM records")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), SqliteBackend::kSchemaVersion);
+            QCOMPARE(q.value(1).toInt(), 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
     }
 
     void dumpShowsSharesAndParticipants()

@@ -28,7 +28,7 @@ CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA ck;
 CREATE TABLE IF NOT EXISTS ck.meta (key text PRIMARY KEY, value bigint NOT NULL);
 DO $do$
 BEGIN
-    IF (SELECT value FROM ck.meta WHERE key = 'schema') > 2 THEN
+    IF (SELECT value FROM ck.meta WHERE key = 'schema') > 3 THEN
         RAISE EXCEPTION USING ERRCODE = 'CK005', MESSAGE = 'the store was made by a newer version';
     END IF;
 END
@@ -118,6 +118,12 @@ BEGIN
         ALTER TABLE ck.zone_keys ADD PRIMARY KEY (zone_row, user_name, version);
         UPDATE ck.meta SET value = 2 WHERE key = 'schema';
     END IF;
+    IF (SELECT value FROM ck.meta WHERE key = 'schema') = 2 THEN
+        -- The key version a record's values were sealed with, so the owner finds what to seal
+        -- again after a member's removal.
+        ALTER TABLE ck.records ADD COLUMN key_version integer NOT NULL DEFAULT 1;
+        UPDATE ck.meta SET value = 3 WHERE key = 'schema';
+    END IF;
 END
 $do$;
 
@@ -138,7 +144,7 @@ $f$;
 CREATE OR REPLACE FUNCTION ck.check_schema() RETURNS void
 LANGUAGE plpgsql STABLE SET search_path = ck, pg_temp AS $f$
 BEGIN
-    IF (SELECT value FROM meta WHERE key = 'schema') <> 2 THEN
+    IF (SELECT value FROM meta WHERE key = 'schema') <> 3 THEN
         PERFORM fail(5, 'the store was made by a newer version');
     END IF;
 END
@@ -304,9 +310,35 @@ LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
      ORDER BY version DESC LIMIT 1
 $f$;
 
+-- The caller's newest wrap and its version, and the wraps of the earlier keys it holds.
 CREATE OR REPLACE FUNCTION ck.key_json(p_zone bigint, p_owner text, p_user text) RETURNS jsonb
 LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
-    SELECT jsonb_strip_nulls(jsonb_build_object('owner', p_owner, 'user', p_user, 'wrap', key_wrap(p_zone, p_user)))
+    SELECT jsonb_strip_nulls(jsonb_build_object('owner', p_owner, 'user', p_user, 'wrap', key_wrap(p_zone, p_user),
+        'version', (SELECT max(version) FROM zone_keys WHERE zone_row = p_zone AND user_name = p_user),
+        'earlier', (SELECT jsonb_object_agg(version::text, encode(wrapped_key, 'base64')) FROM zone_keys
+                     WHERE zone_row = p_zone AND user_name = p_user
+                       AND version < (SELECT max(version) FROM zone_keys WHERE zone_row = p_zone AND user_name = p_user))))
+$f$;
+
+-- A record still sealed with an earlier key than its zone's newest.
+CREATE OR REPLACE FUNCTION ck.is_stale(r ck.records, p_version integer) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $f$
+    SELECT NOT r.deleted AND r.key_version < p_version AND coalesce(r.encrypted_fields, '{}') <> '{}'
+$f$;
+
+-- What a write stores as a record's key version: the one its sent values were sealed with, the
+-- oldest of both when a ChangedKeys save keeps stored values beside them, and the zone's newest
+-- when nothing is sealed at all.
+CREATE OR REPLACE FUNCTION ck.written_key_version(p_rec jsonb, p_encrypted jsonb, p_merged boolean,
+    p_stored_encrypted jsonb, p_stored integer, p_zone integer) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $f$
+    SELECT CASE WHEN coalesce(p_encrypted, '{}') = '{}' THEN p_zone
+                WHEN NOT p_merged OR NOT EXISTS (
+                    SELECT FROM jsonb_object_keys(coalesce(p_stored_encrypted, '{}')) k
+                     WHERE NOT coalesce(p_rec -> 'changedEncrypted', '[]') ? k)
+                    THEN coalesce((p_rec ->> 'keyVersion')::integer, 1)
+                WHEN jsonb_array_length(coalesce(p_rec -> 'changedEncrypted', '[]')) = 0 THEN p_stored
+                ELSE least(p_stored, coalesce((p_rec ->> 'keyVersion')::integer, 1)) END
 $f$;
 
 -- A stored record's own fields as the caller sees it. Plain SQL without settings of its own,
@@ -344,7 +376,8 @@ BEGIN
             'participants', (SELECT coalesce(jsonb_agg(jsonb_strip_nulls(jsonb_build_object(
                                  'user', seen(p.user_name, p_caller), 'given', u.given_name, 'family', u.family_name,
                                  'email', p.lookup_email, 'phone', p.lookup_phone, 'role', p.role,
-                                 'permission', p.permission, 'status', p.acceptance)) ORDER BY p.role <> 1, p.added), '[]')
+                                 'permission', p.permission, 'status', p.acceptance,
+                                 'publicKey', encode(u.account_public_key, 'base64'))) ORDER BY p.role <> 1, p.added), '[]')
                                FROM participants p JOIN users u ON u.user_name = p.user_name
                               WHERE p.zone_row = r.zone_row AND NOT p.removed),
             'token', (SELECT url_token FROM shares WHERE zone_row = r.zone_row));
@@ -393,16 +426,19 @@ END
 $f$;
 
 -- The caller tells the zone's readers, once a call however many records it wrote.
+DROP FUNCTION IF EXISTS ck.write_record(bigint, bigint, text, text, jsonb, jsonb, text, text, bigint);
 CREATE OR REPLACE FUNCTION ck.write_record(p_stored bigint, p_zone bigint, p_name text, p_type text, p_plain jsonb,
-    p_encrypted jsonb, p_user text, p_device text, p_seq bigint) RETURNS void
+    p_encrypted jsonb, p_user text, p_device text, p_seq bigint, p_key_version integer) RETURNS void
 LANGUAGE plpgsql SET search_path = ck, pg_temp AS $f$
 BEGIN
     IF p_stored IS NOT NULL THEN
         UPDATE records SET record_type = p_type, deleted = false, plain_fields = p_plain, encrypted_fields = p_encrypted,
-               modified_by = p_user, device_id = p_device, seq = p_seq WHERE record_row = p_stored;
+               modified_by = p_user, device_id = p_device, seq = p_seq, key_version = p_key_version
+         WHERE record_row = p_stored;
     ELSE
-        INSERT INTO records (zone_row, record_name, record_type, plain_fields, encrypted_fields, modified_by, device_id, seq)
-        VALUES (p_zone, p_name, p_type, p_plain, p_encrypted, p_user, p_device, p_seq);
+        INSERT INTO records (zone_row, record_name, record_type, plain_fields, encrypted_fields, modified_by, device_id, seq,
+                             key_version)
+        VALUES (p_zone, p_name, p_type, p_plain, p_encrypted, p_user, p_device, p_seq, p_key_version);
     END IF;
 END
 $f$;
@@ -463,6 +499,10 @@ DECLARE
     v_bytes bigint;
     v_over jsonb;
     v_pseq bigint;
+    v_version integer;
+    v_rotation jsonb;
+    v_new_wraps jsonb;
+    v_staying text[];
 BEGIN
     IF NOT coalesce((p_rec ->> 'isShare')::boolean, false) OR v_name <> 'cloudkit.zoneshare'
        OR p_rec ->> 'type' <> 'cloudkit.share' THEN
@@ -557,8 +597,36 @@ BEGIN
             RETURN item_error(12, 'a participant needs a permission');
         END IF;
     END LOOP;
+    -- Wraps for someone new and the share's own values must be of the zone's newest key.
+    SELECT key_version INTO v_version FROM zones WHERE zone_row = p_zone;
+    IF (cardinality(v_removed) > 0 OR coalesce(p_rec -> 'encrypted', '{}') <> '{}'
+        OR EXISTS (SELECT FROM jsonb_array_elements(v_added) x
+                    WHERE NOT EXISTS (SELECT FROM participants WHERE zone_row = p_zone AND user_name = x ->> 'store'
+                                                                 AND NOT removed)))
+       AND coalesce((p_rec ->> 'keyVersion')::integer, 1) <> v_version THEN
+        RETURN item_error(23, 'the zone has a newer key');
+    END IF;
+    -- Removing someone takes a new zone key, wrapped for everyone who stays.
+    IF cardinality(v_removed) > 0 THEN
+        v_rotation := p_rec -> 'rotation';
+        IF v_rotation IS NULL OR (v_rotation ->> 'version')::integer IS DISTINCT FROM v_version + 1 THEN
+            RETURN item_error(9, 'removing a member needs a new zone key');
+        END IF;
+        SELECT array_agg(DISTINCT u) INTO v_staying FROM (
+            SELECT p_user AS u
+            UNION SELECT user_name FROM participants
+                   WHERE zone_row = p_zone AND user_name <> p_user AND NOT removed AND NOT user_name = ANY (v_removed)
+            UNION SELECT x ->> 'store' FROM jsonb_array_elements(v_added) x) s;
+        SELECT coalesce(jsonb_object_agg(store_name(e.key, p_user), e.value), '{}') INTO v_new_wraps
+          FROM jsonb_each_text(coalesce(v_rotation -> 'wraps', '{}')) e;
+        IF EXISTS (SELECT FROM unnest(v_staying) u WHERE coalesce(v_new_wraps ->> u, '') = '') THEN
+            RETURN item_error(9, 'the new zone key lacks a wrap');
+        END IF;
+    END IF;
 
-    PERFORM write_record(s.record_row, p_zone, v_name, p_rec ->> 'type', v_plain, v_encrypted, p_user, p_device, p_seq);
+    PERFORM write_record(s.record_row, p_zone, v_name, p_rec ->> 'type', v_plain, v_encrypted, p_user, p_device, p_seq,
+                         written_key_version(p_rec, v_encrypted, NOT v_whole, s.encrypted_fields,
+                                             coalesce(s.key_version, 1), v_version));
     UPDATE zones SET bytes = bytes + v_bytes - CASE WHEN v_live THEN fields_bytes(s.plain_fields, s.encrypted_fields) ELSE 0 END
      WHERE zone_row = p_zone;
     PERFORM notify_zone(p_zone, p_device);
@@ -599,7 +667,13 @@ BEGIN
                lookup_phone = excluded.lookup_phone, removed = false, seq = v_pseq, device_id = p_device,
                added = nextval('participant_order');
         INSERT INTO zone_keys (zone_row, user_name, version, wrapped_key)
-        VALUES (p_zone, p ->> 'store', (SELECT key_version FROM zones WHERE zone_row = p_zone), decode(p ->> 'wrap', 'base64'))
+        VALUES (p_zone, p ->> 'store', v_version, decode(p ->> 'wrap', 'base64'))
+            ON CONFLICT (zone_row, user_name, version) DO UPDATE SET wrapped_key = excluded.wrapped_key;
+        -- The earlier keys open what is not sealed again yet.
+        INSERT INTO zone_keys (zone_row, user_name, version, wrapped_key)
+        SELECT p_zone, p ->> 'store', e.key::integer, decode(e.value, 'base64')
+          FROM jsonb_each_text(coalesce(p -> 'earlier', '{}')) e
+         WHERE e.key ~ '^[0-9]{1,9}$' AND e.key::integer BETWEEN 1 AND v_version - 1 AND e.value <> ''
             ON CONFLICT (zone_row, user_name, version) DO UPDATE SET wrapped_key = excluded.wrapped_key;
         PERFORM notify_user(p ->> 'store', p_device);
     END LOOP;
@@ -611,6 +685,12 @@ BEGIN
     FOREACH k IN ARRAY v_removed LOOP
         PERFORM end_participation(p_zone, k, v_pseq, p_device);
     END LOOP;
+    IF cardinality(v_removed) > 0 THEN
+        INSERT INTO zone_keys (zone_row, user_name, version, wrapped_key)
+        SELECT p_zone, u, v_version + 1, decode(v_new_wraps ->> u, 'base64') FROM unnest(v_staying) u
+            ON CONFLICT (zone_row, user_name, version) DO UPDATE SET wrapped_key = excluded.wrapped_key;
+        UPDATE zones SET key_version = v_version + 1 WHERE zone_row = p_zone;
+    END IF;
     RETURN jsonb_build_object('record', record_json((SELECT record_row FROM records WHERE zone_row = p_zone
                                                                                     AND record_name = v_name), p_user));
 END
@@ -784,6 +864,7 @@ DECLARE
     v_encrypted jsonb;
     v_bytes bigint;
     v_grows bigint;
+    v_version integer;
     v_out jsonb;
 BEGIN
     IF jsonb_array_length(coalesce(p -> 'saving', '[]')) + jsonb_array_length(coalesce(p -> 'deleting', '[]')) > 400 THEN
@@ -833,8 +914,12 @@ BEGIN
                 v_plain := coalesce(r -> 'plain', '{}');
                 v_encrypted := coalesce(r -> 'encrypted', '{}');
                 v_out := NULL;
+                v_version := (SELECT key_version FROM zones WHERE zone_row = v_row);
                 IF v_live AND s.record_type <> r ->> 'type' THEN
                     v_out := item_error(12, 'the record type is fixed at creation');
+                ELSIF v_encrypted <> '{}' AND coalesce((r ->> 'keyVersion')::integer, 1) <> v_version THEN
+                    -- Sealed with a key a removed member held: the writer fetches the newest and tries again.
+                    v_out := item_error(23, 'the zone has a newer key');
                 ELSIF v_policy = 0 THEN
                     v_out := stale_tag(s, v_live, v_tag, v_user);
                 ELSIF v_live THEN
@@ -849,7 +934,9 @@ BEGIN
                 END IF;
                 IF v_out IS NULL THEN
                     PERFORM write_record(s.record_row, v_row, r ->> 'name', r ->> 'type', v_plain, v_encrypted,
-                                         v_user, v_device, v_seq);
+                                         v_user, v_device, v_seq,
+                                         written_key_version(r, v_encrypted, v_live AND v_policy <> 0, s.encrypted_fields,
+                                                             coalesce(s.key_version, 1), v_version));
                     v_grown[v_at] := v_grown[v_at] + v_grows;
                     IF NOT v_row = ANY (v_written) THEN
                         v_written := v_written || v_row;
@@ -1117,7 +1204,72 @@ BEGIN
         v_token := format('z1.%s.0.%s.%s', a.zone_row, greatest(v_end, v_seq), 9223372036854775807);
     END IF;
     RETURN json_build_object('modifications', v_mods, 'deletions', v_dels, 'token', v_token, 'more', v_more,
-                             'key', key_json(a.zone_row, a.owner, v_user));
+                             'key', key_json(a.zone_row, a.owner, v_user),
+                             -- The owner's last page tells whether records wait to be sealed again.
+                             'reseal', a.is_owner AND NOT v_more AND EXISTS (
+                                 SELECT FROM records r JOIN zones z ON z.zone_row = r.zone_row
+                                  WHERE r.zone_row = a.zone_row AND z.key_version > 1 AND is_stale(r, z.key_version)));
+END
+$f$;
+
+-- The owner's records still sealed with an earlier key than the zone's newest, as stored.
+CREATE OR REPLACE FUNCTION ck_api.stale_records(p jsonb) RETURNS json
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+    a record;
+    v_version integer;
+BEGIN
+    SELECT * INTO a FROM visible_zone(p -> 'zone', v_user, 'private');
+    IF a.zone_row IS NULL THEN
+        PERFORM fail(26);
+    END IF;
+    SELECT key_version INTO v_version FROM zones WHERE zone_row = a.zone_row;
+    RETURN json_build_object(
+        'records', (SELECT coalesce(json_agg(stored_json(r, v_user) ORDER BY r.record_row), '[]') FROM records r
+                     WHERE r.record_row IN (SELECT x.record_row FROM records x
+                                             WHERE x.zone_row = a.zone_row AND is_stale(x, v_version) ORDER BY x.record_row
+                                             LIMIT least(greatest(coalesce((p ->> 'limit')::integer, 200), 1), 400))),
+        'key', key_json(a.zone_row, a.owner, v_user));
+END
+$f$;
+
+-- The owner's records sealed again with the zone's newest key. A record changed since it was
+-- read, or sealed with another key, is left as it is. No row takes a new number: the values
+-- are the same, so nobody fetches them again.
+CREATE OR REPLACE FUNCTION ck_api.reseal_records(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+    a record;
+    v_version integer;
+    v_written integer := 0;
+    v_grown bigint := 0;
+    r jsonb;
+    s records;
+BEGIN
+    IF jsonb_array_length(coalesce(p -> 'records', '[]')) > 400 THEN
+        PERFORM fail(12, 'at most 400 records a call');
+    END IF;
+    SELECT * INTO a FROM visible_zone(p -> 'zone', v_user, 'private');
+    IF a.zone_row IS NULL THEN
+        PERFORM fail(26);
+    END IF;
+    PERFORM lock_zones(ARRAY[a.zone_row]);
+    SELECT key_version INTO v_version FROM zones WHERE zone_row = a.zone_row;
+    FOR r IN SELECT * FROM jsonb_array_elements(coalesce(p -> 'records', '[]')) LOOP
+        SELECT * INTO s FROM records WHERE zone_row = a.zone_row AND record_name = r ->> 'name';
+        CONTINUE WHEN NOT FOUND OR s.deleted OR s.key_version >= v_version OR s.seq::text IS DISTINCT FROM r ->> 'tag'
+                      OR coalesce((r ->> 'keyVersion')::integer, 0) <> v_version
+                      OR jsonb_typeof(r -> 'encrypted') IS DISTINCT FROM 'object'
+                      OR (SELECT array_agg(k ORDER BY k) FROM jsonb_object_keys(r -> 'encrypted') k)
+                         IS DISTINCT FROM (SELECT array_agg(k ORDER BY k) FROM jsonb_object_keys(s.encrypted_fields) k);
+        UPDATE records SET encrypted_fields = r -> 'encrypted', key_version = v_version WHERE record_row = s.record_row;
+        v_grown := v_grown + fields_bytes(s.plain_fields, r -> 'encrypted') - fields_bytes(s.plain_fields, s.encrypted_fields);
+        v_written := v_written + 1;
+    END LOOP;
+    UPDATE zones SET bytes = bytes + v_grown WHERE zone_row = a.zone_row AND v_grown <> 0;
+    RETURN jsonb_build_object('written', v_written);
 END
 $f$;
 
