@@ -13,6 +13,7 @@
 // of 1 KiB that its provider builds on request, then a second device of the same user fetches
 // them all. Every payload is an encrypted value, sealed on send and opened on fetch. Goals: the
 // embedded store 2 s and 1 s; the server store (a throwaway PostgreSQL on loopback) 3 s and 1.5 s.
+// The send also runs against the server's first version in the same run, side by side.
 namespace {
 
 using namespace ck;
@@ -71,11 +72,12 @@ void queueAll(SyncEngine &engine)
     QCoreApplication::processEvents();
 }
 
-void sendTenThousand(benchmark::State &state, const char *kind)
+// `make` gives a fresh store for each iteration, made outside the measured part.
+template <class Make>
+void sendTenThousandTo(benchmark::State &state, Make make)
 {
     for (auto _ : state) {
-        // A fresh store each time, made outside the measured part.
-        const auto store = benchStore(state, kind);
+        const auto store = make();
         if (!store)
             return;
         CloudSim &sim = *store->sim;
@@ -91,8 +93,20 @@ void sendTenThousand(benchmark::State &state, const char *kind)
             std::abort();
     }
 }
+
+void sendTenThousand(benchmark::State &state, const char *kind)
+{
+    sendTenThousandTo(state, [&] { return benchStore(state, kind); });
+}
 BENCHMARK_CAPTURE(sendTenThousand, sqlite, "sqlite")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(sendTenThousand, postgres, "postgres")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The same send to the server store as its first version made it.
+void sendTenThousandToTheFirstServerVersion(benchmark::State &state)
+{
+    sendTenThousandTo(state, [&] { return benchFirstServerVersion(state); });
+}
+BENCHMARK(sendTenThousandToTheFirstServerVersion)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void fetchTenThousandOnAnotherDevice(benchmark::State &state, const char *kind)
 {
