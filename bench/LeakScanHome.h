@@ -131,10 +131,12 @@ inline std::string awkward(Random &r)
     }
 }
 
-inline std::vector<std::string> storedValues(Random &r)
+// The stored values, in the same mix of kinds for every thousand.
+inline std::vector<std::string> storedValues(Random &r, int count = 1000)
 {
     std::vector<std::string> values;
-    for (int i = 0; i < 1000; ++i) {
+    for (int n = 0; n < count; ++n) {
+        const int i = n % 1000;
         if (i < 450)
             values.push_back(providerKey(r));
         else if (i < 650)

@@ -7,11 +7,13 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <map>
+
 #include <benchmark/benchmark.h>
 
 // The vault the benchmarks share: 10,000 realistic secrets (a fixed seed, so every run and
-// every program sees the same document), and the raw QJsonDocument parse and serialise of it
-// that the vault's own costs are measured against.
+// every program sees the same document; other sizes for the scaling rows), and the raw
+// QJsonDocument parse and serialise of it that the vault's own costs are measured against.
 namespace VaultBench {
 
 constexpr int secretCount = 10000;
@@ -30,9 +32,9 @@ inline QDateTime someDate(QRandomGenerator &random)
     return QDateTime::fromMSecsSinceEpoch(1'600'000'000'000 + qint64(random.bounded(200'000'000)) * 1000 + random.bounded(1000), Qt::UTC);
 }
 
-inline const VaultFile &document()
+inline VaultFile makeDocument(int count)
 {
-    static const VaultFile doc = [] {
+    {
         QRandomGenerator random(42);
         const QStringList providers{QStringLiteral("openai"), QStringLiteral("anthropic"), QStringLiteral("github"),
                                     QStringLiteral("aws"), QStringLiteral("stripe"), QString()};
@@ -40,7 +42,7 @@ inline const VaultFile &document()
                                    QStringLiteral("AKIA"), QStringLiteral("sk_live_"), QString()};
         VaultFile file;
         file.teams = QList<Team>{Team{QStringLiteral("team-1"), QStringLiteral("_owner"), QStringLiteral("Nhóm backend"), true, true, {}}};
-        for (int i = 0; i < secretCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             const int p = i % providers.size();
             Secret s;
             s.id = QUuid::createUuid();
@@ -83,8 +85,17 @@ inline const VaultFile &document()
         for (int i = 0; i < 100; ++i)
             file.dismissedSuggestions.insert(shortFingerprint(QString::number(i)));
         return file;
-    }();
-    return doc;
+    }
+}
+
+// Made once per size and kept; the benchmarks' own size by default.
+inline const VaultFile &document(int count = secretCount)
+{
+    static std::map<int, VaultFile> made;
+    auto found = made.find(count);
+    if (found == made.end())
+        found = made.emplace(count, makeDocument(count)).first;
+    return found->second;
 }
 
 inline const VaultKey &key()
@@ -93,25 +104,31 @@ inline const VaultKey &key()
     return k;
 }
 
-inline const QByteArray &jsonBytes()
+inline const QByteArray &jsonBytes(int count = secretCount)
 {
-    static const QByteArray bytes = VaultJson::compactBytes(document().toJson());
-    return bytes;
+    static std::map<int, QByteArray> made;
+    auto found = made.find(count);
+    if (found == made.end())
+        found = made.emplace(count, VaultJson::compactBytes(document(count).toJson())).first;
+    return found->second;
 }
 
+// The raw costs take the document's size as their argument (Arg(secretCount)).
 inline void rawParse(benchmark::State &state)
 {
+    const QByteArray &bytes = jsonBytes(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(jsonBytes()).object().size());
-    state.SetBytesProcessed(int64_t(state.iterations()) * jsonBytes().size());
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes).object().size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
 inline void rawSerialise(benchmark::State &state)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(jsonBytes());
+    const QByteArray &bytes = jsonBytes(int(state.range(0)));
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     for (auto _ : state)
         benchmark::DoNotOptimize(doc.toJson(QJsonDocument::Compact).size());
-    state.SetBytesProcessed(int64_t(state.iterations()) * jsonBytes().size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
 } // namespace VaultBench

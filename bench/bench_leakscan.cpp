@@ -13,13 +13,19 @@
 // The outputs must be identical, else the benchmark fails. Then a few MB are appended to some
 // files and a second scan starts from the first one's cursors: it must read exactly what grew
 // plus the 1,024-byte step back per grown file, and open only the grown files.
+//
+// Last, the scanner's engine over 100, 1,000 and 10,000 stored values (the home leaks the first
+// 1,000): the time until it can search (made and compiled, the best of three; goal 0.5 s) and
+// its search rate per core (goal 1 GB/s), each a row of `make bench`'s goals.
 
+#include "BenchGoals.h"
 #include "FileSearch.h"
 #include "LeakScanHome.h"
 #include "ScanSource.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -192,6 +198,38 @@ int main()
         std::fprintf(stderr, "FAILED: the second scan read %lld bytes of %lld files\n", second.output.bytes, second.output.files);
         ok = false;
     }
+    // The scaling: more values than the home leaks, in the same mix of kinds.
+    Random more(20261217);
+    std::vector<std::string> all = values;
+    for (std::string &value : storedValues(more, 9000))
+        all.push_back(std::move(value));
+    QList<Needle> allNeedles;
+    for (size_t i = 0; i < all.size(); ++i)
+        allNeedles.append({QUuid::createUuidV5(QUuid(), QString::number(i)), QStringLiteral("fp-%1").arg(i), QString::fromStdString(all[i])});
+    for (const int count : {100, 1000, 10000}) {
+        // Made and compiled three times, the best kept, as other work on the machine only
+        // ever slows one.
+        std::shared_ptr<const NeedleSearch> search;
+        double ready = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double made = wallSeconds();
+            search = NeedleSearch::make(allNeedles.mid(0, count), SearchKind::engineSplit);
+            search->engineStats();
+            ready = i == 0 ? wallSeconds() - made : std::min(ready, wallSeconds() - made);
+        }
+        const auto stats = search->engineStats();
+        const Run first = scanHome(home, sources, *search, {});
+        double seconds = first.searchSeconds;
+        for (int i = 0; i < 2; ++i)
+            seconds = std::min(seconds, scanHome(home, sources, *search, {}).searchSeconds);
+        const std::string values = QLocale(QLocale::English).toString(count).toStdString() + " stored secrets";
+        const std::string engine = std::to_string(stats->literals) + " literals, database " + bench::figure(double(stats->databaseBytes) / 1e6)
+            + " MB" + (stats->fellBack ? ", FELL BACK to the reference" : "");
+        bench::reportGoal("leak-scan engine ready, " + values, ready, 0.5, "s", bench::GoalKind::atMost, engine);
+        bench::reportGoal("leak-scan search per core, " + values, megabytes(first.searchBytes) / seconds / 1e3, 1, "GB/s",
+                          bench::GoalKind::atLeast, std::to_string(first.output.hits.size()) + " hits");
+    }
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak resident memory of the benchmark: %.0f MB\n", double(usage.ru_maxrss) / 1e3);

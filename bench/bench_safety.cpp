@@ -112,5 +112,8 @@ BENCHMARK(deriveAfterAChange)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    return runDrawingBenchmarks<QGuiApplication>(argc, argv);
+    return runDrawingBenchmarks<QGuiApplication>(
+        argc, argv,
+        {{"safety re-derive after a change, 1,000 keys", "deriveAfterAChange", 2},
+         {"safety tab's first frame, 1,000 keys", "firstFrame", 150}});
 }

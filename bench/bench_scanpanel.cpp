@@ -133,5 +133,9 @@ BENCHMARK(panelFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return runDrawingBenchmarks<QGuiApplication>(argc, argv);
+    return runDrawingBenchmarks<QGuiApplication>(
+        argc, argv,
+        {{"radar frame, device pixel ratio 1", "radarFrame/1", 0.6},
+         {"radar frame, device pixel ratio 2", "radarFrame/2", 1.5},
+         {"leak-scan panel drawn after a progress report", "panelFrame", 2}});
 }

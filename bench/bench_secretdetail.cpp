@@ -121,5 +121,8 @@ BENCHMARK(storeChangeToFrame)->ArgName("full")->Arg(0)->Arg(1)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    return runDrawingBenchmarks<QGuiApplication>(argc, argv);
+    return runDrawingBenchmarks<QGuiApplication>(
+        argc, argv,
+        {{"full detail page (20 fields, 200 exposures), built and drawn", "buildPage/full:1", 16},
+         {"full detail page, store change drawn", "storeChangeToFrame/full:1", 16}});
 }

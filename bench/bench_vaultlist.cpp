@@ -150,5 +150,8 @@ BENCHMARK(rowsFollowAndDraw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return runDrawingBenchmarks<QGuiApplication>(argc, argv);
+    return runDrawingBenchmarks<QGuiApplication>(
+        argc, argv,
+        {{"store change → list frame drawn, 10,000 keys", "storeChangeToFrame", 16},
+         {"search keystroke, 10,000 keys", "keystroke", 5}});
 }

@@ -10,8 +10,8 @@ namespace {
 
 using namespace VaultBench;
 
-BENCHMARK(rawParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(rawSerialise)->Unit(benchmark::kMillisecond);
+BENCHMARK(rawParse)->Arg(secretCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(rawSerialise)->Arg(secretCount)->Unit(benchmark::kMillisecond);
 
 void openVault(benchmark::State &state)
 {

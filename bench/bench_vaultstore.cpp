@@ -14,30 +14,34 @@
 
 #include <benchmark/benchmark.h>
 
-// The vault store over a vault of 10,000 secrets: adding one secret (sort, seal and an
-// atomic, fsync'ed rewrite of the whole file) and loading the vault (read, open, decode, sort,
-// recount), beside the raw QJsonDocument parse and serialise of the same document.
-// Goal: adding at most three times rawSerialise, loading at most three times rawParse.
+// The vault store over vaults of 10,000 and 100,000 secrets: adding one secret (sort, seal and
+// an atomic, fsync'ed rewrite of the whole file), the first add after a load, and loading the
+// vault (read, open, decode, sort, recount), beside the raw QJsonDocument parse and serialise
+// of the same document. Goals: any add, the first after a load included, at most three times
+// rawSerialise, and its cost linear in the size of the vault; loading at most three times
+// rawParse.
 namespace {
 
 using namespace VaultBench;
 
-BENCHMARK(rawParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(rawSerialise)->Unit(benchmark::kMillisecond);
+constexpr int largeCount = 100000;
 
-// A data folder holding the sealed document, with the key in a fake key store.
+BENCHMARK(rawParse)->Arg(secretCount)->Arg(largeCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(rawSerialise)->Arg(secretCount)->Arg(largeCount)->Unit(benchmark::kMillisecond);
+
+// A data folder holding the sealed document of `count` secrets, with the key in a fake key store.
 struct Fixture {
     QTemporaryDir dir;
     FakeKeyStore keys;
     UserDefaults defaults{dir.filePath(QStringLiteral("settings.json"))};
 
-    Fixture()
+    explicit Fixture(int count)
     {
         keys.stored = key().bytes();
         QFile file(dataDirectory() + QStringLiteral("/vault.cy"));
         QDir().mkpath(dataDirectory());
         if (file.open(QIODevice::WriteOnly))
-            file.write(sealVaultFile(document(), key()).value());
+            file.write(sealVaultFile(document(count), key()).value());
     }
     QString dataDirectory() const { return dir.filePath(QStringLiteral("data")); }
 };
@@ -56,7 +60,7 @@ Secret newSecret(QRandomGenerator &random)
 // every other secret's encoding and encodes only the new one.
 void addOneSecret(benchmark::State &state)
 {
-    Fixture fixture;
+    Fixture fixture(int(state.range(0)));
     VaultStore store(fixture.dataDirectory(), fixture.keys, fixture.defaults, Clock::system());
     QRandomGenerator random(7);
     if (!QCoro::waitFor(store.load()) || !store.add(newSecret(random))) {
@@ -72,12 +76,12 @@ void addOneSecret(benchmark::State &state)
     if (store.loadError())
         state.SkipWithError("save failed");
 }
-BENCHMARK(addOneSecret)->Unit(benchmark::kMillisecond);
+BENCHMARK(addOneSecret)->Arg(secretCount)->Arg(largeCount)->Unit(benchmark::kMillisecond);
 
 // The first change after a load encodes every secret once.
 void firstAddAfterLoad(benchmark::State &state)
 {
-    Fixture fixture;
+    Fixture fixture(int(state.range(0)));
     QRandomGenerator random(7);
     std::unique_ptr<VaultStore> store;
     for (auto _ : state) {
@@ -92,26 +96,50 @@ void firstAddAfterLoad(benchmark::State &state)
         benchmark::DoNotOptimize(store->add(std::move(secret)));
     }
 }
-BENCHMARK(firstAddAfterLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstAddAfterLoad)->Arg(secretCount)->Arg(largeCount)->Unit(benchmark::kMillisecond);
 
 void loadVault(benchmark::State &state)
 {
-    Fixture fixture;
+    const int count = int(state.range(0));
+    Fixture fixture(count);
     std::unique_ptr<VaultStore> store;
     for (auto _ : state) {
         state.PauseTiming(); // dropping the last run's store is not part of loading
         store.reset();
         state.ResumeTiming();
         store = std::make_unique<VaultStore>(fixture.dataDirectory(), fixture.keys, fixture.defaults, Clock::system());
-        if (!QCoro::waitFor(store->load()) || store->items().size() != secretCount) {
+        if (!QCoro::waitFor(store->load()) || store->items().size() != count) {
             state.SkipWithError("load failed");
             return;
         }
     }
 }
-BENCHMARK(loadVault)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadVault)->Arg(secretCount)->Arg(largeCount)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 // Loading waits for the key read on the event loop.
-int main(int argc, char **argv) { return runBenchmarksWithEventLoop(argc, argv); }
+int main(int argc, char **argv)
+{
+    const std::string small = "/" + std::to_string(secretCount), large = "/" + std::to_string(largeCount);
+    return runBenchmarksWithEventLoop(
+        argc, argv,
+        {{"first add after a load, 10,000 secrets", "firstAddAfterLoad" + small, 3, "rawSerialise" + small},
+         {"first add after a load, 100,000 secrets", "firstAddAfterLoad" + large, 3, "rawSerialise" + large},
+         {"a later add, 10,000 secrets", "addOneSecret" + small, 3, "rawSerialise" + small},
+         {"vault load, 10,000 secrets", "loadVault" + small, 3, "rawParse" + small},
+         {"vault load, 100,000 secrets", "loadVault" + large, 3, "rawParse" + large}},
+        [small, large](const bench::GoalReporter &runs) {
+            // Linear in size: ten times the secrets cost ten times as much, give or take a
+            // quarter (the raw serialise's own growth is shown beside it).
+            const double *addSmall = runs.milliseconds("firstAddAfterLoad" + small);
+            const double *addLarge = runs.milliseconds("firstAddAfterLoad" + large);
+            const double *rawSmall = runs.milliseconds("rawSerialise" + small);
+            const double *rawLarge = runs.milliseconds("rawSerialise" + large);
+            if (!addSmall || !addLarge || !rawSmall || !rawLarge)
+                return;
+            const double sizes = double(largeCount) / secretCount;
+            bench::reportGoal("first add after a load, growth from 10,000 to 100,000 secrets", *addLarge / *addSmall, sizes * 1.25,
+                              "×", bench::GoalKind::atMost, "rawSerialise grew ×" + bench::figure(*rawLarge / *rawSmall));
+        });
+}
