@@ -5,6 +5,7 @@
 #include "Text.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <hs.h>
 
@@ -63,37 +64,120 @@ std::vector<PrefixMatch> multiFind(std::string_view buffer, const FirstByteIndex
     return out;
 }
 
-QList<QByteArray> needleVariants(const Needle &needle)
-{
-    const QString &value = needle.value;
-    QString json = value;
-    json.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'\n', QStringLiteral("\\n"))
-        .replace(u'/', QStringLiteral("\\/"))
-        .replace(u'"', QStringLiteral("\\\""));
-    QString lineFeeds = value;
-    lineFeeds.replace(u'\n', QStringLiteral("\\n"));
+namespace {
 
-    QList<QByteArray> variants{value.toUtf8()};
+// The forms of needleVariants, made byte by byte: the characters they escape are ASCII, so a
+// piece of a value takes the same form inside the whole as alone.
+enum class Form { written, json, lineFeeds };
+
+QByteArray inForm(QByteArrayView text, Form form)
+{
+    if (form == Form::written)
+        return text.toByteArray();
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (form == Form::json && (c == '\\' || c == '/' || c == '"'))
+            out += '\\', out += c;
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool escaped(char c) { return c == '\\' || c == '/' || c == '"' || c == '\n'; }
+
+struct Variant {
+    QByteArray bytes;
+    Form form;
+};
+
+std::vector<Variant> variantsOf(const QByteArray &value)
+{
+    std::vector<Variant> variants{{value, Form::written}};
+    QByteArray json = inForm(value, Form::json);
+    QByteArray lineFeeds = inForm(value, Form::lineFeeds);
     if (json != value)
-        variants.append(json.toUtf8());
-    if (lineFeeds != value && lineFeeds != json)
-        variants.append(lineFeeds.toUtf8());
+        variants.push_back({std::move(json), Form::json});
+    if (lineFeeds != value && lineFeeds != variants.back().bytes)
+        variants.push_back({std::move(lineFeeds), Form::lineFeeds});
     return variants;
 }
+
+} // namespace
+
+QList<QByteArray> needleVariants(const Needle &needle)
+{
+    QList<QByteArray> out;
+    for (Variant &variant : variantsOf(needle.value.toUtf8()))
+        out.append(std::move(variant.bytes));
+    return out;
+}
+
+namespace {
+
+// The value's anchor: from its longest runs without an escaped character, the last piece of
+// anchorBytes (or the whole run, when shorter) that no earlier needle took, moving towards the
+// run's start while they are taken. The ends of runs come first: a value that begins with a
+// provider's prefix ends with its own bytes, and a PEM key's armour lines, which every key
+// shares, are its longest runs only when the body is short. A value whose pieces are all
+// taken shares one: its places are checked all the same.
+std::optional<ValueAnchor> pickAnchor(QByteArrayView value, QSet<QByteArray> &taken)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> runs;
+    for (qsizetype at = 0; at < value.size();) {
+        if (escaped(value[at])) {
+            ++at;
+            continue;
+        }
+        const qsizetype start = at;
+        while (at < value.size() && !escaped(value[at]))
+            ++at;
+        if (at - start >= shortestAnchor)
+            runs.emplace_back(start, at - start);
+    }
+    if (runs.empty())
+        return std::nullopt;
+    std::stable_sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    for (const auto &[start, length] : runs) {
+        const qsizetype size = std::min<qsizetype>(length, anchorBytes);
+        for (qsizetype offset = start + length - size; offset >= start; --offset) {
+            const QByteArray bytes = value.sliced(offset, size).toByteArray();
+            if (!taken.contains(bytes)) {
+                taken.insert(bytes);
+                return ValueAnchor{offset, size};
+            }
+        }
+    }
+    const auto &[start, length] = runs.front();
+    const qsizetype size = std::min<qsizetype>(length, anchorBytes);
+    return ValueAnchor{start + length - size, size};
+}
+
+} // namespace
 
 NeedleSearch::NeedleSearch(QList<Needle> needles, SearchKind kind)
     : m_needles(std::move(needles))
     , m_kind(kind)
 {
     QHash<QUuid, int> groups;
+    QSet<QByteArray> anchors;
     m_entries.reserve(m_needles.size());
     for (const Needle &needle : std::as_const(m_needles)) {
         const auto group = groups.constFind(needle.id);
         const int number = group != groups.cend() ? *group : int(groups.size());
         if (group == groups.cend())
             groups.insert(needle.id, number);
-        m_entries.push_back({number, needleVariants(needle)});
+        const QByteArray value = needle.value.toUtf8();
+        Entry entry{number, {}, pickAnchor(value, anchors), {}};
+        for (Variant &variant : variantsOf(value)) {
+            if (entry.anchor)
+                entry.anchorOffsets.push_back(inForm(QByteArrayView(value).first(entry.anchor->offset), variant.form).size());
+            entry.variants.append(std::move(variant.bytes));
+        }
+        m_entries.push_back(std::move(entry));
     }
     m_groupCount = int(groups.size());
 }
@@ -147,11 +231,21 @@ struct ThreadScratch {
 };
 thread_local ThreadScratch threadScratch;
 
-// A literal of a database and what it stands for: needle entries, prefix numbers or both.
+// A needle entry's variant that a literal's place may be part of: the variant would begin
+// `offset` bytes before it. Where the literal is the whole variant, the place is the variant.
+struct Anchor {
+    int entry = 0;
+    int variant = 0;
+    qsizetype offset = 0;
+};
+
+// A literal of a database and what it stands for: needle anchors, prefix numbers or both.
 struct Literal {
     QByteArray bytes;
-    std::vector<int> entries;
+    std::vector<Anchor> anchors;
     std::vector<int> prefixes;
+    // Every anchor is the literal itself: its first place is enough, and needs no check.
+    bool whole = true;
 };
 
 struct Database {
@@ -179,8 +273,8 @@ struct Database {
             expressions.push_back(literals[i].bytes.constData());
             lengths.push_back(size_t(literals[i].bytes.size()));
             ids.push_back(unsigned(i));
-            // A needle only has to be seen once; every place of a prefix counts.
-            flags.push_back(literals[i].prefixes.empty() ? HS_FLAG_SINGLEMATCH : 0);
+            // A whole needle only has to be seen once; every place of an anchor or a prefix counts.
+            flags.push_back(literals[i].prefixes.empty() && literals[i].whole ? HS_FLAG_SINGLEMATCH : 0);
         }
         hs_compile_error_t *error = nullptr;
         const hs_error_t status = hs_compile_lit_multi(expressions.data(), flags.data(), ids.data(), lengths.data(),
@@ -207,7 +301,7 @@ public:
         }
         finds.needles.clear();
         finds.prefixes.clear();
-        Scan scan{this, buffer.size(), std::vector<char>(m_needleLiteralCount, 0), finds.prefixes};
+        Scan scan{this, buffer, &hits, std::vector<char>(entries().size(), 0), finds.prefixes};
         scan.counts.assign(prefixNeedles().size(), 0);
         scan.lastStart.assign(prefixNeedles().size(), -1);
         const bool split = kind() == SearchKind::engineSplit;
@@ -230,14 +324,9 @@ public:
         }
         const auto &all = entries();
         for (int i = 0; i < int(all.size()); ++i) {
-            if (hits[all[i].group])
-                continue;
-            for (const int literal : m_entryLiterals[i]) {
-                if (literal >= 0 && scan.needlesSeen[literal]) {
-                    hits[all[i].group] = 1;
-                    finds.needles.push_back(i);
-                    break;
-                }
+            if (!hits[all[i].group] && scan.entriesSeen[i]) {
+                hits[all[i].group] = 1;
+                finds.needles.push_back(i);
             }
         }
         std::sort(finds.prefixes.begin(), finds.prefixes.end(), [](const PrefixMatch &a, const PrefixMatch &b) {
@@ -255,9 +344,10 @@ public:
 private:
     struct Scan {
         const EngineSearch *search;
-        size_t size;
-        // By literal number of the needle literals.
-        std::vector<char> needlesSeen;
+        std::string_view buffer;
+        const FileHits *hits;
+        // By needle entry: a variant of it stands in the buffer.
+        std::vector<char> entriesSeen;
         std::vector<PrefixMatch> &prefixes;
         std::vector<int> counts;
         std::vector<qsizetype> lastStart;
@@ -276,12 +366,11 @@ private:
     {
         auto &scan = *static_cast<Scan *>(context);
         const Literal &literal = (*scan.literals)[id];
-        // Needle literals come first in either layout, so their numbers index needlesSeen.
-        if (!literal.entries.empty())
-            scan.needlesSeen[id] = 1;
+        const auto start = scan.base + qsizetype(to) - literal.bytes.size();
+        if (!literal.anchors.empty())
+            scan.search->checkAnchors(literal, start, scan);
         if (literal.prefixes.empty())
             return 0;
-        const auto start = scan.base + qsizetype(to) - literal.bytes.size();
         if (start >= scan.pieceEnd)
             return 0;
         for (const int prefix : literal.prefixes) {
@@ -295,6 +384,27 @@ private:
                 ++scan.full;
         }
         return scan.endWhenFull && scan.full == int(scan.counts.size()) ? 1 : 0;
+    }
+
+    // Which of the literal's needles stand at its place: the variant around it compared
+    // whole. Needles already seen in this buffer or file are passed over.
+    void checkAnchors(const Literal &literal, qsizetype at, Scan &scan) const
+    {
+        const auto &all = entries();
+        for (const Anchor &anchor : literal.anchors) {
+            const Entry &entry = all[anchor.entry];
+            if (scan.entriesSeen[anchor.entry] || (*scan.hits)[entry.group])
+                continue;
+            if (literal.whole) {
+                scan.entriesSeen[anchor.entry] = 1;
+                continue;
+            }
+            const QByteArray &variant = entry.variants[anchor.variant];
+            const qsizetype begin = at - anchor.offset;
+            if (begin >= 0 && begin + variant.size() <= qsizetype(scan.buffer.size())
+                && std::memcmp(scan.buffer.data() + begin, variant.constData(), size_t(variant.size())) == 0)
+                scan.entriesSeen[anchor.entry] = 1;
+        }
     }
 
     void run(const Database &database, std::string_view buffer, Scan &scan) const
@@ -393,27 +503,37 @@ private:
     {
         const auto started = std::chrono::steady_clock::now();
         const bool split = kind() == SearchKind::engineSplit;
-        // Equal byte strings become one literal, however many needles or prefixes they stand for.
+        // Equal byte strings become one literal, however many needles or prefixes they stand
+        // for. A needle with an anchor is that one literal, whatever its variants: fewer and
+        // shorter literals compile in a fraction of the time and search faster, and a place
+        // of an anchor is rare enough that checking it costs nothing.
         QHash<QByteArray, int> needleLiteralOf;
         const auto &all = entries();
-        m_entryLiterals.assign(all.size(), {});
         std::vector<Literal> needleLiterals;
+        const auto literalFor = [&](const QByteArray &bytes) -> Literal & {
+            auto it = needleLiteralOf.constFind(bytes);
+            if (it == needleLiteralOf.cend()) {
+                it = needleLiteralOf.insert(bytes, int(needleLiterals.size()));
+                needleLiterals.push_back({bytes, {}, {}, true});
+            }
+            return needleLiterals[*it];
+        };
         for (int i = 0; i < int(all.size()); ++i) {
-            for (const QByteArray &variant : all[i].variants) {
-                if (variant.isEmpty()) {
-                    m_entryLiterals[i].push_back(-1);
-                    continue;
+            const Entry &entry = all[i];
+            if (entry.anchor) {
+                const QByteArray bytes = entry.variants.constFirst().mid(entry.anchor->offset, entry.anchor->size);
+                Literal &literal = literalFor(bytes);
+                for (int v = 0; v < int(entry.variants.size()); ++v) {
+                    literal.anchors.push_back({i, v, entry.anchorOffsets[size_t(v)]});
+                    literal.whole = literal.whole && entry.anchorOffsets[size_t(v)] == 0 && entry.variants[v].size() == bytes.size();
                 }
-                auto it = needleLiteralOf.constFind(variant);
-                if (it == needleLiteralOf.cend()) {
-                    it = needleLiteralOf.insert(variant, int(needleLiterals.size()));
-                    needleLiterals.push_back({variant, {}, {}});
-                }
-                needleLiterals[*it].entries.push_back(i);
-                m_entryLiterals[i].push_back(*it);
+                continue;
+            }
+            for (int v = 0; v < int(entry.variants.size()); ++v) {
+                if (!entry.variants[v].isEmpty())
+                    literalFor(entry.variants[v]).anchors.push_back({i, v, 0});
             }
         }
-        m_needleLiteralCount = needleLiterals.size();
 
         std::vector<Literal> prefixLiterals;
         QHash<QByteArray, int> prefixLiteralOf;
@@ -471,9 +591,6 @@ private:
     mutable Database m_combined;
     mutable Database m_needleDatabase;
     mutable Database m_prefixDatabase;
-    // For each needle entry, the literal number of each variant (-1 for an empty one).
-    mutable std::vector<std::vector<int>> m_entryLiterals;
-    mutable size_t m_needleLiteralCount = 0;
     mutable EngineStats m_stats;
     mutable bool m_piecewise = false;
     mutable size_t m_longestPrefix = 1;

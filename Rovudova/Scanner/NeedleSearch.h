@@ -50,11 +50,23 @@ std::vector<PrefixMatch> multiFind(std::string_view buffer, const FirstByteIndex
 // its line feeds written "\n"; the second and third only when they differ from those before.
 QList<QByteArray> needleVariants(const Needle &needle);
 
+// The bytes of a value that stand unchanged in each of its variants, and where: a piece of a
+// run without a character that JSON escapes, at most anchorBytes long. Values without such a
+// run of shortestAnchor bytes are searched as their variants.
+inline constexpr int anchorBytes = 16;
+inline constexpr int shortestAnchor = 8;
+struct ValueAnchor {
+    qsizetype offset = 0;
+    qsizetype size = 0;
+};
+
 enum class SearchKind {
     // A byte-string search per variant and multiFind: the oracle of the tests and the
     // baseline of the benchmark.
     reference,
-    // Vectorscan: the variants and the prefixes in one literal database.
+    // Vectorscan: the needles and the prefixes in one literal database. A needle is one
+    // literal, its anchor, whose places are checked against its variants; a value without
+    // an anchor is its variants.
     engine,
     // Vectorscan with the prefixes in a database of their own, searched in 64 KiB pieces: once
     // a prefix has its prefixMatchLimit places, the rest of the buffer is searched without it,
@@ -113,6 +125,9 @@ protected:
     struct Entry {
         int group = 0;
         QList<QByteArray> variants;
+        // Where each variant holds the value's anchor, when it has one.
+        std::optional<ValueAnchor> anchor;
+        std::vector<qsizetype> anchorOffsets;
     };
     const std::vector<Entry> &entries() const { return m_entries; }
 

@@ -525,6 +525,48 @@ private Q_SLOTS:
         }
     }
 
+    // A needle is searched for through one piece of it, its anchor, and confirmed by its
+    // variants around the anchor's place: values that share their ends, anchors standing
+    // without their values, and variants that shift the anchor. Every search finds exactly
+    // the needles whose variants stand in the buffer.
+    void anchoredNeedles_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QByteArray>("buffer");
+        QTest::addColumn<QList<int>>("found");
+        const QString tail = QStringLiteral("Qx7Lm2Np9Rs4Tv8W");
+        QTest::newRow("same ends, JSON form") << QStringList{QStringLiteral("first-") + tail, QStringLiteral("second/") + tail}
+                                              << QByteArray("{\"k\":\"second\\/" + tail.toLatin1() + "\"}") << QList<int>{1};
+        QTest::newRow("same ends, both") << QStringList{QStringLiteral("first-") + tail, QStringLiteral("second/") + tail}
+                                         << QByteArray("second/" + tail.toLatin1() + " first-" + tail.toLatin1()) << QList<int>{0, 1};
+        QTest::newRow("anchor without its value") << QStringList{QStringLiteral("pass/") + tail}
+                                                  << QByteArray("xx " + tail.toLatin1() + " pass\\/" + tail.left(15).toLatin1())
+                                                  << QList<int>{};
+        QTest::newRow("anchor often, value last") << QStringList{QStringLiteral("a\"b\n") + tail + QStringLiteral("/z")}
+                                                  << QByteArray(tail.toLatin1() + " ").repeated(300) + "a\\\"b\\n" + tail.toLatin1() + "\\/z"
+                                                  << QList<int>{0};
+        QTest::newRow("one value twice") << QStringList{tail + tail, tail + tail}
+                                         << QByteArray("<" + tail.toLatin1() + tail.toLatin1() + ">") << QList<int>{0, 1};
+        QTest::newRow("no anchor") << QStringList{QStringLiteral("ab/cd\"ef\\gh/ij")}
+                                   << QByteArray("ab\\/cd\\\"ef\\\\gh\\/ij") << QList<int>{0};
+    }
+    void anchoredNeedles()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QByteArray, buffer);
+        QFETCH(QList<int>, found);
+        QList<Needle> needles;
+        for (int i = 0; i < values.size(); ++i)
+            needles.append(needle(values.at(i), i + 1));
+        for (const SearchKind kind : {SearchKind::reference, SearchKind::engine, SearchKind::engineSplit}) {
+            const auto search = NeedleSearch::make(needles, kind);
+            NeedleSearch::FileHits hits(size_t(search->groupCount()), 0);
+            NeedleSearch::Finds finds;
+            search->search(std::string_view(buffer.constData(), size_t(buffer.size())), hits, finds);
+            QCOMPARE(QList<int>(finds.needles.cbegin(), finds.needles.cend()), found);
+        }
+    }
+
     // A long buffer where some prefixes have all their places early and others come late, with
     // places across every 64 KiB and 4 KiB boundary: the engines' pieces change nothing.
     void searchesAgreeOnLongBuffers()
