@@ -111,6 +111,7 @@ Item {
                     SidebarRow {
                         id: row
                         required property var modelData
+                        objectName: "sidebar." + row.modelData.value
                         width: parent ? parent.width : 0
                         entry: row.modelData
                         selected: row.modelData.value === row.modelData.host.rootModel.tab
