@@ -47,14 +47,17 @@ run: build
 	    echo "The Rovudova application is not built yet: nothing to start." >&2; exit 1; \
 	fi
 
-# Every benchmark, then the table of goals: each row with its goal and its ratio from this
-# run. A missed goal fails nothing; a benchmark that finds a wrong result does.
+# Every benchmark, then the peer comparison (scripts/compare-peer.sh, measured only where
+# keepassxc and Xvfb are installed), then the table of goals: each row with its goal and its
+# ratio from this run. A missed goal fails nothing; a benchmark that finds a wrong result does.
+# SOAK_MINUTES shortens the soak (60 by default).
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@goals=$(abspath $(BUILD))/bench/goals.tsv; rm -f "$$goals"; export ROVUDOVA_BENCH_GOALS="$$goals"; \
 	for b in $(BUILD)/bench/bench_*; do \
 	    [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b" || exit 1; \
 	done; \
+	echo "== compare-peer"; BUILD=$(BUILD) scripts/compare-peer.sh --goals || exit 1; \
 	scripts/bench-goals.sh "$$goals"
 
 # Renders every page of the component gallery, light and dark, Vietnamese and English, to

@@ -74,7 +74,9 @@ struct Child {
     int output = -1;
     std::string buffer;
 
-    void start(const std::vector<std::string> &arguments, const std::vector<std::string> &extraEnvironment = {})
+    // `quiet` sends its standard error (a host's log) to /dev/null.
+    void start(const std::vector<std::string> &arguments, const std::vector<std::string> &extraEnvironment = {},
+               bool quiet = false)
     {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
@@ -83,6 +85,8 @@ struct Child {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (quiet)
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         pid = spawn(arguments, extraEnvironment, &actions);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
