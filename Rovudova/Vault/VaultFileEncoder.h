@@ -4,7 +4,10 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QUuid>
+
+#include <memory>
 
 // The vault document as compact JSON, for a store that writes the whole document after every
 // change. Each secret's encoding is kept and reused until the owner says the secret changed,
@@ -20,12 +23,27 @@ public:
 
     // The secret with this identity changed, went or came back: it is encoded afresh.
     void invalidate(const QUuid &id);
-    // Forgets every kept encoding.
+    // Forgets every kept encoding, and what priming made or is making.
     void clear();
     qsizetype keptCount() const { return m_encoded.size(); }
+
+    // Encodes these secrets (a loaded vault) on a pool thread, so that the first change after a
+    // load writes at the cost of a later one instead of encoding every secret on the spot. The
+    // next encode takes what the work made, except for secrets invalidated meanwhile; when the
+    // work has not finished by then, that encode makes its own and the work's is dropped.
+    void prime(const QList<Secret> &secrets);
+    // Waits until the priming work has finished (for benchmarks and tests).
+    void waitForPriming();
 
     QByteArray encode(const VaultFile &document);
 
 private:
+    struct Priming;
+    // Takes the finished priming's encodings, or drops an unfinished one.
+    void adoptPriming();
+
     QHash<QUuid, QByteArray> m_encoded;
+    std::shared_ptr<Priming> m_priming;
+    // Invalidated since the priming started: its encodings of these are out of date.
+    QSet<QUuid> m_stale;
 };

@@ -146,10 +146,12 @@ bool VaultStore::loadWithKey(const VaultKey &key)
     }
 
     // items and teams live in their own fields from here until the next save.
-    m_encoder.clear();
     m_items = std::exchange(m_file.items, {});
     forgetPlaces();
     sortItems();
+    // Encoded in the background while the list is drawn: the first change writes as fast as
+    // any later one.
+    m_encoder.prime(m_items);
     if (!m_items.isEmpty())
         m_itemsChanged = true;
     setTeams(std::exchange(m_file.teams, std::nullopt).value_or(QList<Team>()));

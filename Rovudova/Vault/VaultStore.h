@@ -128,6 +128,9 @@ public:
     void unload();
     // Recomputes alertCount and warnCount and stores them in the settings.
     void recount();
+    // Waits for the encoding of the loaded secrets that a load starts on a pool thread (for
+    // benchmarks and tests; the first save takes it when it is ready, else encodes itself).
+    void waitForLoadEncoding() { m_encoder.waitForPriming(); }
 
     // A key of its own for `purpose`, derived from the vault key (VaultKey::derive); none
     // while the vault key has not been read. Never asks the key store.

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void readsAsTheDocumentsOwnEncoding();
     void reusesWhatWasNotInvalidated();
     void duplicateIdentitiesAreEncodedEach();
+    void primedEncodingsAreTakenUnlessInvalidated();
     void sealedJsonOpensAsTheDocument();
 };
 
@@ -99,6 +100,39 @@ void TestVaultFileEncoder::duplicateIdentitiesAreEncodedEach()
     QCOMPARE(parsed(encoder.encode(document)), document.toJson());
     document.items[2].note = u"changed again"_s;
     QCOMPARE(parsed(encoder.encode(document)), document.toJson());
+}
+
+// A loaded vault is encoded in the background; the next encode takes those encodings, except
+// for secrets changed meanwhile, a twin's, and anything primed before a clear.
+void TestVaultFileEncoder::primedEncodingsAreTakenUnlessInvalidated()
+{
+    VaultFile document = fullDocument();
+    document.items.append(secret(u"C"_s, u"value-c"_s));
+    VaultFileEncoder encoder;
+    encoder.prime(document.items);
+    document.items[0].note = u"changed after the load"_s;
+    encoder.invalidate(document.items[0].id);
+    encoder.waitForPriming();
+    QCOMPARE(parsed(encoder.encode(document)), document.toJson());
+    QCOMPARE(encoder.keptCount(), 3);
+
+    // Cleared (a lock, a reload) before anything was encoded: nothing of the priming is kept.
+    encoder.clear();
+    encoder.prime(document.items);
+    encoder.clear();
+    QCOMPARE(encoder.keptCount(), 0);
+    document.items[1].note = u"changed while locked"_s;
+    QCOMPARE(parsed(encoder.encode(document)), document.toJson());
+
+    // Two secrets under one identity: neither primed encoding is taken.
+    Secret twin = document.items.at(2);
+    twin.note = u"the twin"_s;
+    document.items.append(twin);
+    encoder.clear();
+    encoder.prime(document.items);
+    encoder.waitForPriming();
+    QCOMPARE(parsed(encoder.encode(document)), document.toJson());
+    QCOMPARE(encoder.keptCount(), 2);
 }
 
 void TestVaultFileEncoder::sealedJsonOpensAsTheDocument()
