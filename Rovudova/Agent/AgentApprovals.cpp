@@ -59,7 +59,9 @@ QCoro::Task<QString> AgentBridge::handleCommand(QString line, Caller caller)
         co_return lockedReply();
 
     VaultStore &store = m_services.store;
-    co_await store.load();
+    // An empty list or an unknown key would be a lie about a vault that is only out of reach.
+    if (!co_await store.load())
+        co_return vaultUnavailableReply(store.loadErrorText());
     if (request.command == QLatin1String("LS")) {
         QStringList lines;
         for (const Secret &secret : store.items())

@@ -56,6 +56,16 @@ QString unknownKeyReply(const QString &name)
     return error(QStringLiteral("không có key ") + name + QStringLiteral(" trong Rovudova — thêm nó trong app"));
 }
 QString refusedReply() { return error(QStringLiteral("bị từ chối")); }
+QString vaultUnavailableReply(const QString &reason)
+{
+    // The reason may quote a path: a reply is one line, whatever the path holds.
+    QString line = reason.isEmpty() ? QStringLiteral("không rõ lý do") : reason;
+    for (QChar &c : line) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    return error(QStringLiteral("Rovudova không mở được kho: ") + line);
+}
 QString lineTooLongReply() { return error(QStringLiteral("yêu cầu dài quá 4096 byte, không có ký tự xuống dòng")); }
 
 QStringList listLines(const Secret &secret, bool exposed)

@@ -38,6 +38,8 @@ QString unsupportedReply(const QString &command);
 QString missingNameReply();
 QString unknownKeyReply(const QString &name);
 QString refusedReply();
+// The vault could not be loaded (no key, an unreadable file): the store's reason, on one line.
+QString vaultUnavailableReply(const QString &reason);
 // A request line with no line feed within the first 4096 bytes; the connection then closes.
 QString lineTooLongReply();
 

@@ -91,7 +91,11 @@ QCoro::Task<QByteArray> MCPServer::callTool(std::shared_ptr<MCPSession> session,
     // A session closed meanwhile is no longer in the table; its reply is never written.
     const auto entry = m_sessions.constFind(session.get());
     const AgentCaller caller = entry != m_sessions.constEnd() ? entry->caller : AgentCaller::unknown();
-    co_await m_services.store.load();
+    // An empty list or an unknown key would be a lie about a vault that is only out of reach.
+    if (!co_await m_services.store.load())
+        co_return MCP::toolErrorLine(id, QStringLiteral("Rovudova cannot open its vault: %1. Ask the user to open Rovudova and "
+                                                        "look at the message there.")
+                                             .arg(m_services.store.loadErrorText()));
 
     if (name == QLatin1String("list_keys"))
         co_return listKeys(id);

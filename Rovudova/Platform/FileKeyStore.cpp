@@ -23,16 +23,18 @@ namespace {
 
 Result<std::optional<QByteArray>> readKeyFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFile::exists(path)) {
         // Only a missing file is "no key": a dangling link or a folder in its place is not.
         if (QFileInfo(path).isSymLink())
             return KeyStore::error(KeyStore::failed, QStringLiteral("%1: the key file is a dangling link").arg(path));
         return std::optional<QByteArray>();
     }
-    if (!file.open(QIODevice::ReadOnly))
-        return KeyStore::error(KeyStore::failed, QStringLiteral("%1: %2").arg(path, file.errorString()));
-    return std::optional<QByteArray>(file.readAll());
+    // Read as the vault file is: a FIFO in its place would hold the start up until a writer
+    // came, a link to a device would read without end.
+    Result<QByteArray> read = AtomicFile::readRegularFile(path, FileKeyStore::maxFileSize);
+    if (!read)
+        return KeyStore::error(KeyStore::failed, read.errorMessage());
+    return std::optional<QByteArray>(std::move(read).value());
 }
 
 Result<void> writeKeyFile(const QString &path, const QByteArray &data)

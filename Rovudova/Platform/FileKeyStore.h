@@ -8,6 +8,8 @@ class FileKeyStore final : public KeyStore {
 public:
     // The usual place: "vault.key" in the configuration folder.
     static QString defaultPath();
+    // The largest key or item file read; a key is a few dozen bytes.
+    static constexpr qint64 maxFileSize = 64 * 1024;
 
     explicit FileKeyStore(QString path);
 

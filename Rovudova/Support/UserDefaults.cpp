@@ -18,6 +18,8 @@ namespace {
 UserDefaults *g_shared = nullptr;
 
 constexpr int fileVersion = 1;
+// The largest settings file read (64 MiB); anything bigger is refused, not read into memory.
+constexpr qint64 maxFileSize = qint64(64) * 1024 * 1024;
 
 // Each value is stored as {"type": ..., "value": ...}.
 QJsonValue encode(const QVariant &value, bool *ok)
@@ -162,18 +164,20 @@ void UserDefaults::setShared(UserDefaults *defaults) { g_shared = defaults; }
 
 void UserDefaults::load()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    if (!QFileInfo::exists(m_path))
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read as the vault file is: a FIFO in its place would hold the start up until a writer
+    // came, a link to a device would read without end.
+    const Result<QByteArray> read = AtomicFile::readRegularFile(m_path, maxFileSize);
+    if (!read) {
         // Unreadable, not corrupt: keep it where it is and don't write over it blindly.
-        m_lastError = QStringLiteral("Cannot read %1: %2").arg(m_path, file.errorString());
+        m_lastError = read.errorMessage();
         m_setAsidePending = true;
-        qCWarning(lcSettings) << "cannot read the settings file; using defaults:" << file.errorString();
+        qCWarning(lcSettings) << "cannot read the settings file; using defaults:" << read.errorMessage();
         return;
     }
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(read.value(), &parseError);
     const QJsonObject root = document.object();
     if (parseError.error != QJsonParseError::NoError || !document.isObject()
         || !root.value(QStringLiteral("values")).isObject()) {

@@ -3,6 +3,7 @@
 
 #include "BridgeFixture.h"
 #include "CyProtocol.h"
+#include "../HostileFile.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -125,6 +126,24 @@ private Q_SLOTS:
         // The one GET answer is the value alone: no name goes anywhere.
         QCOMPARE(f.command(QStringLiteral("GET my-key")), ok(QStringLiteral("dashed")));
         QTRY_VERIFY(f.store->secretWithID(demo.id)->lastAgentUseAt);
+    }
+
+    void vaultOutOfReachIsAnError()
+    {
+        // The vault file became unreadable behind the lock: neither an empty list nor an
+        // unknown key, but the store's reason, and nobody is asked.
+        BridgeFixture f;
+        f.add(QStringLiteral("Demo"), QStringLiteral("DEMO_KEY"), QStringLiteral("demo"));
+        f.store->unload();
+        QVERIFY(QFile::remove(f.vaultPath()));
+        QVERIFY(HostileFile::make(f.vaultPath(), QStringLiteral("fifo"), VaultStore::maxFileSize));
+        const QString expected = QStringLiteral("ERR Rovudova không mở được kho: Không đọc được tệp kho trên máy: ") + f.vaultPath()
+            + QStringLiteral(" is not a regular file");
+        QCOMPARE(f.command(QStringLiteral("LS")), expected);
+        QCOMPARE(f.command(QStringLiteral("GET DEMO_KEY")), expected);
+        QCOMPARE(f.command(QStringLiteral("PING")), ok(QStringLiteral("pong")));
+        QCOMPARE(f.authenticator.reasons().size(), 0);
+        QVERIFY(f.bridge->log().isEmpty());
     }
 
     void unknownKeyIsLoggedAndStops()

@@ -2,6 +2,7 @@
 // the test plays cy-mcp on the other end of a socket pair.
 
 #include "MCPServerFixture.h"
+#include "../HostileFile.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -102,6 +103,25 @@ private Q_SLOTS:
         QCOMPARE(reply[u"result"][u"isError"].toBool(), true);
         QVERIFY(!f->store->isLoaded());
         QCOMPARE(f->defaults->dateValue(QStringLiteral("cyLastSeen")), f->clock.now());
+        QVERIFY(f->bridge->log().isEmpty());
+    }
+
+    void vaultOutOfReachIsAnError_data() { lockedRefusesEveryToolWithoutLoading_data(); }
+
+    void vaultOutOfReachIsAnError()
+    {
+        // The vault file became unreadable behind the lock: every tool says why instead of
+        // listing nothing or naming the keys unknown, and nobody is asked.
+        QFETCH(QString, tool);
+        f->store->unload();
+        QVERIFY(QFile::remove(f->vaultPath()));
+        QVERIFY(HostileFile::make(f->vaultPath(), QStringLiteral("fifo"), VaultStore::maxFileSize));
+        const QJsonObject reply = f->callTool(5, tool.toUtf8().constData(), runArguments(QStringLiteral("true"), {QStringLiteral("OPENAI_API_KEY")}));
+        QCOMPARE(toolText(reply), QStringLiteral("Rovudova cannot open its vault: Không đọc được tệp kho trên máy: %1 is not a "
+                                                 "regular file. Ask the user to open Rovudova and look at the message there.")
+                                      .arg(f->vaultPath()));
+        QVERIFY(isError(reply));
+        QCOMPARE(f->authenticator.reasons().size(), 0);
         QVERIFY(f->bridge->log().isEmpty());
     }
 

@@ -235,7 +235,9 @@ private Q_SLOTS:
         app.start(QStringLiteral(ROVUDOVA_PATH), {});
         QVERIFY(app.waitForStarted());
         QVERIFY(QTest::qWaitFor([] { return ask("PING\n") == "OK cG9uZw==\n"; }, 20000));
-        QVERIFY(ask("LS\n").startsWith("OK"));
+        // Nor does it answer as if the vault were empty.
+        const QByteArray listed = ask("LS\n");
+        QVERIFY2(listed.startsWith("ERR Rovudova không mở được kho: "), listed.constData());
         app.terminate();
         QVERIFY(app.waitForFinished(20000));
         QCOMPARE(app.exitCode(), 0);

@@ -3,6 +3,8 @@
 #include "UserDefaults.h"
 #include "VaultKeyStore.h"
 
+#include "../HostileFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +74,19 @@ void TestVaultKeyStore::fileStoreErrors()
     const QString link = m_dir->filePath(QStringLiteral("link"));
     QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("nowhere")), link));
     QVERIFY(!FileKeyStore(link).readVaultKey().ok());
+
+    // Whatever stands in the file's place, the read answers at once, and so does an item's.
+    for (const QString &kind : HostileFile::kinds()) {
+        const QString path = m_dir->filePath(kind + QStringLiteral("/vault.key"));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(HostileFile::make(path, kind, FileKeyStore::maxFileSize));
+        const Result<std::optional<QByteArray>> read = FileKeyStore(path).readVaultKey();
+        QVERIFY2(!read.ok(), qPrintable(kind));
+        QCOMPARE(read.error().code, int(KeyStore::failed));
+        FileKeyStore beside(path);
+        QVERIFY(HostileFile::make(beside.itemPath(QStringLiteral("cloud-key")), kind, FileKeyStore::maxFileSize));
+        QVERIFY2(!beside.readItem(QStringLiteral("cloud-key")).ok(), qPrintable(kind));
+    }
 
     if (::geteuid() != 0) {
         const QString locked = m_dir->filePath(QStringLiteral("locked.key"));

@@ -1,7 +1,10 @@
 #include "UserDefaults.h"
 
+#include "../HostileFile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -21,6 +24,8 @@ private Q_SLOTS:
     void changeSignalOnlyOnRealChange();
     void unsupportedTypeRefused();
     void damagedFileGivesDefaultsAndIsKept();
+    void hostileFileHoldsNothingUp_data();
+    void hostileFileHoldsNothingUp();
     void unwritableFolderReportsError();
 
 private:
@@ -171,6 +176,33 @@ void TestUserDefaults::damagedFileGivesDefaultsAndIsKept()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), damaged);
     QCOMPARE(UserDefaults(path()).stringOrDefault(QStringLiteral("theme")), QStringLiteral("light"));
+}
+
+void TestUserDefaults::hostileFileHoldsNothingUp_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("is not a regular file");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("zero") << QStringLiteral("is not a regular file");
+    QTest::newRow("larger than the bound") << QStringLiteral("huge") << QStringLiteral("is larger than 67108864 bytes");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("is a folder");
+}
+
+void TestUserDefaults::hostileFileHoldsNothingUp()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    // The store reads at most 64 MiB.
+    const qint64 bound = qint64(64) * 1024 * 1024;
+    QVERIFY(HostileFile::make(path(), kind, bound));
+    // The store is made at once (no wait on a writer, no endless read), on its defaults, and
+    // says why.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot read the settings file")));
+    UserDefaults defaults(path());
+    QCOMPARE(defaults.boolOrDefault(QStringLiteral("requireUnlock"), true), true);
+    QVERIFY2(defaults.lastError().endsWith(reason), qPrintable(defaults.lastError()));
+    if (kind == QLatin1String("huge"))
+        QCOMPARE(QFileInfo(path()).size(), bound + 1);
 }
 
 void TestUserDefaults::unwritableFolderReportsError()

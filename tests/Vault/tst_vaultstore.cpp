@@ -1,6 +1,7 @@
 #include "VaultStoreFixture.h"
 
 #include "Localization.h"
+#include "../HostileFile.h"
 
 #include <QFileInfo>
 #include <QSemaphore>
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -573,19 +573,7 @@ void TestVaultStore::hostileVaultFileIsRefusedAtOnce()
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     QDir().mkpath(f->dataDirectory());
-    const QByteArray path = QFile::encodeName(f->vaultPath());
-    if (kind == u"fifo") {
-        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
-    } else if (kind == u"zero") {
-        QVERIFY(QFile::link(u"/dev/zero"_s, f->vaultPath()));
-    } else if (kind == u"huge") {
-        // Sparse: one byte over the bound, and no disk space taken.
-        QFile file(f->vaultPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(VaultStore::maxFileSize + 1));
-    } else {
-        QVERIFY(QDir().mkpath(f->vaultPath()));
-    }
+    QVERIFY(HostileFile::make(f->vaultPath(), kind, VaultStore::maxFileSize));
 
     // Each load answers (no wait on a writer, no endless read), and the store stays closed.
     QVERIFY(!f->load());
