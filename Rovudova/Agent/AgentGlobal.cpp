@@ -171,17 +171,30 @@ bool AgentGlobal::connectAll(const QString &home, const QStringList &names)
         const QString display = displayPath(target, home);
         AgentFileEdit::Options options = editOptions();
         options.makeFolder = true;
+        std::optional<JsonEdit::Made> made;
+        const QString path = filePath(target, home);
+        const bool existed = QFileInfo::exists(path);
         const auto outcome = AgentFileEdit::edit(
-            filePath(target, home),
-            [&](const QString &text) {
-                return target.format == MCPTarget::Format::Toml ? MCPTarget::upsertTOML(text, m_mcpCommand)
-                                                                : MCPTarget::upsertJSON(text, m_mcpCommand, target.typeField);
+            path,
+            [&](const QString &text) -> Result<QString> {
+                if (target.format == MCPTarget::Format::Toml)
+                    return MCPTarget::upsertTOML(text, m_mcpCommand);
+                Result<JsonEdit::Upserted> upserted = MCPTarget::upsertJSON(text, m_mcpCommand, target.typeField);
+                if (!upserted)
+                    return upserted.error();
+                made = upserted->made;
+                if (made)
+                    made->fileMade = !existed;
+                return upserted->text;
             },
             options);
         if (!outcome) {
             setLastError(target.name + QStringLiteral(": ") + AgentFileTexts::problem(display, outcome.error()));
             continue;
         }
+        // Only the connect that put the entry in knows what it made; a later one leaves that be.
+        if (made)
+            rememberMade(target.id, made);
         changed = changed || *outcome != AgentFileEdit::Outcome::Unchanged;
         newWritten.insert(target.id, display);
     }
@@ -226,17 +239,24 @@ bool AgentGlobal::disconnectAll()
             if (!m_written.contains(target.id))
                 continue;
             const QString path = filePath(target, *home);
-            // Configuration files are never deleted, not even when our entry was all they held.
+            // A configuration file goes back to what it held; only one the connect made out of
+            // nothing goes again (an empty file is no JSON its application reads).
+            const JsonEdit::Made made = madeFor(target.id);
+            AgentFileEdit::Options options = editOptions();
+            options.deleteWhenEmpty = made.fileMade;
             const auto outcome = AgentFileEdit::edit(
                 path,
                 [&](const QString &text) {
-                    return target.format == MCPTarget::Format::Toml ? MCPTarget::removeTOML(text) : MCPTarget::removeJSON(text);
+                    return target.format == MCPTarget::Format::Toml ? MCPTarget::removeTOML(text)
+                                                                    : MCPTarget::removeJSON(text, made);
                 },
-                editOptions());
+                options);
             if (!outcome) {
                 qCWarning(lcAgent) << "cannot take the MCP entry out of" << path << outcome.errorMessage();
                 kept.insert(target.id, m_written.value(target.id));
                 problem = target.name + QStringLiteral(": ") + AgentFileTexts::problem(m_written.value(target.id), outcome.error());
+            } else {
+                rememberMade(target.id, std::nullopt);
             }
         }
     }
@@ -258,6 +278,25 @@ AgentFileEdit::Options AgentGlobal::editOptions() const
     AgentFileEdit::Options options;
     options.file = m_fileOptions;
     return options;
+}
+
+JsonEdit::Made AgentGlobal::madeFor(const QString &id) const
+{
+    const QVariant all = m_defaults.value(madeKey);
+    return JsonEdit::Made::fromText(all.toMap().value(id).toString());
+}
+
+void AgentGlobal::rememberMade(const QString &id, const std::optional<JsonEdit::Made> &made)
+{
+    QVariantMap all = m_defaults.value(madeKey).toMap();
+    if (made)
+        all.insert(id, made->toText());
+    else if (all.remove(id) == 0)
+        return;
+    if (all.isEmpty())
+        m_defaults.remove(madeKey);
+    else
+        m_defaults.setValue(madeKey, all);
 }
 
 QStringList AgentGlobal::connectedAppNames() const

@@ -48,6 +48,9 @@ public:
     static constexpr QLatin1StringView statusKey{"agentGlobalStatus"};
     static constexpr QLatin1StringView atKey{"agentGlobalAt"};
     static constexpr QLatin1StringView homeBookmarkKey{"homeBookmarkRW"};
+    // target id → what the connect made around a JSON entry (JsonEdit::Made as text), kept
+    // until the disconnect takes it out again.
+    static constexpr QLatin1StringView madeKey{"agentGlobalMade"};
 
     // realHome: where the home dialog starts; configHome: $XDG_CONFIG_HOME; mcpCommand: the
     // cy-mcp path written into every MCP entry.
@@ -77,7 +80,8 @@ public:
     // records every installed agent in `present`. False when the folder could not be entered
     // (nothing written, lastError says so); a file that failed keeps true and its message.
     bool connectAll(const QString &home, const QStringList &names);
-    // Takes everything out again (never deletes a configuration file) and turns the
+    // Takes everything out again (a configuration file goes back to what it held, and is
+    // deleted only when the connect made it out of nothing) and turns the
     // connection off, also without a stored home folder. A file it cannot undo (unreadable,
     // not parsed, not ours to write, changed under us) keeps our entry, stays in `written`
     // and is reported in lastError, so that a later disconnect tries it again. False when the
@@ -123,6 +127,9 @@ private:
     // The ids of the agents whose folder exists under `home`.
     QSet<QString> installedUnder(const QString &home) const;
     AgentFileEdit::Options editOptions() const;
+    // What the connect made in a target's JSON file; remembered, or forgotten (none).
+    JsonEdit::Made madeFor(const QString &id) const;
+    void rememberMade(const QString &id, const std::optional<JsonEdit::Made> &made);
 
     QString m_realHome;
     QString m_configHome;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonEdit.h"
 #include "Result.h"
 
 #include <QLatin1StringView>
@@ -8,8 +9,8 @@
 
 // An AI application that starts MCP servers listed in a configuration file, and the pure text
 // transformations that register Rovudova there as the stdio server "rovudova" (the helper
-// cy-mcp, no arguments) or take it out again. Everything else in a file is kept: other
-// servers and settings, and in TOML the other tables and comments.
+// cy-mcp, no arguments) or take it out again. Everything else in a file is kept byte for byte:
+// other servers and settings, the layout, and in TOML the other tables and comments.
 struct MCPTarget {
     enum class Format { Json, Toml };
     // What `folder` and `file` are relative to: the home folder, or the XDG config folder
@@ -36,14 +37,17 @@ struct MCPTarget {
     static constexpr int notAnObjectCode = 1;
     static constexpr QLatin1StringView notAnObjectText{"Tệp cấu hình không phải JSON object"};
 
-    // Adds or replaces mcpServers.rovudova in a JSON configuration text (empty or blank text:
-    // a new object). Fails with the parser's error, or domain "cy" code 1 when the top level
-    // is not an object. The result is the whole document, pretty-printed with sorted keys and
-    // a final line feed.
-    static Result<QString> upsertJSON(const QString &text, const QString &command, bool typeField);
-    // Takes mcpServers.rovudova out (an emptied mcpServers stays). Fails with the parser's
-    // error (an empty text cannot be parsed); a text without the entry comes back unchanged.
-    static Result<QString> removeJSON(const QString &text);
+    // Adds or replaces mcpServers.rovudova in a JSON configuration, touching the text only
+    // where the entry goes (JsonEdit): the file keeps its layout, and what the upsert made
+    // (`made`, when it put the entry in) lets removeJSON give the text back byte for byte.
+    // An empty or blank text becomes a new object. Fails with the parser's error, domain "cy"
+    // code 1 when the top level is not an object, or domain "json" code 2 when the entry
+    // cannot be edited in place safely.
+    static Result<JsonEdit::Upserted> upsertJSON(const QString &text, const QString &command, bool typeField);
+    // Takes mcpServers.rovudova out, and what `made` says the upsert made with it (an
+    // mcpServers left empty goes only when the upsert made it). Fails with the parser's error
+    // (an empty text cannot be parsed); a text without the entry comes back unchanged.
+    static Result<QString> removeJSON(const QString &text, const JsonEdit::Made &made = {});
 
     // Puts the entry mcp_servers.rovudova into a TOML configuration, or takes it out with
     // its sub-tables, touching the text only where the entry is (TomlEdit): connecting and

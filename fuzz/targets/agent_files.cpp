@@ -1,7 +1,7 @@
 // The user's own instruction and configuration files, of any content, with our block or MCP
 // entry put in and taken out again. Beyond not failing, taking out what was put in gives the
-// user's content back: the same bytes for instruction and TOML files, the same JSON value for
-// JSON files (which we write in our own layout). The first byte picks the kind of file.
+// user's bytes back, for instruction, TOML and JSON files alike. The first byte picks the kind
+// of file.
 
 #include "AgentInstructions.h"
 #include "FuzzSupport.h"
@@ -44,30 +44,28 @@ std::optional<QJsonObject> jsonObject(const QString &text)
 
 void json(const QString &text, bool typeField)
 {
-    const Result<QString> with = MCPTarget::upsertJSON(text, command, typeField);
+    const Result<JsonEdit::Upserted> with = MCPTarget::upsertJSON(text, command, typeField);
     if (!with)
         return;
-    const std::optional<QJsonObject> written = jsonObject(*with);
+    const std::optional<QJsonObject> written = jsonObject(with->text);
     Fuzz::check(written.has_value(), "the configuration we wrote is not a JSON object");
     Fuzz::check(written->value(QLatin1String("mcpServers"))[QLatin1String("rovudova")][QLatin1String("command")]
                     == QJsonValue(command),
                 "the entry is not in the configuration after it was put in");
-    const Result<QString> without = MCPTarget::removeJSON(*with);
-    Fuzz::check(bool(without), "our own configuration cannot be read back");
+    const Result<JsonEdit::Upserted> again = MCPTarget::upsertJSON(with->text, command, typeField);
+    Fuzz::check(bool(again) && again->text == with->text && !again->made, "putting the entry in twice changes the file");
+    const Result<QString> without = MCPTarget::removeJSON(with->text, with->made.value_or(JsonEdit::Made()));
+    Fuzz::check(bool(without), "our own configuration cannot be edited back");
     // A server table that is no object is replaced by ours, as the application intends; one
-    // that holds our entry already gets it replaced.
+    // that holds our entry already gets it replaced. Any other file comes back byte for byte.
     const std::optional<QJsonObject> before = jsonObject(text);
-    if (!before)
-        return;
-    const QJsonValue servers = before->value(QLatin1String("mcpServers"));
-    if ((!servers.isUndefined() && !servers.isObject()) || servers.toObject().contains(QLatin1String("rovudova")))
-        return;
-    std::optional<QJsonObject> after = jsonObject(*without);
-    Fuzz::check(after.has_value(), "the configuration is no JSON object after the entry was taken out");
-    // The emptied server table stays where there was none.
-    if (!before->contains(QLatin1String("mcpServers")) && after->value(QLatin1String("mcpServers")) == QJsonObject())
-        after->remove(QLatin1String("mcpServers"));
-    Fuzz::check(*after == *before, "taking the entry out does not give the configuration back");
+    if (before) {
+        const QJsonValue servers = before->value(QLatin1String("mcpServers"));
+        if ((!servers.isUndefined() && !servers.isObject()) || servers.toObject().contains(QLatin1String("rovudova")))
+            return;
+    }
+    Fuzz::check(with->made.has_value(), "the entry was put in but nothing says so");
+    Fuzz::check(*without == text, "taking the entry out does not give the file back");
 }
 
 void toml(const QString &text)

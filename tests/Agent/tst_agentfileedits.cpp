@@ -39,7 +39,11 @@ enum class Kind { Instructions, Toml, Json };
 
 QJsonObject parsed(Kind kind, const QByteArray &bytes)
 {
-    const auto result = kind == Kind::Toml ? ExternalParser::toml(QString::fromUtf8(bytes)) : ExternalParser::json(QString::fromUtf8(bytes));
+    // A file we may start from: nothing at all.
+    if (bytes.trimmed().isEmpty())
+        return {};
+    const QString text = QString::fromUtf8(bytes).remove(QChar(0xFEFF));
+    const auto result = kind == Kind::Toml ? ExternalParser::toml(text) : ExternalParser::json(text);
     if (!result.value) {
         qWarning().noquote() << "does not parse:" << result.error;
         return {};
@@ -47,15 +51,15 @@ QJsonObject parsed(Kind kind, const QByteArray &bytes)
     return result.value->object()[QStringLiteral("value")].toObject();
 }
 
-// The parsed document without our server (and without a servers table our removal emptied).
-QJsonObject withoutOurs(Kind kind, QJsonObject document)
+// The parsed document without our server, and without a servers table `before` did not have.
+QJsonObject withoutOurs(Kind kind, QJsonObject document, const QJsonObject &before)
 {
     const QString key = kind == Kind::Toml ? QStringLiteral("mcp_servers") : QStringLiteral("mcpServers");
     if (!document.contains(key))
         return document;
     QJsonObject servers = document.value(key).toObject();
     servers.remove(QStringLiteral("rovudova"));
-    if (servers.isEmpty() && kind == Kind::Toml)
+    if (servers.isEmpty() && !before.contains(key))
         document.remove(key);
     else
         document.insert(key, servers);
@@ -119,6 +123,8 @@ private Q_SLOTS:
     void init();
     void roundTrip_data();
     void roundTrip();
+    void userChangesStayWhenWeLeave_data();
+    void userChangesStayWhenWeLeave();
     void changedWhileWeWrite_data();
     void changedWhileWeWrite();
     void disconnectReportsWhatItCannotUndo();
@@ -162,28 +168,52 @@ void TestAgentFileEdits::roundTrip_data()
     QTest::addColumn<QString>("file"); // relative to home
     QTest::addColumn<QString>("id");
     QTest::addColumn<Kind>("kind");
-    QTest::addColumn<bool>("exact"); // JSON comes back in the writer's layout, as it must
 
     auto fixture = [](const char *name) { return readFile(fixtures + QLatin1Char('/') + QLatin1String(name)); };
     const QString toml = QStringLiteral(".codex/config.toml");
     QTest::newRow("TOML: comments, sub-tables, multi-line strings, arrays of tables, Unicode")
-        << fixture("config.toml") << toml << "mcp-codex" << Kind::Toml << true;
-    QTest::newRow("TOML: byte order mark and CRLF") << fixture("config-crlf-bom.toml") << toml << "mcp-codex" << Kind::Toml << true;
-    QTest::newRow("TOML: servers in an inline table") << fixture("config-inline.toml") << toml << "mcp-codex" << Kind::Toml << true;
+        << fixture("config.toml") << toml << "mcp-codex" << Kind::Toml;
+    QTest::newRow("TOML: byte order mark and CRLF") << fixture("config-crlf-bom.toml") << toml << "mcp-codex" << Kind::Toml;
+    QTest::newRow("TOML: servers in an inline table") << fixture("config-inline.toml") << toml << "mcp-codex" << Kind::Toml;
     QTest::newRow("TOML: dotted server keys, no final line feed")
-        << fixture("config-dotted-no-final-newline.toml") << toml << "mcp-codex" << Kind::Toml << true;
-    QTest::newRow("TOML: large") << largeToml() << toml << "mcp-codex" << Kind::Toml << true;
+        << fixture("config-dotted-no-final-newline.toml") << toml << "mcp-codex" << Kind::Toml;
+    QTest::newRow("TOML: large") << largeToml() << toml << "mcp-codex" << Kind::Toml;
     QTest::newRow("CLAUDE.md: fenced code with blank lines, trailing blanks, blank lines at the end")
-        << fixture("CLAUDE.md") << QStringLiteral(".claude/CLAUDE.md") << "claude" << Kind::Instructions << true;
+        << fixture("CLAUDE.md") << QStringLiteral(".claude/CLAUDE.md") << "claude" << Kind::Instructions;
     QTest::newRow("AGENTS.md: byte order mark, CRLF, no final line feed")
-        << fixture("AGENTS-crlf-bom.md") << QStringLiteral(".codex/AGENTS.md") << "codex" << Kind::Instructions << true;
+        << fixture("AGENTS-crlf-bom.md") << QStringLiteral(".codex/AGENTS.md") << "codex" << Kind::Instructions;
     QTest::newRow("GEMINI.md: a comment of the user's, blank lines at the end")
-        << fixture("GEMINI.md") << QStringLiteral(".gemini/GEMINI.md") << "gemini" << Kind::Instructions << true;
+        << fixture("GEMINI.md") << QStringLiteral(".gemini/GEMINI.md") << "gemini" << Kind::Instructions;
     QTest::newRow("JSON in the writer's layout, Unicode, null")
-        << fixture(".claude.json") << QStringLiteral(".claude.json") << "mcp-claude-code" << Kind::Json << true;
-    QTest::newRow("JSON: large") << largeJson() << QStringLiteral(".claude.json") << "mcp-claude-code" << Kind::Json << true;
-    QTest::newRow("JSON in another layout: same values")
-        << fixture("settings-two-spaces.json") << QStringLiteral(".gemini/settings.json") << "mcp-gemini" << Kind::Json << false;
+        << fixture(".claude.json") << QStringLiteral(".claude.json") << "mcp-claude-code" << Kind::Json;
+    QTest::newRow("JSON: large") << largeJson() << QStringLiteral(".claude.json") << "mcp-claude-code" << Kind::Json;
+    QTest::newRow("JSON: Gemini's two blanks and arrays")
+        << fixture("settings-two-spaces.json") << QStringLiteral(".gemini/settings.json") << "mcp-gemini" << Kind::Json;
+
+    // Each application's own formatting: the entry is put into the user's text and taken out
+    // leaving exactly the bytes that were there, also where the server table or the whole
+    // file had to be made.
+    const QString cursor = QStringLiteral(".cursor/mcp.json");
+    const QByteArray gemini = "{\n  \"theme\": \"GitHub\",\n  \"selectedAuthType\": \"oauth-personal\",\n"
+                              "  \"excludeTools\": [\"run_shell_command\"]\n}\n";
+    QTest::newRow("two blanks, no server table: Gemini CLI") << gemini << QStringLiteral(".gemini/settings.json") << "mcp-gemini" << Kind::Json;
+    QTest::newRow("two blanks, empty server table: Claude Desktop")
+        << QByteArray("{\n  \"mcpServers\": {},\n  \"globalShortcut\": \"\"\n}")
+        << QStringLiteral(".config/Claude/claude_desktop_config.json") << "mcp-claude-desktop" << Kind::Json;
+    QTest::newRow("four blanks, servers: Cursor")
+        << QByteArray("{\n    \"mcpServers\": {\n        \"context7\": {\n            \"url\": \"https://mcp.context7.com/mcp\"\n        }\n    }\n}\n")
+        << cursor << "mcp-cursor" << Kind::Json;
+    QTest::newRow("tabs") << QByteArray("{\n\t\"mcpServers\": {\n\t\t\"a\": {\"command\": \"a\"}\n\t},\n\t\"b\": [1,\n\t\t2]\n}\n")
+                          << cursor << "mcp-cursor" << Kind::Json;
+    QTest::newRow("CRLF, no final line end: Windsurf")
+        << QByteArray("{\r\n  \"mcpServers\": {\r\n    \"a\": {\r\n      \"command\": \"a\"\r\n    }\r\n  }\r\n}")
+        << QStringLiteral(".codeium/windsurf/mcp_config.json") << "mcp-windsurf" << Kind::Json;
+    QTest::newRow("one line") << QByteArray("{\"a\":1,\"b\":{\"c\":[]}}") << cursor << "mcp-cursor" << Kind::Json;
+    QTest::newRow("byte order mark, spaces before the colons")
+        << QByteArray("\xEF\xBB\xBF{ \"mcpServers\" : { } , \"x\" : null }\n") << cursor << "mcp-cursor" << Kind::Json;
+    QTest::newRow("empty object") << QByteArray("{}") << cursor << "mcp-cursor" << Kind::Json;
+    QTest::newRow("empty file") << QByteArray() << cursor << "mcp-cursor" << Kind::Json;
+    QTest::newRow("blank file") << QByteArray(" \r\n") << cursor << "mcp-cursor" << Kind::Json;
 }
 
 void TestAgentFileEdits::roundTrip()
@@ -192,7 +222,6 @@ void TestAgentFileEdits::roundTrip()
     QFETCH(QString, file);
     QFETCH(QString, id);
     QFETCH(Kind, kind);
-    QFETCH(bool, exact);
     const QString path = home(file);
     QVERIFY(QDir().mkpath(home(file.startsWith(QStringLiteral(".claude.json")) ? QStringLiteral(".claude") : QFileInfo(file).path())));
     QVERIFY(writeFile(path, contents));
@@ -210,7 +239,8 @@ void TestAgentFileEdits::roundTrip()
         const QJsonObject after = parsed(kind, connected);
         const QString key = kind == Kind::Toml ? QStringLiteral("mcp_servers") : QStringLiteral("mcpServers");
         QCOMPARE(after[key][QStringLiteral("rovudova")][QStringLiteral("command")].toString(), command);
-        QCOMPARE(withoutOurs(kind, after), withoutOurs(kind, parsed(kind, contents)));
+        const QJsonObject before = parsed(kind, contents);
+        QCOMPARE(withoutOurs(kind, after, before), before);
     }
     // A second connect writes nothing.
     const auto inodes = FileTree::inodes(m_home);
@@ -220,10 +250,53 @@ void TestAgentFileEdits::roundTrip()
     global->disconnectAll();
     QVERIFY2(global->lastError().isEmpty(), qPrintable(global->lastError()));
     QVERIFY(global->written().isEmpty());
-    if (exact)
-        QCOMPARE(readFile(path), contents);
-    else
-        QCOMPARE(parsed(kind, readFile(path)), parsed(kind, contents));
+    QCOMPARE(readFile(path), contents);
+}
+
+void TestAgentFileEdits::userChangesStayWhenWeLeave_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("from");   // a piece of the connected file the user rewrites
+    QTest::addColumn<QByteArray>("to");     // as what
+    QTest::addColumn<QByteArray>("expected"); // the file after the disconnect
+
+    const QByteArray servers = "{\n  \"theme\": \"GitHub\",\n  \"mcpServers\": {\n    \"fs\": {\n      \"command\": \"npx\"\n    }\n  }\n}\n";
+    const QByteArray ourEnd = "\"args\": []\n    }";
+    QTest::newRow("a server added after ours, a setting changed")
+        << servers << ourEnd + "\n  }\n}" << ourEnd + ",\n    \"mine\": {\"command\": \"x\"}\n  }\n}"
+        << QByteArray("{\n  \"theme\": \"GitHub\",\n  \"mcpServers\": {\n    \"fs\": {\n      \"command\": \"npx\"\n    },\n"
+                      "    \"mine\": {\"command\": \"x\"}\n  }\n}\n");
+    const QByteArray plain = "{\n  \"theme\": \"GitHub\"\n}\n";
+    QTest::newRow("a server added to the table we made: the table stays")
+        << plain << ourEnd + "\n  }\n}" << ourEnd + ",\n    \"mine\": {}\n  }\n}"
+        << QByteArray("{\n  \"theme\": \"GitHub\",\n  \"mcpServers\": {\n    \"mine\": {}\n  }\n}\n");
+    QTest::newRow("a setting added after the table we made")
+        << plain << QByteArray("  }\n}\n") << QByteArray("  },\n  \"vimMode\": true\n}\n")
+        << QByteArray("{\n  \"theme\": \"GitHub\",\n  \"vimMode\": true\n}\n");
+    QTest::newRow("a setting changed before ours")
+        << plain << QByteArray("\"GitHub\"") << QByteArray("\"Dracula\"") << QByteArray("{\n  \"theme\": \"Dracula\"\n}\n");
+}
+
+void TestAgentFileEdits::userChangesStayWhenWeLeave()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QByteArray, expected);
+    const QString path = home(QStringLiteral(".gemini/settings.json"));
+    QVERIFY(QDir().mkpath(home(QStringLiteral(".gemini"))));
+    QVERIFY(writeFile(path, before));
+    auto global = make();
+    QVERIFY(global->chooseHome(names));
+    QVERIFY2(global->lastError().isEmpty(), qPrintable(global->lastError()));
+
+    // The user edits the file while we are connected; only our entry goes at the disconnect.
+    QByteArray edited = readFile(path);
+    QVERIFY2(edited.contains(from), edited.constData());
+    QVERIFY(writeFile(path, edited.replace(from, to)));
+    QVERIFY(global->disconnectAll());
+    QVERIFY2(global->lastError().isEmpty(), qPrintable(global->lastError()));
+    QCOMPARE(readFile(path), expected);
 }
 
 void TestAgentFileEdits::changedWhileWeWrite_data()

@@ -6,6 +6,7 @@
 #include "ExternalParser.h"
 #include "FileTree.h"
 
+#include <QFile>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -349,10 +350,11 @@ void TestAgentGlobal::claudeCodeWritesTwoFiles()
     auto global = make();
     QVERIFY(global->chooseHome({}));
     QCOMPARE(readFile(home(QStringLiteral(".claude/CLAUDE.md"))), AgentInstructions::instructionBlock({}).toUtf8() + "\n");
+    // A file made afresh, indented as Claude Code indents its own.
     QCOMPARE(readFile(home(QStringLiteral(".claude.json"))),
-             QByteArrayLiteral("{\n    \"mcpServers\": {\n        \"rovudova\": {\n            \"args\": [],\n"
-                               "            \"command\": \"/usr/libexec/rovudova/cy-mcp\",\n            \"type\": \"stdio\"\n"
-                               "        }\n    }\n}\n"));
+             QByteArrayLiteral("{\n  \"mcpServers\": {\n    \"rovudova\": {\n      \"type\": \"stdio\",\n"
+                               "      \"command\": \"/usr/libexec/rovudova/cy-mcp\",\n      \"args\": []\n"
+                               "    }\n  }\n}\n"));
     QCOMPARE(global->connectedAppNames(), QStringList{QStringLiteral("Claude Code")});
 }
 
@@ -476,8 +478,8 @@ void TestAgentGlobal::disconnectDeletesOrKeepsInstructionFiles()
         QVERIFY(writeFile(file, userText));
     global->disconnectAll();
     QCOMPARE(readFile(file), afterDisconnect);
-    // The configuration file stays, with an empty mcpServers.
-    QCOMPARE(readFile(home(QStringLiteral(".claude.json"))), QByteArrayLiteral("{\n    \"mcpServers\": {}\n}\n"));
+    // The configuration file the connect made goes again.
+    QVERIFY(!QFile::exists(home(QStringLiteral(".claude.json"))));
 }
 
 void TestAgentGlobal::disconnectWithoutAStoredHome()

@@ -10,13 +10,6 @@ namespace {
 
 const QString command = QStringLiteral("/opt/rovudova/bin/cy-mcp");
 
-QString entryJson(const QString &indent, bool typeField)
-{
-    return indent + QStringLiteral("\"rovudova\": {\n") + indent + QStringLiteral("    \"args\": [],\n") + indent
-        + QStringLiteral("    \"command\": \"/opt/rovudova/bin/cy-mcp\"") + (typeField ? QStringLiteral(",\n") : QStringLiteral("\n"))
-        + (typeField ? indent + QStringLiteral("    \"type\": \"stdio\"\n") : QString()) + indent + QStringLiteral("}");
-}
-
 } // namespace
 
 class TestMCPTarget : public QObject {
@@ -74,30 +67,51 @@ void TestMCPTarget::upsertJSON_data()
     QTest::addColumn<bool>("typeField");
     QTest::addColumn<QString>("expected");
 
-    const QString onlyOurs = QStringLiteral("{\n    \"mcpServers\": {\n") + entryJson(QStringLiteral("        "), false)
-        + QStringLiteral("\n    }\n}\n");
-    QTest::newRow("empty file") << QString() << false << onlyOurs;
-    QTest::newRow("blank file") << QStringLiteral(" \n\t\r\n") << false << onlyOurs;
-    QTest::newRow("empty object") << QStringLiteral("{}") << false << onlyOurs;
-    QTest::newRow("mcpServers is an array") << QStringLiteral("{\"mcpServers\": [1, 2]}") << false << onlyOurs;
-    QTest::newRow("mcpServers is null") << QStringLiteral("{\"mcpServers\": null}") << false << onlyOurs;
-    QTest::newRow("our entry with extra members is replaced whole")
-        << QStringLiteral("{\"mcpServers\": {\"rovudova\": {\"command\": \"/old/cy-mcp\", \"args\": [\"-v\"], \"env\": {\"A\": \"1\"}}}}")
-        << false << onlyOurs;
-    QTest::newRow("Claude Code's entry says stdio")
+    // Our entry at an indentation, one level being `unit`, with the file's line end.
+    const auto entry = [](const QString &indent, const QString &unit, bool typeField, const QString &eol = QStringLiteral("\n")) {
+        return QStringLiteral("\"rovudova\": {") + eol + (typeField ? indent + unit + QStringLiteral("\"type\": \"stdio\",") + eol : QString())
+            + indent + unit + QStringLiteral("\"command\": \"/opt/rovudova/bin/cy-mcp\",") + eol + indent + unit
+            + QStringLiteral("\"args\": []") + eol + indent + QStringLiteral("}");
+    };
+    const QString two = QStringLiteral("  ");
+    const QString servers = QStringLiteral("{\n  \"mcpServers\": {\n    ") + entry(QStringLiteral("    "), two, false)
+        + QStringLiteral("\n  }\n}\n");
+    QTest::newRow("empty file: two blanks, as the agents write") << QString() << false << servers;
+    QTest::newRow("blank file with CRLF")
+        << QStringLiteral(" \r\n") << false << QString(servers).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    QTest::newRow("empty object") << QStringLiteral("{}\n") << false << servers;
+    QTest::newRow("Claude Code's entry says stdio first")
         << QString() << true
-        << QStringLiteral("{\n    \"mcpServers\": {\n") + entryJson(QStringLiteral("        "), true) + QStringLiteral("\n    }\n}\n");
-    QTest::newRow("other keys and servers kept, keys sorted, slashes unescaped")
-        << QStringLiteral("{\"theme\":\"dark\",\"mcpServers\":{\"zeta\":{\"url\":\"https://mcp.example.com/sse\"},"
-                          "\"alpha\":{\"command\":\"npx\",\"args\":[\"-y\",\"@scope/server\"]}},\"Chủ đề\":\"tối\",\"ratio\":0.75,"
-                          "\"startups\":1730000000000123,\"empty\":{}}\n")
+        << QStringLiteral("{\n  \"mcpServers\": {\n    ") + entry(QStringLiteral("    "), two, true) + QStringLiteral("\n  }\n}\n");
+    QTest::newRow("two blanks, no servers yet: the table goes last, keys and arrays as they were")
+        << QStringLiteral("{\n  \"theme\": \"Default\",\n  \"selectedAuthType\": \"oauth-personal\",\n  \"excludeTools\": [\"run_shell_command\"]\n}\n")
         << false
-        << QStringLiteral("{\n    \"Chủ đề\": \"tối\",\n    \"empty\": {},\n    \"mcpServers\": {\n        \"alpha\": {\n"
-                          "            \"args\": [\n                \"-y\",\n                \"@scope/server\"\n            ],\n"
-                          "            \"command\": \"npx\"\n        },\n")
-            + entryJson(QStringLiteral("        "), false)
-            + QStringLiteral(",\n        \"zeta\": {\n            \"url\": \"https://mcp.example.com/sse\"\n        }\n    },\n"
-                             "    \"ratio\": 0.75,\n    \"startups\": 1730000000000123,\n    \"theme\": \"dark\"\n}\n");
+        << QStringLiteral("{\n  \"theme\": \"Default\",\n  \"selectedAuthType\": \"oauth-personal\",\n  \"excludeTools\": [\"run_shell_command\"],\n"
+                          "  \"mcpServers\": {\n    ") + entry(QStringLiteral("    "), two, false) + QStringLiteral("\n  }\n}\n");
+    QTest::newRow("four blanks, other servers: ours last among them")
+        << QStringLiteral("{\n    \"mcpServers\": {\n        \"zeta\": {\n            \"url\": \"https://mcp.example.com/sse\"\n        }\n    },\n"
+                          "    \"ratio\": 0.75\n}\n")
+        << false
+        << QStringLiteral("{\n    \"mcpServers\": {\n        \"zeta\": {\n            \"url\": \"https://mcp.example.com/sse\"\n        },\n        ")
+            + entry(QStringLiteral("        "), QStringLiteral("    "), false) + QStringLiteral("\n    },\n    \"ratio\": 0.75\n}\n");
+    QTest::newRow("tabs, CRLF, no final line end")
+        << QStringLiteral("{\r\n\t\"mcpServers\": {}\r\n}") << false
+        << QStringLiteral("{\r\n\t\"mcpServers\": {\r\n\t\t") + entry(QStringLiteral("\t\t"), QStringLiteral("\t"), false, QStringLiteral("\r\n"))
+            + QStringLiteral("\r\n\t}\r\n}");
+    QTest::newRow("one line stays one line")
+        << QStringLiteral("{\"a\":1,\"mcpServers\":{\"x\":{}}}") << false
+        << QStringLiteral("{\"a\":1,\"mcpServers\":{\"x\":{},\"rovudova\":{\"command\":\"/opt/rovudova/bin/cy-mcp\",\"args\":[]}}}");
+    QTest::newRow("byte order mark kept") << QStringLiteral("\uFEFF{}") << false << QStringLiteral("\uFEFF") + servers.chopped(1);
+    QTest::newRow("mcpServers is an array: replaced")
+        << QStringLiteral("{\n  \"mcpServers\": [1, 2]\n}\n") << false << servers;
+    QTest::newRow("mcpServers is null: replaced") << QStringLiteral("{\n  \"mcpServers\": null\n}\n") << false << servers;
+    QTest::newRow("our entry with extra members is replaced where it stands")
+        << QStringLiteral("{\n  \"mcpServers\": {\n    \"rovudova\": {\"command\": \"/old/cy-mcp\", \"args\": [\"-v\"]},\n    \"b\": {}\n  }\n}\n")
+        << false
+        << QStringLiteral("{\n  \"mcpServers\": {\n    ") + entry(QStringLiteral("    "), two, false) + QStringLiteral(",\n    \"b\": {}\n  }\n}\n");
+    QTest::newRow("escaped names name the same members")
+        << QStringLiteral("{\"mcp\\u0053ervers\": {\"rovud\\u006fva\": {\"command\": \"/old\"}}}") << false
+        << QStringLiteral("{\"mcp\\u0053ervers\": {\"rovud\\u006fva\": {\"command\": \"/opt/rovudova/bin/cy-mcp\", \"args\": []}}}");
 }
 
 void TestMCPTarget::upsertJSON()
@@ -107,17 +121,18 @@ void TestMCPTarget::upsertJSON()
     QFETCH(QString, expected);
     const auto result = MCPTarget::upsertJSON(text, command, typeField);
     QVERIFY2(result.ok(), qPrintable(result.errorMessage()));
-    QCOMPARE(*result, expected);
+    QCOMPARE(result->text, expected);
     // A second connect changes nothing.
-    QCOMPARE(MCPTarget::upsertJSON(*result, command, typeField).value(), *result);
+    const auto again = MCPTarget::upsertJSON(result->text, command, typeField);
+    QCOMPARE(again->text, result->text);
+    QVERIFY(!again->made);
 
-    const auto parsed = ExternalParser::json(*result);
+    const auto parsed = ExternalParser::json(QString(result->text).remove(QChar(0xFEFF)));
     QVERIFY2(parsed.value, qPrintable(parsed.error));
     const QJsonObject entry = parsed.value->object()[QStringLiteral("value")][QStringLiteral("mcpServers")][QStringLiteral("rovudova")].toObject();
     QCOMPARE(entry.value(QStringLiteral("command")).toString(), command);
     QCOMPARE(entry.value(QStringLiteral("args")).toArray(), QJsonArray());
-    QCOMPARE(entry.keys(), typeField ? (QStringList{QStringLiteral("args"), QStringLiteral("command"), QStringLiteral("type")})
-                                     : (QStringList{QStringLiteral("args"), QStringLiteral("command")}));
+    QCOMPARE(entry.contains(QStringLiteral("type")), typeField);
 }
 
 void TestMCPTarget::upsertJSONFailures_data()
@@ -153,27 +168,40 @@ void TestMCPTarget::upsertJSONFailures()
 void TestMCPTarget::removeJSON_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("made");
     QTest::addColumn<QString>("expected");
     const QString noEntry = QStringLiteral("{ \"mcpServers\": {\"other\": {}},\n  \"x\": 1 }");
-    QTest::newRow("no entry: unchanged byte for byte") << noEntry << noEntry;
-    QTest::newRow("no mcpServers: unchanged") << QStringLiteral("{\"a\":1}") << QStringLiteral("{\"a\":1}");
-    QTest::newRow("mcpServers not an object: unchanged") << QStringLiteral("{\"mcpServers\":[\"rovudova\"]}")
+    QTest::newRow("no entry: unchanged byte for byte") << noEntry << QString() << noEntry;
+    QTest::newRow("no mcpServers: unchanged") << QStringLiteral("{\"a\":1}") << QString() << QStringLiteral("{\"a\":1}");
+    QTest::newRow("mcpServers not an object: unchanged") << QStringLiteral("{\"mcpServers\":[\"rovudova\"]}") << QString()
                                                         << QStringLiteral("{\"mcpServers\":[\"rovudova\"]}");
-    QTest::newRow("top-level array: unchanged") << QStringLiteral("[1]") << QStringLiteral("[1]");
-    QTest::newRow("the last server leaves an empty mcpServers")
-        << QStringLiteral("{\"mcpServers\":{\"rovudova\":{\"command\":\"x\",\"args\":[]}},\"theme\":\"dark\"}")
-        << QStringLiteral("{\n    \"mcpServers\": {},\n    \"theme\": \"dark\"\n}\n");
-    QTest::newRow("other servers stay")
-        << QStringLiteral("{\"mcpServers\":{\"rovudova\":{},\"github\":{\"command\":\"gh-mcp\",\"args\":[]}}}")
-        << QStringLiteral("{\n    \"mcpServers\": {\n        \"github\": {\n            \"args\": [],\n"
-                          "            \"command\": \"gh-mcp\"\n        }\n    }\n}\n");
+    QTest::newRow("top-level array: unchanged") << QStringLiteral("[1]") << QString() << QStringLiteral("[1]");
+    QTest::newRow("the last server of a table we did not make leaves it empty")
+        << QStringLiteral("{\"mcpServers\":{\"rovudova\":{\"command\":\"x\",\"args\":[]}},\"theme\":\"dark\"}") << QString()
+        << QStringLiteral("{\"mcpServers\":{},\"theme\":\"dark\"}");
+    QTest::newRow("what stood in the empty table comes back")
+        << QStringLiteral("{\"mcpServers\": {\n    \"rovudova\": {}\n  }}") << QStringLiteral("{\"emptyInside\":\" \"}")
+        << QStringLiteral("{\"mcpServers\": { }}");
+    QTest::newRow("the table we made goes once empty")
+        << QStringLiteral("{\n  \"a\": 1,\n  \"mcpServers\": {\n    \"rovudova\": {}\n  }\n}\n") << QStringLiteral("{\"container\":true}")
+        << QStringLiteral("{\n  \"a\": 1\n}\n");
+    QTest::newRow("the table we made stays while it holds another server")
+        << QStringLiteral("{\n  \"a\": 1,\n  \"mcpServers\": {\n    \"rovudova\": {},\n    \"mine\": {}\n  }\n}\n")
+        << QStringLiteral("{\"container\":true}") << QStringLiteral("{\n  \"a\": 1,\n  \"mcpServers\": {\n    \"mine\": {}\n  }\n}\n");
+    QTest::newRow("ours first: the next server moves up")
+        << QStringLiteral("{\"mcpServers\":{\"rovudova\":{}, \"github\":{\"command\":\"gh-mcp\"}}}") << QString()
+        << QStringLiteral("{\"mcpServers\":{\"github\":{\"command\":\"gh-mcp\"}}}");
+    QTest::newRow("a file we made comes back as it was")
+        << QStringLiteral("{\n  \"mcpServers\": {\n    \"rovudova\": {}\n  }\n}\n") << QStringLiteral("{\"container\":true,\"blankFile\":\"\\n\"}")
+        << QStringLiteral("\n");
 }
 
 void TestMCPTarget::removeJSON()
 {
     QFETCH(QString, text);
+    QFETCH(QString, made);
     QFETCH(QString, expected);
-    const auto result = MCPTarget::removeJSON(text);
+    const auto result = MCPTarget::removeJSON(text, JsonEdit::Made::fromText(made));
     QVERIFY2(result.ok(), qPrintable(result.errorMessage()));
     QCOMPARE(*result, expected);
 }
@@ -351,7 +379,7 @@ void TestMCPTarget::tomlCommandEscaping()
     QCOMPARE(parsed.value->object()[QStringLiteral("value")][QStringLiteral("mcp_servers")][QStringLiteral("rovudova")][QStringLiteral("command")].toString(), path);
     // JSON escapes as JSON requires.
     const auto json = MCPTarget::upsertJSON(QString(), path, false);
-    const auto back = ExternalParser::json(*json);
+    const auto back = ExternalParser::json(json->text);
     QVERIFY2(back.value, qPrintable(back.error));
     QCOMPARE(back.value->object()[QStringLiteral("value")][QStringLiteral("mcpServers")][QStringLiteral("rovudova")][QStringLiteral("command")].toString(), path);
 }
