@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "Detection.h"
 #include "Fingerprint.h"
+#include "Localization.h"
 #include "MaskedPreview.h"
 #include "OneShotTimer.h"
 #include "ScanNotifications.h"
@@ -27,6 +28,8 @@ using namespace std::chrono_literals;
 // What merging the hits and unknown keys into the vault store gave.
 struct LeakScanner::Merged {
     qint64 exposures = 0;
+    // New sightings of values keys had before they were replaced: recorded, but no alarm.
+    qint64 pastExposures = 0;
     qint64 suggestions = 0;
     // Exposures first.
     QList<ScanRecord::Finding> findings;
@@ -235,7 +238,7 @@ QCoro::Task<> LeakScanner::scan(bool manual)
     if (merged.suggestions > 0)
         ScanNotifications::postUnsavedKeysNotification(notices, merged.suggestions);
 
-    if (manual || merged.exposures > 0 || merged.suggestions > 0)
+    if (manual || merged.exposures > 0 || merged.pastExposures > 0 || merged.suggestions > 0)
         recordRun(manual, start, files, bytes, merged);
 
     setIsManualScan(false);
@@ -320,7 +323,27 @@ LeakScanner::Merged LeakScanner::mergeFindings(const QList<Hit> &hits, const QLi
         if (!merged.exposureSources.contains(hit.source))
             merged.exposureSources.append(hit.source);
     }
+    // A value a key had before it was rotated is no unsaved key: it is an exposure of that old
+    // value of the key, which the key's page lists as such; it counts against no current value.
+    QList<Unknown> unsaved;
+    QList<VaultStore::Sighting> pastSightings;
     for (const Unknown &entry : unknown) {
+        const std::optional<PastValue> past = m_store.pastValueOf(Detection::detect(entry.value).value);
+        const std::optional<Secret> secret = past ? m_store.secretWithID(past->id) : std::nullopt;
+        if (!secret) {
+            unsaved.append(entry);
+            continue;
+        }
+        merged.findings.append({QUuid::createUuid(), ScanRecord::Finding::Kind::exposed, Tr::text("%@ (giá trị cũ)", title(*secret)),
+                                maskedPreview(entry.value), entry.source, entry.location});
+        pastSightings.append({past->id, entry.source, entry.location, past->fingerprint});
+    }
+    const QList<bool> pastAdded = m_store.recordExposures(pastSightings);
+    merged.pastExposures = std::count(pastAdded.cbegin(), pastAdded.cend(), true);
+
+    // The offers are kept with the vault: written once for all of them.
+    VaultStore::Batch batch(m_store);
+    for (const Unknown &entry : std::as_const(unsaved)) {
         const Detection detection = Detection::detect(entry.value);
         const QString name = detection.provider ? detection.provider->name : SecretKinds::label(detection.kind);
         merged.findings.append({QUuid::createUuid(), ScanRecord::Finding::Kind::unsaved, name, maskedPreview(entry.value),
@@ -344,7 +367,7 @@ void LeakScanner::recordRun(bool manual, const QDateTime &start, qint64 files, q
     record.manual = manual;
     record.files = files;
     record.bytes = bytes;
-    record.newFindings = merged.exposures + merged.suggestions;
+    record.newFindings = merged.exposures + merged.pastExposures + merged.suggestions;
     record.stopped = m_stopAll || std::any_of(m_sourceStates.cbegin(), m_sourceStates.cend(), [](const SourceState &state) {
                          return state.kind == SourceState::Kind::skipped;
                      });

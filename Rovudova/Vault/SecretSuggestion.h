@@ -2,12 +2,16 @@
 
 #include "Detection.h"
 
+#include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 #include <variant>
 
-// A detected key offered for saving, with the place it was found. Kept in memory only, in the
-// vault store's list; of a dismissed one only its identity is stored.
+// A detected key offered for saving, with the place it was found. Kept in the vault store's
+// list; one that did not come from the clipboard is also kept sealed in the vault file, so the
+// offer outlives a restart. Of a dismissed one only its identity is stored.
 struct SecretSuggestion {
     // Found by the leak scanner in an agent or shell history.
     struct AgentHistory {
@@ -39,6 +43,11 @@ struct SecretSuggestion {
     // their origin, and it is what the vault file keeps of a dismissed one.
     QString id() const;
     bool isFromClipboard() const { return std::holds_alternative<Clipboard>(origin); }
+
+    // The form the vault file keeps (the value with it: the file is sealed). None for an
+    // object of another form.
+    QJsonObject toJson() const;
+    static std::optional<SecretSuggestion> fromJson(const QJsonValue &json);
 
     // Detections by Detection's own rule (kind, confidence and name do not count), and origins.
     friend bool operator==(const SecretSuggestion &a, const SecretSuggestion &b);

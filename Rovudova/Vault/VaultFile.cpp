@@ -61,6 +61,29 @@ void readDismissed(VaultJson::ObjectReader &in, QSet<QString> &out)
 
 } // namespace
 
+QJsonObject PastValue::toJson() const
+{
+    return QJsonObject{
+        {QLatin1String("id"), VaultJson::fromUuid(id)},
+        {QLatin1String("hash"), hash},
+        {QLatin1String("fingerprint"), fingerprint},
+        {QLatin1String("replacedAt"), VaultJson::fromDate(replacedAt)},
+    };
+}
+
+Result<PastValue> PastValue::fromJson(const QJsonValue &json, const VaultJson::Path &path)
+{
+    VaultJson::ObjectReader in(json, path);
+    PastValue value;
+    value.id = in.uuid(QLatin1String("id"));
+    value.hash = in.text(QLatin1String("hash"));
+    value.fingerprint = in.text(QLatin1String("fingerprint"));
+    value.replacedAt = in.date(QLatin1String("replacedAt"));
+    if (!in.ok())
+        return in.error();
+    return value;
+}
+
 QJsonObject VaultFile::toJson() const
 {
     QJsonArray secrets;
@@ -81,6 +104,14 @@ QJsonObject VaultFile::toJson() const
             list.append(t.toJson());
         o.insert(QLatin1String("teams"), list);
     }
+    if (!pastValues.isEmpty()) {
+        QJsonArray list;
+        for (const PastValue &value : pastValues)
+            list.append(value.toJson());
+        o.insert(QLatin1String("pastValues"), list);
+    }
+    if (!suggestions.isEmpty())
+        o.insert(QLatin1String("suggestions"), suggestions);
     return o;
 }
 
@@ -94,6 +125,8 @@ Result<VaultFile> VaultFile::fromJson(const QJsonValue &json)
     readTombstones(in, file.tombstones);
     readDismissed(in, file.dismissedSuggestions);
     file.teams = in.optionalList<Team>(QLatin1String("teams"), &Team::fromJson);
+    file.pastValues = in.optionalList<PastValue>(QLatin1String("pastValues"), &PastValue::fromJson).value_or(QList<PastValue>());
+    file.suggestions = in.optionalArray(QLatin1String("suggestions")).value_or(QJsonArray());
     if (!in.ok())
         return in.error();
     return file;

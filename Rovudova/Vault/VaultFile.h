@@ -6,12 +6,30 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QUuid>
 
 #include <optional>
+
+// A value a key had before it was replaced, kept so that the value is known again wherever it
+// turns up (a history, the clipboard): a keyed hash of it, never the value.
+struct PastValue {
+    // The key that held it.
+    QUuid id;
+    // HMAC-SHA-256 of the value, trimmed and in canonical form, under a key derived from the
+    // vault key (VaultStore::pastValueHash): 64 lower-case hexadecimal digits.
+    QString hash;
+    // The key's fingerprint while it held the value: what its exposures of the value carry.
+    QString fingerprint;
+    QDateTime replacedAt = VaultJson::epoch();
+
+    QJsonObject toJson() const;
+    static Result<PastValue> fromJson(const QJsonValue &json, const VaultJson::Path &path = {});
+    friend bool operator==(const PastValue &, const PastValue &) = default;
+};
 
 // The decrypted vault document. The default value is the empty document the store starts
 // from and returns to when the application locks.
@@ -26,6 +44,12 @@ struct VaultFile {
     QSet<QString> dismissedSuggestions;
     // Absent in documents that predate teams; the store always writes a list.
     std::optional<QList<Team>> teams;
+    // The values keys had before they were replaced, oldest first. Written only when there are
+    // some, like the two below.
+    QList<PastValue> pastValues;
+    // The detected keys offered for saving that outlive a restart, in the form the vault store
+    // writes them (SecretSuggestion::toJson).
+    QJsonArray suggestions;
 
     QJsonObject toJson() const;
     static Result<VaultFile> fromJson(const QJsonValue &json);

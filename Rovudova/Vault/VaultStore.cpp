@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
@@ -158,6 +159,7 @@ bool VaultStore::loadWithKey(const VaultKey &key)
     markSaved();
     setLoaded(true);
     flushChanges();
+    restoreSuggestions();
     recount();
     return true;
 }
@@ -188,6 +190,9 @@ bool VaultStore::save()
     VaultFile document = m_file;
     document.items = m_items;
     document.teams = m_teams;
+    document.suggestions = keptSuggestions();
+    // The past values of keys deleted since go with them.
+    document.pastValues.removeIf([this](const PastValue &past) { return indexOf(past.id) < 0; });
     const Result<QByteArray> sealed = sealVaultJson(m_encoder.encode(document), *key);
     std::optional<QString> failure;
     if (!sealed) {
@@ -408,8 +413,10 @@ bool VaultStore::update(Secret secret)
         return false;
     const Secret &stored = m_items.at(index);
     // A new value, or a new secret extra value, starts the rotation period again.
-    if (secret.fingerprint() != stored.fingerprint())
+    if (secret.fingerprint() != stored.fingerprint()) {
         secret.rotatedAt = now();
+        rememberPastValues(stored, secret);
+    }
     secret.updatedAt = now();
     const bool visible = !(stored == secret);
     changeItem(index, visible) = std::move(secret);
@@ -447,6 +454,10 @@ std::optional<Secret> VaultStore::moveToTeam(const QUuid &id, const std::optiona
     copy.updatedAt = now();
     removeItems([&](const Secret &s) { return s.id == id; });
     m_file.tombstones.insert(id, now());
+    for (PastValue &past : m_file.pastValues) {
+        if (past.id == id)
+            past.id = copy.id;
+    }
     appendItem(copy);
     sortItems();
     if (!saveAndShow())
@@ -537,17 +548,23 @@ void VaultStore::suggest(const Detection &detection, const SecretSuggestion::Ori
 {
     // Without a vault this checks against nothing: the offer is still worth making.
     loadNow();
-    if (secretWithValue(detection.value))
+    // A value a key had before a rotation is no key to save: at most an exposure of that
+    // old value, which is the leak scanner's to record.
+    if (secretWithValue(detection.value) || pastValueOf(detection.value))
         return;
     const QString id = shortFingerprint(detection.value);
     if (m_file.dismissedSuggestions.contains(id))
         return;
     if (std::any_of(m_suggestions.cbegin(), m_suggestions.cend(), [&](const SecretSuggestion &s) { return s.id() == id; }))
         return;
-    m_suggestions.prepend(SecretSuggestion{detection, origin});
+    const SecretSuggestion suggestion{detection, origin};
+    m_suggestions.prepend(suggestion);
     if (m_suggestions.size() > maxSuggestions)
         m_suggestions.removeLast();
     Q_EMIT suggestionsChanged();
+    // Kept with the vault; a failed save leaves the offer shown, only not kept.
+    if (!suggestion.isFromClipboard())
+        saveAndShow(true);
 }
 
 bool VaultStore::dismissSuggestion(const SecretSuggestion &suggestion)
@@ -562,17 +579,101 @@ bool VaultStore::dismissSuggestion(const SecretSuggestion &suggestion)
 
 void VaultStore::removeDownloadedFileSuggestions(const QString &path)
 {
-    removeSuggestions([&](const SecretSuggestion &s) {
+    const bool removed = removeSuggestions([&](const SecretSuggestion &s) {
         const auto *file = std::get_if<SecretSuggestion::DownloadedFile>(&s.origin);
         return file && file->path == path;
     });
+    if (removed)
+        saveAndShow(true);
 }
 
 template <typename Predicate>
-void VaultStore::removeSuggestions(Predicate predicate)
+bool VaultStore::removeSuggestions(Predicate predicate)
 {
-    if (m_suggestions.removeIf(predicate) > 0)
+    if (m_suggestions.removeIf(predicate) == 0)
+        return false;
+    Q_EMIT suggestionsChanged();
+    return true;
+}
+
+QJsonArray VaultStore::keptSuggestions() const
+{
+    QJsonArray kept;
+    for (const SecretSuggestion &suggestion : m_suggestions) {
+        if (!suggestion.isFromClipboard() && !m_file.dismissedSuggestions.contains(suggestion.id()))
+            kept.append(suggestion.toJson());
+    }
+    return kept;
+}
+
+void VaultStore::restoreSuggestions()
+{
+    bool restored = false;
+    for (const QJsonValue &json : std::as_const(m_file.suggestions)) {
+        std::optional<SecretSuggestion> kept = SecretSuggestion::fromJson(json);
+        if (!kept || m_suggestions.size() >= maxSuggestions)
+            continue;
+        // Saved or dismissed since the file was written (add saves before its offers go).
+        const QString id = kept->id();
+        if (secretWithValue(kept->detection.value) || m_file.dismissedSuggestions.contains(id) || pastValueOf(kept->detection.value)
+            || std::any_of(m_suggestions.cbegin(), m_suggestions.cend(), [&](const SecretSuggestion &s) { return s.id() == id; }))
+            continue;
+        m_suggestions.append(std::move(*kept));
+        restored = true;
+    }
+    if (restored)
         Q_EMIT suggestionsChanged();
+}
+
+std::optional<QString> VaultStore::pastValueHash(const QString &value) const
+{
+    const std::optional<QByteArray> key = derivedKey(pastValuesPurpose);
+    if (!key)
+        return std::nullopt;
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(Text::nfc(Text::trimmed(value)).toUtf8(), *key, QCryptographicHash::Sha256).toHex());
+}
+
+std::optional<PastValue> VaultStore::pastValueOf(const QString &value) const
+{
+    if (m_file.pastValues.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> hash = pastValueHash(value);
+    if (!hash)
+        return std::nullopt;
+    // Newest first: a value two keys held counts for the one that held it last.
+    for (auto it = m_file.pastValues.crbegin(); it != m_file.pastValues.crend(); ++it) {
+        if (it->hash == *hash && indexOf(it->id) >= 0)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+void VaultStore::rememberPastValues(const Secret &before, const Secret &after)
+{
+    const QStringList now = after.secretValues();
+    const QString fingerprint = before.fingerprint();
+    for (const QString &value : before.secretValues()) {
+        if (Text::trimmed(value).isEmpty()
+            || std::any_of(now.cbegin(), now.cend(), [&](const QString &kept) { return Text::canonicallyEqual(kept, value); }))
+            continue;
+        const std::optional<QString> hash = pastValueHash(value);
+        if (!hash)
+            return;
+        m_file.pastValues.removeIf([&](const PastValue &past) { return past.id == before.id && past.hash == *hash; });
+        m_file.pastValues.append(PastValue{before.id, *hash, fingerprint, this->now()});
+    }
+    // The oldest of this key's beyond the bound go.
+    qsizetype count = std::count_if(m_file.pastValues.cbegin(), m_file.pastValues.cend(),
+                                    [&](const PastValue &past) { return past.id == before.id; });
+    for (qsizetype i = 0; count > maxPastValues && i < m_file.pastValues.size();) {
+        if (m_file.pastValues.at(i).id == before.id) {
+            m_file.pastValues.removeAt(i);
+            --count;
+        } else {
+            ++i;
+        }
+    }
 }
 
 // Teams
@@ -645,6 +746,7 @@ VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming)
         if (stored.updatedAt > incoming.updatedAt && !isReadOnly(stored.team))
             return MergeResult::keptLocal;
         Secret merged = incoming;
+        rememberPastValues(stored, merged);
         for (const Exposure &mine : stored.exposures) {
             const bool known = std::any_of(merged.exposures.cbegin(), merged.exposures.cend(), [&](const Exposure &e) {
                 return e.location == mine.location && e.fingerprint == mine.fingerprint;

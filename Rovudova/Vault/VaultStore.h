@@ -53,6 +53,9 @@ public:
     static constexpr const char *alertCountKey = "alertCount";
     static constexpr const char *warnCountKey = "warnCount";
     static constexpr qsizetype maxSuggestions = 20;
+    // The past values kept per key, newest last.
+    static constexpr qsizetype maxPastValues = 20;
+    static constexpr QByteArrayView pastValuesPurpose{"rovudova past values of keys"};
     // The largest vault file read or written (256 MiB): anything bigger is refused, not read
     // into memory.
     static constexpr qint64 maxFileSize = qint64(256) * 1024 * 1024;
@@ -98,7 +101,9 @@ public:
     const QList<Secret> &items() const { return m_items; }
     // Kept in teamNameOrder.
     const QList<Team> &teams() const { return m_teams; }
-    // Detected keys offered for saving, newest first, at most maxSuggestions; memory only.
+    // Detected keys offered for saving, newest first, at most maxSuggestions. Those that did
+    // not come from the clipboard are written with the vault and offered again after a
+    // restart, until saved or dismissed.
     const QList<SecretSuggestion> &suggestions() const { return m_suggestions; }
     int alertCount() const { return m_alertCount; }
     int warnCount() const { return m_warnCount; }
@@ -148,6 +153,10 @@ public:
     std::optional<std::pair<Secret, SecretField>> findField(const QString &text) const;
     // The first item whose value is the text; else the first with an extra field that is.
     std::optional<Secret> secretWithValue(const QString &text) const;
+    // The value a key had before it was replaced (update, or a fetched copy with another
+    // value): the key and its fingerprint of then. None for any other text, for a key since
+    // deleted, and while the vault key is unknown.
+    std::optional<PastValue> pastValueOf(const QString &value) const;
     // Items with health 2 or more, most urgent first.
     QList<Secret> attentionSecrets() const;
     int exposedCount() const;
@@ -192,15 +201,17 @@ public:
     // False when the secret is unknown or the change could not be saved.
     bool dismissExposures(const QUuid &id);
 
-    // Suggestions. Offers a detected key unless its value is stored, was dismissed or is
-    // offered already (the older offer stays, with its origin). Nothing is saved.
+    // Suggestions. Offers a detected key unless its value is stored, was a stored key's
+    // before it was replaced, was dismissed or is offered already (the older offer stays, with
+    // its origin). An offer that did not come from the clipboard is saved with the vault (a
+    // deferrable save: a batch writes the file once).
     void suggest(const Detection &detection, const SecretSuggestion::Origin &origin);
     // The user declined this value: its suggestions go, and it is not offered again. Saved,
     // so only while loaded does the dismissal outlast the next load. False (the suggestion
     // stays) when the dismissal could not be saved.
     bool dismissSuggestion(const SecretSuggestion &suggestion);
     // The downloaded file at `path` went to the trash: the suggestions found in it go, in one
-    // change of the list.
+    // change of the list, and from the vault file.
     void removeDownloadedFileSuggestions(const QString &path);
 
     // Teams. Both return false, changing nothing, when the vault cannot be loaded or saved.
@@ -303,9 +314,17 @@ private:
     void setLastSaveSucceeded(bool succeeded);
     // Observers hear of it with the next flushChanges.
     void setTeams(QList<Team> teams);
-    // Removes the suggestions that match; tells observers when there were any.
+    // Removes the suggestions that match; tells observers when there were any, and answers it.
     template <typename Predicate>
-    void removeSuggestions(Predicate predicate);
+    bool removeSuggestions(Predicate predicate);
+    // The suggestions the vault file keeps: all but the clipboard's and the dismissed.
+    QJsonArray keptSuggestions() const;
+    // After a load: the offers the file kept, behind those made meanwhile.
+    void restoreSuggestions();
+    // The keyed hash a past value is known by; none while the vault key is unknown.
+    std::optional<QString> pastValueHash(const QString &value) const;
+    // `before` is replaced by `after`: its secret values that `after` does not hold become past.
+    void rememberPastValues(const Secret &before, const Secret &after);
 
     QString m_dataDirectory;
     UserDefaults &m_defaults;

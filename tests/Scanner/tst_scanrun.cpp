@@ -689,6 +689,40 @@ private Q_SLOTS:
         QCOMPARE(scanner.lastFoundTotal(), counted);
     }
 
+    // A value a key had before its rotation, still in a history, is no unsaved key: it is
+    // recorded as an exposure of that old value of the key, which counts against no current
+    // value and rings no alarm, and the scan's record says which key it was.
+    void rotatedAwayValueIsAnExposureOfTheOldValue()
+    {
+        ScannerFixture f;
+        const QString old = unknownKey(5);
+        Secret key = f.add(QStringLiteral("GitHub"), old);
+        key.value = unknownKey(6);
+        QVERIFY(f.store->update(key));
+        f.write(shellFile, line(old));
+        f.grantHome();
+        LeakScanner &scanner = f.make();
+        f.run(false);
+
+        QVERIFY(f.store->suggestions().isEmpty());
+        QVERIFY(f.notifications.posted.isEmpty());
+        QCOMPARE(scanner.lastResult()->newSuggestions, 0);
+        QCOMPARE(scanner.lastResult()->newExposures, 0);
+        const Secret stored = *f.store->secretWithID(key.id);
+        QCOMPARE(stored.exposures.size(), 1);
+        QCOMPARE(stored.exposures.first().fingerprint, shortFingerprint(old));
+        QCOMPARE(stored.exposures.first().location, QStringLiteral("~/.zsh_history"));
+        QVERIFY(stored.activeExposures().isEmpty());
+        QCOMPARE(scanner.history().size(), 1);
+        QCOMPARE(findingTitles(scanner.history().first(), Kind::exposed), QStringList{QStringLiteral("GitHub (giá trị cũ)")});
+        QVERIFY(findingTitles(scanner.history().first(), Kind::unsaved).isEmpty());
+        // The new value in a history is the key's own exposure, as always.
+        f.write(shellFile, line(key.value), true);
+        f.run(false);
+        QCOMPARE(f.store->secretWithID(key.id)->activeExposures().size(), 1);
+        QVERIFY(f.store->suggestions().isEmpty());
+    }
+
     // Once a source is done the cursor file holds its files, so a scanner started afresh after
     // a quit in the middle of a run reads only the rest.
     void cursorsKeptBetweenSources()

@@ -2,14 +2,16 @@
 
 #include "Fingerprint.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using Suggestion = SecretSuggestion;
+Q_DECLARE_METATYPE(SecretSuggestion)
 
-// The suggestion value and the store's list of suggestions: dedupe, the cap, dismissal and
-// what survives locking.
+// The suggestion value and the store's list of suggestions: dedupe, the cap, dismissal, what
+// survives locking and a restart, and the values keys had before they were replaced.
 class TestVaultStoreSuggestions : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -24,6 +26,10 @@ private Q_SLOTS:
     void dismissalWhileUnloadedLastsUntilTheNextLoad();
     void addingASecretRemovesItsSuggestions();
     void unloadDropsOnlyClipboardSuggestions();
+    void offersOutliveARestart_data();
+    void offersOutliveARestart();
+    void keptOffersGoOnceSavedDismissedOrTrashed();
+    void replacedValuesAreKnownNeverOffered();
 
 private:
     std::unique_ptr<VaultStoreFixture> f;
@@ -95,8 +101,9 @@ void TestVaultStoreSuggestions::suggestKeepsTheFirstOfferOfAValue()
     f->store->suggest(detection(u"value-offered-0000000002"_s), Suggestion::Agent{u"claude"_s});
     QCOMPARE(values(f->store->suggestions()), (QStringList{u"value-offered-0000000002"_s, u"value-offered-0000000001"_s}));
     QCOMPARE(spy.count(), 2);
-    // Suggestions are memory only: nothing was written.
-    QVERIFY(!f->fileExists());
+    // The agent's offer is kept with the vault, the copied one is not; no key changed, so
+    // nothing is reported to cloud sync.
+    QCOMPARE(f->fileOnDisk()->suggestions.size(), 1);
     QVERIFY(f->changes.isEmpty());
 }
 
@@ -156,6 +163,8 @@ void TestVaultStoreSuggestions::dismissalWhileUnloadedLastsUntilTheNextLoad()
     QCOMPARE(f->fileBytes(), before);
     QVERIFY(f->load());
     QVERIFY(f->store->dismissedSuggestions().isEmpty());
+    // The offer kept with the vault comes back with it.
+    QCOMPARE(values(f->store->suggestions()), QStringList{d.value});
 }
 
 void TestVaultStoreSuggestions::addingASecretRemovesItsSuggestions()
@@ -180,6 +189,102 @@ void TestVaultStoreSuggestions::unloadDropsOnlyClipboardSuggestions()
     f->store->unload();
     QCOMPARE(values(f->store->suggestions()),
              (QStringList{u"value-4-000000000000001"_s, u"value-3-000000000000001"_s, u"value-2-000000000000001"_s}));
+}
+
+void TestVaultStoreSuggestions::offersOutliveARestart_data()
+{
+    QTest::addColumn<Suggestion>("offer");
+    QTest::addColumn<bool>("kept");
+    Detection file = Detection::detect(u"AKIAIOSFODNN7EXAMPLE"_s);
+    file.fields = {SecretField{QUuid::createUuid(), u"Secret access key"_s, u"AWS_SECRET_ACCESS_KEY"_s, u"field-value-0001"_s, true}};
+    file.name = u"AWS (prod)"_s;
+    Detection agent = Detection::detect(u"sk-proj-abcdefghijklmnopqrstuvwxyz0123456789ABCD"_s);
+    agent.envName = u"OPENAI_API_KEY"_s;
+    agent.notes = QStringList{u"claude gửi qua MCP"_s, u"for the demo"_s};
+    QTest::newRow("found in a history") << Suggestion{Detection::detect(u"ghp_abcdefghijklmnopqrstuvwxyz0123456789"_s),
+                                                      Suggestion::AgentHistory{u"Codex"_s, u"~/.codex/history.jsonl"_s}}
+                                        << true;
+    QTest::newRow("found in a download, with its fields") << Suggestion{file, Suggestion::DownloadedFile{u"/home/u/Downloads/k.csv"_s}} << true;
+    QTest::newRow("offered by an agent") << Suggestion{agent, Suggestion::Agent{u"claude"_s}} << true;
+    QTest::newRow("copied: only while the user is there")
+        << Suggestion{Detection::detect(u"xoxb-1234567890-abcdefghijklmnop"_s), Suggestion::Clipboard{}} << false;
+}
+
+void TestVaultStoreSuggestions::offersOutliveARestart()
+{
+    QFETCH(Suggestion, offer);
+    QFETCH(bool, kept);
+    f->store->suggest(offer.detection, offer.origin);
+    QCOMPARE(f->store->suggestions().size(), 1);
+    // Sealed with the vault: the file holds no value in clear.
+    QVERIFY(!f->fileBytes().contains(offer.detection.value.toUtf8()));
+
+    VaultStore &next = f->reopen();
+    QVERIFY(f->load());
+    if (!kept) {
+        QVERIFY(next.suggestions().isEmpty());
+        return;
+    }
+    QCOMPARE(next.suggestions().size(), 1);
+    const Suggestion back = next.suggestions().first();
+    QVERIFY(back == offer);
+    QCOMPARE(back.detection.kind, offer.detection.kind);
+    QCOMPARE(back.detection.name, offer.detection.name);
+    QCOMPARE(back.detection.confidence, offer.detection.confidence);
+}
+
+void TestVaultStoreSuggestions::keptOffersGoOnceSavedDismissedOrTrashed()
+{
+    f->store->suggest(detection(u"value-saved-000000000001"_s), Suggestion::AgentHistory{u"Codex"_s, u"/h"_s});
+    f->store->suggest(detection(u"value-dismissed-00000001"_s), Suggestion::Agent{u"claude"_s});
+    f->store->suggest(detection(u"value-trashed-0000000001"_s), Suggestion::DownloadedFile{u"/d/k.json"_s});
+    f->store->suggest(detection(u"value-waiting-0000000001"_s), Suggestion::AgentHistory{u"Codex"_s, u"/h"_s});
+    QVERIFY(f->store->add(makeSecret(u"Saved"_s, u"value-saved-000000000001"_s)));
+    QVERIFY(f->store->dismissSuggestion(f->store->suggestions().at(2)));
+    f->store->removeDownloadedFileSuggestions(u"/d/k.json"_s);
+    QCOMPARE(values(f->store->suggestions()), QStringList{u"value-waiting-0000000001"_s});
+
+    VaultStore &next = f->reopen();
+    QVERIFY(f->load());
+    QCOMPARE(values(next.suggestions()), QStringList{u"value-waiting-0000000001"_s});
+}
+
+void TestVaultStoreSuggestions::replacedValuesAreKnownNeverOffered()
+{
+    Secret key = makeSecret(u"GitHub"_s, u"value-first-000000000001"_s);
+    key.fields = QList<SecretField>{SecretField{QUuid::createUuid(), u"Org"_s, u"GH_ORG"_s, u"field-value-0001"_s, true}};
+    key = *f->store->add(key);
+    const QString firstFingerprint = key.fingerprint();
+    key.value = u"value-second-00000000001"_s;
+    QVERIFY(f->store->update(key));
+
+    // The replaced value is known by its keyed hash, with the key's fingerprint of then.
+    const std::optional<PastValue> past = f->store->pastValueOf(u" value-first-000000000001\n"_s);
+    QVERIFY(past);
+    QCOMPARE(past->id, key.id);
+    QCOMPARE(past->fingerprint, firstFingerprint);
+    QVERIFY(!f->store->pastValueOf(u"value-second-00000000001"_s));
+    QVERIFY(!f->store->pastValueOf(u"field-value-0001"_s));
+    f->store->suggest(detection(u"value-first-000000000001"_s), Suggestion::AgentHistory{u"Codex"_s, u"/h"_s});
+    QVERIFY(f->store->suggestions().isEmpty());
+    // Never the value itself, not even sealed.
+    QVERIFY(!QJsonDocument(f->fileOnDisk()->toJson()).toJson().contains("value-first-000000000001"));
+
+    // Known after a restart, and after a replacement fetched by cloud sync.
+    VaultStore &next = f->reopen();
+    QVERIFY(f->load());
+    QVERIFY(next.pastValueOf(u"value-first-000000000001"_s));
+    Secret fetched = *next.secretWithID(key.id);
+    fetched.value = u"value-third-000000000001"_s;
+    fetched.updatedAt = fetched.updatedAt.addSecs(60);
+    QCOMPARE(next.mergeRemote(fetched), VaultStore::MergeResult::applied);
+    QCOMPARE(next.pastValueOf(u"value-second-00000000001"_s)->id, key.id);
+
+    // A deleted key's values are nobody's: offered again.
+    QVERIFY(next.deleteSecret(key.id));
+    QVERIFY(!next.pastValueOf(u"value-first-000000000001"_s));
+    next.suggest(detection(u"value-first-000000000001"_s), Suggestion::Clipboard{});
+    QCOMPARE(next.suggestions().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestVaultStoreSuggestions)

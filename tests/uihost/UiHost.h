@@ -86,6 +86,9 @@ public:
         std::function<void(const QString &dataDir, const QString &configDir)> prepare;
         // The host's own options besides the folders and the answer ("--browser-bridge", "47811").
         QStringList hostArguments;
+        // The folders of an earlier host (its root()) instead of new ones: the next start of
+        // the application on the same data and settings.
+        QString root;
     };
 
     // A host on the cloud store `store` (ROVUDOVA_CLOUD_DB) in that theme and language, past
@@ -101,8 +104,9 @@ public:
     }
 
     UiHost(const XvfbServer &x, const Options &options)
+        : m_root(options.root.isEmpty() ? m_dir.path() : options.root)
     {
-        const QString config = m_dir.filePath(QStringLiteral("config"));
+        const QString config = m_root + QStringLiteral("/config");
         {
             UserDefaults defaults(config + QStringLiteral("/settings.json"));
             for (auto it = options.settings.cbegin(); it != options.settings.cend(); ++it)
@@ -113,7 +117,7 @@ public:
         QStringList arguments{QStringLiteral("--data-dir"), dataHome() + QStringLiteral("/Rovudova"),
                               QStringLiteral("--config-dir"), config, QStringLiteral("--approve"), options.approve};
         if (options.seed) {
-            QFile seed(m_dir.filePath(QStringLiteral("seed.json")));
+            QFile seed(m_root + QStringLiteral("/seed.json"));
             if (seed.open(QIODevice::WriteOnly))
                 seed.write(QJsonDocument(options.seed->toJson()).toJson());
             arguments << QStringLiteral("--seed") << seed.fileName();
@@ -158,8 +162,8 @@ public:
 
     // The host's own folder, and XDG_DATA_HOME for the application's later starts (the
     // "share" folder of an install into root()).
-    QString root() const { return m_dir.path(); }
-    QString dataHome() const { return m_dir.filePath(QStringLiteral("share")); }
+    QString root() const { return m_root; }
+    QString dataHome() const { return m_root + QStringLiteral("/share"); }
 
 #ifdef ROVUDOVA_PATH
     // A later start of the application, `rovudova ARGUMENTS`, which finds this host as the
@@ -287,6 +291,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QString m_root;
     QProcessEnvironment m_environment;
     QProcess m_process;
     QByteArray m_log;
