@@ -315,6 +315,10 @@ void AppRouter::lockNow()
 
 void AppRouter::showMainWindow()
 {
+    // Every route back to the window (the tray, a link, a later start, the hot key, a
+    // notification, the suggestion panel) comes through here: the lock judges the time away
+    // before the window shows a thing, also where the desktop keeps the focus from it.
+    m_services.lock.cameBack();
     m_services.windows.activateApplication();
     if (m_services.windows.raiseMainWindow())
         return;

@@ -22,7 +22,8 @@
 //                             the router's own, so a screen that asked may go away meanwhile
 //   generatePasswordCommand() a 20-character password copied (marked), the window, the editor
 //   lockNow()                 locks (when unlocking is required) and unloads the vault, always
-//   showMainWindow()          raises the main window, else calls mainWindowOpener
+//   showMainWindow()          the user comes back (AppLock::cameBack): raises the main
+//                             window, else calls mainWindowOpener
 //   setMainWindowOpener(fn)   the main window's code installs how to open one
 //
 // QML (singleton `AppRouter` of the module Rovudova.App): the properties openTab (raw tab

@@ -38,6 +38,10 @@ AppWindowHost::AppWindowHost(QGuiApplication &app, AppServices &services)
     }
     DesignSystem::setUpEngine(*m_engine);
     m_window = std::make_unique<MainWindow>(*m_engine);
+    // A closed window is the application gone to the background, as far as the lock goes: it
+    // lives on behind its tray icon, out of the user's sight.
+    QObject::connect(m_window.get(), &MainWindow::closed, &services.lock,
+                     [&lock = services.lock] { lock.setAway(AppLock::Away::windowClosed, true); });
     // When the window was closed, the router's requests for it build a new one.
     services.router.setMainWindowOpener([window = m_window.get()] { window->open(); });
 }

@@ -40,6 +40,7 @@
 #include "NotificationHandler.h"
 #include "Paths.h"
 #include "ProcessHardening.h"
+#include "SessionWatcher.h"
 #include "SingleInstance.h"
 #include "SuggestionPanel.h"
 #include "SuggestionWindow.h"
@@ -194,6 +195,12 @@ int main(int argc, char *argv[])
     services.notificationStatus = &NotificationStatus::shared();
     services.browserExtensionFolder = Paths::browserExtensionFolder();
     AppWindowHost windows(app, services);
+    // The screen locking and the computer sleeping count as time away, as the desktop says.
+    DBusSessionWatcher session(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
+    QObject::connect(&session, &SessionWatcher::screenLockedChanged, &lock,
+                     [&lock](bool locked) { lock.setAway(AppLock::Away::screenLocked, locked); });
+    QObject::connect(&session, &SessionWatcher::sleepingChanged, &lock,
+                     [&lock](bool sleeping) { lock.setAway(AppLock::Away::asleep, sleeping); });
 
     TrayStatus trayStatus(store, lock);
     TrayIcon tray(trayStatus, router);

@@ -76,16 +76,27 @@ void AppLock::didBecomeActive()
     setBackgroundedAt(std::nullopt);
 }
 
+void AppLock::setAway(Away reason, bool away)
+{
+    const unsigned before = m_away;
+    m_away = away ? (m_away | unsigned(reason)) : (m_away & ~unsigned(reason));
+    if (before == 0 && m_away != 0)
+        didEnterBackground();
+    else if (before != 0 && m_away == 0)
+        didBecomeActive();
+}
+
+void AppLock::cameBack()
+{
+    m_away &= ~(unsigned(Away::windowClosed) | unsigned(Away::screenLocked) | unsigned(Away::asleep));
+    didBecomeActive();
+    if (m_away != 0)
+        didEnterBackground();
+}
+
 void AppLock::setApplicationState(Qt::ApplicationState state)
 {
-    const bool active = state == Qt::ApplicationActive;
-    if (active == m_active)
-        return;
-    m_active = active;
-    if (active)
-        didBecomeActive();
-    else
-        didEnterBackground();
+    setAway(Away::inactive, state != Qt::ApplicationActive);
 }
 
 void AppLock::followApplicationState(QGuiApplication &app)
@@ -93,7 +104,10 @@ void AppLock::followApplicationState(QGuiApplication &app)
     connect(&app, &QGuiApplication::applicationStateChanged, this, &AppLock::setApplicationState,
             Qt::UniqueConnection);
     // Only a change is a trip: start from the state the application is in now.
-    m_active = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+        m_away &= ~unsigned(Away::inactive);
+    else
+        m_away |= unsigned(Away::inactive);
 }
 
 QCoro::Task<> AppLock::unlock()

@@ -47,8 +47,29 @@ public:
 
     void didEnterBackground();
     void didBecomeActive();
-    // Maps the application's state: leaving "active" is going to the background, coming back
-    // to it is becoming active. Changes between the inactive states are no trip at all.
+
+    // Each reason the application is away from the user, on its own: the time away runs from
+    // the first that begins (didEnterBackground) until the last one ends (didBecomeActive).
+    enum class Away : unsigned {
+        // Another application has the focus, or the window is minimised.
+        inactive = 1,
+        // The main window was closed; the application lives on behind its tray icon.
+        windowClosed = 2,
+        // The desktop locked the screen or started its screen saver.
+        screenLocked = 4,
+        // The computer is going to sleep.
+        asleep = 8,
+    };
+    void setAway(Away reason, bool away);
+    bool isAway() const { return m_away != 0; }
+    // The user brought the window forward by one of the application's own routes (the tray, a
+    // link, a later start, the hot key, a notification): the time away is judged at once,
+    // before the window shows anything, even where the desktop keeps the focus from it. The
+    // user is at an unlocked, awake desktop; the window is there. Still without the focus,
+    // the application is away again from now on.
+    void cameBack();
+    // Maps the application's state: leaving "active" is going away (`inactive`), coming back
+    // to it ends that reason. Changes between the inactive states are no trip at all.
     void setApplicationState(Qt::ApplicationState state);
     // Follows `app`'s state changes from now on.
     void followApplicationState(QGuiApplication &app);
@@ -95,5 +116,7 @@ private:
     Authenticator &m_authenticator;
     bool m_isLocked = true;
     std::optional<QDateTime> m_backgroundedAt;
-    bool m_active = false;
+    // The reasons (Away) that hold now. Not active until the application says so; starting is
+    // no trip, so no time away is counted for it.
+    unsigned m_away = unsigned(Away::inactive);
 };

@@ -58,6 +58,10 @@ private Q_SLOTS:
     void lockNowHonoursTheSetting();
     void applicationStateMapsToTrips();
     void followsTheApplicationsStateSignal();
+    void reasonsAwayMakeOneTrip_data();
+    void reasonsAwayMakeOneTrip();
+    void comingBackJudgesTheTimeAtOnce_data();
+    void comingBackJudgesTheTimeAtOnce();
     void unlock_data();
     void unlock();
     void unlockWaitsForTheUserWithoutBlocking();
@@ -272,6 +276,92 @@ void TestAppLock::followsTheApplicationsStateSignal()
     QVERIFY(lock->backgroundedAt());
     m_clock.advanceSeconds(60);
     Q_EMIT app->applicationStateChanged(Qt::ApplicationActive);
+    QVERIFY(lock->isLocked());
+}
+
+using Away = AppLock::Away;
+Q_DECLARE_METATYPE(AppLock::Away)
+
+void TestAppLock::reasonsAwayMakeOneTrip_data()
+{
+    QTest::addColumn<Away>("first");
+    QTest::addColumn<Away>("second");
+    QTest::newRow("window closed, then another application") << Away::windowClosed << Away::inactive;
+    QTest::newRow("screen locked, then another application") << Away::screenLocked << Away::inactive;
+    QTest::newRow("asleep, then the screen locked") << Away::asleep << Away::screenLocked;
+}
+
+// The time away runs from the first reason to begin until the last one ends, however they
+// overlap; the lock is judged once, at that end.
+void TestAppLock::reasonsAwayMakeOneTrip()
+{
+    QFETCH(Away, first);
+    QFETCH(Away, second);
+    const auto lock = makeLock();
+    lock->setLocked(false);
+    lock->setApplicationState(Qt::ApplicationActive);
+    QVERIFY(!lock->isAway());
+
+    const QDateTime leftAt = m_clock.now();
+    lock->setAway(first, true);
+    QCOMPARE(lock->backgroundedAt(), std::optional<QDateTime>(leftAt));
+    m_clock.advanceSeconds(40);
+    lock->setAway(second, true);
+    lock->setAway(first, false);
+    QCOMPARE(lock->backgroundedAt(), std::optional<QDateTime>(leftAt));
+    QVERIFY(lock->isAway());
+    m_clock.advanceSeconds(20);
+    lock->setAway(second, false);
+    QVERIFY(!lock->isAway());
+    QVERIFY(!lock->backgroundedAt());
+    QVERIFY(lock->isLocked());
+}
+
+void TestAppLock::comingBackJudgesTheTimeAtOnce_data()
+{
+    QTest::addColumn<Away>("reason");
+    QTest::addColumn<int>("awaySeconds");
+    QTest::addColumn<bool>("focusGiven");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("window closed 61 s, the desktop gives the focus") << Away::windowClosed << 61 << true << true;
+    QTest::newRow("window closed 61 s, the desktop keeps the focus") << Away::windowClosed << 61 << false << true;
+    QTest::newRow("window closed 30 s") << Away::windowClosed << 30 << false << false;
+    // The user at the desktop again: the screen is unlocked, the computer awake.
+    QTest::newRow("screen locked 61 s, back by the tray") << Away::screenLocked << 61 << false << true;
+    QTest::newRow("asleep 61 s, back by a link") << Away::asleep << 61 << true << true;
+}
+
+// A route back to the window (the tray, a link, a later start, the hot key, a notification):
+// the lock is judged before the window shows a thing, whether or not the desktop lets the
+// window have the focus; without it, the time away starts again from there.
+void TestAppLock::comingBackJudgesTheTimeAtOnce()
+{
+    QFETCH(Away, reason);
+    QFETCH(int, awaySeconds);
+    QFETCH(bool, focusGiven);
+    QFETCH(bool, locked);
+    const auto lock = makeLock();
+    lock->setLocked(false);
+    lock->setApplicationState(Qt::ApplicationActive);
+    lock->setAway(reason, true);
+    lock->setApplicationState(Qt::ApplicationInactive);
+    m_clock.advanceSeconds(awaySeconds);
+
+    lock->cameBack();
+    QCOMPARE(lock->isLocked(), locked);
+    QCOMPARE(lock->isAway(), true);
+    QCOMPARE(lock->backgroundedAt(), std::optional<QDateTime>(m_clock.now()));
+    if (focusGiven) {
+        lock->setApplicationState(Qt::ApplicationActive);
+        QVERIFY(!lock->isAway());
+        QVERIFY(!lock->backgroundedAt());
+        QCOMPARE(lock->isLocked(), locked);
+        return;
+    }
+    // Seen unfocused for the whole delay after that: locked at the next return.
+    lock->setLocked(false);
+    m_clock.advanceSeconds(60);
+    lock->setApplicationState(Qt::ApplicationActive);
     QVERIFY(lock->isLocked());
 }
 

@@ -94,6 +94,7 @@
 //               also "key", join "name" and "role"), {"link"} or {"error"}
 //   type TEXT   each character of TEXT as a key press and release to the item with the focus:
 //               {"ok": true} or {"error"}
+//   clock advance SECONDS  moves the host's clock (every service's "now") on: {"ok": true}
 //   `state.settings` while the settings tab shows: every control's value and whether it is
 //               enabled, the cloud switch's subtitle, the account row's lines and buttons,
 //               whether the code sheet shows and the code entry's state.
@@ -215,6 +216,17 @@ void answer(const QJsonObject &object)
     std::fflush(stdout);
 }
 
+// The system's clock, moved on by `clock advance`: time away from the window passes at once,
+// for the lock and every service alike.
+class TestClock final : public Clock {
+public:
+    QDateTime now() const override { return Clock::system().now().addMSecs(m_offset); }
+    void advance(qint64 msecs) { m_offset += msecs; }
+
+private:
+    qint64 m_offset = 0;
+};
+
 // Seals the document in FILE with the vault's key (made when there is none) as the vault file.
 void writeSeed(const QString &seedPath, KeyStore &keys, const QString &vaultPath)
 {
@@ -289,8 +301,9 @@ class Host {
 public:
     Host(MainWindow &window, AppLock &lock, const FakeAuthenticator &authenticator, AppRouter &router, Toaster &toaster,
          SuggestionPanel &panel, VaultStore &store, GlobalHotKey &hotKey, CloudSync &sync, CloudAccount &account,
-         ClipboardWatcher &clipboardWatcher, UiHostAgentServices &agent, TeamService &teams)
+         ClipboardWatcher &clipboardWatcher, UiHostAgentServices &agent, TeamService &teams, TestClock &clock)
         : m_agent(agent)
+        , m_clock(clock)
         , m_window(window)
         , m_lock(lock)
         , m_authenticator(authenticator)
@@ -343,6 +356,8 @@ public:
             answer(hotKey(argument));
         else if (verb == QLatin1String("cloud"))
             m_cloud.command(argument);
+        else if (verb == QLatin1String("clock"))
+            answer(advanceClock(argument));
         else if (verb == QLatin1String("type"))
             answer(type(line.section(QLatin1Char(' '), 1)));
         else if (verb == QLatin1String("close")) {
@@ -361,6 +376,16 @@ public:
     bool keepsRunning() const { return m_keepRunning; }
 
 private:
+    QJsonObject advanceClock(const QString &argument)
+    {
+        bool ok = false;
+        const double seconds = argument.section(QLatin1Char(' '), 1).toDouble(&ok);
+        if (argument.section(QLatin1Char(' '), 0, 0) != QLatin1String("advance") || !ok || seconds < 0)
+            return {{QStringLiteral("error"), QStringLiteral("usage: clock advance SECONDS")}};
+        m_clock.advance(qint64(seconds * 1000));
+        return {{QStringLiteral("ok"), true}};
+    }
+
     QJsonObject hotKey(const QString &argument)
     {
         if (argument == QLatin1String("on"))
@@ -808,6 +833,7 @@ private:
     }
 
     UiHostAgentServices &m_agent;
+    TestClock &m_clock;
     MainWindow &m_window;
     AppLock &m_lock;
     const FakeAuthenticator &m_authenticator;
@@ -872,13 +898,14 @@ int main(int argc, char *argv[])
     Appearance::setShared(&appearance);
     LanguageSwitcher::shared().activate(AppLanguages::code(AppLanguages::current(defaults)));
 
+    TestClock clock;
     FileKeyStore keys(dataDir + QStringLiteral("/vault.key"));
-    VaultStore store(dataDir, keys, defaults, Clock::system());
+    VaultStore store(dataDir, keys, defaults, clock);
     if (parser.isSet(QStringLiteral("seed")))
         writeSeed(parser.value(QStringLiteral("seed")), keys, store.vaultFilePath());
     FakeAuthenticator authenticator;
     authenticator.setAnswer(approve == QLatin1String("allow"));
-    AppLock lock(defaults, Clock::system(), authenticator);
+    AppLock lock(defaults, clock, authenticator);
     // The shared toaster and clipboard: the window's QML shows and uses those.
     Toaster &toaster = Toaster::shared();
     AppRouter router(AppRouter::Services{toaster, Clipboard::shared(), lock, store, GuiMainWindowHost::shared(),
@@ -907,11 +934,11 @@ int main(int argc, char *argv[])
         qWarning("no password for the cloud server's login in the key store");
     ck::Container container(ck::makeBackend(cloudConfig), cloudConfig);
     CloudAccount account(container, keys, [&lock](QString reason) { return lock.authenticate(std::move(reason)); });
-    CloudSync sync(CloudSync::Collaborators{container, account, store, defaults, Clock::system(),
+    CloudSync sync(CloudSync::Collaborators{container, account, store, defaults, clock,
                                             [&lock] { return lock.isLocked(); },
                                             []() -> std::unique_ptr<OneShotTimer> { return std::make_unique<BootClockTimer>(); },
                                             dataDir, arguments});
-    TeamService teams(TeamService::Collaborators{container, store, defaults, Clock::system(),
+    TeamService teams(TeamService::Collaborators{container, store, defaults, clock,
                                                  [&sync](const QString &joined) { return sync.fetchJoined(joined); }, [&sync] { sync.requestSyncNow(); },
                                                  [&toaster](const QString &text, const QString &icon) { toaster.show(text, icon); },
                                                  &teamShareThumbnail});
@@ -930,9 +957,9 @@ int main(int argc, char *argv[])
     // dialog and the recording file manager; it moves into the Trash of the host's
     // XDG_DATA_HOME.
     BootClockTimer diskTimer;
-    DiskMonitor diskMonitor({defaults, Clock::system(), diskTimer, panel,
+    DiskMonitor diskMonitor({defaults, clock, diskTimer, panel,
                              [] { return DiskMonitor::readStorage(UiHostAgentServices::home()); }});
-    DiskCleaner diskCleaner({defaults, Clock::system(), store, agent.dialogs, agent.fileManager, toaster, diskMonitor,
+    DiskCleaner diskCleaner({defaults, clock, store, agent.dialogs, agent.fileManager, toaster, diskMonitor,
                              UiHostAgentServices::home()});
     DiskCleanupService cleanup(diskCleaner, agent.fileManager, defaults, nullptr);
     services.diskMonitor = &diskMonitor;
@@ -948,7 +975,7 @@ int main(int argc, char *argv[])
         if (!ok || port > 65535)
             fail(QStringLiteral("--browser-bridge takes a port"));
         browserBridge = std::make_unique<BrowserBridge>(
-            BrowserBridge::Services{defaults, Clock::system(), lock, store, panel, sounds, toaster},
+            BrowserBridge::Services{defaults, clock, lock, store, panel, sounds, toaster},
             std::make_unique<BootClockTimer>(), quint16(port));
         startup.setStep(Startup::Step::browserBridge, [bridge = browserBridge.get()] { bridge->start(); });
         services.browserBridge = browserBridge.get();
@@ -958,14 +985,14 @@ int main(int argc, char *argv[])
     FakeNotificationCenter scanNotifications;
     BootClockTimer scanTimer;
     BootClockTimer scanPause;
-    LeakScanner scanner(LeakScanner::Services{dataDir, UiHostAgentServices::home(), defaults, Clock::system(),
+    LeakScanner scanner(LeakScanner::Services{dataDir, UiHostAgentServices::home(), defaults, clock,
                                               agent.dialogs, scanTimer, scanPause, store, lock, panel,
                                               scanNotifications, sounds});
     services.scanner = &scanner;
     startup.setStep(Startup::Step::leakScanner, [&scanner] { scanner.startTimer(); });
     AppWindowHost windows(app, services);
     Host host(windows.mainWindow(), lock, authenticator, router, toaster, panel, store, hotKey, sync, account, clipboardWatcher,
-              agent, teams);
+              agent, teams, clock);
     // Once: a window opened again after `close` draws a first frame of its own.
     QObject::connect(&windows.mainWindow(), &MainWindow::firstFrame, &app, [ready = false]() mutable {
         if (std::exchange(ready, true))

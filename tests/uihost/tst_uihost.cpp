@@ -215,6 +215,46 @@ private Q_SLOTS:
         QCOMPARE(host.quit(), 0);
     }
 
+    // A window closed to the tray is the application in the background: back after the
+    // auto-lock time, by whichever route, the lock screen shows; back sooner, the vault does.
+    void closedWindowLocksOnItsReturn_data()
+    {
+        QTest::addColumn<int>("away");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("locked");
+        const QStringList link{QStringLiteral("rovudova://vault")};
+        QTest::newRow("61 s, back by a link") << 61 << link << true;
+        QTest::newRow("61 s, back by a second start") << 61 << QStringList() << true;
+        QTest::newRow("30 s, back by a link") << 30 << link << false;
+    }
+
+    void closedWindowLocksOnItsReturn()
+    {
+        QFETCH(int, away);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, locked);
+        UiHost host(m_x, {QStringLiteral("allow"), {{QStringLiteral("quickGuideSeen"), true}}, std::nullopt,
+                          {QStringLiteral("-noAutoUnlock")}});
+        QVERIFY(host.waitForReady());
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("screen")).toString() == QLatin1String("lock"); }));
+        QCOMPARE(host.ask(QStringLiteral("click unlockButton")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("screen")).toString() == QLatin1String("root"); }));
+
+        QCOMPARE(host.ask(QStringLiteral("close")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return !state.value(QLatin1String("window")).toBool(); }));
+        QCOMPARE(host.ask(QStringLiteral("clock advance %1").arg(away)).value(QLatin1String("ok")).toBool(), true);
+        QCOMPARE(host.runApplication(m_x, arguments), 0);
+        const QString screen = locked ? QStringLiteral("lock") : QStringLiteral("root");
+        QVERIFY(host.waitFor([&](const QJsonObject &state) {
+            return state.value(QLatin1String("window")).toBool() && state.value(QLatin1String("screen")).toString() == screen;
+        }));
+        const QJsonObject state = host.ask(QStringLiteral("state"));
+        QCOMPARE(state.value(QLatin1String("locked")).toBool(), locked);
+        // Only the unlock at the start asked for a proof: the lock screen waits for the user.
+        QCOMPARE(state.value(QLatin1String("authentications")).toArray().size(), 1);
+        QCOMPARE(host.quit(), 0);
+    }
+
     // The install step puts the entry in place and registers the scheme: xdg-open hands a link
     // to the running instance, and each action of the entry has its effect.
     void installedEntry()
