@@ -915,10 +915,6 @@
         <translation>%@ wants to use %@ %@</translation>
     </message>
     <message>
-        <source>%@ muốn dùng %@ qua lệnh cy</source>
-        <translation>%@ wants to use %@ through the cy command</translation>
-    </message>
-    <message>
         <source>%@ muốn kết nối Rovudova</source>
         <translation>%@ wants to connect to Rovudova</translation>
     </message>
@@ -2882,6 +2878,50 @@ Don&apos;t have Rovudova yet? %@</translation>
     <message>
         <source>Lưu nhanh mới sẽ mở khi bạn lưu hoặc đóng bản đang nhập</source>
         <translation>The new quick save opens once you save or close the one you are typing</translation>
+    </message>
+    <message>
+        <source>Lệnh</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>Lệnh dài, đã cắt bớt %lld ký tự ở đây; lệnh chạy là lệnh đầy đủ.</source>
+        <translation>A long command: %lld characters are cut here; the whole command is what runs.</translation>
+    </message>
+    <message>
+        <source>Thư mục</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Yêu cầu</source>
+        <translation>Request</translation>
+    </message>
+    <message>
+        <source>để chạy một lệnh qua cy run</source>
+        <translation>to run a command through cy run</translation>
+    </message>
+    <message>
+        <source>qua cy env</source>
+        <translation>through cy env</translation>
+    </message>
+    <message>
+        <source>Giá trị sẽ được in ra đầu ra chuẩn (stdout) của cy env: chương trình hay tệp nào nhận đầu ra đó sẽ thấy chúng.</source>
+        <translation>The values will be printed to the standard output (stdout) of cy env: whatever program or file receives that output will see them.</translation>
+    </message>
+    <message>
+        <source>qua lệnh cy</source>
+        <translation>through the cy command</translation>
+    </message>
+    <message>
+        <source>Giá trị được trao thẳng cho %@.</source>
+        <translation>The values are handed directly to %@.</translation>
+    </message>
+    <message>
+        <source>Tài khoản “%@” chưa có mật khẩu dùng được, nên Rovudova không xác nhận được bạn. Đặt mật khẩu bằng lệnh passwd trong terminal (nếu không được: sudo passwd %@), rồi thử lại.</source>
+        <translation>The account “%@” has no usable password, so Rovudova cannot confirm it is you. Set one with the command passwd in a terminal (if that is refused: sudo passwd %@), then try again.</translation>
+    </message>
+    <message>
+        <source>%@ (giá trị cũ)</source>
+        <translation>%@ (old value)</translation>
     </message>
 </context>
 <context>

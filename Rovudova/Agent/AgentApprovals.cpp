@@ -3,6 +3,7 @@
 #include "AgentBridge.h"
 
 #include "AppLock.h"
+#include "ApprovalDetails.h"
 #include "Clock.h"
 #include "CyProtocol.h"
 #include "Localization.h"
@@ -99,8 +100,10 @@ QCoro::Task<QString> AgentBridge::handleCommand(QString line, Caller caller)
         }
     }
 
-    // A local, not a temporary inside the co_await: g++ 12 mishandles those.
-    Purpose purpose{std::nullopt, {}};
+    // What cy will do with the values, as its command line says. A local, not a temporary
+    // inside the co_await: g++ 12 mishandles those.
+    ApprovalDetails::CyUse use = ApprovalDetails::cyUse(caller.cyArguments, caller.name);
+    Purpose purpose{std::nullopt, std::move(use.reason), std::move(use.details)};
     if (!co_await authorize(std::move(secrets), caller, std::move(purpose)))
         co_return refusedReply();
     if (getOne && pairs.size() == 1)
@@ -108,9 +111,10 @@ QCoro::Task<QString> AgentBridge::handleCommand(QString line, Caller caller)
     co_return ok(variableList(pairs));
 }
 
-QCoro::Task<bool> AgentBridge::approve(QList<Secret> secrets, Caller caller, QString reason, QString scope)
+QCoro::Task<bool> AgentBridge::approve(QList<Secret> secrets, Caller caller, QString reason, QString scope,
+                                       QList<AuthRequest::Detail> details)
 {
-    Purpose purpose{std::move(scope), std::move(reason)};
+    Purpose purpose{std::move(scope), std::move(reason), std::move(details)};
     co_return co_await authorize(std::move(secrets), std::move(caller), std::move(purpose));
 }
 
@@ -147,14 +151,12 @@ QCoro::Task<bool> AgentBridge::authorize(QList<Secret> secrets, Caller caller, P
         AppLock &lock = m_services.lock;
         const QStringList pendingNames = envNames(pending);
         const QString names = pendingNames.join(QStringLiteral(", "));
-        const QString prompt = purpose.scope
-                                   ? Tr::text("%@ muốn dùng %@ %@", caller.name, names, purpose.reason)
-                                   : Tr::text("%@ muốn dùng %@ qua lệnh cy", caller.name, names);
+        AuthRequest prompt{Tr::text("%@ muốn dùng %@ %@", caller.name, names, purpose.reason), purpose.details};
         // Nobody can confirm on a computer that cannot authenticate its user: refused.
         bool granted = false;
         if (lock.canAuthenticate()) {
             Q_EMIT approvalRequested(caller.name, pendingNames);
-            granted = co_await lock.authenticate(prompt);
+            granted = co_await lock.authenticate(std::move(prompt));
         }
         if (!granted) {
             QString label = Tr::tr("Bạn đã từ chối");

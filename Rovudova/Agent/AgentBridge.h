@@ -2,6 +2,7 @@
 
 #include "AgentAccess.h"
 #include "AgentCaller.h"
+#include "Authenticator.h"
 #include "Secret.h"
 
 #include <QCoroTask>
@@ -117,8 +118,10 @@ public:
     QStringList listLines(const Secret &secret) const;
 
     // The approval of the MCP tools: true when the use of every secret is granted. Grants are
-    // remembered per caller, scope and key; `reason` ends the prompt ("qua MCP (chạy lệnh)").
-    QCoro::Task<bool> approve(QList<Secret> secrets, Caller caller, QString reason, QString scope);
+    // remembered per caller, scope and key; `reason` ends the prompt's sentence ("qua MCP
+    // (chạy lệnh)") and `details` say under it what will be allowed (ApprovalDetails).
+    QCoro::Task<bool> approve(QList<Secret> secrets, Caller caller, QString reason, QString scope,
+                              QList<AuthRequest::Detail> details = {});
     // Writes one access-log entry, newest first; the log keeps the newest 100.
     void record(const QString &name, bool allowed, const std::optional<Caller> &caller, const QString &reason);
     // Remembered grants: key → the instant until which it holds (an instant equal to now
@@ -179,7 +182,9 @@ private:
     // The grants of both kinds: the cy protocol's (no scope) and the MCP tools' (a scope).
     struct Purpose {
         std::optional<QString> scope;
+        // The end of the prompt's sentence, and its lines.
         QString reason;
+        QList<AuthRequest::Detail> details;
     };
     QString grantKey(const Caller &caller, const Purpose &purpose, const Secret &secret) const;
     QCoro::Task<bool> authorize(QList<Secret> secrets, Caller caller, Purpose purpose);

@@ -24,12 +24,15 @@ AgentCaller AgentCaller::identify(qint64 pid, const ProcessTable &processes)
 {
     if (pid <= 0)
         return unknown();
+    QStringList cyArguments;
+    if (const std::optional<QString> peer = processes.executablePath(pid); peer && peer->section(QLatin1Char('/'), -1) == QLatin1String("cy"))
+        cyArguments = processes.arguments(pid).value_or(QStringList());
     std::optional<AgentCaller> first;
     for (int step = 0; pid > 1 && step < maxSteps; ++step) {
         const std::optional<QString> path = processes.executablePath(pid);
         if (!path)
             break;
-        AgentCaller caller{path->section(QLatin1Char('/'), -1), *path, pid, processes.startTime(pid)};
+        AgentCaller caller{path->section(QLatin1Char('/'), -1), *path, pid, processes.startTime(pid), cyArguments};
         if (!first)
             first = caller;
         if (!relayNames().contains(caller.name))

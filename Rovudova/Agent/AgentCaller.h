@@ -17,6 +17,10 @@ struct AgentCaller {
     qint64 pid = 0;
     // Clock ticks since boot; none when it could not be read.
     std::optional<quint64> startTime;
+    // The command line of the connection's own process when that is the cy tool (an
+    // executable named "cy"), so an approval can say what it will do ("cy run … -- npm test");
+    // empty for any other program.
+    QStringList cyArguments;
 
     // The caller of a connection whose process could not be identified. Its name is looked up
     // in the chosen language the first time it is needed and kept for the rest of the run.
@@ -35,7 +39,7 @@ struct AgentCaller {
 
     // The nearest process, from `pid` up through its parents, whose executable is not a
     // relay; the peer itself when every process looked at is one; unknown() when the peer's
-    // executable cannot be read.
+    // executable cannot be read. With the peer's command line when the peer is cy.
     static AgentCaller identify(qint64 pid, const ProcessTable &processes);
 
     friend bool operator==(const AgentCaller &, const AgentCaller &) = default;

@@ -3,6 +3,7 @@
 #include "MCPServer.h"
 
 #include "AgentBridge.h"
+#include "ApprovalDetails.h"
 #include "HttpTool.h"
 #include "Localization.h"
 #include "MCP.h"
@@ -85,7 +86,8 @@ QCoro::Task<QByteArray> MCPServer::http(AgentCaller caller, QJsonObject argument
     const QString host = named.host(QUrl::FullyEncoded);
     if (!keys.secrets.isEmpty()) {
         const QString reason = Tr::text("để gọi %@", host);
-        const bool granted = co_await m_services.bridge.approve(keys.secrets, caller, reason, host);
+        QList<AuthRequest::Detail> details{ApprovalDetails::request(method, host)};
+        const bool granted = co_await m_services.bridge.approve(keys.secrets, caller, reason, host, std::move(details));
         if (!granted) {
             co_return MCP::toolErrorLine(id, QStringLiteral("The user declined to use %1 for %2.")
                                                  .arg(names.join(QStringLiteral(", ")), host));

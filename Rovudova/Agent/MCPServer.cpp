@@ -2,6 +2,7 @@
 
 #include "AgentBridge.h"
 #include "AppLock.h"
+#include "ApprovalDetails.h"
 #include "Clock.h"
 #include "CyProtocol.h"
 #include "Localization.h"
@@ -123,7 +124,12 @@ QCoro::Task<QByteArray> MCPServer::run(std::shared_ptr<MCPSession> session, Agen
             id, QStringLiteral("No key named %1 in Rovudova. Ask the user to add it (env name %1).").arg(*keys.missing));
     }
 
-    const bool granted = co_await m_services.bridge.approve(keys.secrets, caller, Tr::tr("qua MCP (chạy lệnh)"), QString());
+    const QJsonValue cwd = arguments.value(QLatin1String("cwd"));
+    const QString folder = cwd.isString() ? cwd.toString() : m_services.realHome;
+    // What the user approves is what runs, where it runs.
+    QList<AuthRequest::Detail> details{ApprovalDetails::command(command.toString()), ApprovalDetails::folder(folder)};
+    const bool granted =
+        co_await m_services.bridge.approve(keys.secrets, caller, Tr::tr("qua MCP (chạy lệnh)"), QString(), std::move(details));
     if (!granted)
         co_return MCP::toolErrorLine(
             id, QStringLiteral("The user declined to provide %1.").arg(names->join(QStringLiteral(", "))));
@@ -134,12 +140,11 @@ QCoro::Task<QByteArray> MCPServer::run(std::shared_ptr<MCPSession> session, Agen
     QJsonObject env;
     for (const EnvPair &pair : CyProtocol::environment(keys.pairs))
         env.insert(pair.name, pair.value);
-    const QJsonValue cwd = arguments.value(QLatin1String("cwd"));
     // Built member by member: g++ 12 cannot keep an initializer list in a coroutine frame.
     QJsonObject payload;
     payload.insert(QStringLiteral("env"), env);
     payload.insert(QStringLiteral("command"), command);
-    payload.insert(QStringLiteral("cwd"), cwd.isString() ? cwd.toString() : m_services.realHome);
+    payload.insert(QStringLiteral("cwd"), folder);
     payload.insert(QStringLiteral("timeout"), timeout);
     // Should the vault be locked (and unloaded) before the answer comes, the stored values of
     // now still hide what the command printed.

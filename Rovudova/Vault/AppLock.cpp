@@ -121,11 +121,17 @@ QCoro::Task<> AppLock::unlock()
 
 QCoro::Task<bool> AppLock::authenticate(QString reason)
 {
+    AuthRequest request{std::move(reason), {}};
+    co_return co_await authenticate(std::move(request));
+}
+
+QCoro::Task<bool> AppLock::authenticate(AuthRequest request)
+{
     if (!m_authenticator.canAuthenticate()) {
         qCWarning(lcVault) << "the user cannot be authenticated on this computer: refused";
         co_return false;
     }
-    co_return co_await m_authenticator.authenticate(std::move(reason));
+    co_return co_await m_authenticator.authenticate(std::move(request));
 }
 
 bool AppLock::canAuthenticate() const

@@ -8,6 +8,7 @@
 #include <optional>
 
 class Authenticator;
+struct AuthRequest;
 class Clock;
 class QGuiApplication;
 class UserDefaults;
@@ -80,6 +81,8 @@ public:
     // True only when the user proved who they are. When the computer cannot authenticate its
     // user at all, false at once and nobody is asked: nothing opens without a proof.
     QCoro::Task<bool> authenticate(QString reason);
+    // The same, with the lines that say what will be allowed under the reason.
+    QCoro::Task<bool> authenticate(AuthRequest request);
     // Whether the computer can authenticate its user. Callers that hand a value to another
     // program refuse without a prompt when this is false.
     Q_INVOKABLE bool canAuthenticate() const;

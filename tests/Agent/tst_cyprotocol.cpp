@@ -29,6 +29,7 @@ Exposure activeExposure(const Secret &secret)
 } // namespace
 
 Q_DECLARE_METATYPE(AgentCaller)
+Q_DECLARE_METATYPE(QList<AuthRequest::Detail>)
 
 class TestCyProtocol : public QObject {
     Q_OBJECT
@@ -420,6 +421,66 @@ private Q_SLOTS:
             QCOMPARE(caller.startTime, processes.startTime(caller.pid));
             QVERIFY(caller.isIdentified());
         }
+    }
+
+    void cyCommandLineOfThePeer()
+    {
+        // Through a shell to the agent: the caller is the agent, with cy's command line.
+        FakeProcessTable processes;
+        processes.add(100, QStringLiteral("/home/an/.local/bin/cy"), 101);
+        processes.add(101, QStringLiteral("/bin/bash"), 102);
+        processes.add(102, QStringLiteral("/opt/agent/claude"), 1);
+        const QStringList line{QStringLiteral("cy"), QStringLiteral("run"), QStringLiteral("K"), QStringLiteral("--"),
+                               QStringLiteral("npm"), QStringLiteral("test")};
+        processes.setArguments(100, line);
+        processes.setArguments(102, {QStringLiteral("claude")});
+        const AgentCaller caller = AgentCaller::identify(100, processes);
+        QCOMPARE(caller.name, QStringLiteral("claude"));
+        QCOMPARE(caller.cyArguments, line);
+        // Another program on the socket says nothing of what it runs.
+        QVERIFY(AgentCaller::identify(102, processes).cyArguments.isEmpty());
+    }
+
+    void approvalSaysWhatItAllows_data()
+    {
+        QTest::addColumn<QStringList>("cyArguments");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QList<AuthRequest::Detail>>("details");
+        const QString longCommand = QStringLiteral("echo ") + QString(300, QLatin1Char('x'));
+        QTest::newRow("cy run: the command line, quoted as a shell reads it")
+            << QStringList{"cy", "run", "KEY_A", "--", "sh", "-c", "echo \"$KEY_A\" | wc -c", "it's"}
+            << QStringLiteral("claude muốn dùng KEY_A để chạy một lệnh qua cy run")
+            << QList<AuthRequest::Detail>{{QStringLiteral("Lệnh"), QStringLiteral("sh -c 'echo \"$KEY_A\" | wc -c' 'it'\\''s'"), true, {}}};
+        QTest::newRow("cy run, a long command: cut after 200 characters")
+            << QStringList{"cy", "run", "KEY_A", "--", "sh", "-c", longCommand}
+            << QStringLiteral("claude muốn dùng KEY_A để chạy một lệnh qua cy run")
+            << QList<AuthRequest::Detail>{{QStringLiteral("Lệnh"), (QStringLiteral("sh -c '") + longCommand).left(200) + QStringLiteral("…"), true,
+                                           QStringLiteral("Lệnh dài, đã cắt bớt 113 ký tự ở đây; lệnh chạy là lệnh đầy đủ.")}};
+        QTest::newRow("cy env: the values are printed")
+            << QStringList{"cy", "env", "KEY_A"} << QStringLiteral("claude muốn dùng KEY_A qua cy env")
+            << QList<AuthRequest::Detail>{{QString(), QStringLiteral("Giá trị sẽ được in ra đầu ra chuẩn (stdout) của cy env: chương trình hay "
+                                                                     "tệp nào nhận đầu ra đó sẽ thấy chúng."), false, {}}};
+        QTest::newRow("another program speaks the protocol: the values go to it")
+            << QStringList() << QStringLiteral("claude muốn dùng KEY_A qua lệnh cy")
+            << QList<AuthRequest::Detail>{{QString(), QStringLiteral("Giá trị được trao thẳng cho claude."), false, {}}};
+        QTest::newRow("cy run without a command")
+            << QStringList{"cy", "run", "KEY_A"} << QStringLiteral("claude muốn dùng KEY_A qua lệnh cy")
+            << QList<AuthRequest::Detail>{{QString(), QStringLiteral("Giá trị được trao thẳng cho claude."), false, {}}};
+    }
+
+    void approvalSaysWhatItAllows()
+    {
+        QFETCH(QStringList, cyArguments);
+        QFETCH(QString, reason);
+        QFETCH(QList<AuthRequest::Detail>, details);
+        BridgeFixture f;
+        f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
+        AgentCaller caller = claude;
+        caller.cyArguments = cyArguments;
+        QCOMPARE(f.command(QStringLiteral("GETM KEY_A"), caller), ok(QStringLiteral("KEY_A=") + b64(QStringLiteral("a"))));
+        QCOMPARE(f.authenticator.requests().size(), 1);
+        QCOMPARE(f.authenticator.requests().first().reason, reason);
+        QCOMPARE(f.authenticator.requests().first().details, details);
     }
 
     void identifyStopsAtSelfParentAndBadIds()

@@ -134,6 +134,9 @@ private Q_SLOTS:
         // One approval for the host, naming each secret once.
         QCOMPARE(f->authenticator.reasons(),
                  QStringList{QStringLiteral("claude muốn dùng OPENAI_API_KEY, AWS_ACCESS_KEY_ID để gọi %1").arg(host)});
+        // It says the method and the host.
+        QCOMPARE(f->authenticator.requests().first().details,
+                 (QList<AuthRequest::Detail>{{QStringLiteral("Yêu cầu"), QStringLiteral("POST ") + host, true, {}}}));
         QCOMPARE(f->bridge->log().size(), 2);
         QCOMPARE(f->bridge->log().first().reason, QStringLiteral("Đã cấp · ") + host);
     }

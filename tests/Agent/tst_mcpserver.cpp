@@ -251,6 +251,10 @@ private Q_SLOTS:
         QCOMPARE(run[u"timeout"].toInt(), timeout);
         QCOMPARE(run[u"cwd"].toString(), cwd);
         answer(run, {{"exit", 0}});
+        // The approval said what runs, and where.
+        QCOMPARE(f->authenticator.requests().last().details,
+                 (QList<AuthRequest::Detail>{{QStringLiteral("Lệnh"), QStringLiteral("true"), true, {}},
+                                             {QStringLiteral("Thư mục"), cwd, true, {}}}));
     }
 
     void replyTexts_data()

@@ -32,6 +32,28 @@ private Q_SLOTS:
         QVERIFY(!table.parentOf(-1));
         // A process id that no process has.
         QVERIFY(!table.executablePath(0x3fffffff));
+        // The command line, each argument as it was given.
+        QCOMPARE(table.arguments(::getpid()), std::optional<QStringList>(QCoreApplication::arguments()));
+        QVERIFY(!table.arguments(0x3fffffff));
+        QVERIFY(!table.arguments(0));
+    }
+
+    void argumentsFromCmdline_data()
+    {
+        QTest::addColumn<QByteArray>("cmdline");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("each ended by a NUL") << QByteArray("cy\0run\0K\0--\0sh\0-c\0echo a b\0", 27)
+                                             << QStringList{"cy", "run", "K", "--", "sh", "-c", "echo a b"};
+        QTest::newRow("an empty argument") << QByteArray("cy\0\0x\0", 6) << QStringList{"cy", "", "x"};
+        QTest::newRow("the last without its NUL") << QByteArray("cy\0env", 6) << QStringList{"cy", "env"};
+        QTest::newRow("not UTF-8") << QByteArray("cy\0\xff\0", 5) << QStringList{"cy", QString(QChar::ReplacementCharacter)};
+    }
+
+    void argumentsFromCmdline()
+    {
+        QFETCH(QByteArray, cmdline);
+        QFETCH(QStringList, arguments);
+        QCOMPARE(ProcFsProcessTable::argumentsFromCmdline(cmdline), arguments);
     }
 
     void parentFromStat_data()

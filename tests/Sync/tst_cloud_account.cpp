@@ -58,7 +58,7 @@ struct Device {
         container = std::make_unique<Container>(std::move(backend), std::move(config));
         account = std::make_unique<CloudAccount>(
             *container, keyStore ? *keyStore : keys,
-            [this](QString reason) { return authenticator.authenticate(std::move(reason)); }, login);
+            [this](QString reason) { return authenticator.authenticate(AuthRequest{std::move(reason), {}}); }, login);
     }
     ~Device()
     {
@@ -647,7 +647,7 @@ private Q_SLOTS:
             FakeKeyStore keys;
             keys.items.insert(item, keyFile.readAll());
             FakeAuthenticator authenticator;
-            CloudAccount app(container, keys, [&](QString reason) { return authenticator.authenticate(std::move(reason)); }, me);
+            CloudAccount app(container, keys, [&](QString reason) { return authenticator.authenticate(AuthRequest{std::move(reason), {}}); }, me);
             QVERIFY(wait(finished(app.ensureAccount())));
             key = app.cloudKey();
             QVERIFY(key);

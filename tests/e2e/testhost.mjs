@@ -1,9 +1,9 @@
 // The test host and cy-mcp as the end-to-end tests start them.
 //
-// CY_MCP and ROVUDOVA_TESTHOST name the two programs (set by CTest).
+// CY_MCP, CY and ROVUDOVA_TESTHOST name the programs (set by CTest).
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -14,17 +14,26 @@ import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js'
 export const cyMcp = process.env.CY_MCP;
 const testHost = process.env.ROVUDOVA_TESTHOST;
 
+export const cy = process.env.CY;
+
 // Starts the test host on a fresh vault seeded with `secrets`; resolves once it listens.
-// `asked` collects the host's "asked: <caller>: <keys>" lines as they come.
-export async function startHost(approve, secrets) {
+// `asked` collects the host's "asked: <caller>: <keys>" lines as they come, `prompts` the
+// approvals' questions (parsed "prompt: " lines) when `more` holds "--prompts". `settings`,
+// when given, is written as the host's settings file first.
+export async function startHost(approve, secrets, more = [], settings = null) {
     const folder = mkdtempSync(join(tmpdir(), 'mcp-e2e-'));
+    if (settings) {
+        mkdirSync(join(folder, 'data'));
+        writeFileSync(join(folder, 'data', 'settings.json'), JSON.stringify(settings));
+    }
     const seed = join(folder, 'seed.json');
     writeFileSync(seed, JSON.stringify(secrets));
     const socket = join(folder, 'cy.sock');
     const host = spawn(testHost, ['--data-dir', join(folder, 'data'), '--socket', socket, '--approve', approve,
-        '--seed', seed], { stdio: ['pipe', 'pipe', 'inherit'] });
+        '--seed', seed, ...more], { stdio: ['pipe', 'pipe', 'inherit'] });
     const ended = new Promise((resolve) => host.once('exit', resolve));
     const asked = [];
+    const prompts = [];
     await new Promise((resolve, reject) => {
         const lines = createInterface({ input: host.stdout });
         lines.on('line', (line) => {
@@ -32,12 +41,15 @@ export async function startHost(approve, secrets) {
                 resolve();
             else if (line.startsWith('asked: '))
                 asked.push(line);
+            else if (line.startsWith('prompt: '))
+                prompts.push(JSON.parse(line.slice('prompt: '.length)));
         });
         host.once('exit', (code) => reject(new Error(`the test host ended with ${code} before it was ready`)));
     });
     return {
         socket,
         asked,
+        prompts,
         async stop() {
             host.stdin.end();
             await ended;

@@ -18,7 +18,9 @@
 // their time-out). It then prints "request: <method> <path> <origin> <host>" for every request
 // the bridge reads, "card: <kind>" for every card shown and "toast: <text>" for every toast.
 // --locked starts with the application locked; the lines "lock" and "unlock" on standard input
-// switch it. Built for tests only, never installed.
+// switch it. --prompts prints "prompt: " and the JSON of every approval's question
+// ({"reason", "details": [{"label", "text", "code", "note"}]}) before it is answered. Built for
+// tests only, never installed.
 
 #include "AgentBridge.h"
 #include "AppLock.h"
@@ -191,6 +193,7 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("pair"), QStringLiteral("allow or deny pairings"), QStringLiteral("ANSWER")});
     parser.addOption({QStringLiteral("cards"), QStringLiteral("accept or later"), QStringLiteral("ANSWER")});
     parser.addOption({QStringLiteral("locked"), QStringLiteral("start locked")});
+    parser.addOption({QStringLiteral("prompts"), QStringLiteral("print every approval's question")});
     QStringList arguments = app.arguments();
     const std::optional<quint16> browserPort = takeBrowserBridgePort(arguments);
     parser.process(arguments);
@@ -217,6 +220,16 @@ int main(int argc, char *argv[])
     FileKeyStore keys(dataDir + QStringLiteral("/vault.key"));
     FakeAuthenticator authenticator;
     authenticator.setAnswer(approve == QLatin1String("allow"));
+    if (parser.isSet(QStringLiteral("prompts"))) {
+        authenticator.onRequest = [](const AuthRequest &request) {
+            QJsonArray details;
+            for (const AuthRequest::Detail &detail : request.details)
+                details.append(QJsonObject{{QStringLiteral("label"), detail.label}, {QStringLiteral("text"), detail.text},
+                                           {QStringLiteral("code"), detail.code}, {QStringLiteral("note"), detail.note}});
+            const QJsonObject prompt{{QStringLiteral("reason"), request.reason}, {QStringLiteral("details"), details}};
+            printLine(QStringLiteral("prompt: ") + QString::fromUtf8(QJsonDocument(prompt).toJson(QJsonDocument::Compact)));
+        };
+    }
     AppLock lock(defaults, Clock::system(), authenticator);
     lock.setLocked(false);
     VaultStore store(dataDir, keys, defaults, Clock::system());

@@ -14,9 +14,10 @@
 
 #include <vector>
 
-PamAuthenticator::PamAuthenticator(PromptPresenter &presenter, QString service)
+PamAuthenticator::PamAuthenticator(PromptPresenter &presenter, QString service, PamConversation::AccountStatus accountStatus)
     : m_presenter(presenter)
     , m_service(service.toUtf8())
+    , m_accountStatus(std::move(accountStatus))
 {
 }
 
@@ -58,18 +59,18 @@ bool PamAuthenticator::canAuthenticate() const
     return status == PAM_SUCCESS;
 }
 
-QCoro::Task<bool> PamAuthenticator::authenticate(QString reason)
+QCoro::Task<bool> PamAuthenticator::authenticate(AuthRequest request)
 {
     const QString userName = currentUserName();
     if (userName.isEmpty())
         co_return false;
     // Deleted through the event loop: finished() may be what a prompt's own handler set off.
-    auto *conversation = new PamConversation(reason, userName);
+    auto *conversation = new PamConversation(request, userName);
     if (!m_presenter.present(conversation->prompt())) {
         conversation->deleteLater();
         co_return false;
     }
-    conversation->start(m_service, userName.toLocal8Bit(), maxAttempts);
+    conversation->start(m_service, userName.toLocal8Bit(), maxAttempts, m_accountStatus);
     const bool approved = co_await qCoro(conversation, &PamConversation::finished);
     m_presenter.dismiss(conversation->prompt());
     conversation->deleteLater();

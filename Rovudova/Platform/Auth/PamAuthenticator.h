@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Authenticator.h"
+#include "PamConversation.h"
 
 #include <QString>
 
@@ -10,14 +11,17 @@ class PromptPresenter;
 // its "other" stack when the system has no file for it). The PAM transaction runs on a worker
 // thread; each question it asks is shown in a prompt on the main thread and answered from
 // there, so the main thread never waits. A wrong password may be tried again, up to
-// `maxAttempts` times in one prompt.
+// `maxAttempts` times in one prompt; an account without a password is told so, and how to set
+// one, instead of hearing "wrong password".
 class PamAuthenticator final : public Authenticator {
 public:
     static constexpr const char *defaultService = "rovudova";
     static constexpr int maxAttempts = 3;
 
-    // `presenter` shows the prompts and must outlive every authentication.
-    explicit PamAuthenticator(PromptPresenter &presenter, QString service = QString::fromLatin1(defaultService));
+    // `presenter` shows the prompts and must outlive every authentication; `accountStatus`
+    // says whether the account has a password at all (tests give their own answer).
+    explicit PamAuthenticator(PromptPresenter &presenter, QString service = QString::fromLatin1(defaultService),
+                              PamConversation::AccountStatus accountStatus = &AccountPassword::readStatus);
 
     // The application's authenticator, with its windowed prompt.
     static PamAuthenticator &shared();
@@ -32,9 +36,10 @@ public:
     // True only when PAM accepted the user and the user took part: a stack that says yes
     // without ever talking to the user (pam_permit and the like) does not count, nor does a
     // prompt the user cancelled.
-    QCoro::Task<bool> authenticate(QString reason) override;
+    QCoro::Task<bool> authenticate(AuthRequest request) override;
 
 private:
     PromptPresenter &m_presenter;
     QByteArray m_service;
+    PamConversation::AccountStatus m_accountStatus;
 };

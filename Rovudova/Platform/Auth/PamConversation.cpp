@@ -73,6 +73,12 @@ public:
         postLocked([](PamConversation &c) { c.attemptFailed(); });
     }
 
+    void accountHasNoPassword()
+    {
+        std::lock_guard lock(m_mutex);
+        postLocked([](PamConversation &c) { c.accountHasNoPassword(); });
+    }
+
     void finish(bool approved)
     {
         std::lock_guard lock(m_mutex);
@@ -227,12 +233,13 @@ bool transact(PamChannel *channel, const QByteArray &service, const QByteArray &
 
 } // namespace
 
-PamConversation::PamConversation(const QString &reason, const QString &userName, QObject *parent)
+PamConversation::PamConversation(const AuthRequest &request, const QString &userName, QObject *parent)
     : QObject(parent)
     , m_prompt(new PasswordPrompt(this))
     , m_channel(std::make_shared<PamChannel>(this))
 {
-    m_prompt->setReason(reason);
+    m_prompt->setReason(request.reason);
+    m_prompt->setDetails(request.details);
     m_prompt->setUserName(userName);
     connect(m_prompt, &PasswordPrompt::submitted, this, [this](const QString &answer) { m_channel->answer(answer); });
     connect(m_prompt, &PasswordPrompt::cancelledChanged, this, [this] {
@@ -246,7 +253,7 @@ PamConversation::~PamConversation()
     m_channel->detach();
 }
 
-void PamConversation::start(const QByteArray &service, const QByteArray &user, int maxAttempts)
+void PamConversation::start(const QByteArray &service, const QByteArray &user, int maxAttempts, AccountStatus accountStatus)
 {
     // PAM modules leave what they handled, the answer and lines of their own files, on the
     // stack and in the thread-local storage of the thread they run on. The transaction runs
@@ -254,7 +261,12 @@ void PamConversation::start(const QByteArray &service, const QByteArray &user, i
     // that: whoever learns the result finds no copy left behind. This outer thread merely
     // waits; it never sees the password.
     try {
-        std::thread([channel = m_channel, service, user, maxAttempts] {
+        std::thread([channel = m_channel, service, user, maxAttempts, accountStatus = std::move(accountStatus)] {
+            // Said before the first try; PAM still runs, for a stack that checks something else.
+            using AccountPassword::Status;
+            const Status status = accountStatus ? accountStatus(QString::fromLocal8Bit(user)) : Status::unknown;
+            if (status == Status::none || status == Status::locked)
+                channel->accountHasNoPassword();
             bool approved = false;
             if (!WipedStack::run([&] { approved = transact(channel.get(), service, user, maxAttempts); }))
                 qCWarning(lcAuth) << "No thread for the PAM transaction";
@@ -281,7 +293,20 @@ void PamConversation::tell(const QString &text, bool isError)
 
 void PamConversation::attemptFailed()
 {
-    m_prompt->showError(Tr::tr("Mật khẩu không đúng, hãy thử lại."));
+    m_prompt->showError(m_noPassword ? noPasswordMessage(m_prompt->userName()) : Tr::tr("Mật khẩu không đúng, hãy thử lại."));
+}
+
+void PamConversation::accountHasNoPassword()
+{
+    m_noPassword = true;
+    m_prompt->showError(noPasswordMessage(m_prompt->userName()));
+}
+
+QString PamConversation::noPasswordMessage(const QString &login)
+{
+    return Tr::text("Tài khoản “%@” chưa có mật khẩu dùng được, nên Rovudova không xác nhận được bạn. Đặt mật khẩu bằng "
+                    "lệnh passwd trong terminal (nếu không được: sudo passwd %@), rồi thử lại.",
+                    login, login);
 }
 
 void PamConversation::conclude(bool approved)

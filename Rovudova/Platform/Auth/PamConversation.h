@@ -1,9 +1,13 @@
 #pragma once
 
+#include "AccountPassword.h"
+#include "Authenticator.h"
+
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcAuth)
@@ -17,13 +21,21 @@ class PasswordPrompt;
 class PamConversation final : public QObject {
     Q_OBJECT
 public:
-    PamConversation(const QString &reason, const QString &userName, QObject *parent = nullptr);
+    PamConversation(const AuthRequest &request, const QString &userName, QObject *parent = nullptr);
     ~PamConversation() override;
 
     PasswordPrompt &prompt() { return *m_prompt; }
 
-    // Runs the transaction for `user` on a thread of its own.
-    void start(const QByteArray &service, const QByteArray &user, int maxAttempts);
+    // How an account's password is looked up (AccountPassword::readStatus); run off the main
+    // thread.
+    using AccountStatus = std::function<AccountPassword::Status(const QString &login)>;
+
+    // Runs the transaction for `user` on a thread of its own, after `accountStatus` said
+    // whether the account has a password at all.
+    void start(const QByteArray &service, const QByteArray &user, int maxAttempts, AccountStatus accountStatus = {});
+
+    // What the prompt says to an account without a usable password, instead of "wrong".
+    static QString noPasswordMessage(const QString &login);
 
 Q_SIGNALS:
     void finished(bool approved);
@@ -34,9 +46,12 @@ private:
     void ask(const QString &question, bool echo);
     void tell(const QString &text, bool isError);
     void attemptFailed();
+    void accountHasNoPassword();
     void conclude(bool approved);
 
     PasswordPrompt *m_prompt;
     std::shared_ptr<PamChannel> m_channel;
     bool m_done = false;
+    // The account has no password PAM could check: every try fails, and the prompt says why.
+    bool m_noPassword = false;
 };

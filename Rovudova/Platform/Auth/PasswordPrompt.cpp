@@ -17,6 +17,25 @@ void PasswordPrompt::setReason(const QString &reason)
     Q_EMIT reasonChanged();
 }
 
+QVariantList PasswordPrompt::details() const
+{
+    QVariantList out;
+    for (const AuthRequest::Detail &detail : m_details)
+        out.append(QVariantMap{{QStringLiteral("label"), detail.label},
+                               {QStringLiteral("text"), detail.text},
+                               {QStringLiteral("code"), detail.code},
+                               {QStringLiteral("note"), detail.note}});
+    return out;
+}
+
+void PasswordPrompt::setDetails(const QList<AuthRequest::Detail> &details)
+{
+    if (m_details == details)
+        return;
+    m_details = details;
+    Q_EMIT detailsChanged();
+}
+
 void PasswordPrompt::setUserName(const QString &userName)
 {
     if (m_userName == userName)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Authenticator.h"
+
 #include <QObject>
+#include <QVariantList>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,6 +15,9 @@ class PasswordPrompt : public QObject {
     QML_ELEMENT
     // Why the application asks ("Mở kho khoá Rovudova", or the agent's request).
     Q_PROPERTY(QString reason READ reason WRITE setReason NOTIFY reasonChanged)
+    // What will be allowed, line by line under the reason: {label, text, code, note} each
+    // (AuthRequest::Detail).
+    Q_PROPERTY(QVariantList details READ details NOTIFY detailsChanged)
     // The login whose password is asked for.
     Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY userNameChanged)
     // The system's question ("Password: "), empty until one comes.
@@ -32,6 +38,8 @@ public:
 
     QString reason() const { return m_reason; }
     void setReason(const QString &reason);
+    QVariantList details() const;
+    void setDetails(const QList<AuthRequest::Detail> &details);
     QString userName() const { return m_userName; }
     void setUserName(const QString &userName);
     QString question() const { return m_question; }
@@ -59,6 +67,7 @@ public:
 
 Q_SIGNALS:
     void reasonChanged();
+    void detailsChanged();
     void userNameChanged();
     void questionChanged();
     void answeringChanged();
@@ -73,6 +82,7 @@ private:
     void setAnswering(bool answering);
 
     QString m_reason;
+    QList<AuthRequest::Detail> m_details;
     QString m_userName;
     QString m_question;
     bool m_echo = false;

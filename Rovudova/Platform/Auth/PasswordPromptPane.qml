@@ -50,6 +50,60 @@ Pane {
             font: CYFont.appText(15, Font.Bold)
         }
 
+        // What will be allowed: the command and its folder, the request, where values go.
+        // Texts from outside (a command, a path): plain text, the command in the fixed-width face.
+        Repeater {
+            model: pane.prompt ? pane.prompt.details : []
+
+            ColumnLayout {
+                id: detail
+                required property var modelData
+                required property int index
+                objectName: "detail" + index
+                Layout.fillWidth: true
+                spacing: 3
+
+                CYText {
+                    visible: text.length > 0
+                    text: detail.modelData.label
+                    color: CYColor.inkSecondary
+                    font: CYFont.appText(12, Font.DemiBold)
+                }
+                Rectangle {
+                    visible: detail.modelData.code
+                    Layout.fillWidth: true
+                    implicitHeight: codeText.implicitHeight + 12
+                    radius: 8
+                    color: CYColor.softFill
+
+                    CYText {
+                        id: codeText
+                        objectName: "detailCode"
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        text: detail.modelData.text
+                        wrapMode: Text.WrapAnywhere
+                        font: CYFont.mono(13)
+                    }
+                }
+                CYText {
+                    objectName: "detailText"
+                    visible: !detail.modelData.code
+                    Layout.fillWidth: true
+                    text: detail.modelData.text
+                    wrapMode: Text.Wrap
+                }
+                CYText {
+                    visible: text.length > 0
+                    text: detail.modelData.note
+                    color: CYColor.inkSecondary
+                    font: CYFont.appText(12)
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
         RowLayout {
             Layout.fillWidth: true
             spacing: 6

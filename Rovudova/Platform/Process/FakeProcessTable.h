@@ -37,6 +37,14 @@ public:
         return found == m_processes.cend() ? std::nullopt : std::optional<quint64>(found->startTime);
     }
 
+    void setArguments(qint64 pid, QStringList arguments) { m_arguments.insert(pid, std::move(arguments)); }
+    std::optional<QStringList> arguments(qint64 pid) const override
+    {
+        const auto found = m_arguments.constFind(pid);
+        return found == m_arguments.cend() ? std::nullopt : std::optional<QStringList>(*found);
+    }
+
 private:
     QHash<qint64, Process> m_processes;
+    QHash<qint64, QStringList> m_arguments;
 };

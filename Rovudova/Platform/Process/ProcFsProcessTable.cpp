@@ -59,6 +59,35 @@ std::optional<quint64> statField(const QByteArray &stat, int number)
 
 } // namespace
 
+std::optional<QStringList> ProcFsProcessTable::arguments(qint64 pid) const
+{
+    if (pid <= 0)
+        return std::nullopt;
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    const QByteArray cmdline = file.read(64 * 1024);
+    // A process that has ended, or a kernel thread, has none.
+    if (cmdline.isEmpty())
+        return std::nullopt;
+    return argumentsFromCmdline(cmdline);
+}
+
+QStringList ProcFsProcessTable::argumentsFromCmdline(const QByteArray &cmdline)
+{
+    QStringList out;
+    qsizetype start = 0;
+    while (start < cmdline.size()) {
+        qsizetype end = cmdline.indexOf('\0', start);
+        if (end < 0)
+            end = cmdline.size();
+        // Arguments are bytes; they are shown to the user, so invalid UTF-8 becomes U+FFFD.
+        out.append(QString::fromUtf8(cmdline.mid(start, end - start)));
+        start = end + 1;
+    }
+    return out;
+}
+
 std::optional<qint64> ProcFsProcessTable::parentOf(qint64 pid) const
 {
     return parentFromStat(statOf(pid));

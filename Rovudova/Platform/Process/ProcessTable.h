@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,4 +20,8 @@ public:
     // the process id it names one process for as long as the system runs: an id is reused only
     // by a later process.
     virtual std::optional<quint64> startTime(qint64 pid) const = 0;
+    // The process's command line, its program first; none when the process is gone or its
+    // command line cannot be read. A process may rewrite its own: only trust it from a program
+    // that does not.
+    virtual std::optional<QStringList> arguments(qint64 pid) const = 0;
 };

@@ -8,15 +8,18 @@ void FakeAuthenticator::answer(bool approved)
         Q_EMIT m_waiting.takeFirst()->answered(approved);
 }
 
-QCoro::Task<bool> FakeAuthenticator::authenticate(QString reason)
+QCoro::Task<bool> FakeAuthenticator::authenticate(AuthRequest request)
 {
-    m_reasons.append(reason);
+    m_reasons.append(request.reason);
+    if (onRequest)
+        onRequest(request);
+    m_requests.append(std::move(request));
     if (m_answer)
         co_return *m_answer;
-    auto *request = new FakeAuthenticationRequest;
-    m_waiting.append(request);
-    const bool approved = co_await qCoro(request, &FakeAuthenticationRequest::answered);
+    auto *waiting = new FakeAuthenticationRequest;
+    m_waiting.append(waiting);
+    const bool approved = co_await qCoro(waiting, &FakeAuthenticationRequest::answered);
     // Resumed from inside the request's own signal.
-    request->deleteLater();
+    waiting->deleteLater();
     co_return approved;
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // One request held by FakeAuthenticator until the test answers it.
@@ -17,7 +18,7 @@ Q_SIGNALS:
 
 // An authenticator for tests only (it is built under tests/ and linked into test programs,
 // never into the application). It answers at once with a set answer, or holds each request
-// until the test answers it, and records the reasons it was asked with.
+// until the test answers it, and records what it was asked with.
 class FakeAuthenticator final : public Authenticator {
 public:
     void setAvailable(bool available) { m_available = available; }
@@ -27,14 +28,19 @@ public:
     void answer(bool approved);
 
     QStringList reasons() const { return m_reasons; }
+    // Every request in full, oldest first.
+    const QList<AuthRequest> &requests() const { return m_requests; }
+    // Told of every request as it comes, before it is answered.
+    std::function<void(const AuthRequest &)> onRequest;
     qsizetype waiting() const { return m_waiting.size(); }
 
     bool canAuthenticate() const override { return m_available; }
-    QCoro::Task<bool> authenticate(QString reason) override;
+    QCoro::Task<bool> authenticate(AuthRequest request) override;
 
 private:
     bool m_available = true;
     std::optional<bool> m_answer = true;
     QStringList m_reasons;
+    QList<AuthRequest> m_requests;
     QList<FakeAuthenticationRequest *> m_waiting;
 };

@@ -1,3 +1,4 @@
+#include "AccountPassword.h"
 #include "AppLock.h"
 #include "Async.h"
 #include "Clock.h"
@@ -8,6 +9,7 @@
 #include "UserDefaults.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QGuiApplication>
@@ -26,6 +28,8 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(AccountPassword::Status)
+
 // Real PAM, redirected by pam_wrapper (see CMakeLists.txt) to test stacks: "rovudova" checks
 // the password with pam_matrix, "rovudova-silent" approves without asking, "rovudova-echo"
 // shows a message and approves, and any other service has no stack at all.
@@ -33,6 +37,10 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString password = QStringLiteral("correct horse");
+// The stack of the test's PAM, and an account that has a password (whatever this machine's does).
+const QString service = QStringLiteral("rovudova");
+AuthRequest ask(const QString &reason) { return AuthRequest{reason, {}}; }
+const PamConversation::AccountStatus withPassword = [](const QString &) { return AccountPassword::Status::usable; };
 const QString cancelWord = QStringLiteral("<cancel>");
 
 // Answers each question like a user would, a moment after it appears, from a script; the
@@ -97,6 +105,11 @@ private Q_SLOTS:
     void stackThatNeverAsksIsRefused();
     void promptThatCannotBeShownRefuses();
     void noStackKeepsTheVaultShut();
+    void accountWithoutAPasswordIsToldSo_data();
+    void accountWithoutAPasswordIsToldSo();
+    void accountStatusFromPasswd_data();
+    void accountStatusFromPasswd();
+    void accountStatusOfThisAccount();
     void mainThreadRunsWhileTheUserThinks();
     void overlappingRequestsEachAskTheirOwn();
     void windowTakesThePassword();
@@ -153,9 +166,9 @@ void TestPamAuthenticator::answers()
     QFETCH(int, errors);
     ScriptedPresenter presenter;
     presenter.script = script;
-    PamAuthenticator authenticator(presenter);
+    PamAuthenticator authenticator(presenter, service, withPassword);
 
-    QCOMPARE(QCoro::waitFor(authenticator.authenticate(QStringLiteral("Mở kho khoá Rovudova"))), approved);
+    QCOMPARE(QCoro::waitFor(authenticator.authenticate(ask(QStringLiteral("Mở kho khoá Rovudova")))), approved);
     QCOMPARE(presenter.presented, 1);
     QCOMPARE(presenter.dismissed, 1);
     QCOMPARE(presenter.reason, QStringLiteral("Mở kho khoá Rovudova"));
@@ -182,9 +195,9 @@ void TestPamAuthenticator::stackThatNeverAsksIsRefused()
     QFETCH(QStringList, notices);
     ScriptedPresenter presenter;
     presenter.script = {password};
-    PamAuthenticator authenticator(presenter, service);
+    PamAuthenticator authenticator(presenter, service, withPassword);
     QVERIFY(authenticator.canAuthenticate());
-    QVERIFY(!QCoro::waitFor(authenticator.authenticate(QStringLiteral("Mở kho khoá Rovudova"))));
+    QVERIFY(!QCoro::waitFor(authenticator.authenticate(ask(QStringLiteral("Mở kho khoá Rovudova")))));
     QVERIFY(presenter.questions.isEmpty());
     QCOMPARE(presenter.notices, notices);
 }
@@ -194,8 +207,8 @@ void TestPamAuthenticator::promptThatCannotBeShownRefuses()
     ScriptedPresenter presenter;
     presenter.canShow = false;
     presenter.script = {password};
-    PamAuthenticator authenticator(presenter);
-    QVERIFY(!QCoro::waitFor(authenticator.authenticate(QStringLiteral("Mở kho khoá Rovudova"))));
+    PamAuthenticator authenticator(presenter, service, withPassword);
+    QVERIFY(!QCoro::waitFor(authenticator.authenticate(ask(QStringLiteral("Mở kho khoá Rovudova")))));
     QVERIFY(presenter.questions.isEmpty());
 }
 
@@ -206,7 +219,7 @@ void TestPamAuthenticator::noStackKeepsTheVaultShut()
     ManualClock clock;
     ScriptedPresenter presenter;
     presenter.script = {password};
-    PamAuthenticator authenticator(presenter, QStringLiteral("rovudova-unconfigured"));
+    PamAuthenticator authenticator(presenter, QStringLiteral("rovudova-unconfigured"), withPassword);
     AppLock lock(defaults, clock, authenticator);
     QVERIFY(lock.isLocked());
     QVERIFY(!lock.canAuthenticate());
@@ -216,19 +229,89 @@ void TestPamAuthenticator::noStackKeepsTheVaultShut()
     QCOMPARE(presenter.presented, 0);
 }
 
+void TestPamAuthenticator::accountWithoutAPasswordIsToldSo_data()
+{
+    QTest::addColumn<AccountPassword::Status>("status");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("no password") << AccountPassword::Status::none << true;
+    QTest::newRow("password locked") << AccountPassword::Status::locked << true;
+    QTest::newRow("a password") << AccountPassword::Status::usable << false;
+    QTest::newRow("passwd cannot say") << AccountPassword::Status::unknown << false;
+}
+
+// Every try of an account without a password fails: the prompt says so from the start, and
+// how to set one, never that the password was wrong.
+void TestPamAuthenticator::accountWithoutAPasswordIsToldSo()
+{
+    QFETCH(AccountPassword::Status, status);
+    QFETCH(bool, told);
+    ScriptedPresenter presenter;
+    presenter.script = {QString(), QStringLiteral("guess"), cancelWord};
+    QStringList asked;
+    PamAuthenticator authenticator(presenter, service, [&asked, status](const QString &login) {
+        asked.append(login);
+        return status;
+    });
+    QVERIFY(!QCoro::waitFor(authenticator.authenticate(ask(QStringLiteral("Mở kho khoá Rovudova")))));
+    QCOMPARE(asked, QStringList{PamAuthenticator::currentUserName()});
+    const QString login = PamAuthenticator::currentUserName();
+    const QString message = QStringLiteral("Tài khoản “%1” chưa có mật khẩu dùng được, nên Rovudova không xác nhận được bạn. "
+                                           "Đặt mật khẩu bằng lệnh passwd trong terminal (nếu không được: sudo passwd %1), "
+                                           "rồi thử lại.")
+                                .arg(login);
+    QVERIFY(!presenter.errors.isEmpty());
+    for (const QString &error : std::as_const(presenter.errors))
+        QCOMPARE(error, told ? message : QStringLiteral("Mật khẩu không đúng, hãy thử lại."));
+}
+
+void TestPamAuthenticator::accountStatusFromPasswd_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<AccountPassword::Status>("status");
+    QTest::newRow("a password") << QByteArray("lan P 2025-05-20 0 99999 7 -1\n") << AccountPassword::Status::usable;
+    QTest::newRow("none") << QByteArray("lan NP 2025-05-20 0 99999 7 -1\n") << AccountPassword::Status::none;
+    QTest::newRow("locked") << QByteArray("lan L 2025-05-20 0 99999 7 -1\n") << AccountPassword::Status::locked;
+    QTest::newRow("another account") << QByteArray("root NP 2025-05-20 0 99999 7 -1\n") << AccountPassword::Status::unknown;
+    QTest::newRow("another form") << QByteArray("passwd: permission denied\n") << AccountPassword::Status::unknown;
+    QTest::newRow("nothing") << QByteArray() << AccountPassword::Status::unknown;
+}
+
+void TestPamAuthenticator::accountStatusFromPasswd()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(AccountPassword::Status, status);
+    QCOMPARE(AccountPassword::parseStatus(output, QStringLiteral("lan")), status);
+}
+
+// What the real passwd says of this account, read as the conversation reads it.
+void TestPamAuthenticator::accountStatusOfThisAccount()
+{
+    QProcess passwd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LD_PRELOAD"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    passwd.setProcessEnvironment(env);
+    passwd.start(QStringLiteral("passwd"), {QStringLiteral("-S")});
+    QVERIFY(passwd.waitForFinished(10000));
+    const QString login = PamAuthenticator::currentUserName();
+    const AccountPassword::Status expected = AccountPassword::parseStatus(passwd.readAllStandardOutput(), login);
+    QVERIFY(expected != AccountPassword::Status::unknown);
+    QCOMPARE(AccountPassword::readStatus(login), expected);
+}
+
 void TestPamAuthenticator::mainThreadRunsWhileTheUserThinks()
 {
     ScriptedPresenter presenter;
     presenter.script = {password};
     presenter.thinkingTime = 200ms;
-    PamAuthenticator authenticator(presenter);
+    PamAuthenticator authenticator(presenter, service, withPassword);
     // The user takes a while to answer; the main thread keeps serving other work meanwhile.
     int ticks = 0;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
     ticker.start(5ms);
     std::optional<bool> result;
-    Async::start(recordAnswer(authenticator.authenticate(QStringLiteral("Mở kho khoá Rovudova")), &result));
+    Async::start(recordAnswer(authenticator.authenticate(ask(QStringLiteral("Mở kho khoá Rovudova"))), &result));
     QVERIFY(!result);
     QTRY_VERIFY(result.has_value());
     QVERIFY(*result);
@@ -247,11 +330,11 @@ void TestPamAuthenticator::overlappingRequestsEachAskTheirOwn()
         }
         void dismiss(PasswordPrompt &prompt) override { prompts.removeOne(&prompt); }
     } presenter;
-    PamAuthenticator authenticator(presenter);
+    PamAuthenticator authenticator(presenter, service, withPassword);
 
     std::optional<bool> first, second;
-    Async::start(recordAnswer(authenticator.authenticate(QStringLiteral("một")), &first));
-    Async::start(recordAnswer(authenticator.authenticate(QStringLiteral("hai")), &second));
+    Async::start(recordAnswer(authenticator.authenticate(ask(QStringLiteral("một"))), &first));
+    Async::start(recordAnswer(authenticator.authenticate(ask(QStringLiteral("hai"))), &second));
     QCOMPARE(presenter.prompts.size(), 2);
     PasswordPrompt *one = presenter.prompts.at(0);
     PasswordPrompt *two = presenter.prompts.at(1);
@@ -295,11 +378,11 @@ T *child(QQuickWindow *window, const char *name)
 // An authentication through the real window, under way from the start.
 struct WindowAuthentication {
     QmlPromptPresenter presenter;
-    PamAuthenticator authenticator{presenter};
+    PamAuthenticator authenticator{presenter, service, withPassword};
     std::optional<bool> result;
     WindowAuthentication()
     {
-        Async::start(recordAnswer(authenticator.authenticate(QStringLiteral("Mở kho khoá Rovudova")), &result));
+        Async::start(recordAnswer(authenticator.authenticate(ask(QStringLiteral("Mở kho khoá Rovudova"))), &result));
     }
 };
 
@@ -317,9 +400,9 @@ void waitForField(QQuickWindow *&window, QQuickItem *&field)
 void TestPamAuthenticator::windowTakesThePassword()
 {
     QmlPromptPresenter presenter;
-    PamAuthenticator authenticator(presenter);
+    PamAuthenticator authenticator(presenter, service, withPassword);
     std::optional<bool> result;
-    Async::start(recordAnswer(authenticator.authenticate(QStringLiteral("Mở kho khoá Rovudova")), &result));
+    Async::start(recordAnswer(authenticator.authenticate(ask(QStringLiteral("Mở kho khoá Rovudova"))), &result));
 
     QQuickWindow *window = nullptr;
     QTRY_VERIFY((window = promptWindow()));
