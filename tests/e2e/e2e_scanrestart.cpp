@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 QJsonObject partOf(const QJsonObject &state, const char *part)
@@ -59,17 +61,28 @@ private:
     // The history's one record opened, once its detail shows.
     static QJsonObject recordDetail(UiHost &host)
     {
+        const auto history = [&] { return partOf(host.ask(QStringLiteral("state")), "history"); };
+        if (history().isEmpty()
+            && !clickUntil(host, QStringLiteral("safety.historyButton"), [&] { return !history().isEmpty(); }))
+            return {};
         QJsonObject detail;
-        const bool shown = QTest::qWaitFor([&] {
-            if (partOf(host.ask(QStringLiteral("state")), "history").isEmpty())
-                host.ask(QStringLiteral("click safety.historyButton"));
-            else
-                host.ask(QStringLiteral("click safety.historyRow.0"));
-            QTest::qWait(300);
-            detail = partOf(host.ask(QStringLiteral("state")), "history").value(QLatin1String("detail")).toObject();
+        clickUntil(host, QStringLiteral("safety.historyRow.0"), [&] {
+            detail = history().value(QLatin1String("detail")).toObject();
             return !detail.isEmpty();
-        }, 15000);
-        return shown ? detail : QJsonObject();
+        });
+        return detail;
+    }
+
+    // Clicks NAME, then waits for what the click should bring; a click the sheet's opening took
+    // is given again.
+    static bool clickUntil(UiHost &host, const QString &name, const std::function<bool()> &done)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            host.ask(QStringLiteral("click ") + name);
+            if (QTest::qWaitFor(done, 3000))
+                return true;
+        }
+        return false;
     }
 
     static QStringList findings(const QJsonObject &detail)
