@@ -13,7 +13,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFuture>
+#include <QMutex>
 #include <QPromise>
+#include <QSqlDatabase>
 #include <QThread>
 #include <QUuid>
 
@@ -111,6 +113,21 @@ Q_SIGNALS:
 
 namespace {
 Container *s_shared = nullptr;
+
+// The containers that exist. The application object's destructor first runs the routines of
+// qAddPostRoutine, and QtSql closes every database connection in one of them, while the
+// containers it owns (and their store threads, which may be using a connection) are destroyed
+// only after. So their threads are stopped by a routine that runs before QtSql's: routines run
+// last added first, and ours is added once QtSql's exists.
+QMutex s_liveMutex;
+QList<Container *> s_live;
+} // namespace
+
+void Container::stopAll()
+{
+    QMutexLocker lock(&s_liveMutex);
+    for (Container *container : std::as_const(s_live))
+        container->stopStoreThread();
 }
 
 Container::Container(std::shared_ptr<CloudBackend> backend, ContainerConfig config, QObject *parent)
@@ -137,6 +154,16 @@ Container::Container(std::shared_ptr<CloudBackend> backend, ContainerConfig conf
         },
         Qt::DirectConnection);
     m_thread->start();
+    static const bool stopAllAdded = [] {
+        QSqlDatabase::drivers(); // adds QtSql's routine if it is not there yet
+        qAddPostRoutine(&Container::stopAll);
+        return true;
+    }();
+    Q_UNUSED(stopAllAdded);
+    {
+        QMutexLocker lock(&s_liveMutex);
+        s_live.append(this);
+    }
     if (m_backend) {
         QMetaObject::invokeMethod(
             m_worker,
@@ -152,12 +179,21 @@ Container::~Container()
 {
     if (s_shared == this)
         s_shared = nullptr;
+    {
+        QMutexLocker lock(&s_liveMutex);
+        s_live.removeOne(this);
+    }
+    stopStoreThread();
+    // Work still queued is dropped with the worker; its callers get OperationCancelled.
+    delete m_worker.data();
+}
+
+void Container::stopStoreThread()
+{
     // Calls still queued end as cancelled; the one running finishes.
     m_gone->store(true);
     m_thread->quit(); // the thread closes the backend as it finishes
     m_thread->wait();
-    // Work still queued is dropped with the worker; its callers get OperationCancelled.
-    delete m_worker.data();
 }
 
 Container &Container::forIdentifier(const QString &identifier)

@@ -153,6 +153,11 @@ private:
     // Runs `work` on the store thread with the backend and this device's ID.
     template <typename T>
     QCoro::Task<T> call(std::function<T(CloudBackend &, const QString &device)> work);
+    // Ends the store thread, which closes the backend as it finishes; queued calls end as
+    // cancelled. Called again, it does nothing.
+    void stopStoreThread();
+    // stopStoreThread() of every container, as the application object goes.
+    static void stopAll();
 
     ContainerConfig m_config;
     std::shared_ptr<CloudBackend> m_backend;
