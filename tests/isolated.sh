@@ -17,5 +17,18 @@ unset CY_SOCK
 export ROVUDOVA_TEST_RUNNER=1
 # Tests that need a session bus start their own; none may reach the developer's.
 unset DBUS_SESSION_BUS_ADDRESS
+# ROVUDOVA_TEST_PRELOAD goes into LD_PRELOAD of the test program alone, not of this script's
+# helpers. pam_wrapper, preloaded so, copies its stacks into a folder /tmp/pam.X, X one letter
+# that every process preloading it on the machine picks from the same few, and two picking at
+# the same moment may take one folder (and the loser removes it): so the test programs that
+# preload it run one at a time on the machine, whichever checkout they come from, under the
+# lock that ROVUDOVA_TEST_MACHINE_LOCK names.
+if [ -n "${ROVUDOVA_TEST_PRELOAD:-}" ]; then
+    set -- env LD_PRELOAD="$ROVUDOVA_TEST_PRELOAD" "$@"
+    unset ROVUDOVA_TEST_PRELOAD
+fi
+if [ -n "${ROVUDOVA_TEST_MACHINE_LOCK:-}" ]; then
+    set -- flock "/tmp/rovudova-test-$ROVUDOVA_TEST_MACHINE_LOCK.lock" "$@"
+fi
 "$@"
 exit $?
