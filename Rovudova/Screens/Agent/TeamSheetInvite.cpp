@@ -165,14 +165,18 @@ void TeamSheetModel::invite()
     m_inviting = true;
     m_error.clear();
     Q_EMIT changed();
-    Async::start(inviteTask(contact, *t));
+    // Started from the event loop: its answer never lands inside this call, however fast the
+    // store gives it (a store call that ended before it is awaited resumes at once). The role
+    // is the one picked now.
+    QMetaObject::invokeMethod(
+        this, [this, contact, team = *t, role = m_inviteRole] { Async::start(inviteTask(contact, team, role)); },
+        Qt::QueuedConnection);
 }
 
-QCoro::Task<> TeamSheetModel::inviteTask(QString contact, Team team)
+QCoro::Task<> TeamSheetModel::inviteTask(QString contact, Team team, InviteRole role)
 {
     const QPointer<TeamSheetModel> self(this);
     TeamService &teams = m_s.teams;
-    const InviteRole role = m_inviteRole;
     ck::SharePtr saved;
     QString failure;
     try {

@@ -236,7 +236,7 @@ public:
     QCoro::Task<> deleteOrLeaveTask(Team team);
     QCoro::Task<> renameTask(Team team, QString name);
     QCoro::Task<> openShareSheetTask(Team team);
-    QCoro::Task<> inviteTask(QString contact, Team team);
+    QCoro::Task<> inviteTask(QString contact, Team team, InviteRole role);
 
 Q_SIGNALS:
     void changed();

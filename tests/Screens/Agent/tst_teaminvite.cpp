@@ -200,6 +200,25 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!model->inviting(), 10000);
     }
 
+    // invite() returns with the invitation running and the error line empty, whenever its
+    // answer comes: a team service without a store fails before anything waits.
+    void inviteReturnsBeforeItsAnswer()
+    {
+        ck::Container offline(nullptr, ck::ContainerConfig{});
+        TeamService teams(TeamService::Collaborators{offline, m_anna->store(), *m_anna->vault.defaults, m_anna->vault.clock});
+        const TeamSheetModel::Services anna = m_f->services(*m_anna, [] { return std::make_unique<FakeOneShotTimer>(); });
+        TeamSheetModel model({anna.store, anna.router, anna.toaster, anna.clipboard, teams, anna.defaults, anna.makeTimer},
+                             m_team.id());
+        model.setContact(u"member@example.org"_s);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            model.invite();
+            QVERIFY(model.inviting());
+            QCOMPARE(model.error(), QString());
+            QTRY_VERIFY_WITH_TIMEOUT(!model.inviting(), 10000);
+            QVERIFY(!model.error().isEmpty());
+        }
+    }
+
     void lifetime()
     {
         auto model = sheet();
