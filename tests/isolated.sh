@@ -17,6 +17,12 @@ unset CY_SOCK
 export ROVUDOVA_TEST_RUNNER=1
 # Tests that need a session bus start their own; none may reach the developer's.
 unset DBUS_SESSION_BUS_ADDRESS
+# Nor the developer's desktop: a test that draws or uses the clipboard starts an X server of its
+# own (and a D-Bus library finds no display to start a bus on); xdg-open and xdg-mime take their
+# generic way, whatever desktop runs; Qt's look and scale are its own, not the developer's
+# preferences.
+unset DISPLAY WAYLAND_DISPLAY XAUTHORITY XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION BROWSER
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_QUICK_CONTROLS_STYLE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
 # ROVUDOVA_TEST_PRELOAD goes into LD_PRELOAD of the test program alone, not of this script's
 # helpers. pam_wrapper, preloaded so, copies its stacks into a folder /tmp/pam.X, X one letter
 # that every process preloading it on the machine picks from the same few, and two picking at
