@@ -17,7 +17,8 @@ public:
     QString dataDir() const { return dir.filePath(QStringLiteral("data")); }
     QString socketPath() const { return dir.filePath(QStringLiteral("cy.sock")); }
 
-    // Starts the host and waits for "ready"; false when it ended instead.
+    // Starts the host and waits for "ready"; false when it ended instead or never said it, which
+    // it explains on the test's output.
     bool start(const QString &approve, const QJsonArray &seed = {}, const QByteArray &settings = {},
                const QStringList &more = {})
     {
@@ -39,9 +40,33 @@ public:
             file.write(settings);
         }
         process.start(QStringLiteral(TESTHOST_PATH), arguments);
-        return QTest::qWaitFor([this] { return readOutput().contains("ready\n") || process.state() == QProcess::NotRunning; },
-                               20000)
-               && readOutput().contains("ready\n");
+        QTest::qWaitFor([this] { return readOutput().contains("ready\n") || process.state() == QProcess::NotRunning; }, 20000);
+        if (readOutput().contains("ready\n"))
+            return true;
+        explain(QStringLiteral("did not say \"ready\" within 20 s"));
+        return false;
+    }
+
+    // How the host is, for a failure's message: running, or how it ended.
+    QString status() const
+    {
+        if (process.state() != QProcess::NotRunning)
+            return QStringLiteral("it runs (pid %1)").arg(process.processId());
+        if (process.error() == QProcess::FailedToStart)
+            return QStringLiteral("it did not start: ") + process.errorString();
+        if (process.exitStatus() == QProcess::CrashExit)
+            return QStringLiteral("it crashed (signal %1)").arg(process.exitCode());
+        return QStringLiteral("it ended with status %1").arg(process.exitCode());
+    }
+
+    // Says on the test's output what went wrong with the host: how it is and the end of what it
+    // printed (its lines name callers and keys, never a value; its errors are in the output).
+    void explain(const QString &what)
+    {
+        qWarning().noquote() << QStringLiteral("rovudova-testhost ") + what + QStringLiteral("; ") + status()
+                                    + QStringLiteral("; the end of its output:\n")
+                                    + QString::fromUtf8(readOutput().right(2000));
+        m_explained = true;
     }
 
     QByteArray readOutput()
@@ -52,6 +77,8 @@ public:
 
     ~TestHost()
     {
+        if (QTest::currentTestFailed() && !m_explained && !process.program().isEmpty())
+            explain(QStringLiteral("ran while the test failed"));
         if (process.state() != QProcess::NotRunning) {
             // The end of its standard input ends the host.
             process.closeWriteChannel();
@@ -62,4 +89,5 @@ public:
 
 private:
     QByteArray m_out;
+    bool m_explained = false;
 };

@@ -46,19 +46,19 @@ if (process.argv[2] === 'client') {
         const host = await startHost('allow', [{ name: 'Grant', envName: 'GRANT_KEY', value: 'grant-value-0123456789' }]);
         try {
             assert.equal(await runWithKey(host.socket), granted);
-            await until(() => host.asked.length === 1);
+            await until(() => host.asked.length === 1, { what: 'the first approval', seen: () => JSON.stringify(host.asked) });
             assert.match(host.asked[0], /^asked: node[^:]*: GRANT_KEY$/);
 
             // A second program with the same executable is asked about, under the same name.
             assert.equal(await otherProgram(host.socket), granted);
-            await until(() => host.asked.length === 2);
+            await until(() => host.asked.length === 2, { what: 'the second approval', seen: () => JSON.stringify(host.asked) });
             assert.equal(host.asked[1], host.asked[0]);
 
             // The first program's next request, in a session of its own, asks nothing.
             assert.equal(await runWithKey(host.socket), granted);
             // A third program asks: had the request above asked, its line would come first.
             assert.equal(await otherProgram(host.socket), granted);
-            await until(() => host.asked.length >= 3);
+            await until(() => host.asked.length >= 3, { what: 'a third approval', seen: () => JSON.stringify(host.asked) });
             await new Promise((resolve) => setTimeout(resolve, 200));
             assert.equal(host.asked.length, 3);
         } finally {

@@ -71,12 +71,13 @@ export async function connect(socket) {
     return client;
 }
 
-// Resolves once `condition` holds; rejects after `timeout` milliseconds.
-export async function until(condition, timeout = 10000) {
+// Resolves once `condition` holds; rejects after `timeout` milliseconds with `what` it waited
+// for and what `seen()` gives then.
+export async function until(condition, { what, seen = () => '', timeout = 10000 }) {
     const start = Date.now();
     while (!condition()) {
         if (Date.now() - start > timeout)
-            throw new Error('timed out waiting');
+            throw new Error(`waited ${timeout / 1000} s for ${what}; seen instead: ${seen()}`);
         await new Promise((resolve) => setTimeout(resolve, 20));
     }
 }

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -20,7 +21,8 @@ struct CloudToolRun {
     QString output;
 };
 
-// `input` goes to its standard input (a password), never into the arguments.
+// `input` goes to its standard input (a password), never into the arguments. A run that did
+// not end well says so on the test's output (what the tool wrote to standard error is there).
 inline CloudToolRun cloudTool(const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess tool;
@@ -28,12 +30,20 @@ inline CloudToolRun cloudTool(const QStringList &arguments, const QByteArray &in
     tool.start(QStringLiteral(CLOUD_TOOL_PATH), arguments);
     tool.write(input);
     tool.closeWriteChannel();
+    // A server's connection string holds its password.
+    const QString command = QString(QStringLiteral("rovudova-cloud ") + arguments.join(QLatin1Char(' ')))
+                                .replace(QRegularExpression(QStringLiteral("password=\\S+")), QStringLiteral("password=…"));
     if (!tool.waitForFinished(30000)) {
+        qWarning().noquote() << command << "did not end within 30 s";
         tool.kill();
         tool.waitForFinished();
         return {};
     }
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, QString::fromUtf8(tool.readAllStandardOutput())};
+    const CloudToolRun run{tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+                           QString::fromUtf8(tool.readAllStandardOutput())};
+    if (run.exitCode != 0)
+        qWarning().noquote() << command << (run.exitCode < 0 ? QStringLiteral("crashed") : QStringLiteral("ended with status %1").arg(run.exitCode));
+    return run;
 }
 
 // A person (given and family name, e-mail) made on the store `store`: the user record name,
@@ -93,7 +103,6 @@ struct AnnaAndBao {
         bao = std::make_unique<UiHost>(x, signedInHostOptions(store, baoUser, theme, language));
         if (!bao->waitForReady())
             return false;
-        return QTest::qWaitFor([&] { return syncIdle(anna->ask(QStringLiteral("cloud"))); }, 20000)
-            && QTest::qWaitFor([&] { return syncIdle(bao->ask(QStringLiteral("cloud"))); }, 20000);
+        return anna->waitForAnswer(QStringLiteral("cloud"), syncIdle, 20000) && bao->waitForAnswer(QStringLiteral("cloud"), syncIdle, 20000);
     }
 };

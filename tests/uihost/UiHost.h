@@ -133,6 +133,7 @@ public:
         for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
             environment.insert(it.key(), it.value());
         m_process.setProcessEnvironment(environment);
+        m_captureLog = options.captureLog;
         m_process.setProcessChannelMode(options.captureLog ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(UIHOST_PATH), arguments);
     }
@@ -149,6 +150,10 @@ public:
 
     ~UiHost()
     {
+        // A test that failed while it drove this host (a wait that timed out, a check of an
+        // answer) shows what the host last said, unless a wait explained itself already.
+        if (QTest::currentTestFailed() && !m_explained)
+            explain(QStringLiteral("was last asked \"%1\" and answered: %2").arg(m_lastCommand, QString::fromUtf8(m_lastAnswer)));
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.closeWriteChannel();
@@ -158,7 +163,28 @@ public:
         }
     }
 
-    bool waitForReady() { return readLine() == "ready"; }
+    bool waitForReady()
+    {
+        m_lastCommand = QStringLiteral("(its start)");
+        const QByteArray line = readLine();
+        if (line == "ready")
+            return true;
+        if (!line.isEmpty())
+            explain(QStringLiteral("said \"%1\" instead of \"ready\"").arg(QString::fromUtf8(line)));
+        return false;
+    }
+
+    // How the host is, for a failure's message: running, or how it ended.
+    QString status() const
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            return QStringLiteral("it runs (pid %1)").arg(m_process.processId());
+        if (m_process.error() == QProcess::FailedToStart)
+            return QStringLiteral("it did not start: ") + m_process.errorString();
+        if (m_process.exitStatus() == QProcess::CrashExit)
+            return QStringLiteral("it crashed (signal %1)").arg(m_process.exitCode());
+        return QStringLiteral("it ended with status %1").arg(m_process.exitCode());
+    }
 
     // The host's own folder, and XDG_DATA_HOME for the application's later starts (the
     // "share" folder of an install into root()).
@@ -193,14 +219,45 @@ public:
 
     QJsonObject ask(const QString &command)
     {
+        m_lastCommand = command;
         m_process.write(command.toUtf8() + '\n');
-        return QJsonDocument::fromJson(readLine()).object();
+        const QByteArray line = readLine();
+        // The one answer that holds a secret (a recovery code) is never kept for a message.
+        m_lastAnswer = command.startsWith(QLatin1String("cloud make-code")) ? QByteArray("(not shown)") : line;
+        return QJsonDocument::fromJson(line).object();
     }
 
-    // Asks for the state until `condition` holds, or for at most 10 s.
-    bool waitFor(const std::function<bool(const QJsonObject &)> &condition)
+    // Asks for the state until `condition` holds, or for at most `timeout` ms.
+    bool waitFor(const std::function<bool(const QJsonObject &)> &condition, int timeout = 10000)
     {
-        return QTest::qWaitFor([&] { return condition(ask(QStringLiteral("state"))); }, 10000);
+        return waitForAnswer(QStringLiteral("state"), condition, timeout);
+    }
+
+    // Asks `command` until `condition` holds its answer, or for at most `timeout` ms; when it
+    // never does, says so with the last answer (the failing check's line tells which wait it was).
+    bool waitForAnswer(const QString &command, const std::function<bool(const QJsonObject &)> &condition, int timeout = 10000)
+    {
+        QJsonObject last;
+        if (QTest::qWaitFor([&] { return condition(last = ask(command)); }, timeout))
+            return true;
+        explain(QStringLiteral("never answered \"%1\" as the test waited for within %2 s; its last answer: %3")
+                    .arg(command)
+                    .arg(timeout / 1000)
+                    .arg(QString::fromUtf8(QJsonDocument(last).toJson(QJsonDocument::Compact))));
+        return false;
+    }
+
+    // Says on the test's output what went wrong with the host, with how it is and the tail of
+    // its log when the test keeps it (captureLog; otherwise its log is in the output already).
+    void explain(const QString &what)
+    {
+        QString message = QStringLiteral("rovudova-uihost ") + what + QStringLiteral("; ") + status();
+        if (m_captureLog) {
+            const QByteArray tail = log().right(4000);
+            message += QStringLiteral("; the end of its log:\n") + QString::fromUtf8(tail);
+        }
+        qWarning().noquote() << message;
+        m_explained = true;
     }
 
     // xdotool on the host's X server; true when it succeeded.
@@ -252,8 +309,7 @@ public:
                 return false;
             QTest::qWait(50);
         }
-        return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")})
-               && QTest::qWaitFor([&] { return ask(QStringLiteral("locate ") + name).value(QLatin1String("focused")).toBool(); }, 10000);
+        return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) && waitForFocus(name);
     }
 
     // Clicks into the item of that object name (as `locate` finds it), 20 pixels in and
@@ -270,7 +326,14 @@ public:
                       QStringLiteral("click"), QStringLiteral("1")}))
             return false;
         // The click reaches the application in its own time.
-        return QTest::qWaitFor([&] { return ask(QStringLiteral("locate ") + name).value(QLatin1String("focused")).toBool(); }, 10000);
+        return waitForFocus(name);
+    }
+
+    // Until the visible item of that object name has the focus.
+    bool waitForFocus(const QString &name)
+    {
+        return waitForAnswer(QStringLiteral("locate ") + name,
+                             [](const QJsonObject &item) { return item.value(QLatin1String("focused")).toBool(); });
     }
 
     int quit()
@@ -284,8 +347,11 @@ private:
     QByteArray readLine()
     {
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(30000))
+            if (!m_process.waitForReadyRead(30000)) {
+                explain(QStringLiteral("gave no answer to \"%1\"").arg(m_lastCommand)
+                        + (m_process.state() == QProcess::Running ? QStringLiteral(" within 30 s") : QString()));
                 return {};
+            }
         }
         return m_process.readLine().trimmed();
     }
@@ -295,6 +361,11 @@ private:
     QProcessEnvironment m_environment;
     QProcess m_process;
     QByteArray m_log;
+    bool m_captureLog = false;
+    // The last command asked and its answer, for a failure's message.
+    QString m_lastCommand;
+    QByteArray m_lastAnswer;
+    bool m_explained = false;
 };
 
 #ifdef UISHOTS_DIR
