@@ -13,8 +13,11 @@ export XDG_CACHE_HOME="$sandbox/cache"
 export XDG_RUNTIME_DIR="$sandbox/runtime"
 export TMPDIR="$sandbox"
 unset CY_SOCK
-# The application's own watchers that would act on the home (Downloads) stay still.
+# The application's own watchers that would act on the home (Downloads) stay still, and the
+# programs a test starts see a disk of 60 GB free of 250 GB, however full the machine's is (a
+# nearly full one would offer its card, a window of its own).
 export ROVUDOVA_TEST_RUNNER=1
+export ROVUDOVA_TEST_DISK="60000000000 250000000000"
 # Tests that need a session bus start their own; none may reach the developer's.
 unset DBUS_SESSION_BUS_ADDRESS
 # Nor the developer's desktop: a test that draws or uses the clipboard starts an X server of its

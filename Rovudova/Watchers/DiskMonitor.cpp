@@ -31,9 +31,25 @@ DiskMonitor &DiskMonitor::shared()
     // it wakes.
     static auto *timer = new BootClockTimer;
     static auto *monitor = new DiskMonitor({UserDefaults::shared(), Clock::system(), *timer, SuggestionPanel::shared(),
-                                            [] { return readStorage(Paths::realHome()); }},
+                                            storageOf(Paths::realHome())},
                                            QCoreApplication::instance());
     return *monitor;
+}
+
+DiskMonitor::StorageReader DiskMonitor::storageOf(const QString &folder)
+{
+    if (!qEnvironmentVariableIsSet(testDiskVariable))
+        return [folder] { return readStorage(folder); };
+    // A test's disk is the same however full the machine's is.
+    const QStringList sizes = qEnvironmentVariable(testDiskVariable).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool availableOk = false;
+    bool totalOk = false;
+    const qint64 available = sizes.value(0).toLongLong(&availableOk);
+    const qint64 total = sizes.value(1).toLongLong(&totalOk);
+    std::optional<DiskSpace> space;
+    if (sizes.size() == 2 && availableOk && totalOk && available >= 0 && total >= available)
+        space = DiskSpace{available, total};
+    return [space] { return space; };
 }
 
 std::optional<DiskSpace> DiskMonitor::readStorage(const QString &folder)

@@ -62,10 +62,17 @@ public:
 
     explicit DiskMonitor(Services services, QObject *parent = nullptr);
 
+    // Set by a test run (tests/isolated.sh): the disk the programs it starts see instead of any
+    // real one, "AVAILABLE TOTAL" in bytes.
+    static constexpr const char *testDiskVariable = "ROVUDOVA_TEST_DISK";
+
     // The application's monitor of the real home's file system, made on first use.
     static DiskMonitor &shared();
     // The sizes of the file system that holds `folder`, read through QStorageInfo.
     static std::optional<DiskSpace> readStorage(const QString &folder);
+    // What a monitor of `folder`'s file system reads: readStorage(folder), or in a test run the
+    // disk that testDiskVariable gives (none when it is no pair of sizes).
+    static StorageReader storageOf(const QString &folder);
 
     qint64 available() const { return m_space.available; }
     qint64 total() const { return m_space.total; }

@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QTimeZone>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -78,16 +77,10 @@ bool closeWindow(const QString &windowId)
 // The seeded vault: one key whose value was seen in an agent's history, the key in the key file.
 bool seedExposedVault()
 {
-    // A nearly full disk on the test machine would offer its card, a second window named after
-    // the application: today's card counts as offered already.
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    // The disk the application sees is the roomy one tests/isolated.sh gives, however full the
+    // test machine's is: no low-disk card, a second window named after the application.
     const QVariantMap settings{
-        {u"requireUnlock"_s, false},
-        {u"quickGuideSeen"_s, true},
-        {u"app.language"_s, u"vi"_s},
-        {u"theme"_s, u"light"_s},
-        {u"diskLowAlertedDay"_s,
-         double(QDateTime::currentDateTime().toTimeZone(zone).date().startOfDay(zone).toSecsSinceEpoch())}};
+        {u"requireUnlock"_s, false}, {u"quickGuideSeen"_s, true}, {u"app.language"_s, u"vi"_s}, {u"theme"_s, u"light"_s}};
     Secret secret;
     secret.id = QUuid::createUuid();
     secret.name = u"OpenAI production"_s;

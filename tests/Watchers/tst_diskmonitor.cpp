@@ -9,6 +9,7 @@
 #include "SuggestionPanel.h"
 #include "UserDefaults.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(DiskSpace)
+Q_DECLARE_METATYPE(std::optional<DiskSpace>)
 
 namespace {
 
@@ -248,6 +250,42 @@ private Q_SLOTS:
         QVERIFY(space->available >= 0);
         QVERIFY(space->available <= space->total);
         QVERIFY(!DiskMonitor::readStorage(QStringLiteral("/no/such/folder/anywhere")).has_value());
+    }
+
+    // A test run's disk replaces the file system's; one that is no pair of sizes reads as an
+    // unreadable file system. Without it, the folder's file system is read.
+    void aTestRunGivesItsOwnDisk_data()
+    {
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<std::optional<DiskSpace>>("read");
+        QTest::newRow("free and total") << QByteArray("60000000000 250000000000")
+                                        << std::optional<DiskSpace>(DiskSpace{60'000'000'000, 250'000'000'000});
+        QTest::newRow("a full disk") << QByteArray("0 250") << std::optional<DiskSpace>(DiskSpace{0, 250});
+        QTest::newRow("one size") << QByteArray("60000000000") << std::optional<DiskSpace>();
+        QTest::newRow("more free than there is") << QByteArray("251 250") << std::optional<DiskSpace>();
+        QTest::newRow("no number") << QByteArray("plenty 250") << std::optional<DiskSpace>();
+        QTest::newRow("negative") << QByteArray("-1 250") << std::optional<DiskSpace>();
+    }
+    void aTestRunGivesItsOwnDisk()
+    {
+        QFETCH(QByteArray, given);
+        QFETCH(std::optional<DiskSpace>, read);
+        const std::optional<QByteArray> before = qEnvironmentVariableIsSet(DiskMonitor::testDiskVariable)
+                                                     ? std::optional<QByteArray>(qgetenv(DiskMonitor::testDiskVariable))
+                                                     : std::nullopt;
+        const auto restore = qScopeGuard([&] {
+            if (before)
+                qputenv(DiskMonitor::testDiskVariable, *before);
+            else
+                qunsetenv(DiskMonitor::testDiskVariable);
+        });
+        qputenv(DiskMonitor::testDiskVariable, given);
+        QCOMPARE(DiskMonitor::storageOf(QDir::homePath())(), read);
+        qunsetenv(DiskMonitor::testDiskVariable);
+        // The free space may change between two reads; the size may not.
+        const std::optional<DiskSpace> real = DiskMonitor::storageOf(QDir::homePath())();
+        QVERIFY(real.has_value());
+        QCOMPARE(real->total, DiskMonitor::readStorage(QDir::homePath())->total);
     }
 };
 

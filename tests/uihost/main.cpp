@@ -953,12 +953,11 @@ int main(int argc, char *argv[])
     services.teams = &teams;
     UiHostAgentServices agent(dataDir, defaults, lock, store, toaster);
     startup.setStep(Startup::Step::agentBridge, [&agent] { agent.bridge.start(); });
-    // The disk of the throwaway home, and the cleaner working in it with the scripted folder
-    // dialog and the recording file manager; it moves into the Trash of the host's
-    // XDG_DATA_HOME.
+    // The disk of the throwaway home (the one tests/isolated.sh gives, as the application in a
+    // test sees it), and the cleaner working in it with the scripted folder dialog and the
+    // recording file manager; it moves into the Trash of the host's XDG_DATA_HOME.
     BootClockTimer diskTimer;
-    DiskMonitor diskMonitor({defaults, clock, diskTimer, panel,
-                             [] { return DiskMonitor::readStorage(UiHostAgentServices::home()); }});
+    DiskMonitor diskMonitor({defaults, clock, diskTimer, panel, DiskMonitor::storageOf(UiHostAgentServices::home())});
     DiskCleaner diskCleaner({defaults, clock, store, agent.dialogs, agent.fileManager, toaster, diskMonitor,
                              UiHostAgentServices::home()});
     DiskCleanupService cleanup(diskCleaner, agent.fileManager, defaults, nullptr);
