@@ -130,6 +130,8 @@ int main(int argc, char *argv[])
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
         if (!page.isEmpty() && it.key() != page)
             continue;
+        // Where it was, should a test's time run out.
+        std::fprintf(stderr, "rovudova-gallery: %s\n", qPrintable(it.key()));
         QQuickView view(&engine, nullptr);
         view.setResizeMode(QQuickView::SizeViewToRootObject);
         view.setSource(QUrl(QStringLiteral("qrc") + pageFolder + QLatin1Char('/') + it.value()));
