@@ -10,9 +10,22 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Turns the event loop until the guide's moment after a call made now has surely come: a
+// precise timer of twice its delay, started after the guide's, fires after it.
+bool waitPastTheGuidesMoment()
+{
+    bool past = false;
+    QTimer::singleShot(2 * RootViewModel::guideDelayMs, Qt::PreciseTimer, [&past] { past = true; });
+    return QTest::qWaitFor([&past] { return past; }, 10000);
+}
+
+} // namespace
 
 // The view models of the window's root and sidebar, driven without QML.
 class TestRootViewModel : public QObject {
@@ -196,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(request->text->toUtf8().size(), 72);
         QCOMPARE(shortFingerprint(*request->text), u"abf838dc73c642d0"_s);
         QVERIFY(!request->suggestion);
-        QTest::qWait(RootViewModel::guideDelayMs + 200);
+        QVERIFY(waitPastTheGuidesMoment());
         QCOMPARE(f.router.showGuide(), false);
     }
 
@@ -224,7 +237,7 @@ private Q_SLOTS:
         model->appear();
         QCOMPARE(f.router.showGuide(), false);
         model.reset();
-        QTest::qWait(RootViewModel::guideDelayMs + 200);
+        QVERIFY(waitPastTheGuidesMoment());
         QCOMPARE(f.router.showGuide(), asked);
         if (!asked)
             return;

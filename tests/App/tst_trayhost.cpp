@@ -194,13 +194,25 @@ private Q_SLOTS:
         QTest::qWait(1500);
         screenshot(u"tray-tooltip"_s);
 
-        // A click opens the menu under the icon.
+        // A click opens the menu under the icon: once the screen there is at rest (a window that
+        // just opened may still be drawing), the click changes it by far more than a tooltip or
+        // a blinking cursor would.
+        const QRect below(900, 32, 500, 400);
+        QImage before;
+        const auto openMenu = [&] {
+            before = screenshot(u"tray-before-click"_s);
+            const bool atRest = QTest::qWaitFor([&] {
+                const QImage next = screenshot(u"tray-before-click"_s);
+                const bool still = changedPixels(before, next, below) < 500;
+                before = next;
+                return still;
+            }, 10000);
+            xdotool({u"mousemove"_s, QString::number(icon.x()), QString::number(icon.y()), u"click"_s, u"1"_s});
+            return atRest && QTest::qWaitFor([&] { return changedPixels(before, screenshot(u"tray-menu"_s), below) > 5000; }, 10000);
+        };
         xdotool({u"mousemove"_s, u"700"_s, u"900"_s});
         QTest::qWait(800);
-        const QImage before = screenshot(u"tray-before-click"_s);
-        xdotool({u"mousemove"_s, QString::number(icon.x()), QString::number(icon.y()), u"click"_s, u"1"_s});
-        const QRect below(900, 32, 500, 400);
-        QVERIFY(QTest::qWaitFor([&] { return changedPixels(before, screenshot(u"tray-menu"_s), below) > 5000; }, 10000));
+        QVERIFY(openMenu());
         QTest::qWait(300);
         screenshot(u"tray-menu"_s);
         xdotool({u"key"_s, u"Escape"_s});
@@ -221,15 +233,14 @@ private Q_SLOTS:
         QCOMPARE(app.process.state(), QProcess::Running);
         QVERIFY(QFileInfo::exists(agentSocket()));
 
-        // "Mở Rovudova", the third entry, opens a new window.
-        xdotool({u"mousemove"_s, QString::number(icon.x()), QString::number(icon.y()), u"click"_s, u"1"_s});
-        QTest::qWait(700);
+        // "Mở Rovudova", the third entry, opens a new window; the keys go to the menu once it is
+        // drawn.
+        QVERIFY(openMenu());
         xdotool({u"key"_s, u"--delay"_s, u"80"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Return"_s});
         QVERIFY(QTest::qWaitFor([] { return !visibleWindows(u"^Rovudova$"_s).isEmpty(); }, 10000));
 
         // "Thoát Rovudova", the last entry, ends the application and removes the agent socket.
-        xdotool({u"mousemove"_s, QString::number(icon.x()), QString::number(icon.y()), u"click"_s, u"1"_s});
-        QTest::qWait(700);
+        QVERIFY(openMenu());
         xdotool({u"key"_s, u"--delay"_s, u"80"_s, u"Up"_s, u"Return"_s});
         QVERIFY(app.process.waitForFinished(20000));
         QCOMPARE(app.process.exitStatus(), QProcess::NormalExit);

@@ -3,6 +3,9 @@
 #include "HelperHarness.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -233,18 +236,29 @@ void TestCyMcpRelay::failedWriteToTheApplicationEndsTheSession()
 
 void TestCyMcpRelay::endOfInputWaitsForRunsInFlight()
 {
+    // The run says when it started and ends when the test lets it: the end of input comes while
+    // it is in flight, however slow the machine.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString started = dir.filePath(QStringLiteral("started"));
+    const QString release = dir.filePath(QStringLiteral("release"));
     HelperHarness h;
     QVERIFY(h.start());
-    h.sendRun({{"id", "slow"}, {"command", "sleep 1; print done"}});
-    QTest::qWait(100);
+    h.sendRun({{"id", "slow"},
+               {"command", QStringLiteral("touch '%1'; until [ -e '%2' ]; do sleep 0.05; done; print done").arg(started, release)}});
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 10000));
     h.helper.closeWriteChannel();
 
-    // While the drain waits, the application's lines still reach the agent.
+    // While the drain waits, the application's lines still reach the agent (a moment first, for
+    // the helper to take the end of its input).
     QTest::qWait(300);
     h.sendFromApp("{\"progress\":true}\n");
     QVERIFY(QTest::qWaitFor([&] { return h.stdoutLines().contains("{\"progress\":true}"); }, 5000));
     QVERIFY(!h.appEnded);
 
+    QFile releasing(release);
+    QVERIFY(releasing.open(QIODevice::WriteOnly));
+    releasing.close();
     const auto result = h.waitForResult("slow");
     QVERIFY(result);
     QCOMPARE(result->value("output").toString(), QStringLiteral("done\n"));
