@@ -1,13 +1,26 @@
 #include "Toaster.h"
 
+#include "BootClockTimer.h"
+
 #include <QCoreApplication>
-#include <QTimer>
 
 Toaster::Toaster(std::chrono::milliseconds lifetime, QObject *parent)
-    : QObject(parent)
-    , m_lifetime(lifetime)
+    : Toaster(std::make_unique<BootClockTimer>(), lifetime, parent)
 {
 }
+
+Toaster::Toaster(std::unique_ptr<OneShotTimer> timer, std::chrono::milliseconds lifetime, QObject *parent)
+    : QObject(parent)
+    , m_lifetime(lifetime)
+    , m_timer(std::move(timer))
+{
+    connect(m_timer.get(), &OneShotTimer::timeout, this, [this] {
+        m_current = {};
+        Q_EMIT currentChanged();
+    });
+}
+
+Toaster::~Toaster() = default;
 
 Toaster &Toaster::shared()
 {
@@ -17,16 +30,10 @@ Toaster &Toaster::shared()
 
 void Toaster::show(const QString &text, const QString &icon)
 {
-    const Toast toast{QUuid::createUuid(), text, icon};
-    m_current = toast;
+    m_current = Toast{QUuid::createUuid(), text, icon};
     Q_EMIT currentChanged();
-    // Timers are never cancelled: an expired timer whose toast was replaced finds another id.
-    QTimer::singleShot(m_lifetime, this, [this, id = toast.id] {
-        if (m_current.id == id) {
-            m_current = {};
-            Q_EMIT currentChanged();
-        }
-    });
+    // A replaced toast's lifetime no longer counts: the timer starts over for the new one.
+    m_timer->start(m_lifetime);
 }
 
 bool Toast::isDangerIcon(const QString &icon)

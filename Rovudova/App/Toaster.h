@@ -5,6 +5,9 @@
 #include <QUuid>
 
 #include <chrono>
+#include <memory>
+
+class OneShotTimer;
 
 // One toast: identity, the text as shown and a symbol name.
 struct Toast {
@@ -24,7 +27,8 @@ public:
 };
 
 // A transient message with an icon over the main window. One toast at a time: a newer one
-// replaces the older at once, and each disappears `lifetime` (2.4 s) after its own show().
+// replaces the older at once, and each disappears `lifetime` (2.4 s) after its own show(), on a
+// one-shot timer (a test's moves by hand).
 class Toaster final : public QObject {
     Q_OBJECT
     Q_PROPERTY(Toast current READ current NOTIFY currentChanged)
@@ -33,6 +37,8 @@ public:
     static constexpr std::chrono::milliseconds defaultLifetime{2400};
 
     explicit Toaster(std::chrono::milliseconds lifetime = defaultLifetime, QObject *parent = nullptr);
+    Toaster(std::unique_ptr<OneShotTimer> timer, std::chrono::milliseconds lifetime, QObject *parent = nullptr);
+    ~Toaster() override;
     static Toaster &shared();
 
     // `text` is shown as given (callers look it up in the chosen language); `icon` is a
@@ -51,5 +57,7 @@ Q_SIGNALS:
 
 private:
     std::chrono::milliseconds m_lifetime;
+    // The current toast's lifetime: started again by each show().
+    std::unique_ptr<OneShotTimer> m_timer;
     Toast m_current;
 };

@@ -1,6 +1,7 @@
 #include "Toaster.h"
 
-#include <QElapsedTimer>
+#include "FakeOneShotTimer.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -11,50 +12,57 @@ class TestToaster : public QObject {
 private Q_SLOTS:
     void showsAndHidesAfterItsLifetime();
     void newerToastReplacesAndKeepsItsOwnTimer();
+    void hidesOnItsOwnTimer();
     void dangerIcons_data();
     void dangerIcons();
 };
 
 void TestToaster::showsAndHidesAfterItsLifetime()
 {
-    Toaster toaster(200ms);
+    auto *timer = new FakeOneShotTimer;
+    Toaster toaster(std::unique_ptr<OneShotTimer>(timer), 200ms);
     QSignalSpy spy(&toaster, &Toaster::currentChanged);
     QVERIFY(!toaster.isShowing());
     toaster.show(QStringLiteral("Đã chép"), QStringLiteral("doc.on.doc"));
     QVERIFY(toaster.isShowing());
     QCOMPARE(toaster.current().text, QStringLiteral("Đã chép"));
     QCOMPARE(toaster.current().icon, QStringLiteral("doc.on.doc"));
-    QTest::qWait(100);
+    timer->advance(199ms);
     QVERIFY(toaster.isShowing());
-    QTRY_VERIFY_WITH_TIMEOUT(!toaster.isShowing(), 2000);
+    timer->advance(1ms);
+    QVERIFY(!toaster.isShowing());
     QCOMPARE(spy.count(), 2);
 }
 
 void TestToaster::newerToastReplacesAndKeepsItsOwnTimer()
 {
-    // The 2.4 s / 1 s case, scaled down: the second toast replaces the first at once and
-    // disappears a lifetime after its own call, not after the first one's. The margins are
-    // wide so a busy machine can't make the checks race the timers.
-    constexpr int lifetime = 1500;
-    Toaster toaster(std::chrono::milliseconds{lifetime});
-    QElapsedTimer clock;
-    clock.start();
+    // The second toast, 1 s after the first, replaces it at once and disappears a lifetime
+    // after its own call, not after the first one's.
+    auto *timer = new FakeOneShotTimer;
+    Toaster toaster(std::unique_ptr<OneShotTimer>(timer), Toaster::defaultLifetime);
     toaster.show(QStringLiteral("first"), QStringLiteral("lock.fill"));
     const QUuid first = toaster.current().id;
-    QTest::qWait(600);
-    const qint64 secondAt = clock.elapsed();
+    timer->advance(1000ms);
     toaster.show(QStringLiteral("second"), QStringLiteral("xmark.octagon.fill"));
     QCOMPARE(toaster.current().text, QStringLiteral("second"));
     QVERIFY(toaster.current().id != first);
 
     // Past the first toast's lifetime, the second is still there.
-    while (clock.elapsed() < lifetime + 150)
-        QTest::qWait(10);
-    if (clock.elapsed() < secondAt + lifetime)
-        QCOMPARE(toaster.current().text, QStringLiteral("second"));
+    timer->advance(Toaster::defaultLifetime - 1000ms);
+    QCOMPARE(toaster.current().text, QStringLiteral("second"));
+    timer->advance(1000ms - 1ms);
+    QVERIFY(toaster.isShowing());
+    timer->advance(1ms);
+    QVERIFY(!toaster.isShowing());
+}
 
-    QTRY_VERIFY_WITH_TIMEOUT(!toaster.isShowing(), 5000);
-    QVERIFY(clock.elapsed() >= secondAt + lifetime);
+// The application's toaster counts on a timer of its own.
+void TestToaster::hidesOnItsOwnTimer()
+{
+    Toaster toaster(50ms);
+    toaster.show(QStringLiteral("Đã chép"), QStringLiteral("doc.on.doc"));
+    QVERIFY(toaster.isShowing());
+    QTRY_VERIFY_WITH_TIMEOUT(!toaster.isShowing(), 10000);
 }
 
 void TestToaster::dangerIcons_data()
