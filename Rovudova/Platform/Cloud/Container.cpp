@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QMutex>
 #include <QPromise>
 #include <QSqlDatabase>
@@ -21,7 +22,7 @@
 
 #include <atomic>
 
-#include <QCoroFuture>
+#include <QCoroSignal>
 
 #ifndef ROVUDOVA_CLOUD_ENV
 #define ROVUDOVA_CLOUD_ENV "dev"
@@ -222,13 +223,13 @@ struct CallState {
 };
 
 // Takes nothing of the container after it resumes, so a container destroyed meanwhile is safe.
+// The caller resumes from its event loop, whenever the answer comes: never inside the call
+// that asked, even when the store answered before the answer was awaited.
 template <typename T>
 QCoro::Task<T> runOnStoreThread(QObject *worker, std::shared_ptr<const std::atomic<bool>> gone,
                                 std::shared_ptr<CloudBackend> backend, QString device,
                                 std::function<T(CloudBackend &, const QString &)> work)
 {
-    if (!backend)
-        throw CloudError(ErrorCode::ServiceUnavailable, QStringLiteral("no cloud backend"));
     auto state = std::make_shared<CallState<T>>();
     QFuture<void> done;
     {
@@ -236,8 +237,11 @@ QCoro::Task<T> runOnStoreThread(QObject *worker, std::shared_ptr<const std::atom
         auto promise = std::make_shared<QPromise<void>>();
         done = promise->future();
         promise->start();
-        const bool posted = worker
-            && QMetaObject::invokeMethod(
+        if (!backend) {
+            state->error = std::make_exception_ptr(CloudError(ErrorCode::ServiceUnavailable, QStringLiteral("no cloud backend")));
+            promise->finish();
+        } else if (worker) {
+            QMetaObject::invokeMethod(
                 worker,
                 [state, promise, gone, backend, device, work = std::move(work)] {
                     try {
@@ -252,10 +256,12 @@ QCoro::Task<T> runOnStoreThread(QObject *worker, std::shared_ptr<const std::atom
                     promise->finish();
                 },
                 Qt::QueuedConnection);
-        if (!posted)
-            throw CloudError(ErrorCode::OperationCancelled);
+        }
     }
-    co_await done;
+    // A watcher reports even a future finished already through the event loop.
+    QFutureWatcher<void> watcher;
+    watcher.setFuture(done);
+    co_await qCoro(&watcher, &QFutureWatcher<void>::finished);
     if (state->error)
         std::rethrow_exception(state->error);
     if (!state->value)
