@@ -23,7 +23,10 @@ function runCy(socket, args) {
 
 // The last question the host was asked, once the `count`-th has come.
 async function prompt(host, count) {
-    await until(() => host.prompts.length === count);
+    await until(() => host.prompts.length === count, {
+        what: `question ${count}`,
+        seen: () => `${host.prompts.length} questions: ${host.prompts.map((asked) => asked.reason).join(' | ')}`,
+    });
     return host.prompts[count - 1];
 }
 
