@@ -8,12 +8,10 @@
 // through the host's `state`, asked again as soon as it answers, so the figure includes the
 // last answer's own cost (a few milliseconds).
 
-#include "BenchChild.h"
 #include "BenchGoals.h"
-#include "VaultBenchDocument.h"
+#include "BenchUiHost.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 
 namespace {
 
@@ -30,38 +27,15 @@ using SteadyClock = std::chrono::steady_clock;
 double secondsSince(SteadyClock::time_point start) { return std::chrono::duration<double>(SteadyClock::now() - start).count(); }
 
 // A UI host over a vault of `count` keys, started locked; its folder goes with it.
-struct Host {
-    std::string folder = bench::makeTempFolder("bench-unlock");
-    bench::Child child;
-
+struct Host : bench::UiHost {
     explicit Host(int count)
+        : bench::UiHost("bench-unlock",
+                        {.keyCount = count,
+                         .settings = R"({"values": {"quickGuideSeen": {"type": "bool", "value": true}}})",
+                         .environment = {"QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software"},
+                         .applicationArguments = {"-noAutoUnlock"}})
     {
-        const std::string seed = folder + "/seed.json";
-        QFile file(QString::fromStdString(seed));
-        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(VaultBench::document(count).toJson()).toJson()) < 0)
-            std::abort();
-        file.close();
-        std::system(("mkdir -p '" + folder + "/config'").c_str());
-        std::ofstream(folder + "/config/settings.json") << R"({"values": {"quickGuideSeen": {"type": "bool", "value": true}}})";
-        child.start({UIHOST_PATH, "--data-dir", folder + "/data", "--config-dir", folder + "/config", "--approve", "allow",
-                     "--seed", seed, "--", "-noAutoUnlock"},
-                    {"QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software", "HOME=" + folder}, true);
-        if (child.readLine() != "ready")
-            std::abort();
     }
-    ~Host()
-    {
-        child.send("quit");
-        child.stop();
-        std::system(("rm -rf '" + folder + "'").c_str());
-    }
-
-    QJsonObject ask(const std::string &command)
-    {
-        child.send(command);
-        return QJsonDocument::fromJson(QByteArray::fromStdString(child.readLine())).object();
-    }
-    QJsonObject state() { return ask("state"); }
 
     static qsizetype rows(const QJsonObject &state)
     {

@@ -11,13 +11,11 @@
 // Qt Quick's default renderer, on the display the environment names). SOAK_TRACE=1 prints the
 // memory after every step of every round; SOAK_WRAP runs the host under a profiler.
 
-#include "BenchChild.h"
 #include "BenchGoals.h"
+#include "BenchUiHost.h"
 #include "LeakScanHome.h"
-#include "VaultBenchDocument.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,54 +48,31 @@ double pssMegabytes(pid_t pid)
     return double(kilobytes) / 1024;
 }
 
-struct Host {
-    std::string folder = bench::makeTempFolder("bench-soak");
-    std::string home = folder + "/home";
-    bench::Child child;
+struct Host : bench::UiHost {
+    Host() : bench::UiHost("bench-soak", start()) {}
 
-    Host()
+    static bench::UiHostStart start()
     {
-        // The scans' home, written once from a fixed seed.
-        LeakScanBench::Random random(20261218);
-        const std::vector<std::string> values = LeakScanBench::storedValues(random);
-        LeakScanBench::HomeWriter writer(QString::fromStdString(home), random, values);
-        LeakScanBench::writeHome(writer, 30);
-
-        QFile seed(QString::fromStdString(folder + "/seed.json"));
-        if (!seed.open(QIODevice::WriteOnly) || seed.write(QJsonDocument(VaultBench::document(keyCount).toJson()).toJson()) < 0)
-            std::abort();
-        seed.close();
-        std::system(("mkdir -p '" + folder + "/config'").c_str());
-        std::ofstream(folder + "/config/settings.json") << R"({"values": {"app.language": {"type": "text", "value": "vi"}, "quickGuideSeen": {"type": "bool", "value": true}}})";
-
-        std::vector<std::string> environment{"HOME=" + home};
+        bench::UiHostStart start{
+            .keyCount = keyCount,
+            .settings = R"({"values": {"app.language": {"type": "text", "value": "vi"}, "quickGuideSeen": {"type": "bool", "value": true}}})",
+            // The scans' home, written once from a fixed seed.
+            .prepareHome =
+                [](const std::string &home) {
+                    LeakScanBench::Random random(20261218);
+                    const std::vector<std::string> values = LeakScanBench::storedValues(random);
+                    LeakScanBench::HomeWriter writer(QString::fromStdString(home), random, values);
+                    LeakScanBench::writeHome(writer, 30);
+                },
+        };
         if (qEnvironmentVariable("SOAK_BACKEND") != QLatin1String("default"))
-            environment.insert(environment.end(), {"QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software"});
+            start.environment = {"QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software"};
         // SOAK_WRAP runs the host under a profiler ("heaptrack -o FILE"); the memory read is
         // then the profiler's process, not the host's.
-        std::vector<std::string> command;
         for (const QString &word : qEnvironmentVariable("SOAK_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            command.push_back(word.toStdString());
-        command.insert(command.end(), {UIHOST_PATH, "--data-dir", folder + "/data", "--config-dir", folder + "/config", "--approve",
-                                       "allow", "--seed", folder + "/seed.json"});
-        child.start(command, environment, true);
-        // A profiler may print before the host does.
-        while (child.readLine() != "ready") {
-        }
+            start.wrap.push_back(word.toStdString());
+        return start;
     }
-    ~Host()
-    {
-        child.send("quit");
-        child.stop();
-        std::system(("rm -rf '" + folder + "'").c_str());
-    }
-
-    QJsonObject ask(const std::string &command)
-    {
-        child.send(command);
-        return QJsonDocument::fromJson(QByteArray::fromStdString(child.readLine())).object();
-    }
-    QJsonObject state() { return ask("state"); }
 
     // Until `holds(state)`, asking again as soon as the host answers; false after a minute.
     template <typename Predicate>

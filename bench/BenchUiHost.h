@@ -1,0 +1,85 @@
+#pragma once
+
+// The UI test host driven from a benchmark: a throwaway folder of its own (data, config, the
+// seeded vault, and its HOME in "home"), started over a vault of `keyCount` generated keys, asked
+// one line at a time as the tests ask it; it quits and its folder goes when the benchmark lets
+// it go.
+
+#include "BenchChild.h"
+#include "VaultBenchDocument.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct UiHostStart {
+    int keyCount = 0;
+    // The settings file the host starts with (settings.json's text).
+    std::string settings;
+    // "NAME=value" entries added to the host's environment.
+    std::vector<std::string> environment;
+    // Words run in front of the host (a profiler), if any.
+    std::vector<std::string> wrap;
+    // The application's own arguments (after the host's "--").
+    std::vector<std::string> applicationArguments;
+    // Fills the host's home (the folder given) before the host starts.
+    std::function<void(const std::string &home)> prepareHome;
+};
+
+struct UiHost {
+    std::string folder;
+    std::string home = folder + "/home";
+    Child child;
+
+    UiHost(const std::string &prefix, const UiHostStart &start) : folder(makeTempFolder(prefix))
+    {
+        std::system(("mkdir -p '" + home + "' '" + folder + "/config'").c_str());
+        if (start.prepareHome)
+            start.prepareHome(home);
+        QFile seed(QString::fromStdString(folder + "/seed.json"));
+        if (!seed.open(QIODevice::WriteOnly) || seed.write(QJsonDocument(VaultBench::document(start.keyCount).toJson()).toJson()) < 0)
+            std::abort();
+        seed.close();
+        std::ofstream(folder + "/config/settings.json") << start.settings;
+        std::vector<std::string> command(start.wrap);
+        command.insert(command.end(), {UIHOST_PATH, "--data-dir", folder + "/data", "--config-dir", folder + "/config",
+                                       "--approve", "allow", "--seed", folder + "/seed.json"});
+        if (!start.applicationArguments.empty()) {
+            command.push_back("--");
+            command.insert(command.end(), start.applicationArguments.begin(), start.applicationArguments.end());
+        }
+        std::vector<std::string> environment(start.environment);
+        environment.push_back("HOME=" + home);
+        child.start(command, environment, true);
+        // A profiler in front may print before the host does; a host that ends first aborts
+        // the read.
+        while (child.readLine() != "ready") {
+        }
+    }
+    UiHost(const UiHost &) = delete;
+    UiHost &operator=(const UiHost &) = delete;
+    ~UiHost()
+    {
+        child.send("quit");
+        child.stop();
+        std::system(("rm -rf '" + folder + "'").c_str());
+    }
+
+    QJsonObject ask(const std::string &command)
+    {
+        child.send(command);
+        return QJsonDocument::fromJson(QByteArray::fromStdString(child.readLine())).object();
+    }
+    QJsonObject state() { return ask("state"); }
+};
+
+} // namespace bench
