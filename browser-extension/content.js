@@ -217,6 +217,8 @@
         locked: 'listLocked',
         unpaired: 'listUnpaired',
         notRunning: 'listNotRunning',
+        noHost: 'listNoHost',
+        notRovudova: 'listNotRovudova',
         denied: 'listDenied',
         notFound: 'listNotFound',
     };

@@ -23,6 +23,8 @@ function show(result) {
         slowDown: () => [text('stateSlowDown'), '', 'problem'],
         locked: () => [text('stateLocked'), text('stateLockedHelp'), 'problem'],
         notRunning: () => [text('stateNotRunning'), text('stateNotRunningHelp'), 'problem'],
+        noHost: () => [text('stateNoHost'), text('stateNoHostHelp'), 'problem'],
+        notRovudova: () => [text('stateNotRovudova'), text('stateNotRovudovaHelp'), 'problem'],
     };
     const [line, under, look] = (views[result.state] ?? (() => [text('stateFailed'), '', 'problem']))();
     stateLine.textContent = line;

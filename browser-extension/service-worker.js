@@ -1,5 +1,9 @@
 // The one part of the extension that talks to Rovudova: every request goes from here to the
-// application's bridge on 127.0.0.1:47811, with the token the user allowed.
+// application, with the token the user allowed. The browser carries it: it starts Rovudova's
+// relay program (native messaging, through the host manifest the application installed), which
+// hands the message to the application over a socket only the user's own programs reach, and
+// names this extension as the origin. Nothing goes over the network, so no other program,
+// whatever port it holds, gets a token, a login or a password, or decides what is filled.
 //
 // Pages never choose what they get. A content script only says what it wants for its own
 // frame ("lookup", "fill", "save"); the origin sent to the bridge (scheme, host and port) is
@@ -9,7 +13,7 @@
 // own pages. Passwords pass through here in memory on their way between the bridge and the
 // page; only the token is stored, and nothing is logged.
 
-const bridge = 'http://127.0.0.1:47811';
+const hostName = 'com.zureriziv.rovudova';
 
 // How long a request may take before the application counts as not answering. Pairing waits
 // for the user's answer (the application gives up after 90 s) and filling for the user's
@@ -26,7 +30,10 @@ const fillWait = 300_000;
 //   {state: 'busy'}       another pairing waits for the user (409)
 //   {state: 'slowDown'}   pairing was asked for too soon after the last time (429)
 //   {state: 'notFound'}   the item is not there for this site (404)
-//   {state: 'notRunning'} nothing answered: the application is not running
+//   {state: 'notRunning'} the relay found no application: it is not running, or does not answer
+//   {state: 'noHost'}     the browser cannot start the relay (no host manifest: the application
+//                         is not installed, or its browser extension is switched off)
+//   {state: 'notRovudova'} what listens in the application's place is not the user's Rovudova
 //   {state: 'failed'}     any other answer
 
 async function storedToken() {
@@ -64,30 +71,37 @@ const statusStates = new Map([
     [429, 'slowDown'],
 ]);
 
+// What the relay's failures mean: it could not reach the application, or what it reached
+// was not ours.
+const relayFailures = new Map([
+    ['not running', 'notRunning'],
+    ['no answer', 'notRunning'],
+    ['not rovudova', 'notRovudova'],
+]);
+
 async function post(path, body, timeout) {
-    let response;
+    let timer;
+    const timedOut = new Promise((resolve) => {
+        timer = setTimeout(() => resolve({ status: 0, error: 'no answer' }), timeout);
+    });
+    let reply;
     try {
-        response = await fetch(bridge + path, {
-            method: 'POST',
-            headers: { 'Content-Type': 'application/json' },
-            body: JSON.stringify(body),
-            cache: 'no-store',
-            credentials: 'omit',
-            redirect: 'error',
-            signal: AbortSignal.timeout(timeout),
-        });
+        reply = await Promise.race([chrome.runtime.sendNativeMessage(hostName, { ...body, path }), timedOut]);
     } catch {
-        return { state: 'notRunning' };
+        return { state: 'noHost' };
+    } finally {
+        clearTimeout(timer);
     }
-    if (response.status === 200) {
-        try {
-            return { state: 'ok', body: await response.json() };
-        } catch {
-            return { state: 'failed' };
-        }
+    if (typeof reply !== 'object' || reply === null || typeof reply.status !== 'number')
+        return { state: 'failed' };
+    if (reply.status === 0)
+        return { state: relayFailures.get(reply.error) ?? 'failed' };
+    if (reply.status === 200) {
+        return typeof reply.body === 'object' && reply.body !== null
+            ? { state: 'ok', body: reply.body }
+            : { state: 'failed' };
     }
-    const state = statusStates.get(response.status) ?? 'failed';
-    return { state };
+    return { state: statusStates.get(reply.status) ?? 'failed' };
 }
 
 // A request behind the token. A 401 means the application no longer knows this extension:

@@ -19,15 +19,20 @@ std::string homeFolder()
     return {};
 }
 
-std::string path()
+std::string dataFolder()
 {
-    if (const char *path = ::getenv("CY_SOCK"))
-        return path;
     const char *dataHome = ::getenv("XDG_DATA_HOME");
     std::string folder = dataHome && dataHome[0] == '/' ? dataHome : homeFolder() + "/.local/share";
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return folder + "/Rovudova/cy.sock";
+    return folder + "/Rovudova";
+}
+
+std::string path()
+{
+    if (const char *path = ::getenv("CY_SOCK"))
+        return path;
+    return dataFolder() + "/cy.sock";
 }
 
 int connect(const std::string &path, std::string &failure)

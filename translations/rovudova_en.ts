@@ -1271,10 +1271,6 @@
         <translation>Value only</translation>
     </message>
     <message>
-        <source>Chỉ nghe trên máy này (127.0.0.1)</source>
-        <translation>Listening on this computer only (127.0.0.1)</translation>
-    </message>
-    <message>
         <source>Chỉ trên máy bạn &amp; đám mây của bạn</source>
         <translation>Only on your computer &amp; in your cloud</translation>
     </message>
@@ -2922,6 +2918,14 @@ Don&apos;t have Rovudova yet? %@</translation>
     <message>
         <source>%@ (giá trị cũ)</source>
         <translation>%@ (old value)</translation>
+    </message>
+    <message>
+        <source>Chỉ trình duyệt của bạn trên máy này</source>
+        <translation>Only your browsers on this computer</translation>
+    </message>
+    <message>
+        <source>Trình duyệt không gọi được Rovudova: %@</source>
+        <translation>Browsers cannot reach Rovudova: %@</translation>
     </message>
 </context>
 <context>

@@ -10,17 +10,14 @@
 #include "QmlSaveDialog.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
+#include "UserSocket.h"
 #include "VaultStore.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -105,37 +102,12 @@ void AgentBridge::start()
 {
     if (!m_services.defaults.boolOrDefault(QLatin1String(bridgeOnKey), true) || m_isRunning)
         return;
-    const QByteArray path = QFile::encodeName(m_places.socketPath);
-    ::unlink(path.constData());
-
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        setLastError(QStringLiteral("socket() lỗi %1").arg(errno));
+    const Result<int> listening = UserSocket::listen(m_places.socketPath, 8, false);
+    if (!listening) {
+        setLastError(listening.errorMessage());
         return;
     }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() > Paths::maxSocketPathBytes()) {
-        setLastError(QStringLiteral("Đường dẫn socket quá dài"));
-        ::close(fd);
-        return;
-    }
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    // The file is born owner-only: on Linux a bound socket takes the mode of its descriptor,
-    // so there is no moment in which another user could connect.
-    ::fchmod(fd, 0600);
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-        setLastError(QStringLiteral("bind() lỗi %1").arg(errno));
-        ::close(fd);
-        return;
-    }
-    ::chmod(path.constData(), 0600);
-    if (::listen(fd, 8) != 0) {
-        setLastError(QStringLiteral("listen() lỗi %1").arg(errno));
-        ::close(fd);
-        return;
-    }
-
+    const int fd = *listening;
     m_listenFD = fd;
     const quint64 run = ++m_run;
     setRunning(true);
@@ -170,8 +142,7 @@ void AgentBridge::stop()
         m_thread->wait();
         m_thread.reset();
     }
-    ::close(std::exchange(m_listenFD, -1));
-    ::unlink(QFile::encodeName(m_places.socketPath).constData());
+    UserSocket::close(std::exchange(m_listenFD, -1), m_places.socketPath);
     setRunning(false);
 }
 

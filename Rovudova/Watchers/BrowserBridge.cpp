@@ -3,20 +3,24 @@
 #include "AppLock.h"
 #include "BootClockTimer.h"
 #include "BrowserConnection.h"
+#include "BrowserHostManifest.h"
 #include "BundledSounds.h"
 #include "Clock.h"
 #include "Localization.h"
 #include "Logging.h"
+#include "Paths.h"
+#include "PeerCredentials.h"
 #include "ServiceProvider.h"
-#include "SocketOwner.h"
 #include "SuggestionPanel.h"
 #include "Text.h"
 #include "Toaster.h"
 #include "UserDefaults.h"
+#include "UserSocket.h"
 #include "VaultStore.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
+#include <QTimer>
 
 #include <openssl/rand.h>
 #include <unistd.h>
@@ -47,21 +51,26 @@ std::optional<QByteArray> systemRandom(int count)
 
 bool ownUser(int fd)
 {
-    return tcpPeerOwner(fd) == ::geteuid();
+    const std::optional<PeerCredentials> peer = peerCredentials(fd);
+    return peer && peer->uid == ::getuid();
 }
 
 } // namespace
 
-BrowserBridge::BrowserBridge(Services services, std::unique_ptr<OneShotTimer> pairTimer, quint16 port, QObject *parent)
+BrowserBridge::BrowserBridge(Services services, std::unique_ptr<OneShotTimer> pairTimer, Places places, QObject *parent)
     : QObject(parent)
     , m_services(services)
     , m_pairTimer(std::move(pairTimer))
-    , m_port(port)
+    , m_places(std::move(places))
     , m_random(systemRandom)
     , m_peerCheck(ownUser)
     , m_paired(Pairing::decodeList(m_services.defaults.dataValue(QLatin1String(pairingsKey))))
+    , m_refusalLog(new QTimer(this))
 {
     connect(m_pairTimer.get(), &OneShotTimer::timeout, this, [this] { expirePairPrompt(m_timerGen); });
+    m_refusalLog->setSingleShot(true);
+    m_refusalLog->setInterval(refusalLogInterval);
+    connect(m_refusalLog, &QTimer::timeout, this, &BrowserBridge::logRefusals);
 }
 
 BrowserBridge::~BrowserBridge()
@@ -76,13 +85,10 @@ BrowserBridge &BrowserBridge::shared()
     static BrowserBridge *bridge = new BrowserBridge(
         Services{UserDefaults::shared(), Clock::system(), AppLock::shared(), VaultStore::shared(),
                  SuggestionPanel::shared(), BundledSounds::shared(), Toaster::shared()},
-        std::make_unique<BootClockTimer>());
+        std::make_unique<BootClockTimer>(),
+        Places{Paths::appDataDirectory() + QLatin1Char('/') + QLatin1String(BrowserHostManifest::socketName),
+               Paths::helperProgram(QLatin1String(BrowserHostManifest::relayName)), Paths::configHome()});
     return *bridge;
-}
-
-QString BrowserBridge::expectedHost() const
-{
-    return QStringLiteral("127.0.0.1:%1").arg(m_listeningPort ? m_listeningPort : m_port);
 }
 
 void BrowserBridge::start()
@@ -92,59 +98,103 @@ void BrowserBridge::start()
     if (m_isRunning)
         return;
     delete std::exchange(m_listener, nullptr);
-    auto *listener = new BrowserListener(*this);
-    // Qt's listener allows the address to be reused at once after a restart (SO_REUSEADDR)
-    // and never shares the port (no SO_REUSEPORT): no other program can listen beside us.
-    if (!listener->listen(QHostAddress::LocalHost, m_port)) {
-        setLastError(listener->errorString());
-        qCWarning(lcBrowser) << "cannot listen on port" << m_port << ":" << listener->errorString();
-        delete listener;
+    const Result<int> listening = UserSocket::listen(m_places.socketPath, 16, true);
+    if (!listening) {
+        setLastError(listening.errorMessage());
+        qCWarning(lcBrowser) << "cannot listen:" << listening.errorMessage();
         return;
     }
-    connect(listener, &QTcpServer::acceptError, this, [this, listener] { listenerFailed(listener->errorString()); });
-    m_listener = listener;
-    m_listeningPort = listener->serverPort();
+    m_listener = new BrowserListener(*this, *listening, m_places.socketPath);
+    connect(m_listener, &BrowserListener::failed, this, &BrowserBridge::listenerFailed);
     setRunning(true);
     setLastError(std::nullopt);
+    writeManifests();
+}
+
+void BrowserBridge::writeManifests()
+{
+    if (m_places.relayProgram.isEmpty())
+        return;
+    // Without its manifest no browser starts the relay: the bridge listens for nobody, and
+    // the user must see why.
+    const Result<QStringList> written = BrowserHostManifest::install(m_places.configHome, m_places.relayProgram);
+    if (!written) {
+        qCWarning(lcBrowser) << "the browsers' host manifest could not be written:" << written.errorMessage();
+        setLastError(Tr::text("Trình duyệt không gọi được Rovudova: %@", written.errorMessage()));
+    }
 }
 
 void BrowserBridge::stop()
 {
-    if (m_listener) {
-        m_listener->close();
-        delete std::exchange(m_listener, nullptr);
-    }
+    delete std::exchange(m_listener, nullptr);
     setRunning(false);
+}
+
+void BrowserBridge::switchOff()
+{
+    stop();
+    if (!m_places.relayProgram.isEmpty())
+        BrowserHostManifest::remove(m_places.configHome);
 }
 
 void BrowserBridge::listenerFailed(const QString &message)
 {
-    // The listener stays where it is; switching the bridge off and on makes a new one.
+    // Switching the bridge off and on makes a new listener.
     qCWarning(lcBrowser) << "the listener failed:" << message;
+    // It tells from inside its own notifier's signal: it goes once that has returned.
+    if (BrowserListener *listener = std::exchange(m_listener, nullptr))
+        listener->deleteLater();
     setRunning(false);
     setLastError(message);
 }
 
 void BrowserBridge::accept(int fd)
 {
-    // Any program on this computer can claim an extension's origin: only the user's own
-    // programs are served. Another user's connection goes before a byte of it is read.
+    // Only the user's own programs are served: the socket's folder is private, so another
+    // user should never get here. Such a connection goes before a byte of it is read.
     if (!m_peerCheck || !m_peerCheck(fd)) {
-        qCInfo(lcBrowser) << "connection from another user closed";
-        ::close(fd);
+        refuse(fd, true);
+        return;
+    }
+    if (m_openConnections >= maxOpenConnections) {
+        refuse(fd, false);
         return;
     }
     ++m_openConnections;
     new BrowserConnection(fd, *this);
 }
 
+void BrowserBridge::refuse(int fd, bool otherUser)
+{
+    ::close(fd);
+    ++m_refusedTotal;
+    ++(otherUser ? m_refusedOtherUser : m_refusedTooMany);
+    // The first refusal is told at once, the ones after it in one line a minute: a flood of
+    // them must not flood the log.
+    if (!m_refusalLog->isActive())
+        logRefusals();
+}
+
+void BrowserBridge::logRefusals()
+{
+    if (m_refusedOtherUser == 0 && m_refusedTooMany == 0)
+        return;
+    qCInfo(lcBrowser).nospace() << "connections refused: " << m_refusedOtherUser << " of another user, "
+                                << m_refusedTooMany << " over the limit of " << maxOpenConnections << " open";
+    m_refusedOtherUser = m_refusedTooMany = 0;
+    m_refusalLog->start();
+}
+
+void BrowserBridge::connectionClosed()
+{
+    --m_openConnections;
+    if (m_listener)
+        m_listener->resume();
+}
+
 QCoro::Task<QByteArray> BrowserBridge::route(HTTPRequest request)
 {
     const QString origin = request.headers.value(QStringLiteral("origin"));
-    const auto host = request.headers.constFind(QStringLiteral("host"));
-    // A page that reaches 127.0.0.1 through a name of its own (DNS rebinding) says that name.
-    if (host == request.headers.cend() || *host != expectedHost())
-        co_return BrowserHttp::reply(403, error(QStringLiteral("bad host")), origin);
     if (request.method == QLatin1String("OPTIONS"))
         co_return BrowserHttp::reply(204, {}, origin);
     if (request.method != QLatin1String("POST"))

@@ -8,7 +8,6 @@
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -28,19 +27,24 @@ class OneShotTimer;
 class PairWaiter;
 class SuggestionPanel;
 class SystemSounds;
+class QTimer;
 class Toaster;
 class UserDefaults;
 class VaultStore;
 
-// The browser extension's door into the vault: a small HTTP/1.1 server on 127.0.0.1 through
-// which a paired extension looks up, fills and saves website passwords.
+// The browser extension's door into the vault: a small HTTP/1.1 server on a unix socket of
+// the user alone in the data folder ("browser.sock"), through which a paired extension looks
+// up, fills and saves website passwords. The extension cannot open a socket: the browser
+// starts the relay program for it (native messaging, through the host manifests the bridge
+// writes into the browsers' folders), and the relay hands each message on as one request.
+// A program that takes the old loopback port, or any other place, hears nothing from the
+// extension: only a listener of our own user in our private folder is reachable.
 //
-// Who may talk to it, checked in this order: only programs of our own user (the owner of
-// the peer's socket, from the kernel's socket table; anyone else is closed without a reply,
-// before a byte is read), only extension origins, only the Host "127.0.0.1:<port>" (a page
-// that reaches us through a name of its own, DNS rebinding, is refused), then for everything
-// but "/pair" a token that the user allowed, issued to that very origin. While the application
-// is locked those routes answer 423 without touching the vault.
+// Who may talk to it, checked in this order: only programs of our own user (the peer's
+// credentials, from the kernel; anyone else is closed without a reply, before a byte is read),
+// only extension origins (the relay names the origin the browser gave it, which no page
+// chooses), then for everything but "/pair" a token that the user allowed, issued to that very
+// origin. While the application is locked those routes answer 423 without touching the vault.
 //
 // One request per connection, the connection closed once the reply is written. Everything
 // runs on the main thread: a route that waits for the user (pairing, /fill) is a suspended
@@ -53,7 +57,6 @@ class BrowserBridge final : public QObject, public BrowserPairing {
 public:
     using Pairing = BrowserBridgePairing;
 
-    static constexpr quint16 defaultPort = 47811;
     static constexpr const char *bridgeOnKey = "browserBridgeOn";
     static constexpr bool bridgeOnDefault = true;
     static constexpr const char *pairingsKey = "browserPairings";
@@ -64,6 +67,12 @@ public:
     static constexpr qsizetype maxBrowserNameCharacters = 40;
     static constexpr qsizetype maxPasswordCharacters = 511;
     static constexpr int tokenBytes = 32;
+    // The most connections open at once: one more is closed as soon as it is accepted.
+    static constexpr int maxOpenConnections = 32;
+    // How long a connection may take to send its whole request, or to take its reply.
+    static constexpr std::chrono::milliseconds receiveDeadlineDefault{5000};
+    // Refused connections are written to the log at most once in this time, counted.
+    static constexpr std::chrono::minutes refusalLogInterval{1};
 
     // The collaborators; they must outlive the bridge.
     struct Services {
@@ -81,39 +90,56 @@ public:
     // Whether the peer of an accepted connection (its descriptor) may be served.
     using PeerCheck = std::function<bool(int fd)>;
 
+    // Where the bridge works.
+    struct Places {
+        // The socket it listens on.
+        QString socketPath;
+        // The relay program the browsers' host manifests name, by its absolute path; empty:
+        // no manifest is written (tests that talk to the socket themselves).
+        QString relayProgram;
+        // The user's configuration folder ($XDG_CONFIG_HOME), which holds the browsers' own.
+        QString configHome;
+    };
+
     // `pairTimer` runs the pairing card's time-out on a clock that keeps counting while the
-    // computer sleeps; the bridge owns it. `port` 0 listens on a free port (tests).
-    BrowserBridge(Services services, std::unique_ptr<OneShotTimer> pairTimer, quint16 port = defaultPort,
-                  QObject *parent = nullptr);
+    // computer sleeps; the bridge owns it.
+    BrowserBridge(Services services, std::unique_ptr<OneShotTimer> pairTimer, Places places, QObject *parent = nullptr);
     ~BrowserBridge() override;
 
-    // The application's bridge on 127.0.0.1:47811 over the shared services. Made on first
-    // use, never deleted.
+    // The application's bridge on "browser.sock" in its data folder over the shared services.
+    // Made on first use, never deleted.
     static BrowserBridge &shared();
 
-    // Test seams: the random source of tokens (RAND_bytes) and who may connect (our own user).
+    // Test seams: the random source of tokens (RAND_bytes) and who may connect (our own user,
+    // by the peer's credentials).
     void setRandomSource(RandomSource source) { m_random = std::move(source); }
     void setPeerCheck(PeerCheck check) { m_peerCheck = std::move(check); }
+    void setReceiveDeadline(std::chrono::milliseconds deadline) { m_receiveDeadline = deadline; }
+    std::chrono::milliseconds receiveDeadline() const { return m_receiveDeadline; }
 
     bool isRunning() const { return m_isRunning; }
     const std::optional<QString> &lastError() const { return m_lastError; }
     QString lastErrorText() const { return m_lastError.value_or(QString()); }
     const QList<Pairing> &paired() const { return m_paired; }
-    // The port listened on while running (the one asked for, or the one found for 0).
-    quint16 port() const { return m_listeningPort; }
-    // The Host header a request must carry: "127.0.0.1:<port>".
-    QString expectedHost() const;
+    const Places &places() const { return m_places; }
     // Connections accepted and not closed yet.
     int openConnections() const { return m_openConnections; }
+    // Connections refused since the bridge was made: of another user, or one too many.
+    qint64 refusedConnections() const { return m_refusedTotal; }
     // Whether a pairing request waits for the user's answer.
     bool isPairPending() const { return m_pendingPair != nullptr; }
 
-    // Listens, unless "browserBridgeOn" is off or it runs already; a failure goes to lastError
-    // with the system's message and the next start tries again.
+    // Listens and writes the browsers' host manifests, unless "browserBridgeOn" is off or it
+    // runs already; a failure goes to lastError with the system's message (a manifest that
+    // could not be written too, while the socket listens) and the next start tries again.
     Q_INVOKABLE void start();
-    // Stops listening. Open connections are still served, and a waiting pairing keeps its
-    // time-out.
+    // Stops listening (the application quits). Open connections are still served, and a
+    // waiting pairing keeps its time-out. The manifests stay: the relay tells the extension
+    // that the application is not running.
     Q_INVOKABLE void stop();
+    // Stops, and takes the manifests away: the user switched the bridge off. A failure stays
+    // shown until a start succeeds.
+    Q_INVOKABLE void switchOff();
 
     // Removes the pairing: its extension gets 401 from now on.
     Q_INVOKABLE void unpair(const QString &id);
@@ -121,8 +147,8 @@ public:
     void answerPair(bool answer);
     void answerPairing(bool answer) override { answerPair(answer); }
 
-    // What a request gets, once its origin was accepted: the checks of host and method, then
-    // the routes. Waits while the user is asked.
+    // What a request gets, once its origin was accepted: the check of the method, then the
+    // routes. Waits while the user is asked.
     QCoro::Task<QByteArray> route(HTTPRequest request);
 
     // "exists", "saved" or "prompted": what /save did with a password.
@@ -149,9 +175,8 @@ Q_SIGNALS:
     void isRunningChanged(bool running);
     void lastErrorChanged();
     void pairedChanged();
-    // A request was read off a connection and goes to its route (names and addresses only:
-    // never a body).
-    void requestReceived(const QString &method, const QString &path, const QString &origin, const QString &host);
+    // A request was read off a connection and goes to its route (names only: never a body).
+    void requestReceived(const QString &method, const QString &path, const QString &origin);
 
 private:
     friend class BrowserConnection;
@@ -163,8 +188,11 @@ private:
     };
 
     void accept(int fd);
-    void connectionClosed() { --m_openConnections; }
+    void refuse(int fd, bool otherUser);
+    void logRefusals();
+    void connectionClosed();
     void listenerFailed(const QString &message);
+    void writeManifests();
     QCoro::Task<Outcome> post(QString path, QString origin, QString authorization, QJsonObject body);
     QCoro::Task<Outcome> pairRequest(QJsonObject body, QString origin);
     QCoro::Task<Outcome> pair(QString browser, QString origin);
@@ -183,10 +211,10 @@ private:
 
     Services m_services;
     std::unique_ptr<OneShotTimer> m_pairTimer;
-    quint16 m_port;
-    quint16 m_listeningPort = 0;
+    Places m_places;
     RandomSource m_random;
     PeerCheck m_peerCheck;
+    std::chrono::milliseconds m_receiveDeadline = receiveDeadlineDefault;
 
     std::optional<QDateTime> m_lastPairAt;
     bool m_isRunning = false;
@@ -198,4 +226,9 @@ private:
     // The generation the pairing timer was armed for.
     qint64 m_timerGen = 0;
     int m_openConnections = 0;
+    qint64 m_refusedTotal = 0;
+    // Refused since the last log line, by reason; the timer runs while lines are held back.
+    qint64 m_refusedOtherUser = 0;
+    qint64 m_refusedTooMany = 0;
+    QTimer *m_refusalLog;
 };

@@ -5,23 +5,38 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QObject>
-#include <QTcpServer>
+#include <QString>
 
 class BrowserBridge;
 class QSocketNotifier;
+class QTimer;
 
-// The browser bridge's listener: it hands every accepted descriptor to the bridge, which
-// checks the peer before anything is read.
-class BrowserListener final : public QTcpServer {
+// The browser bridge's listener on its unix socket: it accepts on the main thread (nothing in
+// it blocks) and hands every accepted descriptor to the bridge, which checks the peer before
+// anything is read. Out of descriptors, it stops accepting until a connection closes (or a
+// second has passed): the waiting clients stay queued.
+class BrowserListener final : public QObject {
     Q_OBJECT
 public:
-    explicit BrowserListener(BrowserBridge &bridge);
+    // Takes the listening descriptor `fd` (non-blocking) bound at `path`.
+    BrowserListener(BrowserBridge &bridge, int fd, QString path);
+    ~BrowserListener() override;
 
-protected:
-    void incomingConnection(qintptr fd) override;
+    // A connection closed: accepting may go on.
+    void resume();
+
+Q_SIGNALS:
+    // accept() failed for good: the listener is no use any more.
+    void failed(const QString &message);
 
 private:
+    void acceptAll();
+
     BrowserBridge &m_bridge;
+    int m_fd;
+    QString m_path;
+    QSocketNotifier *m_notifier;
+    QTimer *m_pause;
 };
 
 // The one answer a waiting pairing request gets.
@@ -33,11 +48,11 @@ Q_SIGNALS:
 
 // One accepted connection of the browser bridge, on the main thread without ever blocking it.
 // It takes what arrives, at most 64 KiB at a time, into one buffer of at most 256 KiB, refuses
-// a page that is not an extension's as soon as the header block is complete, and hands the
-// first complete request to the bridge's routes; then it reads no more, writes the reply and
-// closes. A peer that ends its side without a whole request, a receive error or an overfull
-// buffer close it without a reply. There is no idle time-out: a peer that sends half a request
-// holds its connection until it goes or passes the limit. Deletes itself.
+// a request that is not an extension's, or whose header block cannot be trusted, as soon as
+// the header block is complete, and hands the first complete request to the bridge's routes;
+// then it reads no more, writes the reply and closes. A peer that ends its side without a
+// whole request, a receive error, an overfull buffer or a request not whole within the
+// bridge's receive deadline close it without a reply. Deletes itself.
 class BrowserConnection final : public QObject {
     Q_OBJECT
 public:
@@ -60,5 +75,6 @@ private:
     QByteArray m_reply;
     qsizetype m_written = 0;
     QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_deadline = nullptr;
     bool m_finished = false;
 };

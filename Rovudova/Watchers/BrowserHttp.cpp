@@ -60,6 +60,19 @@ std::optional<QHash<QString, QString>> parseHeaders(const QByteArray &bytes)
     return headerMap(*lines);
 }
 
+bool hasBareLineBreak(const QByteArray &bytes)
+{
+    const qsizetype end = bytes.indexOf(headerEnd);
+    for (qsizetype i = 0; i < end; ++i) {
+        const char c = bytes.at(i);
+        if (c == '\n' || (c == '\r' && bytes.at(i + 1) != '\n'))
+            return true;
+        if (c == '\r')
+            ++i;
+    }
+    return false;
+}
+
 qint64 contentLength(const std::optional<QString> &header)
 {
     if (!header)
@@ -86,7 +99,7 @@ std::optional<HTTPRequest> parseRequest(const QByteArray &bytes)
 {
     qsizetype bodyStart = 0;
     const std::optional<QStringList> lines = headerLines(bytes, &bodyStart);
-    if (!lines)
+    if (!lines || hasBareLineBreak(bytes))
         return std::nullopt;
     const QStringList words = lines->first().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() < 2)

@@ -37,9 +37,14 @@ inline constexpr const char *originPrefixes[] = {"chrome-extension://", "moz-ext
 // yet) or when it is not UTF-8. Lines without a colon are skipped.
 std::optional<QHash<QString, QString>> parseHeaders(const QByteArray &bytes);
 
+// Whether the complete header block of `bytes` holds a CR or an LF that is not part of a
+// CR LF line end (false while the block is not complete).
+bool hasBareLineBreak(const QByteArray &bytes);
+
 // The request held by `bytes`, or none while it is not complete, and for good when it can
-// never be served (a request line of fewer than two words, a header block that is not UTF-8,
-// a "content-length" above the limit). Bytes after the body are ignored.
+// never be served (a request line of fewer than two words, a header block that is not UTF-8
+// or holds a bare CR or LF, a "content-length" above the limit). Bytes after the body are
+// ignored.
 std::optional<HTTPRequest> parseRequest(const QByteArray &bytes);
 
 // The body length "content-length" announces: a decimal integer with an optional sign; a

@@ -13,16 +13,16 @@
 #include <QCoroTask>
 #include <QTest>
 
-#include <arpa/inet.h>
+#include <cstring>
 #include <future>
-#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-// A browser bridge on a free loopback port over a vault store in a temporary folder: the lock
-// open, an authenticator that answers yes until told otherwise, clocks that stand still (the
-// wall clock of the rate limit, the timer of the pairing card), silent sounds and a panel of
-// its own.
+// A browser bridge on a socket in a temporary folder over a vault store there: the lock open,
+// an authenticator that answers yes until told otherwise, clocks that stand still (the wall
+// clock of the rate limit, the timer of the pairing card), silent sounds and a panel of its
+// own. No host manifest is written unless a test gives the bridge places that ask for it.
 struct BrowserBridgeFixture : VaultStoreFixture {
     FakeAuthenticator authenticator;
     AppLock lock{*defaults, clock, authenticator};
@@ -33,43 +33,58 @@ struct BrowserBridgeFixture : VaultStoreFixture {
     FakeOneShotTimer *pairTimer = new FakeOneShotTimer;
     std::unique_ptr<BrowserBridge> bridge;
 
-    explicit BrowserBridgeFixture(quint16 port = 0)
+    BrowserBridgeFixture() : BrowserBridgeFixture(BrowserBridge::Places{}) {}
+
+    explicit BrowserBridgeFixture(BrowserBridge::Places places)
     {
         lock.setLocked(false);
         lock.bindVaultStore(*store);
         load();
+        if (places.socketPath.isEmpty())
+            places.socketPath = socketPath();
         bridge = std::make_unique<BrowserBridge>(
             BrowserBridge::Services{*defaults, clock, lock, *store, panel, sounds, toaster},
-            std::unique_ptr<OneShotTimer>(pairTimer), port);
+            std::unique_ptr<OneShotTimer>(pairTimer), places);
     }
+
+    QString socketPath() const { return dir.filePath(QStringLiteral("browser.sock")); }
 
     // A fresh bridge over the same settings: the next run of the application.
     void restartBridge()
     {
         pairTimer = new FakeOneShotTimer;
+        const BrowserBridge::Places places = bridge ? bridge->places() : BrowserBridge::Places{socketPath(), {}, {}};
+        bridge.reset();
         bridge = std::make_unique<BrowserBridge>(
             BrowserBridge::Services{*defaults, clock, lock, *store, panel, sounds, toaster},
-            std::unique_ptr<OneShotTimer>(pairTimer), 0);
+            std::unique_ptr<OneShotTimer>(pairTimer), places);
     }
-
-    QByteArray host() const { return "127.0.0.1:" + QByteArray::number(bridge->port()); }
 };
 
-// Connects to 127.0.0.1:port, sends the pieces (with a pause between them), then ends its side
-// when `endSending` says so and reads until the server closes (20 s at most).
-inline Exchange exchange(quint16 port, const QList<QByteArray> &pieces, bool endSending = true,
+// A stream socket connected to the unix socket at `path`, or -1.
+inline int connectTo(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Connects to the bridge's socket at `path`, sends the pieces (with a pause between them),
+// then ends its side when `endSending` says so and reads until the server closes (20 s at most).
+inline Exchange exchange(const QString &path, const QList<QByteArray> &pieces, bool endSending = true,
                          std::chrono::milliseconds pause = std::chrono::milliseconds(20))
 {
     Exchange result;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
+    const int fd = connectTo(path);
+    if (fd < 0)
         return result;
-    }
     talk(fd, pieces, pause, endSending, true, result);
     return result;
 }

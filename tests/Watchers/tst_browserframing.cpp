@@ -1,18 +1,23 @@
-// The browser bridge's listener and framing over real sockets: the well-formed requests through
-// curl, byte for byte; the malformed ones from a raw client, each with its reply or its silent
-// close; a bounded fuzz loop of mutated requests; another user's connection; the fixed port.
+// The browser bridge's listener and framing over its real socket: the well-formed requests
+// through curl, byte for byte; the malformed ones from a raw client, each with its reply or its
+// silent close; a bounded fuzz loop of mutated requests; the time-outs, the cap on connections
+// and the counted refusals; another user; the socket and the browsers' host manifests as the
+// bridge starts and is switched off.
 
 #include "../ThrowawayUser.h"
 #include "BrowserBridgeFixture.h"
-#include "SocketOwner.h"
+#include "BrowserHostManifest.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -40,12 +45,14 @@ struct CurlResult {
     QByteArray output;
 };
 
-// curl -si with the given arguments, the event loop turning while it runs.
-CurlResult curl(const QStringList &arguments)
+// curl -si over the unix socket `path` with the given arguments, the event loop turning while
+// it runs.
+CurlResult curl(const QString &path, const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("curl"), QStringList{QStringLiteral("-si"), QStringLiteral("--max-time"),
-                                                      QStringLiteral("20")} + arguments);
+                                                      QStringLiteral("20"), QStringLiteral("--unix-socket"), path}
+                                              + arguments);
     if (!process.waitForStarted())
         return {};
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000))
@@ -66,15 +73,12 @@ class TestBrowserFraming : public QObject {
 private:
     std::unique_ptr<BrowserBridgeFixture> f;
 
-    QString url(const char *path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(f->bridge->port()).arg(QLatin1String(path));
-    }
+    static QString url(const QString &path) { return QStringLiteral("http://rovudova") + path; }
 
     Exchange send(QList<QByteArray> pieces, bool endSending = true)
     {
-        const quint16 port = f->bridge->port();
-        return serveWhile([=] { return exchange(port, pieces, endSending); });
+        const QString path = f->socketPath();
+        return serveWhile([=] { return exchange(path, pieces, endSending); });
     }
 
 private Q_SLOTS:
@@ -83,7 +87,6 @@ private Q_SLOTS:
         f = std::make_unique<BrowserBridgeFixture>();
         f->bridge->start();
         QVERIFY2(f->bridge->isRunning(), qPrintable(f->bridge->lastErrorText()));
-        QVERIFY(f->bridge->port() != 0);
     }
 
     void cleanup()
@@ -114,11 +117,6 @@ private Q_SLOTS:
         QTest::newRow("a web page's origin")
             << QStringList{QStringLiteral("-H"), QStringLiteral("Origin: https://evil.example"), QStringLiteral("/pair")}
             << expected("403 ERR", R"({"error":"forbidden"})", QByteArray());
-        QTest::newRow("Host by name")
-            << (QStringList{QStringLiteral("-X"), QStringLiteral("OPTIONS"), QStringLiteral("-H"),
-                            QStringLiteral("Host: localhost")}
-                + QStringList(extension) << QStringLiteral("/x"))
-            << expected("403 ERR", R"({"error":"bad host"})", origin);
     }
 
     void wellFormedRequestsThroughCurl()
@@ -127,8 +125,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, reply);
         // The last argument is the path.
         const QString path = arguments.takeLast();
-        arguments << url(qPrintable(path));
-        const CurlResult result = curl(arguments);
+        arguments << url(path);
+        const CurlResult result = curl(f->socketPath(), arguments);
         QCOMPARE(result.output, reply);
         QCOMPARE(result.exitCode, 0);
     }
@@ -138,17 +136,26 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("pieces");
         // Null: the connection is closed without a reply.
         QTest::addColumn<QByteArray>("reply");
-        const QByteArray host = "Host: {HOST}\r\n";
+        const QByteArray host = "Host: rovudova\r\n";
         const QByteArray from = "Origin: " + origin + "\r\n";
         const QByteArray preflight = "OPTIONS /x HTTP/1.1\r\n" + host + from;
         const QByteArray noContent = expected("204 ERR", "", origin);
         const QByteArray forbidden = expected("403 ERR", R"({"error":"forbidden"})", QByteArray());
-        const QByteArray badHost = expected("403 ERR", R"({"error":"bad host"})", origin);
+        const QByteArray badRequest = expected("400 ERR", R"({"error":"bad request"})", QByteArray());
         const QByteArray method = expected("405 ERR", R"({"error":"method"})", origin);
         const QByteArray notPaired = expected("401 ERR", R"({"error":"not paired"})", origin);
 
         QTest::newRow("bare LF line ends")
-            << QList<QByteArray>{"OPTIONS /x HTTP/1.1\nHost: {HOST}\nOrigin: " + origin + "\n\n"} << QByteArray();
+            << QList<QByteArray>{"OPTIONS /x HTTP/1.1\nHost: rovudova\nOrigin: " + origin + "\n\n"} << QByteArray();
+        // A line break inside a line would start a header of its own, in the reply too.
+        QTest::newRow("a bare LF inside an origin")
+            << QList<QByteArray>{"OPTIONS /x HTTP/1.1\r\nOrigin: " + origin + "\nSet-Cookie: a=b\r\n\r\n"} << badRequest;
+        QTest::newRow("a bare CR inside an origin")
+            << QList<QByteArray>{"OPTIONS /x HTTP/1.1\r\nOrigin: " + origin + "\rSet-Cookie: a=b\r\n\r\n"} << badRequest;
+        QTest::newRow("a bare LF in another header")
+            << QList<QByteArray>{preflight + "X-Name: a\nb\r\n\r\n"} << badRequest;
+        QTest::newRow("a bare LF in the request line")
+            << QList<QByteArray>{"OPTIONS /x\n HTTP/1.1\r\n" + from + "\r\n"} << badRequest;
         QTest::newRow("no Origin") << QList<QByteArray>{"OPTIONS /x HTTP/1.1\r\n" + host + "\r\n"} << forbidden;
         QTest::newRow("a web origin")
             << QList<QByteArray>{"POST /pair HTTP/1.1\r\n" + host + "Origin: https://example.com\r\n\r\n"} << forbidden;
@@ -159,11 +166,7 @@ private Q_SLOTS:
             << QList<QByteArray>{"POST /pair HTTP/1.1\r\n" + host + "Content-Length: 50\r\n\r\n"} << forbidden;
         QTest::newRow("Origin in capitals counts")
             << QList<QByteArray>{"OPTIONS /x HTTP/1.1\r\n" + host + "ORIGIN: " + origin + "\r\n\r\n"} << noContent;
-        QTest::newRow("Host by name")
-            << QList<QByteArray>{"OPTIONS /x HTTP/1.1\r\nHost: localhost:{PORT}\r\n" + from + "\r\n"} << badHost;
-        QTest::newRow("another port")
-            << QList<QByteArray>{"OPTIONS /x HTTP/1.1\r\nHost: 127.0.0.1:1\r\n" + from + "\r\n"} << badHost;
-        QTest::newRow("no Host") << QList<QByteArray>{"OPTIONS /x HTTP/1.1\r\n" + from + "\r\n"} << badHost;
+        QTest::newRow("no Host") << QList<QByteArray>{"OPTIONS /x HTTP/1.1\r\n" + from + "\r\n"} << noContent;
         QTest::newRow("a lower-case method")
             << QList<QByteArray>{"post /status HTTP/1.1\r\n" + host + from + "\r\n"} << method;
         QTest::newRow("GET") << QList<QByteArray>{"GET /status HTTP/1.1\r\n" + host + from + "\r\n"} << method;
@@ -201,8 +204,6 @@ private Q_SLOTS:
     {
         QFETCH(QList<QByteArray>, pieces);
         QFETCH(QByteArray, reply);
-        for (QByteArray &piece : pieces)
-            piece.replace("{HOST}", f->host()).replace("{PORT}", QByteArray::number(f->bridge->port()));
         const Exchange seen = send(pieces);
         QVERIFY(seen.connected);
         QVERIFY2(seen.closed, "the connection was not closed");
@@ -222,7 +223,7 @@ private Q_SLOTS:
     {
         QFETCH(int, total);
         QFETCH(bool, served);
-        const QByteArray head = "OPTIONS /x HTTP/1.1\r\nHost: " + f->host() + "\r\nOrigin: " + origin
+        const QByteArray head = "OPTIONS /x HTTP/1.1\r\nHost: rovudova\r\nOrigin: " + origin
             + "\r\nContent-Length: ";
         // The length's own digits count too: 6 of them for every size here.
         const qsizetype bodySize = total - head.size() - 6 - 4;
@@ -234,37 +235,93 @@ private Q_SLOTS:
         QCOMPARE(seen.received, served ? expected("204 ERR", "", origin) : QByteArray());
     }
 
-    // A connection that never completes its request is kept (there is no idle time-out) until
-    // the peer goes.
-    void anIncompleteRequestWaitsForThePeer()
+    // A peer that holds its connection without a whole request is closed unanswered once the
+    // receive deadline has passed (shortened here); one that sent its request in time is served.
+    void idleAndHalfRequestsTimeOut_data()
     {
-        const quint16 port = f->bridge->port();
-        auto client = std::async(std::launch::async, [port] {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-            ::send(fd, "OPTIONS /x HTTP/1.1\r\n", 21, MSG_NOSIGNAL);
-            return fd;
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("nothing") << QByteArray() << QByteArray();
+        QTest::newRow("half a request line") << QByteArray("OPTIONS /x HT") << QByteArray();
+        QTest::newRow("headers without their end") << "OPTIONS /x HTTP/1.1\r\nOrigin: " + origin + "\r\n" << QByteArray();
+        QTest::newRow("a body that stops short")
+            << "POST /status HTTP/1.1\r\nOrigin: " + origin + "\r\nContent-Length: 10\r\n\r\n{}" << QByteArray();
+        QTest::newRow("a whole request") << "OPTIONS /x HTTP/1.1\r\nOrigin: " + origin + "\r\n\r\n"
+                                         << expected("204 ERR", "", origin);
+    }
+
+    void idleAndHalfRequestsTimeOut()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, reply);
+        f->bridge->setReceiveDeadline(200ms);
+        // The client never ends its side: only the bridge can end the connection.
+        const Exchange seen = send(sent.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{sent}, false);
+        QVERIFY(seen.closed);
+        QCOMPARE(seen.received, reply);
+    }
+
+    // At most maxOpenConnections at once: one more is closed at once, unanswered and counted,
+    // and once a place is free a new connection is served again.
+    void openConnectionsAreCapped()
+    {
+        // Connected from another thread while this one accepts: the listen queue is short.
+        const QString path = f->socketPath();
+        QVector<int> held = serveWhile([path] {
+            QVector<int> fds;
+            for (int i = 0; i < BrowserBridge::maxOpenConnections; ++i)
+                fds.append(connectTo(path));
+            return fds;
         });
-        QTRY_COMPARE(f->bridge->openConnections(), 1);
-        QTest::qWait(200);
-        QCOMPARE(f->bridge->openConnections(), 1);
-        ::close(client.get());
-        QTRY_COMPARE(f->bridge->openConnections(), 0);
+        QVERIFY(!held.contains(-1));
+        QTRY_COMPARE(f->bridge->openConnections(), BrowserBridge::maxOpenConnections);
+        const Exchange refused = send({"OPTIONS /x HTTP/1.1\r\nOrigin: " + origin + "\r\n\r\n"});
+        QVERIFY(refused.closed);
+        QCOMPARE(refused.received, QByteArray());
+        QCOMPARE(f->bridge->refusedConnections(), 1);
+        ::close(held.takeLast());
+        QTRY_COMPARE(f->bridge->openConnections(), BrowserBridge::maxOpenConnections - 1);
+        QCOMPARE(send({"OPTIONS /x HTTP/1.1\r\nOrigin: " + origin + "\r\n\r\n"}).received,
+                 expected("204 ERR", "", origin));
+        for (const int fd : held)
+            ::close(fd);
+    }
+
+    // A flood of refused connections is counted, and the log gets one line for it, not one per
+    // connection.
+    void refusalsAreCountedAndLoggedOnce()
+    {
+        f->bridge->setPeerCheck([](int) { return false; });
+        static QAtomicInt refusalLines;
+        refusalLines = 0;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.contains(QLatin1String("connections refused")))
+                refusalLines.fetchAndAddRelaxed(1);
+        });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        const QString path = f->socketPath();
+        const int unanswered = serveWhile([path] {
+            int count = 0;
+            for (int i = 0; i < 300; ++i) {
+                const Exchange seen = exchange(path, {"OPTIONS /x HTTP/1.1\r\n\r\n"});
+                count += seen.connected && seen.closed && seen.received.isEmpty();
+            }
+            return count;
+        });
+        QCOMPARE(unanswered, 300);
+        QTRY_COMPARE(f->bridge->refusedConnections(), 300);
+        QCOMPARE(refusalLines.loadRelaxed(), 1);
+        QCOMPARE(f->bridge->openConnections(), 0);
     }
 
     // A bridge that goes closes what it still holds, a pairing request waiting for the user
     // included.
     void aBridgeThatGoesClosesItsConnections()
     {
-        const quint16 port = f->bridge->port();
-        const QByteArray pairing = "POST /pair HTTP/1.1\r\nHost: " + f->host() + "\r\nOrigin: " + origin
-            + "\r\nContent-Length: 2\r\n\r\n{}";
-        auto waiting = std::async(std::launch::async, [=] { return exchange(port, {pairing}, false); });
-        auto half = std::async(std::launch::async, [=] { return exchange(port, {"OPTIONS /x HTTP/1.1\r\n"}, false); });
+        const QString path = f->socketPath();
+        const QByteArray pairing = "POST /pair HTTP/1.1\r\nOrigin: " + origin + "\r\nContent-Length: 2\r\n\r\n{}";
+        auto waiting = std::async(std::launch::async, [=] { return exchange(path, {pairing}, false); });
+        auto half = std::async(std::launch::async, [=] { return exchange(path, {"OPTIONS /x HTTP/1.1\r\n"}, false); });
         QTRY_COMPARE(f->bridge->openConnections(), 2);
         QTRY_VERIFY(f->bridge->isPairPending());
         f->bridge.reset();
@@ -283,7 +340,7 @@ private Q_SLOTS:
         // A pairing request among them is answered at once: nobody sits at the test.
         QObject::connect(&f->panel, &SuggestionPanel::presented, f->bridge.get(),
                          [this] { QTimer::singleShot(0, f->bridge.get(), [this] { f->bridge->answerPair(false); }); });
-        const QByteArray host = "Host: " + f->host() + "\r\n";
+        const QByteArray host = "Host: rovudova\r\n";
         const QByteArray from = "Origin: " + origin + "\r\n";
         const QList<QByteArray> seeds{
             "OPTIONS /x HTTP/1.1\r\n" + host + from + "\r\n",
@@ -312,12 +369,12 @@ private Q_SLOTS:
             requests.append(request);
         }
         const int descriptorsBefore = openDescriptors();
-        const quint16 port = f->bridge->port();
+        const QString path = f->socketPath();
         const int unended = serveWhile(
-            [&requests, port] {
+            [&requests, path] {
                 int count = 0;
                 for (const QByteArray &request : requests) {
-                    const Exchange seen = exchange(port, {request});
+                    const Exchange seen = exchange(path, {request});
                     if (!seen.connected || !seen.closed)
                         ++count;
                 }
@@ -329,91 +386,42 @@ private Q_SLOTS:
         QTRY_COMPARE(openDescriptors(), descriptorsBefore);
     }
 
-    // Any program could claim an extension's origin: only our own user's get an answer.
-    void anotherUsersConnectionIsClosedUnanswered()
+    // Another user cannot even connect: the socket is its owner's alone.
+    void anotherUserCannotConnect()
     {
         ThrowawayUser user;
         if (!user.make())
             QSKIP("acting as another user needs root (useradd or setuid)");
-        const QByteArray url = "http://127.0.0.1:" + QByteArray::number(f->bridge->port()) + "/x";
-        const RunResult theirs = runAs(user, {"curl", "-si", "--max-time", "20", "-X", "OPTIONS", "-H",
-                                              "Origin: " + origin, url});
+        // The folder lets anyone through, so that only the socket's own mode stands in the way.
+        QVERIFY(QFile::setPermissions(f->dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                         | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        const RunResult theirs = runAs(user, {"curl", "-si", "--max-time", "20", "--unix-socket",
+                                              QFile::encodeName(f->socketPath()), "-X", "OPTIONS", "-H",
+                                              "Origin: " + origin, "http://rovudova/x"});
         QCOMPARE(theirs.output, QByteArray());
-        // curl: "Empty reply from server", or a reset while it still sent its request.
-        QVERIFY2(theirs.exitCode == 52 || theirs.exitCode == 56, qPrintable(QString::number(theirs.exitCode)));
-        const CurlResult ours = curl({QStringLiteral("-X"), QStringLiteral("OPTIONS"), QStringLiteral("-H"),
-                                      QStringLiteral("Origin: ") + QString::fromLatin1(origin), QString::fromLatin1(url)});
+        // curl: "Couldn't connect to server".
+        QCOMPARE(theirs.exitCode, 7);
+        QCOMPARE(f->bridge->openConnections(), 0);
+        const CurlResult ours = curl(f->socketPath(), {QStringLiteral("-X"), QStringLiteral("OPTIONS"), QStringLiteral("-H"),
+                                                       QStringLiteral("Origin: ") + QString::fromLatin1(origin), url(QStringLiteral("/x"))});
         QCOMPARE(ours.output, expected("204 ERR", "", origin));
-    }
-
-    // The kernel's socket table names the owner of the other end of a loopback connection.
-    void socketOwnerOfALoopbackPeer()
-    {
-        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        QCOMPARE(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
-        QCOMPARE(::listen(listener, 1), 0);
-        socklen_t length = sizeof address;
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
-        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        QCOMPARE(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
-        const int accepted = ::accept(listener, nullptr, nullptr);
-        QCOMPARE(tcpPeerOwner(accepted), std::optional<uid_t>(::geteuid()));
-        // Not a TCP connection at all.
-        QCOMPARE(tcpPeerOwner(listener), std::nullopt);
-        ::close(client);
-        ::close(accepted);
-        ::close(listener);
-    }
-
-    void socketOwnerFromTheProcTable()
-    {
-        // 127.0.0.1:40000 → 127.0.0.1:47811, as the kernel writes it on this machine.
-        const quint32 loopback = htonl(INADDR_LOOPBACK);
-        char local[16];
-        std::snprintf(local, sizeof local, "%08X", loopback);
-        const QByteArray table = QByteArray(
-            "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-            "   0: L:BAC3 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1 1\n"
-            "   1: L:9C40 L:BAC3 01 00000000:00000000 00:00000000 00000000  1234        0 2 1\n"
-            "   2: L:9C41 L:BAC3 06 00000000:00000000 00:00000000 00000000     0        0 0 1\n")
-            .replace("L", local);
-        QCOMPARE(SocketOwner::fromProcNetTcp(table.constData(), loopback, htons(40000), loopback, htons(47811)),
-                 std::optional<uid_t>(1234));
-        // In TIME_WAIT the kernel keeps no owner: none.
-        QCOMPARE(SocketOwner::fromProcNetTcp(table.constData(), loopback, htons(40001), loopback, htons(47811)),
-                 std::nullopt);
-        QCOMPARE(SocketOwner::fromProcNetTcp(table.constData(), loopback, htons(40002), loopback, htons(47811)),
-                 std::nullopt);
-    }
-
-    // Nothing else can listen beside the bridge: the port is not shared (no SO_REUSEPORT).
-    void thePortIsNotShared()
-    {
-        const int other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        ::setsockopt(other, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(f->bridge->port());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        QCOMPARE(::bind(other, reinterpret_cast<const sockaddr *>(&address), sizeof address), -1);
-        QCOMPARE(errno, EADDRINUSE);
-        ::close(other);
     }
 
     void startAndStop()
     {
         BrowserBridge &bridge = *f->bridge;
         QSignalSpy running(&bridge, &BrowserBridge::isRunningChanged);
+        // The socket is born the user's alone.
+        struct stat file {};
+        QCOMPARE(::stat(QFile::encodeName(f->socketPath()).constData(), &file), 0);
+        QVERIFY(S_ISSOCK(file.st_mode));
+        QCOMPARE(file.st_mode & 0777, 0600u);
         bridge.start();
         QCOMPARE(running.size(), 0);
         bridge.stop();
         QVERIFY(!bridge.isRunning());
         QCOMPARE(running.size(), 1);
+        QVERIFY(!QFileInfo::exists(f->socketPath()));
         QVERIFY(!send({"OPTIONS /x HTTP/1.1\r\n\r\n"}).connected);
 
         // Switched off in the settings: start does nothing.
@@ -426,37 +434,65 @@ private Q_SLOTS:
         QVERIFY(bridge.isRunning());
     }
 
-    // A port that another program holds: the failure is kept with the system's message, and
-    // the next start tries again.
-    void aTakenPortIsReported()
+    // A socket that cannot be made: the failure is kept with the system's message, and the
+    // next start tries again.
+    void aSocketThatCannotBeMadeIsReported()
     {
-        BrowserBridgeFixture other(f->bridge->port());
+        const QString folder = f->dir.filePath(QStringLiteral("later"));
+        BrowserBridgeFixture other(BrowserBridge::Places{folder + QStringLiteral("/browser.sock"), {}, {}});
         QSignalSpy error(other.bridge.get(), &BrowserBridge::lastErrorChanged);
         other.bridge->start();
         QVERIFY(!other.bridge->isRunning());
-        QVERIFY(!other.bridge->lastErrorText().isEmpty());
+        QVERIFY(other.bridge->lastErrorText().startsWith(QLatin1String("bind()")));
         QCOMPARE(error.size(), 1);
-        f->bridge->stop();
+        QVERIFY(QDir().mkpath(folder));
         other.bridge->start();
         QVERIFY(other.bridge->isRunning());
         QCOMPARE(other.bridge->lastErrorText(), QString());
-        other.bridge->stop();
     }
 
-    // The application's own port. The test holds CTest's lock on it.
-    void listensOn47811()
+    // The browsers' host manifests: written for the browsers whose folders exist, naming the
+    // relay and the extension alone; a folder in which none can be made is shown as the
+    // bridge's error while it listens all the same; switched off, they go.
+    void hostManifestsFollowTheSwitch()
     {
-        BrowserBridgeFixture app(BrowserBridge::defaultPort);
+        QTemporaryDir configHome;
+        for (const char *browser : {"chromium", "BraveSoftware/Brave-Browser"})
+            QVERIFY(QDir().mkpath(configHome.filePath(QLatin1String(browser))));
+        const QString relay = QStringLiteral("/opt/rovudova/libexec/rovudova/rovudova-browser-relay");
+        BrowserBridgeFixture app(BrowserBridge::Places{f->dir.filePath(QStringLiteral("app.sock")), relay, configHome.path()});
         app.bridge->start();
-        if (!app.bridge->isRunning())
-            QSKIP(qPrintable(QStringLiteral("port 47811 is taken by another program here: %1")
-                                 .arg(app.bridge->lastErrorText())));
-        QCOMPARE(app.bridge->expectedHost(), QStringLiteral("127.0.0.1:47811"));
-        const CurlResult result = curl({QStringLiteral("-X"), QStringLiteral("OPTIONS"), QStringLiteral("-H"),
-                                        QStringLiteral("Origin: ") + QString::fromLatin1(origin),
-                                        QStringLiteral("http://127.0.0.1:47811/x")});
-        QCOMPARE(result.output, expected("204 ERR", "", origin));
-        app.bridge->stop();
+        QVERIFY(app.bridge->isRunning());
+        QCOMPARE(app.bridge->lastErrorText(), QString());
+        const auto manifestOf = [&](const char *browser) {
+            QFile file(configHome.filePath(QLatin1String(browser)) + QStringLiteral("/NativeMessagingHosts/com.zureriziv.rovudova.json"));
+            return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+        };
+        for (const char *browser : {"chromium", "BraveSoftware/Brave-Browser"}) {
+            const QJsonObject manifest = manifestOf(browser);
+            QCOMPARE(manifest.value(QLatin1String("name")).toString(), QStringLiteral("com.zureriziv.rovudova"));
+            QCOMPARE(manifest.value(QLatin1String("path")).toString(), relay);
+            QCOMPARE(manifest.value(QLatin1String("type")).toString(), QStringLiteral("stdio"));
+            QCOMPARE(manifest.value(QLatin1String("allowed_origins")).toArray(),
+                     QJsonArray{QLatin1String(BrowserHostManifest::extensionOrigin)});
+        }
+        // No browser folder is made for a browser that is not there.
+        QVERIFY(!QFileInfo::exists(configHome.filePath(QStringLiteral("google-chrome"))));
+
+        app.bridge->switchOff();
+        QVERIFY(!app.bridge->isRunning());
+        QVERIFY(manifestOf("chromium").isEmpty());
+        QVERIFY(manifestOf("BraveSoftware/Brave-Browser").isEmpty());
+
+        // A file where the manifests' folder should be.
+        QFile blocker(configHome.filePath(QStringLiteral("chromium/NativeMessagingHosts")));
+        QVERIFY(QDir(configHome.filePath(QStringLiteral("chromium/NativeMessagingHosts"))).removeRecursively());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        app.bridge->start();
+        QVERIFY(app.bridge->isRunning());
+        QVERIFY2(app.bridge->lastErrorText().startsWith(QStringLiteral("Trình duyệt không gọi được Rovudova: ")),
+                 qPrintable(app.bridge->lastErrorText()));
     }
 };
 

@@ -72,7 +72,6 @@ private:
         HTTPRequest request;
         request.method = method;
         request.path = path;
-        request.headers.insert(QStringLiteral("host"), bridge().expectedHost());
         request.headers.insert(QStringLiteral("origin"), origin);
         if (authorization)
             request.headers.insert(QStringLiteral("authorization"), *authorization);

@@ -1,7 +1,7 @@
 // rovudova-testhost: the application's agent side without its windows, for end-to-end tests.
 //
 //   rovudova-testhost --data-dir DIR --socket PATH --approve allow|deny [--seed FILE]
-//                     [--browser-bridge [PORT]] [--pair allow|deny] [--cards accept|later] [--locked]
+//                     [--browser-bridge SOCKET] [--pair allow|deny] [--cards accept|later] [--locked]
 //
 // Runs the vault store on DIR (its key in DIR/vault.key, its settings in DIR/settings.json,
 // which a test may write beforehand), an unlocked application lock whose authenticator
@@ -12,10 +12,10 @@
 // SIGTERM or at the end of its standard input. After "ready", prints "asked: <caller name>:
 // <key names>" for every approval it is asked for, so that tests can count the prompts.
 //
-// --browser-bridge also runs the browser bridge on 127.0.0.1:PORT (47811 when no port is
-// given; its settings and pairings in DIR/settings.json); --pair answers every pairing card,
-// --cards accepts the save-password card or leaves it for later (without them they wait for
-// their time-out). It then prints "request: <method> <path> <origin> <host>" for every request
+// --browser-bridge also runs the browser bridge on the unix socket SOCKET (its settings and
+// pairings in DIR/settings.json), without writing host manifests; --pair answers every pairing
+// card, --cards accepts the save-password card or leaves it for later (without them they wait
+// for their time-out). It then prints "request: <method> <path> <origin>" for every request
 // the bridge reads, "card: <kind>" for every card shown and "toast: <text>" for every toast.
 // --locked starts with the application locked; the lines "lock" and "unlock" on standard input
 // switch it. --prompts prints "prompt: " and the JSON of every approval's question
@@ -146,37 +146,10 @@ QCoro::Task<> startServing(Serving serving, QList<Secret> seed)
     if (serving.browser) {
         serving.browser->start();
         if (!serving.browser->isRunning())
-            fail(QStringLiteral("the browser bridge cannot listen on port %1 (taken by another program?): %2")
-                     .arg(serving.browser->expectedHost(), serving.browser->lastErrorText()));
+            fail(QStringLiteral("the browser bridge cannot listen at %1: %2")
+                     .arg(serving.browser->places().socketPath, serving.browser->lastErrorText()));
     }
     printLine(QStringLiteral("ready"));
-}
-
-// "--browser-bridge" takes an optional port: "--browser-bridge 8080" or "--browser-bridge=8080".
-// Takes it out of the arguments, so the parser sees a plain flag; none when the flag is absent.
-std::optional<quint16> takeBrowserBridgePort(QStringList &arguments)
-{
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString argument = arguments.at(i);
-        QString port;
-        if (argument == QLatin1String("--browser-bridge")) {
-            if (i + 1 < arguments.size() && !arguments.at(i + 1).startsWith(QLatin1Char('-')))
-                port = arguments.takeAt(i + 1);
-        } else if (argument.startsWith(QLatin1String("--browser-bridge="))) {
-            port = argument.section(QLatin1Char('='), 1);
-        } else {
-            continue;
-        }
-        arguments.removeAt(i);
-        if (port.isEmpty())
-            return BrowserBridge::defaultPort;
-        bool ok = false;
-        const uint number = port.toUInt(&ok);
-        if (!ok || number == 0 || number > 65535)
-            fail(QStringLiteral("--browser-bridge takes a port number, not %1").arg(port));
-        return quint16(number);
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -194,9 +167,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("cards"), QStringLiteral("accept or later"), QStringLiteral("ANSWER")});
     parser.addOption({QStringLiteral("locked"), QStringLiteral("start locked")});
     parser.addOption({QStringLiteral("prompts"), QStringLiteral("print every approval's question")});
-    QStringList arguments = app.arguments();
-    const std::optional<quint16> browserPort = takeBrowserBridgePort(arguments);
-    parser.process(arguments);
+    parser.addOption({QStringLiteral("browser-bridge"), QStringLiteral("the browser bridge's socket"), QStringLiteral("PATH")});
+    parser.process(app);
     const QString pair = parser.value(QStringLiteral("pair"));
     const QString cards = parser.value(QStringLiteral("cards"));
     if ((parser.isSet(QStringLiteral("pair")) && pair != QLatin1String("allow") && pair != QLatin1String("deny"))
@@ -247,13 +219,15 @@ int main(int argc, char *argv[])
     MCPServer mcp(MCPServer::Services{bridge, lock, store, Clock::system(), QDir::homePath(), panel});
 
     std::unique_ptr<BrowserBridge> browser;
-    if (browserPort) {
+    if (parser.isSet(QStringLiteral("browser-bridge"))) {
+        // No host manifest: the browser of a test gets its own, in its own profile.
         browser = std::make_unique<BrowserBridge>(
             BrowserBridge::Services{defaults, Clock::system(), lock, store, panel, sounds, toaster},
-            std::make_unique<BootClockTimer>(), *browserPort);
+            std::make_unique<BootClockTimer>(),
+            BrowserBridge::Places{parser.value(QStringLiteral("browser-bridge")), {}, {}});
         QObject::connect(browser.get(), &BrowserBridge::requestReceived, &app,
-                         [](const QString &method, const QString &path, const QString &origin, const QString &host) {
-                             printLine(QStringLiteral("request: %1 %2 %3 %4").arg(method, path, origin, host));
+                         [](const QString &method, const QString &path, const QString &origin) {
+                             printLine(QStringLiteral("request: %1 %2 %3").arg(method, path, origin));
                          });
         QObject::connect(&toaster, &Toaster::currentChanged, &app, [&toaster] {
             if (toaster.isShowing())

@@ -84,7 +84,7 @@ public:
         // Runs with the host's data and settings folders before the host starts (binding it to
         // a cloud user).
         std::function<void(const QString &dataDir, const QString &configDir)> prepare;
-        // The host's own options besides the folders and the answer ("--browser-bridge", "47811").
+        // The host's own options besides the folders and the answer ("--browser-bridge", CONFIGHOME).
         QStringList hostArguments;
         // The folders of an earlier host (its root()) instead of new ones: the next start of
         // the application on the same data and settings.

@@ -1,7 +1,7 @@
 // rovudova-uihost: the application's window with test doubles, driven line by line.
 //
 //   rovudova-uihost --data-dir DIR --config-dir DIR --approve allow|deny [--seed FILE]
-//                   [--browser-bridge PORT] [-- application arguments]
+//                   [--browser-bridge CONFIGHOME] [-- application arguments]
 //
 // Runs the application's window on the vault in DIR (its key in DIR/vault.key) with the
 // settings in DIR of --config-dir (settings.json, which a test may write beforehand); every
@@ -14,8 +14,9 @@
 // cloud key and a server login's password sit beside DIR/vault.key. Like the application, it is the one
 // instance of DIR: it holds DIR/rovudova.lock and takes what later starts of `rovudova` hand over
 // through DIR/instance.sock (give them XDG_DATA_HOME so that DIR is their "Rovudova" folder).
-// --browser-bridge runs the browser bridge on 127.0.0.1:PORT from the start-up on (a test that
-// takes 47811 holds its lock); without it the settings' browser switch only stores. The
+// --browser-bridge runs the browser bridge on DIR/browser.sock from the start-up on, writing
+// its host manifests (for the build's relay) into the browsers' folders under CONFIGHOME that
+// exist; without it the settings' browser switch only stores. The
 // settings' "Cài vào Chrome…" reveals the build tree's extension folder through a file manager
 // that only records ("revealed" in `state`); the team sheet's "Gửi qua Mail" and "Tin nhắn" go to a
 // composer that only records ("composed" in `state`: {"service" ("mail", "message"),
@@ -141,6 +142,7 @@
 #include "AtomicFile.h"
 #include "BootClockTimer.h"
 #include "BrowserBridge.h"
+#include "BrowserHostManifest.h"
 #include "Clipboard.h"
 #include "ClipboardWatcher.h"
 #include "Clock.h"
@@ -865,7 +867,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("config-dir"), QStringLiteral("settings folder"), QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("approve"), QStringLiteral("allow or deny"), QStringLiteral("ANSWER")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("vault document to start with"), QStringLiteral("FILE")});
-    parser.addOption({QStringLiteral("browser-bridge"), QStringLiteral("the browser bridge's port"), QStringLiteral("PORT")});
+    parser.addOption({QStringLiteral("browser-bridge"), QStringLiteral("the browsers' configuration home"),
+                      QStringLiteral("CONFIGHOME")});
     parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("the application's arguments, after --"));
     parser.process(app);
     const QString dataDir = parser.value(QStringLiteral("data-dir"));
@@ -969,13 +972,12 @@ int main(int argc, char *argv[])
     services.browserExtensionFolder = Paths::browserExtensionFolder();
     std::unique_ptr<BrowserBridge> browserBridge;
     if (parser.isSet(QStringLiteral("browser-bridge"))) {
-        bool ok = false;
-        const uint port = parser.value(QStringLiteral("browser-bridge")).toUInt(&ok);
-        if (!ok || port > 65535)
-            fail(QStringLiteral("--browser-bridge takes a port"));
         browserBridge = std::make_unique<BrowserBridge>(
             BrowserBridge::Services{defaults, clock, lock, store, panel, sounds, toaster},
-            std::make_unique<BootClockTimer>(), quint16(port));
+            std::make_unique<BootClockTimer>(),
+            BrowserBridge::Places{dataDir + QLatin1Char('/') + QLatin1String(BrowserHostManifest::socketName),
+                                  Paths::helperProgram(QLatin1String(BrowserHostManifest::relayName)),
+                                  parser.value(QStringLiteral("browser-bridge"))});
         startup.setStep(Startup::Step::browserBridge, [bridge = browserBridge.get()] { bridge->start(); });
         services.browserBridge = browserBridge.get();
     }

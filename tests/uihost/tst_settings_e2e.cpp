@@ -1,34 +1,40 @@
 // The settings tab's right column end to end, on a UI test host whose browser bridge listens on
-// 127.0.0.1:47811 (the test holds that port's lock): the browser switch off closes the port and
-// is stored, on opens it again; "English" redraws the whole screen in English at once; "Xem
-// hướng dẫn nhanh" presents the quick guide. Screenshots light and dark, in both languages.
+// its socket in the host's data folder: the browser switch off closes the socket, takes the
+// browsers' host manifests away and is stored, on opens it again; a manifest that cannot be
+// written is shown in the browser section; "English" redraws the whole screen in English at
+// once; "Xem hướng dẫn nhanh" presents the quick guide. Screenshots light and dark, in both
+// languages.
 
 #include "UiHost.h"
 
 #include "UserDefaults.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpSocket>
+#include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-constexpr quint16 kPort = 47811;
-
 QJsonObject settingsOf(const QJsonObject &state) { return state.value(QLatin1String("settings")).toObject(); }
 QJsonObject browserOf(const QJsonObject &state) { return settingsOf(state).value(QLatin1String("browser")).toObject(); }
+QString browserStatus(UiHost &host) { return browserOf(host.ask(QStringLiteral("state"))).value(QLatin1String("status")).toString(); }
+
+QString socketOf(const UiHost &host) { return host.dataHome() + QStringLiteral("/Rovudova/browser.sock"); }
 
 // What the bridge answers a status request from an unpaired extension: its status line, or
 // empty when nothing listens.
-QByteArray statusAnswer()
+QByteArray statusAnswer(const QString &socketPath)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, kPort);
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
     if (!socket.waitForConnected(3000))
         return {};
     const QByteArray body = "{}";
-    socket.write("POST /status HTTP/1.1\r\nHost: 127.0.0.1:47811\r\nOrigin: chrome-extension://abc\r\n"
-                 "Content-Type: application/json\r\nContent-Length: "
+    socket.write("POST /status HTTP/1.1\r\nOrigin: chrome-extension://abc\r\nContent-Type: application/json\r\n"
+                 "Content-Length: "
                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     QByteArray reply;
     while (socket.waitForReadyRead(3000))
@@ -36,13 +42,13 @@ QByteArray statusAnswer()
     return reply.left(reply.indexOf("\r\n"));
 }
 
-// Whether a connection to the port is refused.
-bool refused()
+// The manifest through which Chromium starts the relay, as the host wrote it under `configHome`.
+QJsonObject chromiumManifest(const QString &configHome)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, kPort);
-    socket.waitForConnected(3000);
-    return socket.error() == QAbstractSocket::ConnectionRefusedError;
+    QFile file(configHome + QStringLiteral("/chromium/NativeMessagingHosts/com.zureriziv.rovudova.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 } // namespace
@@ -63,21 +69,32 @@ private Q_SLOTS:
         options.settings = {{QStringLiteral("theme"), theme}, {QStringLiteral("app.language"), language},
                             {QStringLiteral("quickGuideSeen"), true}};
         options.arguments = {QStringLiteral("-tab"), QStringLiteral("settings")};
-        options.hostArguments = {QStringLiteral("--browser-bridge"), QString::number(kPort)};
+        // Chromium's folder exists, Brave's does not: only Chromium gets a manifest.
+        QTemporaryDir configHome;
+        QVERIFY(QDir().mkpath(configHome.filePath(QStringLiteral("chromium"))));
+        options.hostArguments = {QStringLiteral("--browser-bridge"), configHome.path()};
         UiHost host(m_x, options);
         QVERIFY(host.waitForReady());
         QVERIFY(host.waitFor([](const QJsonObject &state) { return browserOf(state).value(QLatin1String("on")).toBool(); }));
-        QVERIFY(QTest::qWaitFor([] { return statusAnswer().startsWith("HTTP/1.1 401"); }, 10000));
-        const QString listening = browserOf(host.ask(QStringLiteral("state"))).value(QLatin1String("status")).toString();
-        QCOMPARE(listening, language == QLatin1String("vi") ? QStringLiteral("Chỉ nghe trên máy này (127.0.0.1)")
-                                                           : QStringLiteral("Listening on this computer only (127.0.0.1)"));
+        const QString socket = socketOf(host);
+        QVERIFY(QTest::qWaitFor([&] { return statusAnswer(socket).startsWith("HTTP/1.1 401"); }, 10000));
+        const QString listening = browserStatus(host);
+        QCOMPARE(listening, language == QLatin1String("vi") ? QStringLiteral("Chỉ trình duyệt của bạn trên máy này")
+                                                           : QStringLiteral("Only your browsers on this computer"));
+        const QJsonObject manifest = chromiumManifest(configHome.path());
+        QCOMPARE(manifest.value(QLatin1String("name")).toString(), QStringLiteral("com.zureriziv.rovudova"));
+        QVERIFY(manifest.value(QLatin1String("path")).toString().endsWith(QLatin1String("/rovudova-browser-relay")));
+        QCOMPARE(manifest.value(QLatin1String("allowed_origins")).toArray().size(), 1);
+        QVERIFY(!QFileInfo::exists(configHome.filePath(QStringLiteral("BraveSoftware"))));
         QTest::qWait(300);
         takeShot(host, QStringLiteral("settings-trailing"), theme, language);
 
-        // Off: the port closes and the choice is stored.
+        // Off: the socket closes, the browsers can no longer start the relay, and the choice
+        // is stored.
         QCOMPARE(host.ask(QStringLiteral("click settings.browserSwitch")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(host.waitFor([](const QJsonObject &state) { return !browserOf(state).value(QLatin1String("on")).toBool(); }));
-        QVERIFY(refused());
+        QCOMPARE(statusAnswer(socket), QByteArray());
+        QVERIFY(chromiumManifest(configHome.path()).isEmpty());
         {
             UserDefaults stored(host.root() + QStringLiteral("/config/settings.json"));
             QCOMPARE(stored.boolOrDefault(QStringLiteral("browserBridgeOn"), true), false);
@@ -86,8 +103,9 @@ private Q_SLOTS:
         takeShot(host, QStringLiteral("settings-browser-off"), theme, language);
         // On: it answers again.
         QCOMPARE(host.ask(QStringLiteral("click settings.browserSwitch")).value(QLatin1String("ok")).toBool(), true);
-        QVERIFY(QTest::qWaitFor([] { return statusAnswer().startsWith("HTTP/1.1 401"); }, 10000));
-        QCOMPARE(browserOf(host.ask(QStringLiteral("state"))).value(QLatin1String("status")).toString(), listening);
+        QVERIFY(QTest::qWaitFor([&] { return statusAnswer(socket).startsWith("HTTP/1.1 401"); }, 10000));
+        QCOMPARE(browserStatus(host), listening);
+        QVERIFY(!chromiumManifest(configHome.path()).isEmpty());
 
         // "English": every text of the screen at once, the section's texts made in code too.
         QCOMPARE(host.ask(QStringLiteral("click settings.language.en")).value(QLatin1String("ok")).toBool(), true);
@@ -96,7 +114,7 @@ private Q_SLOTS:
             return settings.value(QLatin1String("language")).toObject().value(QLatin1String("value")).toString() == QLatin1String("en")
                 && settings.value(QLatin1String("hotKeyTitle")).toString() == QLatin1String("Quick save shortcut Ctrl+Alt+K")
                 && browserOf(state).value(QLatin1String("status")).toString()
-                       == QLatin1String("Listening on this computer only (127.0.0.1)")
+                       == QLatin1String("Only your browsers on this computer")
                 && settings.value(QLatin1String("lockTitle")).toString() == QLatin1String("Lock with computer password");
         }));
         {
@@ -114,6 +132,37 @@ private Q_SLOTS:
         }));
         QTest::qWait(600);
         takeShot(host, QStringLiteral("settings-guide"), theme, language);
+        QCOMPARE(host.quit(), 0);
+    }
+
+    // A browser folder in which no manifest can be made: the section says so, in the user's
+    // language, while the socket still listens for the browsers that can reach it.
+    void unwritableManifestShown_data() { addThemeAndLanguageRows(); }
+
+    void unwritableManifestShown()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        QTemporaryDir configHome;
+        QVERIFY(QDir().mkpath(configHome.filePath(QStringLiteral("chromium"))));
+        QFile blocker(configHome.filePath(QStringLiteral("chromium/NativeMessagingHosts")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        UiHost::Options options;
+        options.settings = {{QStringLiteral("theme"), theme}, {QStringLiteral("app.language"), language},
+                            {QStringLiteral("quickGuideSeen"), true}};
+        options.arguments = {QStringLiteral("-tab"), QStringLiteral("settings")};
+        options.hostArguments = {QStringLiteral("--browser-bridge"), configHome.path()};
+        UiHost host(m_x, options);
+        QVERIFY(host.waitForReady());
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return browserOf(state).value(QLatin1String("on")).toBool(); }));
+        const QString expected = language == QLatin1String("vi") ? QStringLiteral("Trình duyệt không gọi được Rovudova: ")
+                                                                 : QStringLiteral("Browsers cannot reach Rovudova: ");
+        const QString shown = browserStatus(host);
+        QVERIFY2(shown.startsWith(expected), qPrintable(shown));
+        QVERIFY(statusAnswer(socketOf(host)).startsWith("HTTP/1.1 401"));
+        QTest::qWait(300);
+        takeShot(host, QStringLiteral("settings-browser-manifest"), theme, language);
         QCOMPARE(host.quit(), 0);
     }
 

@@ -58,11 +58,12 @@ bool BrowserSettingsModel::on() const
 
 QString BrowserSettingsModel::statusText() const
 {
-    if (m_bridge && m_bridge->isRunning())
-        return Tr::tr("Chỉ nghe trên máy này (127.0.0.1)");
-    // The system's own words, as they came.
+    // The system's own words, as they came: a socket that could not listen, or browsers that
+    // cannot start the relay while it does.
     if (m_bridge && m_bridge->lastError())
         return *m_bridge->lastError();
+    if (m_bridge && m_bridge->isRunning())
+        return Tr::tr("Chỉ trình duyệt của bạn trên máy này");
     return Tr::tr("Đang tắt");
 }
 
@@ -101,7 +102,7 @@ void BrowserSettingsModel::setOn(bool on)
     if (on)
         m_bridge->start();
     else
-        m_bridge->stop();
+        m_bridge->switchOff();
 }
 
 void BrowserSettingsModel::unpair(const QString &id)

@@ -1,4 +1,4 @@
-// The settings' browser-extension section over a real browser bridge on a free port: the
+// The settings' browser-extension section over a real browser bridge on its own socket: the
 // status line through listening, a failure and stops, the pairing rows in stored order with
 // their relative dates and extension ids, "Ngắt", and "Cài vào Chrome…" on a private X server,
 // whose clipboard another program (xclip) reads.
@@ -18,7 +18,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -30,8 +30,8 @@ struct SectionFixture : BrowserBridgeFixture {
     AppServices &services = window.services;
     FakeFileManager files;
 
-    explicit SectionFixture(quint16 port = 0)
-        : BrowserBridgeFixture(port)
+    explicit SectionFixture(BrowserBridge::Places places = {})
+        : BrowserBridgeFixture(std::move(places))
     {
         QVERIFY(QDir().mkpath(extensionFolder()));
         services.browserBridge = bridge.get();
@@ -47,7 +47,6 @@ struct SectionFixture : BrowserBridgeFixture {
         HTTPRequest request;
         request.method = QStringLiteral("POST");
         request.path = path;
-        request.headers.insert(QStringLiteral("host"), bridge->expectedHost());
         request.headers.insert(QStringLiteral("origin"), origin);
         request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
         auto reply = std::make_shared<std::optional<QByteArray>>();
@@ -90,7 +89,7 @@ QStringList rowTexts(const BrowserSettingsModel &model)
     return texts;
 }
 
-const QString listening = QStringLiteral("Chỉ nghe trên máy này (127.0.0.1)");
+const QString listening = QStringLiteral("Chỉ trình duyệt của bạn trên máy này");
 const QString off = QStringLiteral("Đang tắt");
 
 } // namespace
@@ -117,10 +116,10 @@ private Q_SLOTS:
         model.setOn(true);
         QCOMPARE(model.statusText(), listening);
 
-        // Another program holds the port.
-        QTcpServer holder;
-        QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
-        SectionFixture failing(holder.serverPort());
+        // The socket's folder is not there (yet).
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("later"));
+        SectionFixture failing(BrowserBridge::Places{folder + QStringLiteral("/browser.sock"), {}, {}});
         BrowserSettingsModel failed(failing.services);
         failing.bridge->start();
         QVERIFY(!failing.bridge->isRunning());
@@ -129,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(failed.statusText(), message);
         failed.setOn(false);
         QCOMPARE(failed.statusText(), message);
-        holder.close();
+        QVERIFY(QDir().mkpath(folder));
         failed.setOn(true);
         QCOMPARE(failed.statusText(), listening);
         failed.setOn(false);
@@ -156,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(model).first(), QStringLiteral("Chrome | Kết nối yesterday · ID abc"));
         LanguageSwitcher::shared().activate(QStringLiteral("en"));
         QCOMPARE(rowTexts(model).first(), QStringLiteral("Chrome | Connected yesterday · ID abc"));
-        QCOMPARE(model.statusText(), QStringLiteral("Listening on this computer only (127.0.0.1)"));
+        QCOMPARE(model.statusText(), QStringLiteral("Only your browsers on this computer"));
         LanguageSwitcher::shared().activate(QStringLiteral("vi"));
 
         model.setDateLocale(QStringLiteral("vi_VN"));

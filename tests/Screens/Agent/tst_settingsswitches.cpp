@@ -1,6 +1,6 @@
 // The settings switches that drive running services, over the real services with recording
 // ends: the global hot key on a recording backend, a Downloads watcher on a folder of its own,
-// the leak scanner on a fake clock and timer, and the browser bridge on a free port. A user's
+// the leak scanner on a fake clock and timer, and the browser bridge on a socket of its own. A user's
 // change stores first and then calls the service, which reads the new value; the value shown
 // when the screen appears and a change of the setting made elsewhere call nothing. Also what
 // the right column shows besides: the notification hint and the appearance choices.
@@ -43,7 +43,8 @@ struct SwitchesFixture : ScannerFixture {
         downloads = std::make_unique<DownloadWatcher>(DownloadWatcher::Services{*defaults, *store, lock}, downloadsFolder());
         bridge = std::make_unique<BrowserBridge>(
             BrowserBridge::Services{*defaults, clock, lock, *store, panel, sounds, toaster},
-            std::make_unique<FakeOneShotTimer>(), 0);
+            std::make_unique<FakeOneShotTimer>(),
+            BrowserBridge::Places{dir.filePath(QStringLiteral("browser.sock")), {}, {}});
         services.scanner = &make();
         services.hotKey = &hotKey;
         services.downloadWatcher = downloads.get();

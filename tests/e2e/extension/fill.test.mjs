@@ -39,7 +39,7 @@ test('the list holds the site\'s passwords, and an approved fill fills both fiel
         assert.deepEqual(beside.items.map((item) => item.text).sort(), ['Example SSO ana.sso', 'Example ana']);
 
         await list.click(beside.items.find((item) => item.text === 'Example ana'));
-        await host.waitFor('request: POST /fill ' + browser.origin + ' 127.0.0.1:47811');
+        await host.waitFor('request: POST /fill ' + browser.origin);
         await page.waitForFunction(() => document.getElementById('password').value !== '');
         assert.equal(await page.inputValue('#username'), 'ana');
         assert.equal(await page.inputValue('#password'), 'example-password-1');

@@ -1,12 +1,16 @@
 // What the browser extension's end-to-end tests share: the test host with its browser bridge
-// on 127.0.0.1:47811, a small server of login pages, and Debian's Chromium with the extension
-// loaded, driven through playwright-core.
+// on its socket in a data folder of the test's own, a small server of login pages, and Debian's
+// Chromium with the extension loaded, driven through playwright-core. The browser reaches the
+// bridge as it does the application's: its profile holds the host manifest that names the
+// build's relay, and the relay finds the socket through XDG_DATA_HOME, which the browser hands
+// on to it.
 //
-// ROVUDOVA_TESTHOST names the test host and EXTENSION_DIR the extension's folder (set by
-// CTest); CHROMIUM the browser (default /usr/bin/chromium).
+// ROVUDOVA_TESTHOST names the test host, BROWSER_RELAY the relay and EXTENSION_DIR the
+// extension's folder (set by CTest); CHROMIUM the browser (default /usr/bin/chromium).
 
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -17,8 +21,21 @@ import { chromium } from 'playwright-core';
 
 export const extensionDir = process.env.EXTENSION_DIR;
 const testHost = process.env.ROVUDOVA_TESTHOST;
+const relay = process.env.BROWSER_RELAY;
 export const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
-export const bridgeHost = '127.0.0.1:47811';
+
+// The data home of this test's application: its "Rovudova" folder holds the bridge's socket,
+// where the relay of every browser of the test looks for it.
+export const dataHome = mkdtempSync(join(tmpdir(), 'extension-data-'));
+export const socketPath = join(dataHome, 'Rovudova', 'browser.sock');
+process.on('exit', () => rmSync(dataHome, { recursive: true, force: true }));
+
+// The extension's id, as Chromium derives it from the public key in its manifest: the first
+// 16 bytes of the key's SHA-256, each half-byte a letter from "a" to "p".
+const { key } = JSON.parse(readFileSync(join(extensionDir, 'manifest.json'), 'utf8'));
+export const extensionId = [...createHash('sha256').update(Buffer.from(key, 'base64')).digest('hex').slice(0, 32)]
+    .map((digit) => String.fromCharCode(97 + parseInt(digit, 16))).join('');
+export const hostName = 'com.zureriziv.rovudova';
 
 // Why the browser tests cannot run here, or false. Only a missing browser counts: everything
 // else they need is built or installed with the build.
@@ -67,14 +84,16 @@ export async function until(condition, timeout = 15000, what = 'a condition') {
     }
 }
 
-// The test host with its browser bridge on 47811, seeded with `seed`. `options` are the
+// The test host with its browser bridge on `socketPath`, seeded with `seed`. `options` are the
 // host's own (--pair, --cards, --locked); `approve` answers the fill's authentication.
 export async function startHost({ approve = 'allow', options = [] } = {}) {
     const folder = mkdtempSync(join(tmpdir(), 'extension-e2e-'));
     const seedFile = join(folder, 'seed.json');
     writeFileSync(seedFile, JSON.stringify(seed));
+    mkdirSync(join(dataHome, 'Rovudova'), { recursive: true, mode: 0o700 });
     const child = spawn(testHost, ['--data-dir', join(folder, 'data'), '--socket', join(folder, 'cy.sock'),
-        '--approve', approve, '--seed', seedFile, '--browser-bridge', ...options], { stdio: ['pipe', 'pipe', 'pipe'] });
+        '--approve', approve, '--seed', seedFile, '--browser-bridge', socketPath, ...options],
+    { stdio: ['pipe', 'pipe', 'pipe'] });
     const ended = new Promise((resolve) => child.once('exit', resolve));
     const lines = [];
     let errors = '';
@@ -223,14 +242,25 @@ export async function startPageServer() {
 
 // Chromium with the extension loaded, on a fresh profile, in `language` (its translations
 // come with Debian's chromium-l10n). With `pages`, every web page comes through that page
-// server (loopback addresses never go through a proxy). `console` collects every console
-// message of pages, the popup and the service worker.
-export async function launchBrowser({ language = 'vi', pages = null } = {}) {
+// server (loopback addresses never go through a proxy). The profile's host manifest names
+// `relayPath` (the build's relay unless a test gives another); without `manifest` it has none.
+// `console` collects every console message of pages, the popup and the service worker.
+export async function launchBrowser({ language = 'vi', pages = null, relayPath = relay, manifest = true } = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'extension-profile-'));
+    if (manifest) {
+        mkdirSync(join(profile, 'NativeMessagingHosts'));
+        writeFileSync(join(profile, 'NativeMessagingHosts', `${hostName}.json`), JSON.stringify({
+            name: hostName,
+            description: 'Rovudova',
+            path: relayPath,
+            type: 'stdio',
+            allowed_origins: [`chrome-extension://${extensionId}/`],
+        }));
+    }
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: chromiumPath,
         headless: true,
-        env: { ...process.env, LANGUAGE: language },
+        env: { ...process.env, LANGUAGE: language, XDG_DATA_HOME: dataHome },
         args: [
             '--headless', '--no-sandbox', '--disable-gpu',
             `--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`,
@@ -240,7 +270,7 @@ export async function launchBrowser({ language = 'vi', pages = null } = {}) {
     const console = [];
     context.on('console', (message) => console.push(message.text()));
     const worker = context.serviceWorkers()[0] ?? await context.waitForEvent('serviceworker', { timeout: 20000 });
-    const extensionId = new URL(worker.url()).host;
+    assert.equal(new URL(worker.url()).host, extensionId, 'the extension was loaded under another id than its key gives');
     const shown = await worker.evaluate(() => chrome.i18n.getUILanguage());
     if (shown.split('-')[0] !== language) {
         await context.close();
@@ -388,13 +418,13 @@ export async function extensionList(page, frame = null) {
     };
 }
 
-// Every request the bridge read came from the extension's service worker: its origin, the
-// bridge's own Host, POST only (a preflight would be an OPTIONS).
+// Every request the bridge read came through the relay from the extension: its origin as the
+// browser named it, POST only.
 export function assertBridgeLog(host, browser) {
     const requests = host.requests();
     assert.ok(requests.length > 0, 'the bridge read no request');
     for (const line of requests)
-        assert.match(line, new RegExp(`^request: POST /(pair|status|lookup|fill|save) ${browser.origin} ${bridgeHost.replaceAll('.', '\\.')}$`));
+        assert.match(line, new RegExp(`^request: POST /(pair|status|lookup|fill|save) ${browser.origin}$`));
 }
 
 // Neither the extension's storage nor any console message holds one of `values`.

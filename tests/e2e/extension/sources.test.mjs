@@ -1,6 +1,6 @@
 // The extension's folder as the browser loads it: a Manifest V3 extension whose only reach
-// beyond the page is the bridge's origin, that loads no code from anywhere else, logs nothing,
-// and has every text it uses in Vietnamese and English.
+// beyond the page is Rovudova's native-messaging host (no address at all), that loads no code
+// from anywhere else, logs nothing, and has every text it uses in Vietnamese and English.
 
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -14,14 +14,17 @@ const manifest = JSON.parse(read('manifest.json'));
 const scripts = readdirSync(extensionDir).filter((name) => name.endsWith('.js'));
 const locale = (language) => JSON.parse(read(join('_locales', language, 'messages.json')));
 
-test('the manifest asks for storage and the bridge\'s origin only', () => {
+test('the manifest asks for storage and native messaging only, under its fixed key', () => {
     assert.equal(manifest.manifest_version, 3);
-    assert.deepEqual(manifest.permissions, ['storage']);
-    assert.deepEqual(manifest.host_permissions, ['http://127.0.0.1:47811/*']);
+    assert.deepEqual(manifest.permissions, ['nativeMessaging', 'storage']);
+    assert.equal(manifest.host_permissions, undefined);
+    assert.equal(manifest.optional_host_permissions, undefined);
+    // The id comes from the key: the application's host manifest allows that id alone.
+    assert.match(manifest.key, /^[A-Za-z0-9+/]+=*$/);
     assert.equal(manifest.externally_connectable, undefined);
     assert.equal(manifest.web_accessible_resources, undefined);
     assert.deepEqual(manifest.content_scripts.map((entry) => entry.matches), [['http://*/*', 'https://*/*']]);
-    assert.match(manifest.content_security_policy.extension_pages, /(^|; )connect-src http:\/\/127\.0\.0\.1:47811(;|$)/);
+    assert.match(manifest.content_security_policy.extension_pages, /(^|; )connect-src 'none'(;|$)/);
     assert.match(manifest.content_security_policy.extension_pages, /(^|; )script-src 'self'(;|$)/);
 });
 
@@ -31,7 +34,7 @@ test('the scripts load nothing from outside, run no built code and log nothing',
         for (const [pattern, what] of [
             [/\bconsole\./, 'a console call'],
             [/\beval\s*\(|\bnew\s+Function\b|\bimportScripts\b|\bimport\s*\(/, 'code built or loaded at run time'],
-            [/https?:\/\/(?!127\.0\.0\.1:47811\b)/, 'an address other than the bridge'],
+            [/https?:\/\/|\bfetch\s*\(|\bWebSocket\b|\bXMLHttpRequest\b/, 'a network address or request'],
             [/\blocalStorage\b|\bsessionStorage\b|\bindexedDB\b|storage\.(sync|session)\b/, 'storage other than chrome.storage.local'],
             [/innerHTML|outerHTML|insertAdjacentHTML|document\.write/, 'markup built from text'],
         ])
