@@ -18,9 +18,10 @@ namespace BrowserRelay {
 // The socket the application listens on for the relay, in its data folder (the application's
 // BrowserHostManifest::socketName).
 inline constexpr const char *socketName = "browser.sock";
-// The most a message from the browser may hold (the application serves no larger body), and
-// the most a message to the browser may (the browser's own limit).
-inline constexpr std::size_t maxMessageBytes = 262144;
+// The most a message from the browser may hold (the application takes no request above 256 KiB,
+// and the request's head needs the last kilobyte), and the most a message to the browser may
+// (the browser's own limit).
+inline constexpr std::size_t maxMessageBytes = 262144 - 1024;
 inline constexpr std::size_t maxReplyBytes = 1024 * 1024;
 
 // The origin the browser named ("chrome-extension://<id>/"), without its final "/"; none for

@@ -19,11 +19,14 @@
 
 namespace {
 
-bool readAll(int fd, char *data, std::size_t size)
+// Repeats `step` (a read or a write of what is left after `done` bytes) until `size` bytes
+// went through; false on an error or an early end.
+template <typename Step>
+bool whole(std::size_t size, Step step)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, data + done, size - done);
+        const ssize_t n = step(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -33,18 +36,14 @@ bool readAll(int fd, char *data, std::size_t size)
     return true;
 }
 
+bool readAll(int fd, char *data, std::size_t size)
+{
+    return whole(size, [&](std::size_t done) { return ::read(fd, data + done, size - done); });
+}
+
 bool writeAll(int fd, const char *data, std::size_t size)
 {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
+    return whole(size, [&](std::size_t done) { return ::write(fd, data + done, size - done); });
 }
 
 int answer(const std::string &message)
