@@ -55,7 +55,7 @@ test('a listener of another account on the old port hears nothing while the exte
         const listener = await squatter();
         const host = await startHost({ approve: 'allow', options: ['--pair', 'allow', '--cards', 'accept'] });
         const pages = await startPageServer();
-        const browser = await launchBrowser();
+        const browser = await launchBrowser({ pages });
         try {
             await (await pair(browser, host)).close();
             const page = await browser.context.newPage();
