@@ -1,7 +1,7 @@
 // Rovudova as `make install` puts it in place, staged under DESTDIR: the installed files and
 // nothing of the build tree in them, the desktop entry, the installed launcher started on a
-// private X server with a throwaway home until its window draws, the installed cy against it,
-// and `make uninstall` leaving nothing of it behind.
+// private X server with a throwaway home until its window draws, the installed cy and browser
+// relay against it, and `make uninstall` leaving nothing of it behind.
 // The first frame's picture lands in build/tests/uishots/ for a person to look at.
 
 #include "../SeededVault.h"
@@ -10,6 +10,9 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -103,6 +106,7 @@ private Q_SLOTS:
         for (const char *expected :
              {"usr/local/bin/rovudova", "usr/local/bin/rovudova-cloud", "usr/local/libexec/rovudova/rovudova-app",
               "usr/local/libexec/rovudova/cy", "usr/local/libexec/rovudova/cy-mcp",
+              "usr/local/libexec/rovudova/rovudova-browser-relay",
               "usr/local/share/applications/com.zureriziv.rovudova.desktop",
               "usr/local/share/icons/hicolor/48x48/apps/com.zureriziv.rovudova.png",
               "usr/local/share/rovudova/browser-extension/manifest.json", "usr/local/share/doc/rovudova/copyright",
@@ -181,7 +185,8 @@ private Q_SLOTS:
 
 private:
     // The installed launcher in a fresh home whose vault holds one key, until its window
-    // shows; the installed cy lists the key, and the application names its installed helpers.
+    // shows; the installed cy lists the key, the application names its installed helpers, and the
+    // host manifest it writes for Chromium starts the installed browser relay, which reaches it.
     static void runInstalled(const QString &root)
     {
         QTemporaryDir home;
@@ -193,6 +198,8 @@ private:
         // A made-up value of the right shape (fake key).
         secret.value = u"sk-proj-FAKEfakeFAKEfakeFAKEfakeFAKEfake0000"_s;
         secret.createdAt = secret.updatedAt = secret.rotatedAt = QDateTime::currentDateTimeUtc().addDays(-3);
+        // A user with Chromium: the application gives it the browser relay's host manifest.
+        QVERIFY(QDir().mkpath(home.path() + u"/.config/chromium"_s));
         QVERIFY(seedVault(home.path() + u"/.config/Rovudova"_s, home.path() + u"/.local/share/Rovudova"_s,
                           {{u"requireUnlock"_s, false}, {u"quickGuideSeen"_s, true}}, {secret}));
 
@@ -240,6 +247,28 @@ private:
             reply += socket.readAll();
         QVERIFY2(reply.startsWith("OK "), reply.constData());
         QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(reply.mid(3).trimmed())), root + u"/libexec/rovudova"_s);
+
+        // The browser's host manifest names the installed relay, which reaches the application
+        // as the browser would start it: it answers, and asks for a pairing first.
+        const QString hostManifest = home.path() + u"/.config/chromium/NativeMessagingHosts/com.zureriziv.rovudova.json"_s;
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(hostManifest); }, 30000));
+        QFile hostManifestFile(hostManifest);
+        QVERIFY(hostManifestFile.open(QIODevice::ReadOnly));
+        const QJsonObject host = QJsonDocument::fromJson(hostManifestFile.readAll()).object();
+        QCOMPARE(host.value(u"path"_s).toString(), root + u"/libexec/rovudova/rovudova-browser-relay"_s);
+        const QJsonArray origins = host.value(u"allowed_origins"_s).toArray();
+        QCOMPARE(origins.size(), 1);
+        QProcess relay;
+        relay.setProcessEnvironment(environment);
+        relay.start(host.value(u"path"_s).toString(), {origins.first().toString()});
+        QVERIFY(relay.waitForStarted());
+        const QByteArray message = R"({"path":"/status"})";
+        const auto length = quint32(message.size());
+        relay.write(QByteArray(reinterpret_cast<const char *>(&length), sizeof length) + message);
+        QVERIFY(relay.waitForFinished(30000));
+        QCOMPARE(relay.exitCode(), 0);
+        const QByteArray relayed = relay.readAllStandardOutput();
+        QVERIFY2(relayed.mid(sizeof length).contains(R"("status":401)"), relayed.constData());
 
         application.terminate();
         QVERIFY(application.waitForFinished(30000));

@@ -20,7 +20,7 @@ done
 
 dpkg-deb -x "$package" "$work/root"
 for file in usr/bin/rovudova usr/bin/rovudova-cloud usr/libexec/rovudova/rovudova-app usr/libexec/rovudova/cy \
-            usr/libexec/rovudova/cy-mcp usr/share/rovudova/browser-extension/manifest.json etc/pam.d/rovudova \
+            usr/libexec/rovudova/cy-mcp usr/libexec/rovudova/rovudova-browser-relay usr/share/rovudova/browser-extension/manifest.json etc/pam.d/rovudova \
             usr/share/icons/hicolor/256x256/apps/com.zureriziv.rovudova.png usr/share/doc/rovudova/copyright; do
     [ -f "$work/root/$file" ] || fail "$file is missing"
 done
