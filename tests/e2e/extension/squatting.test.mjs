@@ -1,23 +1,34 @@
-// Another local account holds the port the extension once used (127.0.0.1:47811) and listens
-// there: while the extension pairs, lists, fills and saves, that listener receives nothing at
-// all, not even a connection. And a browser without Rovudova's host manifest says so in the
-// popup instead of waiting for an answer.
+// Another local account listens where the extension could be made to talk: on the port the
+// extension once used (127.0.0.1:47811), where it hears nothing at all, not even a connection,
+// while the extension pairs, lists, fills and saves; and in the application's own place (only
+// root can put another account's socket there), where the relay closes each connection before
+// a byte goes out and the popup and the list say the answer did not come from Rovudova. A
+// browser without Rovudova's host manifest says so in the popup instead of waiting for an
+// answer.
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { chownSync, mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
+import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { test } from 'node:test';
 
 import {
-    assertBridgeLog, extensionList, launchBrowser, pair, popupShowing, skipReason, startHost, startPageServer, text,
+    assertBridgeLog, extensionList, launchBrowser, pair, popupShowing, skipReason, socketPath, startHost,
+    startPageServer, text, until,
 } from './harness.mjs';
 
 // "nobody" of Debian: an account that is not ours.
 const otherUser = 65534;
 
-// A listener on 127.0.0.1:47811 run as `otherUser`; it reports each connection and byte count
-// on a line of its own. `seen()` is everything it reported.
-async function squatter() {
+// A listener run as `otherUser`, on 127.0.0.1:47811 or, with `place`, on a unix socket that
+// `place` then leads to; it reports each connection and byte count on a line of its own.
+// `seen()` is everything it reported. The socket lies in a folder of the other account's in
+// /tmp: the test's own temporary folder is closed to every other account.
+async function squatter({ place = null } = {}) {
+    const folder = place && mkdtempSync('/tmp/squatter-');
+    if (folder)
+        chownSync(folder, otherUser, otherUser);
     const code = `
         const server = require('node:net').createServer((socket) => {
             let bytes = 0;
@@ -25,10 +36,13 @@ async function squatter() {
             socket.on('data', (chunk) => { bytes += chunk.length; });
             socket.on('close', () => process.stdout.write('bytes ' + bytes + '\\n'));
         });
-        server.listen(47811, '127.0.0.1', () => process.stdout.write('listening\\n'));
+        const where = process.argv[1];
+        const ready = () => process.stdout.write('listening\\n');
+        if (where) server.listen(where, ready); else server.listen(47811, '127.0.0.1', ready);
         process.stdin.on('end', () => process.exit(0));
         process.stdin.resume();`;
-    const child = spawn(process.execPath, ['-e', code], { uid: otherUser, gid: otherUser, stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = spawn(process.execPath, ['-e', code, ...(folder ? [join(folder, 'socket')] : [])],
+        { uid: otherUser, gid: otherUser, stdio: ['pipe', 'pipe', 'inherit'] });
     const lines = [];
     await new Promise((resolve, reject) => {
         createInterface({ input: child.stdout }).on('line', (line) => {
@@ -38,12 +52,21 @@ async function squatter() {
         });
         child.once('exit', (code) => reject(new Error(`the other account's listener ended with ${code}`)));
     });
+    if (folder) {
+        mkdirSync(join(place, '..'), { recursive: true, mode: 0o700 });
+        rmSync(place, { force: true });
+        symlinkSync(join(folder, 'socket'), place);
+    }
     const ended = new Promise((resolve) => child.once('exit', resolve));
     return {
         seen: () => lines.filter((line) => line !== 'listening'),
         async stop() {
             child.stdin.end();
             await ended;
+            if (folder) {
+                rmSync(place, { force: true });
+                rmSync(folder, { recursive: true, force: true });
+            }
         },
     };
 }
@@ -81,6 +104,45 @@ test('a listener of another account on the old port hears nothing while the exte
             await browser.close();
             await pages.stop();
             await host.stop();
+            await listener.stop();
+        }
+    });
+
+test('another account\'s listener in the application\'s place gets no byte; the popup and the list say so',
+    { skip: skipReason || asAnotherUser }, async () => {
+        const listener = await squatter({ place: socketPath });
+        const pages = await startPageServer();
+        const browser = await launchBrowser({ pages });
+        try {
+            await browser.worker().evaluate(() => chrome.storage.local.set({ token: 'a-token' }));
+            const shown = await popupShowing(browser, 'notRovudova');
+            assert.equal(shown.line, text('stateNotRovudova'));
+            assert.equal(shown.detail, text('stateNotRovudovaHelp'));
+            await shown.popup.close();
+
+            const page = await browser.context.newPage();
+            await page.goto(pages.url('login.example.com', '/login'));
+            await page.click('#password');
+            const list = await (await extensionList(page)).until(
+                (state) => state.notes.length > 0 && state.notes[0] !== text('listLoading'), 'the list to settle');
+            assert.deepEqual(list.notes, [text('listNotRovudova')]);
+            assert.deepEqual(list.items, []);
+            assert.equal(await page.inputValue('#password'), '');
+            // Nothing was learned from it: the pairing stays.
+            assert.equal((await browser.storage()).token, 'a-token');
+
+            // The relay connected (that is how it learns whose socket it is) and closed again
+            // without writing: not the token, not the site.
+            const closed = await until(() => {
+                const seen = listener.seen();
+                const connections = seen.filter((line) => line === 'connection').length;
+                const ends = seen.filter((line) => line.startsWith('bytes '));
+                return connections > 0 && ends.length === connections && ends;
+            }, 15000, 'the other account\'s connections to close');
+            assert.deepEqual([...new Set(closed)], ['bytes 0']);
+        } finally {
+            await browser.close();
+            await pages.stop();
             await listener.stop();
         }
     });
