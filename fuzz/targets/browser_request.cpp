@@ -1,6 +1,7 @@
 // The browser bridge's request parser over whatever a local program sends: it never reads
 // past what it was given, a request it returns carries exactly the body its length announces,
-// and a request is never cut short of that length.
+// a request is never cut short of that length, and none is taken whose header block holds a
+// CR or an LF that ends no line (a value must never start a header of its own).
 
 #include "BrowserHttp.h"
 #include "FuzzSupport.h"
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!request)
         return 0;
     Fuzz::check(headers.has_value(), "a request without a header block");
+    Fuzz::check(!BrowserHttp::hasBareLineBreak(bytes), "a request with a bare CR or LF in its header block");
     Fuzz::check(request->headers == *headers, "two readings of one header block differ");
     Fuzz::check(!request->method.isEmpty() && !request->path.isEmpty(), "a request without method or path");
     const auto length = request->headers.constFind(QStringLiteral("content-length"));
