@@ -8,6 +8,7 @@
 #include "AgentSocket.h"
 #include "BrowserRelay.h"
 #include "Hardening.h"
+#include "ReadLoop.h"
 
 #include <cerrno>
 #include <csignal>
@@ -111,19 +112,8 @@ int main(int argc, char *argv[])
     }
     // The application answers once, then closes; a pairing or a fill waits for the user first.
     std::string reply;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        reply.append(buffer, std::size_t(n));
-        if (reply.size() > BrowserRelay::maxReplyBytes) {
-            reply.clear();
-            break;
-        }
-    }
+    if (ReadLoop::readInto(fd, reply, BrowserRelay::maxReplyBytes) == ReadLoop::End::TooLong)
+        reply.clear();
     ::close(fd);
     const std::string out = BrowserRelay::reply(reply);
     return answer(out.size() <= BrowserRelay::maxReplyBytes ? out : BrowserRelay::failure("no answer"));

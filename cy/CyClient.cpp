@@ -3,6 +3,7 @@
 #include "AgentSocket.h"
 #include "Base64.h"
 #include "Hardening.h"
+#include "ReadLoop.h"
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -30,22 +31,14 @@ bool sendAll(int fd, const std::string &bytes)
 std::optional<std::string> readReplyLine(int fd)
 {
     std::string reply;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        reply.append(buffer, size_t(n));
-        if (const size_t end = reply.find('\n'); end != std::string::npos) {
-            reply.resize(end);
-            return reply;
-        }
-    }
-    if (reply.empty())
+    const ReadLoop::End end = ReadLoop::readInto(fd, reply, std::string::npos, [](const std::string &read) {
+        return read.find('\n') != std::string::npos;
+    });
+    if (end == ReadLoop::End::Failed)
+        return std::nullopt;
+    if (const size_t lineEnd = reply.find('\n'); lineEnd != std::string::npos)
+        reply.resize(lineEnd);
+    else if (reply.empty())
         return std::nullopt;
     return reply;
 }
