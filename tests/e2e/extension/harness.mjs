@@ -244,8 +244,9 @@ export async function startPageServer() {
 // come with Debian's chromium-l10n). With `pages`, every web page comes through that page
 // server (loopback addresses never go through a proxy). The profile's host manifest names
 // `relayPath` (the build's relay unless a test gives another); without `manifest` it has none.
-// `console` collects every console message of pages, the popup and the service worker.
-export async function launchBrowser({ language = 'vi', pages = null, relayPath = relay, manifest = true } = {}) {
+// With `netLog`, the browser records all its network traffic into that file (whole once it
+// closed). `console` collects every console message of pages, the popup and the service worker.
+export async function launchBrowser({ language = 'vi', pages = null, relayPath = relay, manifest = true, netLog = null } = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'extension-profile-'));
     if (manifest) {
         mkdirSync(join(profile, 'NativeMessagingHosts'));
@@ -265,6 +266,7 @@ export async function launchBrowser({ language = 'vi', pages = null, relayPath =
             '--headless', '--no-sandbox', '--disable-gpu',
             `--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`,
             ...(pages ? [`--proxy-server=${pages.proxy}`] : []),
+            ...(netLog ? [`--log-net-log=${netLog}`] : []),
         ],
     });
     const console = [];

@@ -1,6 +1,7 @@
 // Another local account listens where the extension could be made to talk: on the port the
 // extension once used (127.0.0.1:47811), where it hears nothing at all, not even a connection,
-// while the extension pairs, lists, fills and saves; and in the application's own place (only
+// while the extension pairs, lists, fills and saves (and the browser's own record of its
+// traffic shows no connection on this computer but to the page server, whoever holds the port); and in the application's own place (only
 // root can put another account's socket there), where the relay closes each connection before
 // a byte goes out and the popup and the list say the answer did not come from Rovudova. A
 // browser without Rovudova's host manifest says so in the popup instead of waiting for an
@@ -8,7 +9,8 @@
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { chownSync, mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
+import { chownSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { test } from 'node:test';
@@ -23,8 +25,9 @@ const otherUser = 65534;
 
 // A listener run as `otherUser`, on 127.0.0.1:47811 or, with `place`, on a unix socket that
 // `place` then leads to; it reports each connection and byte count on a line of its own.
-// `seen()` is everything it reported. The socket lies in a folder of the other account's in
-// /tmp: the test's own temporary folder is closed to every other account.
+// `seen()` is everything it reported. `taken` when another program holds the port already
+// (an older Rovudova, say): then nothing listens for the test. The socket lies in a folder of
+// the other account's in /tmp: the test's own temporary folder is closed to every other account.
 async function squatter({ place = null } = {}) {
     const folder = place && mkdtempSync('/tmp/squatter-');
     if (folder)
@@ -38,16 +41,23 @@ async function squatter({ place = null } = {}) {
         });
         const where = process.argv[1];
         const ready = () => process.stdout.write('listening\\n');
+        server.on('error', (error) => {
+            if (error.code !== 'EADDRINUSE' || where)
+                throw error;
+            process.stdout.write('taken\\n');
+            process.exit(0);
+        });
         if (where) server.listen(where, ready); else server.listen(47811, '127.0.0.1', ready);
         process.stdin.on('end', () => process.exit(0));
         process.stdin.resume();`;
     const child = spawn(process.execPath, ['-e', code, ...(folder ? [join(folder, 'socket')] : [])],
         { uid: otherUser, gid: otherUser, stdio: ['pipe', 'pipe', 'inherit'] });
+    const ended = new Promise((resolve) => child.once('exit', resolve));
     const lines = [];
     await new Promise((resolve, reject) => {
         createInterface({ input: child.stdout }).on('line', (line) => {
             lines.push(line);
-            if (line === 'listening')
+            if (line === 'listening' || line === 'taken')
                 resolve();
         });
         child.once('exit', (code) => reject(new Error(`the other account's listener ended with ${code}`)));
@@ -57,9 +67,9 @@ async function squatter({ place = null } = {}) {
         rmSync(place, { force: true });
         symlinkSync(join(folder, 'socket'), place);
     }
-    const ended = new Promise((resolve) => child.once('exit', resolve));
     return {
-        seen: () => lines.filter((line) => line !== 'listening'),
+        taken: lines.includes('taken'),
+        seen: () => lines.filter((line) => line !== 'listening' && line !== 'taken'),
         async stop() {
             child.stdin.end();
             await ended;
@@ -71,14 +81,27 @@ async function squatter({ place = null } = {}) {
     };
 }
 
+// The addresses on this computer that the browser's net log `file` saw it try to connect to.
+function loopbackConnections(file) {
+    const log = JSON.parse(readFileSync(file, 'utf8'));
+    const attempt = log.constants.logEventTypes.TCP_CONNECT_ATTEMPT;
+    const tried = log.events.filter((event) => event.type === attempt && event.params?.address)
+        .map((event) => event.params.address)
+        .filter((address) => /^(127\.|\[::1\]|localhost)/.test(address));
+    return [...new Set(tried)];
+}
+
 const asAnotherUser = process.getuid() === 0 ? false : 'running a listener as another account needs root';
 
-test('a listener of another account on the old port hears nothing while the extension works',
-    { skip: skipReason || asAnotherUser }, async () => {
+test('while the extension works, a listener of another account on the old port hears nothing: the browser opens no connection but to the pages',
+    { skip: skipReason || asAnotherUser }, async (t) => {
         const listener = await squatter();
+        if (listener.taken)
+            t.diagnostic('another program holds 127.0.0.1:47811: only the browser\'s own record tells');
         const host = await startHost({ approve: 'allow', options: ['--pair', 'allow', '--cards', 'accept'] });
         const pages = await startPageServer();
-        const browser = await launchBrowser({ pages });
+        const netLog = join(tmpdir(), 'squatting.netlog.json');
+        const browser = await launchBrowser({ pages, netLog });
         try {
             await (await pair(browser, host)).close();
             const page = await browser.context.newPage();
@@ -100,6 +123,11 @@ test('a listener of another account on the old port hears nothing while the exte
                 assert.ok(host.requests().some((line) => line.startsWith(`request: POST /${route} `)), route);
             assertBridgeLog(host, browser);
             assert.deepEqual(listener.seen(), []);
+
+            // Whoever holds the old port: the browser did not even try it. The connections it
+            // tried on this computer went to the page server alone, through which every page came.
+            await browser.close();
+            assert.deepEqual(loopbackConnections(netLog), [new URL(pages.proxy).host]);
         } finally {
             await browser.close();
             await pages.stop();
