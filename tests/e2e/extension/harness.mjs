@@ -243,13 +243,14 @@ export async function startPageServer() {
 // Chromium with the extension loaded, on a fresh profile, in `language` (its translations
 // come with Debian's chromium-l10n). With `pages`, every web page comes through that page
 // server (loopback addresses never go through a proxy). The profile's host manifest names
-// `relayPath` (the build's relay unless a test gives another); without `manifest` it has none.
+// `relayPath` (the build's relay unless a test gives another); without `manifest` it has none
+// until `writeHostManifest()`.
 // With `netLog`, the browser records all its network traffic into that file (whole once it
 // closed). `console` collects every console message of pages, the popup and the service worker.
 export async function launchBrowser({ language = 'vi', pages = null, relayPath = relay, manifest = true, netLog = null } = {}) {
     const profile = mkdtempSync(join(tmpdir(), 'extension-profile-'));
-    if (manifest) {
-        mkdirSync(join(profile, 'NativeMessagingHosts'));
+    const writeHostManifest = () => {
+        mkdirSync(join(profile, 'NativeMessagingHosts'), { recursive: true });
         writeFileSync(join(profile, 'NativeMessagingHosts', `${hostName}.json`), JSON.stringify({
             name: hostName,
             description: 'Rovudova',
@@ -257,7 +258,9 @@ export async function launchBrowser({ language = 'vi', pages = null, relayPath =
             type: 'stdio',
             allowed_origins: [`chrome-extension://${extensionId}/`],
         }));
-    }
+    };
+    if (manifest)
+        writeHostManifest();
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: chromiumPath,
         headless: true,
@@ -283,6 +286,8 @@ export async function launchBrowser({ language = 'vi', pages = null, relayPath =
         console,
         extensionId,
         origin: `chrome-extension://${extensionId}`,
+        // Gives the running browser the host manifest, as the application does when it starts.
+        writeHostManifest,
         // The service worker as it is now (it may have been stopped and started again).
         worker: () => context.serviceWorkers().find((candidate) => candidate.url().startsWith(`chrome-extension://${extensionId}/`)),
         async storage() {

@@ -5,7 +5,7 @@
 // root can put another account's socket there), where the relay closes each connection before
 // a byte goes out and the popup and the list say the answer did not come from Rovudova. A
 // browser without Rovudova's host manifest says so in the popup instead of waiting for an
-// answer.
+// answer, and reaches the relay once the manifest is there, without a restart.
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -175,17 +175,23 @@ test('another account\'s listener in the application\'s place gets no byte; the 
         }
     });
 
-test('without the host manifest the popup says the browser cannot reach Rovudova', { skip: skipReason }, async () => {
-    const browser = await launchBrowser({ manifest: false });
-    try {
-        await browser.worker().evaluate(() => chrome.storage.local.set({ token: 'a-token' }));
-        const shown = await popupShowing(browser, 'noHost');
-        assert.equal(shown.line, text('stateNoHost'));
-        assert.equal(shown.detail, text('stateNoHostHelp'));
-        await shown.popup.close();
-        // Nothing was learned from it: the pairing stays.
-        assert.equal((await browser.storage()).token, 'a-token');
-    } finally {
-        await browser.close();
-    }
-});
+test('without the host manifest the popup says the browser cannot reach Rovudova, and with it, without a restart, that Rovudova is not running',
+    { skip: skipReason }, async () => {
+        const browser = await launchBrowser({ manifest: false });
+        try {
+            await browser.worker().evaluate(() => chrome.storage.local.set({ token: 'a-token' }));
+            const shown = await popupShowing(browser, 'noHost');
+            assert.equal(shown.line, text('stateNoHost'));
+            assert.equal(shown.detail, text('stateNoHostHelp'));
+            await shown.popup.close();
+            // Nothing was learned from it: the pairing stays.
+            assert.equal((await browser.storage()).token, 'a-token');
+
+            // The manifest the application writes as it starts reaches the running browser.
+            browser.writeHostManifest();
+            await (await popupShowing(browser, 'notRunning')).popup.close();
+            assert.equal((await browser.storage()).token, 'a-token');
+        } finally {
+            await browser.close();
+        }
+    });
