@@ -1,9 +1,9 @@
 #!/bin/bash
 # scripts/stress-tests.sh [ROUNDS]: runs the whole CTest suite ROUNDS times (default 5) in
 # random order with twice as many jobs as cores, beside what a developer's machine holds while
-# tests run: a process listening on the browser port 127.0.0.1:47811, and a running Rovudova
-# (its own private X server with a tray, session bus, keyring, HOME and XDG folders, so nothing
-# of the user's session is touched). Prints every test that failed, round by round, with its
+# tests run: a process listening on 127.0.0.1:47811 (where the browser bridge once listened, as
+# an older Rovudova still would), and a running Rovudova (its own private X server with a tray,
+# session bus, keyring, HOME and XDG folders, so nothing of the user's session is touched). Prints every test that failed, round by round, with its
 # output, and ends with status 1 when any did (or when the application ended meanwhile). The
 # rounds' logs stay in BUILD/Testing/stress/.
 #
@@ -30,8 +30,8 @@ test_output() {
     ' "$1"
 }
 
-# The browser port, held as a running Rovudova (or anything else) would hold it. Taken already
-# by another program is as good.
+# The old browser port, held as an older Rovudova (or anything else) would hold it. Taken
+# already by another program is as good.
 hold_port() {
     python3 - "$1" <<'EOF' &
 import socket, sys, time
