@@ -6,20 +6,9 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-    assertBridgeLog, assertNothingKept, extensionList, launchBrowser, pair, seededValues, skipReason, startHost,
-    startPageServer, text,
+    assertBridgeLog, assertNothingKept, extensionList, launchBrowser, loginList, pair, seededValues, skipReason,
+    startHost, startPageServer, text,
 } from './harness.mjs';
-
-// Pairs, opens the login page of login.example.com and shows the list beside its password field.
-async function loginList(host, browser, pages) {
-    await (await pair(browser, host)).close();
-    const page = await browser.context.newPage();
-    await page.goto(pages.url('login.example.com', '/login'));
-    await page.click('#password');
-    const list = await extensionList(page);
-    const shown = await list.until((state) => state.items.length > 0, 'the list of the site\'s passwords');
-    return { page, list, shown };
-}
 
 test('the list holds the site\'s passwords, and an approved fill fills both fields', { skip: skipReason }, async () => {
     const host = await startHost({ approve: 'allow', options: ['--pair', 'allow'] });

@@ -425,6 +425,17 @@ export async function extensionList(page, frame = null) {
     };
 }
 
+// Pairs, opens the login page of login.example.com and shows the list beside its password field.
+export async function loginList(host, browser, pages) {
+    await (await pair(browser, host)).close();
+    const page = await browser.context.newPage();
+    await page.goto(pages.url('login.example.com', '/login'));
+    await page.click('#password');
+    const list = await extensionList(page);
+    const shown = await list.until((state) => state.items.length > 0, 'the list of the site\'s passwords');
+    return { page, list, shown };
+}
+
 // Every request the bridge read came through the relay from the extension: its origin as the
 // browser named it, POST only.
 export function assertBridgeLog(host, browser) {

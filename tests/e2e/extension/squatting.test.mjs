@@ -16,7 +16,7 @@ import { createInterface } from 'node:readline';
 import { test } from 'node:test';
 
 import {
-    assertBridgeLog, extensionList, launchBrowser, pair, popupShowing, skipReason, socketPath, startHost,
+    assertBridgeLog, extensionList, launchBrowser, loginList, popupShowing, skipReason, socketPath, startHost,
     startPageServer, text, until,
 } from './harness.mjs';
 
@@ -103,12 +103,7 @@ test('while the extension works, a listener of another account on the old port h
         const netLog = join(tmpdir(), 'squatting.netlog.json');
         const browser = await launchBrowser({ pages, netLog });
         try {
-            await (await pair(browser, host)).close();
-            const page = await browser.context.newPage();
-            await page.goto(pages.url('login.example.com', '/login'));
-            await page.click('#password');
-            const list = await extensionList(page);
-            const shown = await list.until((state) => state.items.length > 0, 'the list of the site\'s passwords');
+            const { page, list, shown } = await loginList(host, browser, pages);
             await list.click(shown.items.find((item) => item.text === 'Example ana'));
             await page.waitForFunction(() => document.getElementById('password').value !== '');
             assert.equal(await page.inputValue('#password'), 'example-password-1');
