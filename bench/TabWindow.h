@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesignSystem.h"
+#include "DesignSystem/DesignSystem.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

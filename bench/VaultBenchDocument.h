@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Fingerprint.h"
-#include "VaultFile.h"
-#include "VaultKey.h"
+#include "Vault/Fingerprint.h"
+#include "Vault/VaultFile.h"
+#include "Vault/VaultKey.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>

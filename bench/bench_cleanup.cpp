@@ -4,7 +4,7 @@
 // Each iteration builds the whole catalogue on one thread after a first, untimed walk warmed
 // the page cache. Goal: under 1 s per measurement.
 
-#include "CleanupCatalogue.h"
+#include "Watchers/CleanupCatalogue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "BenchEventLoop.h"
 #include "BenchStores.h"
-#include "CloudSim.h"
+#include "Platform/Cloud/CloudSim.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

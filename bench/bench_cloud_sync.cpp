@@ -1,14 +1,14 @@
 #include "BenchEventLoop.h"
-#include "CloudAccount.h"
-#include "CloudSim.h"
-#include "CloudSync.h"
-#include "Clock.h"
-#include "FakeKeyStore.h"
-#include "FakeOneShotTimer.h"
-#include "UserDefaults.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Platform/FakeKeyStore.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
+#include "Sync/CloudAccount.h"
+#include "Sync/CloudSync.h"
+#include "Vault/VaultSealing.h"
+#include "Vault/VaultStore.h"
 #include "VaultBenchDocument.h"
-#include "VaultSealing.h"
-#include "VaultStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

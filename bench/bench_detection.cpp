@@ -1,5 +1,5 @@
-#include "CredentialFile.h"
-#include "Detection.h"
+#include "Detection/CredentialFile.h"
+#include "Detection/Detection.h"
 
 #include <QRandomGenerator>
 

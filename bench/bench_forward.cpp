@@ -6,9 +6,9 @@
 // Beside the time, the CPU time the start used (user and system), which a busy machine
 // inflates far less than the time: `link_cpu_ms`, and `plain_true_*` for /bin/true.
 
+#include "App/SingleInstance.h"
 #include "BenchChild.h"
 #include "BenchEventLoop.h"
-#include "SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>

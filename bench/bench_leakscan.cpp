@@ -19,9 +19,9 @@
 // its search rate per core (goal 1 GB/s), each a row of `make bench`'s goals.
 
 #include "BenchGoals.h"
-#include "FileSearch.h"
 #include "LeakScanHome.h"
-#include "ScanSource.h"
+#include "Scanner/FileSearch.h"
+#include "Scanner/ScanSource.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "BeChot.h"
-#include "ContinuousCorners.h"
+#include "DesignSystem/BeChot.h"
+#include "DesignSystem/ContinuousCorners.h"
 
 #include <QGuiApplication>
 #include <QImage>

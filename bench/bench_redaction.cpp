@@ -1,4 +1,4 @@
-#include "Redaction.h"
+#include "Agent/Redaction.h"
 
 #include <QRandomGenerator>
 

@@ -9,7 +9,7 @@
 #include "TabWindow.h"
 
 #include "AppFixture.h"
-#include "SafetyModel.h"
+#include "Screens/Safety/SafetyModel.h"
 
 #include <QGuiApplication>
 

@@ -8,9 +8,9 @@
 #include "BenchEventLoop.h"
 
 #include "AppFixture.h"
-#include "DesignSystem.h"
-#include "LeakScanPanelModel.h"
-#include "ScanRadar.h"
+#include "DesignSystem/DesignSystem.h"
+#include "Screens/Safety/LeakScanPanelModel.h"
+#include "Screens/Safety/ScanRadar.h"
 #include "ScriptedScanPanelScanner.h"
 
 #include <QGuiApplication>

@@ -6,21 +6,21 @@
 // cursor file, the notifications and the history record. It also times saving the same
 // exposures one by one against once, the difference the single save makes.
 
-#include "AppLock.h"
-#include "Clock.h"
+#include "Agent/FakeFolderDialog.h"
 #include "FakeAuthenticator.h"
-#include "FakeFolderDialog.h"
-#include "FakeKeyStore.h"
-#include "FakeNotificationCenter.h"
-#include "FakeOneShotTimer.h"
-#include "FolderBookmark.h"
 #include "LeakScanHome.h"
-#include "LeakScanner.h"
-#include "SuggestionPanel.h"
-#include "SystemSounds.h"
-#include "UserDefaults.h"
-#include "VaultSealing.h"
-#include "VaultStore.h"
+#include "Platform/FakeKeyStore.h"
+#include "Platform/Notifications/FakeNotificationCenter.h"
+#include "Platform/Sound/SystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Scanner/LeakScanner.h"
+#include "Support/Clock.h"
+#include "Support/FolderBookmark.h"
+#include "Support/UserDefaults.h"
+#include "Vault/AppLock.h"
+#include "Vault/VaultSealing.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -5,7 +5,7 @@
 
 #include "AppFixture.h"
 #include "BenchEventLoop.h"
-#include "DesignSystem.h"
+#include "DesignSystem/DesignSystem.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

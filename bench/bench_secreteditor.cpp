@@ -6,8 +6,8 @@
 #include "VaultBenchDocument.h"
 
 #include "AppFixture.h"
-#include "FakeOneShotTimer.h"
-#include "SecretEditorModel.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Vault/SecretEditorModel.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
 #include "BenchEventLoop.h"
 #include "BenchStores.h"
-#include "CloudSim.h"
-#include "SyncEngine.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Platform/Cloud/SyncEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "IcuRegex.h"
-#include "Text.h"
+#include "Support/IcuRegex.h"
+#include "Support/Text.h"
 
 #include <benchmark/benchmark.h>
 

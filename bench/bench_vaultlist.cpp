@@ -7,8 +7,8 @@
 #include "VaultBenchDocument.h"
 
 #include "AppFixture.h"
-#include "DesignSystem.h"
-#include "VaultListModel.h"
+#include "DesignSystem/DesignSystem.h"
+#include "Screens/Vault/VaultListModel.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>

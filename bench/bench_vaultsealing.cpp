@@ -1,5 +1,5 @@
+#include "Vault/VaultSealing.h"
 #include "VaultBenchDocument.h"
-#include "VaultSealing.h"
 
 #include <benchmark/benchmark.h>
 

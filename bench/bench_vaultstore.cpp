@@ -1,11 +1,11 @@
 #include "VaultBenchDocument.h"
 
 #include "BenchEventLoop.h"
-#include "Clock.h"
-#include "FakeKeyStore.h"
-#include "UserDefaults.h"
-#include "VaultSealing.h"
-#include "VaultStore.h"
+#include "Platform/FakeKeyStore.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
+#include "Vault/VaultSealing.h"
+#include "Vault/VaultStore.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

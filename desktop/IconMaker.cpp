@@ -1,8 +1,8 @@
 // rovudova-iconmaker FOLDER: writes the application icon, the sidebar's mark, as hicolor PNGs
 // (FOLDER/hicolor/NxN/apps/com.zureriziv.rovudova.png). Run by the build.
 
-#include "AppIcon.h"
-#include "AppIdentity.h"
+#include "App/AppIcon.h"
+#include "Support/AppIdentity.h"
 
 #include <QDir>
 #include <QGuiApplication>

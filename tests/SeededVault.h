@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Secret.h"
-#include "UserDefaults.h"
-#include "VaultFile.h"
-#include "VaultKey.h"
-#include "VaultSealing.h"
+#include "Support/UserDefaults.h"
+#include "Vault/Secret.h"
+#include "Vault/VaultFile.h"
+#include "Vault/VaultKey.h"
+#include "Vault/VaultSealing.h"
 
 #include <QDir>
 #include <QFile>

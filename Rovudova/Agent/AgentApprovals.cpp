@@ -1,16 +1,16 @@
 // The cy protocol, the approval of key requests and the access log.
 
-#include "AgentBridge.h"
+#include "Agent/AgentBridge.h"
 
-#include "AppLock.h"
-#include "ApprovalDetails.h"
-#include "Clock.h"
-#include "CyProtocol.h"
-#include "Localization.h"
-#include "Logging.h"
-#include "SecretHealth.h"
-#include "UserDefaults.h"
-#include "VaultStore.h"
+#include "Agent/ApprovalDetails.h"
+#include "Agent/CyProtocol.h"
+#include "Support/Clock.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
+#include "Support/UserDefaults.h"
+#include "Vault/AppLock.h"
+#include "Vault/SecretHealth.h"
+#include "Vault/VaultStore.h"
 
 #include <QSet>
 

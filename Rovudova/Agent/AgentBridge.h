@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AgentAccess.h"
-#include "AgentCaller.h"
-#include "Authenticator.h"
-#include "Secret.h"
+#include "Agent/AgentAccess.h"
+#include "Agent/AgentCaller.h"
+#include "Platform/Auth/Authenticator.h"
+#include "Vault/Secret.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "AgentCaller.h"
+#include "Agent/AgentCaller.h"
 
-#include "Localization.h"
-#include "ProcessTable.h"
+#include "Platform/Process/ProcessTable.h"
+#include "Support/Localization.h"
 
 
 const AgentCaller &AgentCaller::unknown()

@@ -1,11 +1,11 @@
-#include "AgentConnection.h"
+#include "Agent/AgentConnection.h"
 
-#include "AgentBridge.h"
-#include "Async.h"
-#include "CyProtocol.h"
-#include "Logging.h"
-#include "NonBlockingSocket.h"
-#include "Text.h"
+#include "Agent/AgentBridge.h"
+#include "Agent/CyProtocol.h"
+#include "Support/Async.h"
+#include "Support/Logging.h"
+#include "Support/NonBlockingSocket.h"
+#include "Support/Text.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AgentCaller.h"
+#include "Agent/AgentCaller.h"
 
 #include <QByteArray>
 #include <QCoroTask>

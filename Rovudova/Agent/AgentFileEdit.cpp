@@ -1,7 +1,7 @@
-#include "AgentFileEdit.h"
+#include "Agent/AgentFileEdit.h"
 
-#include "Localization.h"
-#include "Logging.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AtomicFile.h"
-#include "Result.h"
+#include "Support/AtomicFile.h"
+#include "Support/Result.h"
 
 #include <QString>
 

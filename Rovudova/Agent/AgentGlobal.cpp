@@ -1,14 +1,14 @@
-#include "AgentGlobal.h"
+#include "Agent/AgentGlobal.h"
 
-#include "AgentFileEdit.h"
-#include "AgentInstructions.h"
-#include "AgentProjects.h"
-#include "Clock.h"
-#include "FolderBookmark.h"
-#include "Localization.h"
-#include "Logging.h"
-#include "Paths.h"
-#include "UserDefaults.h"
+#include "Agent/AgentFileEdit.h"
+#include "Agent/AgentInstructions.h"
+#include "Agent/AgentProjects.h"
+#include "Support/Clock.h"
+#include "Support/FolderBookmark.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
+#include "Support/Paths.h"
+#include "Support/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

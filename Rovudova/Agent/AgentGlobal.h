@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AgentFileEdit.h"
-#include "AtomicFile.h"
-#include "MCPTarget.h"
+#include "Agent/AgentFileEdit.h"
+#include "Agent/MCPTarget.h"
+#include "Support/AtomicFile.h"
 
 #include <QDateTime>
 #include <QMap>

@@ -1,13 +1,13 @@
 // Installation of the cy tool into a folder on the user's command search path.
 
-#include "AgentBridge.h"
+#include "Agent/AgentBridge.h"
 
-#include "AtomicFile.h"
-#include "Localization.h"
-#include "Logging.h"
-#include "SaveDialog.h"
-#include "Toaster.h"
-#include "UserDefaults.h"
+#include "Agent/SaveDialog.h"
+#include "App/Toaster.h"
+#include "Support/AtomicFile.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
+#include "Support/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

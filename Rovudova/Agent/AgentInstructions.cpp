@@ -1,6 +1,6 @@
-#include "AgentInstructions.h"
+#include "Agent/AgentInstructions.h"
 
-#include "AgentText.h"
+#include "Agent/AgentText.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "AgentProject.h"
+#include "Agent/AgentProject.h"
 
-#include "ReferenceDate.h"
+#include "Support/ReferenceDate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

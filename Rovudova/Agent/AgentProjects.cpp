@@ -1,12 +1,12 @@
-#include "AgentProjects.h"
+#include "Agent/AgentProjects.h"
 
-#include "AgentFileEdit.h"
-#include "AgentInstructions.h"
-#include "Clock.h"
-#include "FolderBookmark.h"
-#include "Localization.h"
-#include "Logging.h"
-#include "UserDefaults.h"
+#include "Agent/AgentFileEdit.h"
+#include "Agent/AgentInstructions.h"
+#include "Support/Clock.h"
+#include "Support/FolderBookmark.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
+#include "Support/UserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AgentProject.h"
-#include "AtomicFile.h"
-#include "Result.h"
+#include "Agent/AgentProject.h"
+#include "Support/AtomicFile.h"
+#include "Support/Result.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "AgentText.h"
+#include "Agent/AgentText.h"
 
 namespace AgentText {
 

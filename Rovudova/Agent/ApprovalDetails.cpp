@@ -1,7 +1,7 @@
-#include "ApprovalDetails.h"
+#include "Agent/ApprovalDetails.h"
 
-#include "Localization.h"
-#include "Text.h"
+#include "Support/Localization.h"
+#include "Support/Text.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "CyProtocol.h"
+#include "Agent/CyProtocol.h"
 
-#include "AgentInstructions.h"
+#include "Agent/AgentInstructions.h"
 
-#include "Text.h"
+#include "Support/Text.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
-#include "DialogWindow.h"
+#include "Agent/DialogWindow.h"
 
-#include "Async.h"
-#include "Logging.h"
+#include "Support/Async.h"
+#include "Support/Logging.h"
 
 #include <QGuiApplication>
 #include <QPointer>

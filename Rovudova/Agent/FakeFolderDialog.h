@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderDialog.h"
+#include "Agent/FolderDialog.h"
 
 #include <QList>
 

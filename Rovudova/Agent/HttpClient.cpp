@@ -1,6 +1,6 @@
-#include "HttpClient.h"
+#include "Agent/HttpClient.h"
 
-#include "Redaction.h"
+#include "Agent/Redaction.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

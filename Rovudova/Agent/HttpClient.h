@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpTool.h"
-#include "Result.h"
+#include "Agent/HttpTool.h"
+#include "Support/Result.h"
 
 #include <QByteArray>
 #include <QCoroTask>

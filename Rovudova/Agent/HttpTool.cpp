@@ -1,7 +1,7 @@
-#include "HttpTool.h"
+#include "Agent/HttpTool.h"
 
-#include "IcuRegex.h"
-#include "Redaction.h"
+#include "Agent/Redaction.h"
+#include "Support/IcuRegex.h"
 
 #include <algorithm>
 #include <array>

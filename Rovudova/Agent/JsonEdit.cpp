@@ -1,8 +1,8 @@
-#include "JsonEdit.h"
+#include "Agent/JsonEdit.h"
 
-#include "AgentText.h"
-#include "Localization.h"
-#include "Text.h"
+#include "Agent/AgentText.h"
+#include "Support/Localization.h"
+#include "Support/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "LineReader.h"
+#include "Agent/LineReader.h"
 
-#include "Text.h"
+#include "Support/Text.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "MCP.h"
+#include "Agent/MCP.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

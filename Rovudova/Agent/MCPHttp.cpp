@@ -1,13 +1,13 @@
 // The MCP tool http: a web request with stored keys filled in by the application.
 
-#include "MCPServer.h"
+#include "Agent/MCPServer.h"
 
-#include "AgentBridge.h"
-#include "ApprovalDetails.h"
-#include "HttpTool.h"
-#include "Localization.h"
-#include "MCP.h"
-#include "Redaction.h"
+#include "Agent/AgentBridge.h"
+#include "Agent/ApprovalDetails.h"
+#include "Agent/HttpTool.h"
+#include "Agent/MCP.h"
+#include "Agent/Redaction.h"
+#include "Support/Localization.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "MCPServer.h"
+#include "Agent/MCPServer.h"
 
-#include "AgentBridge.h"
-#include "AppLock.h"
-#include "ApprovalDetails.h"
-#include "Clock.h"
-#include "CyProtocol.h"
-#include "Localization.h"
-#include "MCP.h"
-#include "Paths.h"
-#include "Redaction.h"
-#include "SuggestionPanel.h"
-#include "VaultStore.h"
+#include "Agent/AgentBridge.h"
+#include "Agent/ApprovalDetails.h"
+#include "Agent/CyProtocol.h"
+#include "Agent/MCP.h"
+#include "Agent/Redaction.h"
+#include "Support/Clock.h"
+#include "Support/Localization.h"
+#include "Support/Paths.h"
+#include "Vault/AppLock.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QJsonArray>
 #include <QSet>

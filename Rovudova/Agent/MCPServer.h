@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AgentCaller.h"
-#include "HttpClient.h"
-#include "MCPSession.h"
-#include "Secret.h"
+#include "Agent/AgentCaller.h"
+#include "Agent/HttpClient.h"
+#include "Agent/MCPSession.h"
+#include "Vault/Secret.h"
 
 #include <QHash>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "MCPSession.h"
+#include "Agent/MCPSession.h"
 
-#include "Async.h"
-#include "LineReader.h"
-#include "Logging.h"
-#include "MCP.h"
+#include "Agent/LineReader.h"
+#include "Agent/MCP.h"
+#include "Support/Async.h"
+#include "Support/Logging.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "MCPTarget.h"
+#include "Agent/MCPTarget.h"
 
-#include "TomlEdit.h"
+#include "Agent/TomlEdit.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JsonEdit.h"
-#include "Result.h"
+#include "Agent/JsonEdit.h"
+#include "Support/Result.h"
 
 #include <QLatin1StringView>
 #include <QList>

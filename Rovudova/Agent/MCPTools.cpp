@@ -1,15 +1,15 @@
 // The MCP tools that touch no outside system: list_keys and save_key.
 
-#include "MCPServer.h"
+#include "Agent/MCPServer.h"
 
-#include "AgentBridge.h"
-#include "Clock.h"
-#include "Localization.h"
-#include "MCP.h"
-#include "SecretHealth.h"
-#include "ServiceProvider.h"
-#include "SuggestionPanel.h"
-#include "VaultStore.h"
+#include "Agent/AgentBridge.h"
+#include "Agent/MCP.h"
+#include "Detection/ServiceProvider.h"
+#include "Support/Clock.h"
+#include "Support/Localization.h"
+#include "Vault/SecretHealth.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/SuggestionPanel.h"
 
 namespace {
 

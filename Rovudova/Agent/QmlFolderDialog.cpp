@@ -1,4 +1,4 @@
-#include "QmlFolderDialog.h"
+#include "Agent/QmlFolderDialog.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

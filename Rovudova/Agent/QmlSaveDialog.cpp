@@ -1,4 +1,4 @@
-#include "QmlSaveDialog.h"
+#include "Agent/QmlSaveDialog.h"
 
 #include <QDir>
 #include <QQuickWindow>

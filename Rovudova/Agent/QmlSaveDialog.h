@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DialogWindow.h"
-#include "SaveDialog.h"
+#include "Agent/DialogWindow.h"
+#include "Agent/SaveDialog.h"
 
 // Shows a QtQuick.Dialogs file dialog in a window of its own (SaveFileDialog.qml).
 class QmlSaveDialog final : public SaveDialog {

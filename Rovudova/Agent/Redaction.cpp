@@ -1,6 +1,6 @@
-#include "Redaction.h"
+#include "Agent/Redaction.h"
 
-#include "Text.h"
+#include "Support/Text.h"
 
 #include <QVarLengthArray>
 

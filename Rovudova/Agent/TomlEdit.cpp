@@ -1,7 +1,7 @@
-#include "TomlEdit.h"
+#include "Agent/TomlEdit.h"
 
-#include "AgentText.h"
-#include "Localization.h"
+#include "Agent/AgentText.h"
+#include "Support/Localization.h"
 
 #include <QList>
 #include <QStringList>

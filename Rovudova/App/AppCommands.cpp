@@ -1,10 +1,10 @@
-#include "AppCommands.h"
+#include "App/AppCommands.h"
 
-#include "AppRouter.h"
-#include "AppServices.h"
+#include "App/AppRouter.h"
+#include "App/AppServices.h"
 
-#include "Clipboard.h"
-#include "LeakScanner.h"
+#include "Scanner/LeakScanner.h"
+#include "Watchers/Clipboard.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "AppIcon.h"
+#include "App/AppIcon.h"
 
-#include "BeChot.h"
-#include "CYColor.h"
+#include "DesignSystem/BeChot.h"
+#include "DesignSystem/CYColor.h"
 
 #include <QPainter>
 

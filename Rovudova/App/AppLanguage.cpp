@@ -1,7 +1,7 @@
-#include "AppLanguage.h"
+#include "App/AppLanguage.h"
 
-#include "Logging.h"
-#include "UserDefaults.h"
+#include "Support/Logging.h"
+#include "Support/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

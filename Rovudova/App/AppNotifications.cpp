@@ -1,10 +1,10 @@
-#include "AppNotifications.h"
+#include "App/AppNotifications.h"
 
-#include "Async.h"
-#include "Localization.h"
-#include "Logging.h"
-#include "NotificationHandler.h"
-#include "Toaster.h"
+#include "App/Toaster.h"
+#include "Support/Async.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
+#include "Watchers/NotificationHandler.h"
 
 #include <QGuiApplication>
 

@@ -1,11 +1,11 @@
-#include "AppRootModel.h"
+#include "App/AppRootModel.h"
 
-#include "AppLanguage.h"
-#include "AppLock.h"
-#include "AppServices.h"
-#include "Async.h"
-#include "UserDefaults.h"
-#include "VaultStore.h"
+#include "App/AppLanguage.h"
+#include "App/AppServices.h"
+#include "Support/Async.h"
+#include "Support/UserDefaults.h"
+#include "Vault/AppLock.h"
+#include "Vault/VaultStore.h"
 
 #include <QPointer>
 

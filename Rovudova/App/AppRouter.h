@@ -44,10 +44,10 @@
 // FakeMainWindowHost, FakeTeamJoiner and FakeOneShotTimer; setShared() lets a test host make
 // its router the shared one before first use.
 
-#include "CYTab.h"
-#include "Result.h"
-#include "SecretSuggestion.h"
-#include "Team.h"
+#include "App/CYTab.h"
+#include "Support/Result.h"
+#include "Vault/SecretSuggestion.h"
+#include "Vault/Team.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "AppServices.h"
+#include "App/AppServices.h"
 
 #include <QtGlobal>
 

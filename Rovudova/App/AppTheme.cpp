@@ -1,7 +1,7 @@
-#include "AppTheme.h"
+#include "App/AppTheme.h"
 
-#include "Localization.h"
-#include "UserDefaults.h"
+#include "Support/Localization.h"
+#include "Support/UserDefaults.h"
 
 namespace AppThemes {
 

@@ -1,12 +1,12 @@
-#include "AppWindowHost.h"
+#include "App/AppWindowHost.h"
 
-#include "AppLock.h"
-#include "AppRouter.h"
-#include "AppServices.h"
-#include "CloudSync.h"
-#include "DesignSystem.h"
-#include "MainWindow.h"
-#include "VaultStore.h"
+#include "App/AppRouter.h"
+#include "App/AppServices.h"
+#include "App/MainWindow.h"
+#include "DesignSystem/DesignSystem.h"
+#include "Sync/CloudSync.h"
+#include "Vault/AppLock.h"
+#include "Vault/VaultStore.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>

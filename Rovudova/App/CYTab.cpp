@@ -1,6 +1,6 @@
-#include "CYTab.h"
+#include "App/CYTab.h"
 
-#include "Localization.h"
+#include "Support/Localization.h"
 
 namespace CYTabs {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clipboard.h"
+#include "Watchers/Clipboard.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainWindowHost.h"
+#include "App/MainWindowHost.h"
 
 #include <QStringList>
 

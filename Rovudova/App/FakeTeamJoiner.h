@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TeamJoiner.h"
+#include "App/TeamJoiner.h"
 
 #include <QCoroSignal>
 #include <QList>

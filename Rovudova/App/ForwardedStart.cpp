@@ -1,4 +1,4 @@
-#include "ForwardedStart.h"
+#include "App/ForwardedStart.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

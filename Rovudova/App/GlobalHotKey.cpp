@@ -1,7 +1,7 @@
-#include "GlobalHotKey.h"
+#include "App/GlobalHotKey.h"
 
-#include "AppRouter.h"
-#include "UserDefaults.h"
+#include "App/AppRouter.h"
+#include "Support/UserDefaults.h"
 
 #include <QTimer>
 

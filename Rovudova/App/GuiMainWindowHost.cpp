@@ -1,4 +1,4 @@
-#include "GuiMainWindowHost.h"
+#include "App/GuiMainWindowHost.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,6 +1,6 @@
-#include "InstanceConnection.h"
+#include "App/InstanceConnection.h"
 
-#include "PeerCredentials.h"
+#include "Platform/Process/PeerCredentials.h"
 
 #include <QFile>
 

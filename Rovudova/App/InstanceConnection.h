@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ForwardedStart.h"
+#include "App/ForwardedStart.h"
 
 #include <QDeadlineTimer>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "LaunchArguments.h"
+#include "App/LaunchArguments.h"
 
-#include "ForwardedStart.h"
-#include "LaunchRequest.h"
+#include "App/ForwardedStart.h"
+#include "App/LaunchRequest.h"
 
 #include <QFile>
 

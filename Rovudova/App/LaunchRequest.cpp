@@ -1,4 +1,4 @@
-#include "LaunchRequest.h"
+#include "App/LaunchRequest.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "LaunchRequest.h"
+#include "App/LaunchRequest.h"
 
-#include "AppRouter.h"
+#include "App/AppRouter.h"
 
 // Apart from the parsing, which the launcher links without any of the window's libraries.
 void LaunchRequest::apply(AppRouter &router, const std::optional<QString> &input, bool showWhenEmpty) const

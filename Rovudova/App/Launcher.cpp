@@ -9,12 +9,12 @@
 // A word that may hold a value (a link's) is blanked in this process's arguments at once and
 // reaches the application in a file in memory, never on its command line.
 
-#include "InstanceConnection.h"
-#include "LaunchArguments.h"
-#include "LaunchRequest.h"
-#include "Logging.h"
-#include "Paths.h"
-#include "ProcessHardening.h"
+#include "App/InstanceConnection.h"
+#include "App/LaunchArguments.h"
+#include "App/LaunchRequest.h"
+#include "Platform/Process/ProcessHardening.h"
+#include "Support/Logging.h"
+#include "Support/Paths.h"
 
 #include <QFile>
 

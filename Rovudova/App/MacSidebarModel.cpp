@@ -1,11 +1,11 @@
-#include "MacSidebarModel.h"
+#include "App/MacSidebarModel.h"
 
-#include "CloudSync.h"
+#include "Sync/CloudSync.h"
 
-#include "AppRouter.h"
-#include "AppServices.h"
-#include "Localization.h"
-#include "VaultStore.h"
+#include "App/AppRouter.h"
+#include "App/AppServices.h"
+#include "Support/Localization.h"
+#include "Vault/VaultStore.h"
 
 MacSidebarModel::MacSidebarModel(QObject *parent)
     : MacSidebarModel(AppServices::current(), parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BeChot.h"
-#include "CloudSyncStatus.h"
+#include "DesignSystem/BeChot.h"
+#include "Sync/CloudSyncStatus.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "MainWindow.h"
+#include "App/MainWindow.h"
 
-#include "Logging.h"
+#include "Support/Logging.h"
 
 #include <QEvent>
 #include <QQmlComponent>

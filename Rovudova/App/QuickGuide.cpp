@@ -1,6 +1,6 @@
-#include "QuickGuide.h"
+#include "App/QuickGuide.h"
 
-#include "UserDefaults.h"
+#include "Support/UserDefaults.h"
 
 namespace QuickGuide {
 

@@ -1,11 +1,11 @@
-#include "RootViewModel.h"
+#include "App/RootViewModel.h"
 
-#include "AppRouter.h"
-#include "AppServices.h"
-#include "Localization.h"
-#include "QuickGuide.h"
-#include "ScreenCatalog.h"
-#include "VaultStore.h"
+#include "App/AppRouter.h"
+#include "App/AppServices.h"
+#include "App/QuickGuide.h"
+#include "App/ScreenCatalog.h"
+#include "Support/Localization.h"
+#include "Vault/VaultStore.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CYTab.h"
+#include "App/CYTab.h"
 
 #include <QObject>
 #include <QString>

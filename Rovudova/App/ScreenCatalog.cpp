@@ -1,4 +1,4 @@
-#include "ScreenCatalog.h"
+#include "App/ScreenCatalog.h"
 
 #include <QDirIterator>
 #include <QHash>

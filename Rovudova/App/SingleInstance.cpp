@@ -1,7 +1,7 @@
-#include "SingleInstance.h"
+#include "App/SingleInstance.h"
 
-#include "Logging.h"
-#include "PeerCredentials.h"
+#include "Platform/Process/PeerCredentials.h"
+#include "Support/Logging.h"
 
 #include <QDeadlineTimer>
 #include <QLocalServer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ForwardedStart.h"
-#include "InstanceConnection.h"
+#include "App/ForwardedStart.h"
+#include "App/InstanceConnection.h"
 
 #include <QLockFile>
 #include <QObject>

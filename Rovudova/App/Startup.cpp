@@ -1,4 +1,4 @@
-#include "Startup.h"
+#include "App/Startup.h"
 
 void Startup::setStep(Step step, std::function<void()> action)
 {

@@ -1,4 +1,4 @@
-#include "StatusIcon.h"
+#include "App/StatusIcon.h"
 
 #include <QHash>
 #include <QPainter>

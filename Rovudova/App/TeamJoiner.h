@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "Team.h"
+#include "Support/Result.h"
+#include "Vault/Team.h"
 
 #include <QCoroTask>
 #include <QUrl>

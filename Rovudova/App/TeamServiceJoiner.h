@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CloudErrorMessage.h"
-#include "TeamJoiner.h"
-#include "TeamService.h"
+#include "App/TeamJoiner.h"
+#include "Screens/Agent/CloudErrorMessage.h"
+#include "Sync/TeamService.h"
 
 // Joining through the team service: its failures become the text the router shows, worded
 // for the user.

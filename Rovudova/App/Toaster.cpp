@@ -1,6 +1,6 @@
-#include "Toaster.h"
+#include "App/Toaster.h"
 
-#include "BootClockTimer.h"
+#include "Platform/Timer/BootClockTimer.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Toaster.h"
+#include "App/Toaster.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>

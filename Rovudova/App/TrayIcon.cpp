@@ -1,9 +1,9 @@
-#include "TrayIcon.h"
+#include "App/TrayIcon.h"
 
-#include "AppLanguage.h"
-#include "AppRouter.h"
-#include "StatusIcon.h"
-#include "TrayStatus.h"
+#include "App/AppLanguage.h"
+#include "App/AppRouter.h"
+#include "App/StatusIcon.h"
+#include "App/TrayStatus.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
-#include "TrayMenu.h"
+#include "App/TrayMenu.h"
 
-#include "Localization.h"
+#include "Support/Localization.h"
 
 namespace TrayMenu {
 

@@ -1,7 +1,7 @@
-#include "TrayStatus.h"
+#include "App/TrayStatus.h"
 
-#include "AppLock.h"
-#include "VaultStore.h"
+#include "Vault/AppLock.h"
+#include "Vault/VaultStore.h"
 
 TrayStatus::TrayStatus(VaultStore &store, AppLock &lock, QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrayMenu.h"
+#include "App/TrayMenu.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "AppFonts.h"
+#include "DesignSystem/AppFonts.h"
 
-#include "Logging.h"
+#include "Support/Logging.h"
 
 #include <QDir>
 #include <QFontDatabase>

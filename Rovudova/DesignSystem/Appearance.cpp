@@ -1,7 +1,7 @@
-#include "Appearance.h"
+#include "DesignSystem/Appearance.h"
 
-#include "PortalColorScheme.h"
-#include "UserDefaults.h"
+#include "Platform/Appearance/PortalColorScheme.h"
+#include "Support/UserDefaults.h"
 
 #include <QDBusConnection>
 #include <QEvent>

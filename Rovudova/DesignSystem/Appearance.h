@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppTheme.h"
+#include "App/AppTheme.h"
 
 #include <QObject>
 

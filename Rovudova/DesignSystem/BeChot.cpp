@@ -1,9 +1,9 @@
-#include "BeChot.h"
+#include "DesignSystem/BeChot.h"
 
-#include "AppLanguage.h"
-#include "CYColor.h"
-#include "ContinuousCorners.h"
-#include "Localization.h"
+#include "App/AppLanguage.h"
+#include "DesignSystem/ContinuousCorners.h"
+#include "DesignSystem/CYColor.h"
+#include "Support/Localization.h"
 
 #include <QPainter>
 #include <QPainterPath>

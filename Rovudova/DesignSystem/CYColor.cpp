@@ -1,7 +1,7 @@
-#include "CYColor.h"
+#include "DesignSystem/CYColor.h"
 
-#include "Appearance.h"
-#include "DesignSystem.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignSystem.h"
 
 #include <QQmlEngine>
 

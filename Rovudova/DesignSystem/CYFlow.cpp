@@ -1,4 +1,4 @@
-#include "CYFlow.h"
+#include "DesignSystem/CYFlow.h"
 
 #include <algorithm>
 #include <limits>

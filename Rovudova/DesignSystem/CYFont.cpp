@@ -1,6 +1,6 @@
-#include "CYFont.h"
+#include "DesignSystem/CYFont.h"
 
-#include "AppFonts.h"
+#include "DesignSystem/AppFonts.h"
 
 #include <QGlyphRun>
 #include <QTextLayout>

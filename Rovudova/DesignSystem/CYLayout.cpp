@@ -1,4 +1,4 @@
-#include "CYLayout.h"
+#include "DesignSystem/CYLayout.h"
 
 #include <QQuickItem>
 #include <QtQml/qqml.h>

@@ -1,4 +1,4 @@
-#include "CYRoundedBox.h"
+#include "DesignSystem/CYRoundedBox.h"
 
 #include <QPainter>
 

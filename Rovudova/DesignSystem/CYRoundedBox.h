@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ContinuousCorners.h"
+#include "DesignSystem/ContinuousCorners.h"
 
 #include <QColor>
 #include <QQuickPaintedItem>

@@ -1,6 +1,6 @@
-#include "CalendarModel.h"
+#include "DesignSystem/CalendarModel.h"
 
-#include "Clock.h"
+#include "Support/Clock.h"
 
 #include <QLocale>
 

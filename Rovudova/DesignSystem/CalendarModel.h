@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MonthCalendar.h"
+#include "DesignSystem/MonthCalendar.h"
 
 #include <QDateTime>
 #include <QObject>

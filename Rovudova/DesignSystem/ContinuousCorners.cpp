@@ -1,4 +1,4 @@
-#include "ContinuousCorners.h"
+#include "DesignSystem/ContinuousCorners.h"
 
 #include <QtMath>
 

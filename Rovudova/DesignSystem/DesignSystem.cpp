@@ -1,9 +1,9 @@
-#include "DesignSystem.h"
+#include "DesignSystem/DesignSystem.h"
 
-#include "AppFonts.h"
-#include "AppLanguage.h"
-#include "Appearance.h"
-#include "Symbols.h"
+#include "App/AppLanguage.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/AppFonts.h"
+#include "DesignSystem/Symbols.h"
 
 #include <QQmlEngine>
 

@@ -1,7 +1,7 @@
-#include "L10nQml.h"
+#include "DesignSystem/L10nQml.h"
 
-#include "Localization.h"
-#include "MarkedText.h"
+#include "DesignSystem/MarkedText.h"
+#include "Support/Localization.h"
 
 QString L10nQml::fill(const QString &format, const QVariantList &args) const { return L10n::fill(format, args); }
 

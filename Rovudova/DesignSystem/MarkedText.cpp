@@ -1,6 +1,6 @@
-#include "MarkedText.h"
+#include "DesignSystem/MarkedText.h"
 
-#include "Localization.h"
+#include "Support/Localization.h"
 
 #include <QFontDatabase>
 #include <QJsonValue>

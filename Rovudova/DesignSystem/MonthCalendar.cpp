@@ -1,7 +1,7 @@
-#include "MonthCalendar.h"
+#include "DesignSystem/MonthCalendar.h"
 
-#include "AppLanguage.h"
-#include "Text.h"
+#include "App/AppLanguage.h"
+#include "Support/Text.h"
 
 #include <unicode/calendar.h>
 #include <unicode/dtfmtsym.h>

@@ -1,6 +1,6 @@
-#include "Symbols.h"
+#include "DesignSystem/Symbols.h"
 
-#include "Logging.h"
+#include "Support/Logging.h"
 
 #include <QFile>
 #include <QHash>

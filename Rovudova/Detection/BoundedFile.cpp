@@ -1,4 +1,4 @@
-#include "BoundedFile.h"
+#include "Detection/BoundedFile.h"
 
 #include <QFile>
 #include <QStringDecoder>

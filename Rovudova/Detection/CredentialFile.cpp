@@ -1,10 +1,10 @@
-#include "CredentialFile.h"
+#include "Detection/CredentialFile.h"
 
-#include "BoundedFile.h"
-#include "IcuRegex.h"
-#include "KeyHeuristics.h"
-#include "Localization.h"
-#include "Text.h"
+#include "Detection/BoundedFile.h"
+#include "Detection/KeyHeuristics.h"
+#include "Support/IcuRegex.h"
+#include "Support/Localization.h"
+#include "Support/Text.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Detection.h"
+#include "Detection/Detection.h"
 
 #include <QHashFunctions>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KeyHeuristics.h"
-#include "SecretField.h"
-#include "SecretKind.h"
-#include "ServiceProvider.h"
+#include "Detection/KeyHeuristics.h"
+#include "Detection/ServiceProvider.h"
+#include "Vault/SecretField.h"
+#include "Vault/SecretKind.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "Detection.h"
+#include "Detection/Detection.h"
 
-#include "IcuRegex.h"
-#include "KeySearch.h"
-#include "Localization.h"
-#include "Text.h"
+#include "Detection/KeySearch.h"
+#include "Support/IcuRegex.h"
+#include "Support/Localization.h"
+#include "Support/Text.h"
 
 #include <QHash>
 #include <QSet>

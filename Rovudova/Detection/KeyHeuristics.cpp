@@ -1,6 +1,6 @@
-#include "KeyHeuristics.h"
+#include "Detection/KeyHeuristics.h"
 
-#include "Secret.h"
+#include "Vault/Secret.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Text.h"
+#include "Support/Text.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "KeySearch.h"
+#include "Detection/KeySearch.h"
 
-#include "Text.h"
+#include "Support/Text.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IcuRegex.h"
+#include "Support/IcuRegex.h"
 
 #include <QList>
 #include <QString>

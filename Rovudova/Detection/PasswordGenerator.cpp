@@ -1,6 +1,6 @@
-#include "PasswordGenerator.h"
+#include "Detection/PasswordGenerator.h"
 
-#include "SecureRandom.h"
+#include "Detection/SecureRandom.h"
 
 namespace PasswordGenerator {
 

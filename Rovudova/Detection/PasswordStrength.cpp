@@ -1,7 +1,7 @@
-#include "PasswordStrength.h"
+#include "Detection/PasswordStrength.h"
 
-#include "KeyHeuristics.h"
-#include "Text.h"
+#include "Detection/KeyHeuristics.h"
+#include "Support/Text.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "SecureRandom.h"
+#include "Detection/SecureRandom.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>

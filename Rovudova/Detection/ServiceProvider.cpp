@@ -1,9 +1,9 @@
-#include "ServiceProvider.h"
+#include "Detection/ServiceProvider.h"
 
-#include "IcuRegex.h"
-#include "KeyHeuristics.h"
-#include "Text.h"
-#include "ValueHash.h"
+#include "Detection/KeyHeuristics.h"
+#include "Support/IcuRegex.h"
+#include "Support/Text.h"
+#include "Vault/ValueHash.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretKind.h"
+#include "Vault/SecretKind.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "FileKeyStore.h"
+#include "Platform/FileKeyStore.h"
 
-#include "AtomicFile.h"
-#include "Paths.h"
+#include "Support/AtomicFile.h"
+#include "Support/Paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "SecretServiceKeyStore.h"
+#include "Platform/SecretServiceKeyStore.h"
 
-#include "AppIdentity.h"
+#include "Support/AppIdentity.h"
 
 #include <libsecret/secret.h>
 

@@ -1,9 +1,9 @@
-#include "VaultKeyStore.h"
+#include "Platform/VaultKeyStore.h"
 
-#include "FileKeyStore.h"
-#include "Logging.h"
-#include "SecretServiceKeyStore.h"
-#include "UserDefaults.h"
+#include "Platform/FileKeyStore.h"
+#include "Platform/SecretServiceKeyStore.h"
+#include "Support/Logging.h"
+#include "Support/UserDefaults.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyStore.h"
+#include "Platform/KeyStore.h"
 
 class UserDefaults;
 

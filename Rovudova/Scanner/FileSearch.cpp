@@ -1,8 +1,8 @@
-#include "FileSearch.h"
+#include "Scanner/FileSearch.h"
 
-#include "IcuRegex.h"
-#include "KeyHeuristics.h"
-#include "Text.h"
+#include "Detection/KeyHeuristics.h"
+#include "Support/IcuRegex.h"
+#include "Support/Text.h"
 
 #include <QCoroFuture>
 #include <QFile>

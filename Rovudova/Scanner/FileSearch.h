@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NeedleSearch.h"
-#include "ScanSource.h"
-#include "ScanTypes.h"
+#include "Scanner/NeedleSearch.h"
+#include "Scanner/ScanSource.h"
+#include "Scanner/ScanTypes.h"
 
 #include <QCoroTask>
 #include <QSet>

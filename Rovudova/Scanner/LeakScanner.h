@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileSearch.h"
-#include "ScanSource.h"
-#include "ScanTypes.h"
+#include "Scanner/FileSearch.h"
+#include "Scanner/ScanSource.h"
+#include "Scanner/ScanTypes.h"
 
 #include <QByteArrayView>
 #include <QCoroTask>

@@ -2,21 +2,21 @@
 // pool, and what they gave turned into exposures, suggestions, notifications, the live and
 // result fields and one record of the history.
 
-#include "LeakScanner.h"
+#include "Scanner/LeakScanner.h"
 
-#include "AppLock.h"
-#include "Clock.h"
-#include "Detection.h"
-#include "Fingerprint.h"
-#include "Localization.h"
-#include "MaskedPreview.h"
-#include "OneShotTimer.h"
-#include "ScanNotifications.h"
-#include "SecretKind.h"
-#include "SuggestionPanel.h"
-#include "Text.h"
-#include "UserDefaults.h"
-#include "VaultStore.h"
+#include "Detection/Detection.h"
+#include "Platform/Timer/OneShotTimer.h"
+#include "Scanner/ScanNotifications.h"
+#include "Support/Clock.h"
+#include "Support/Localization.h"
+#include "Support/Text.h"
+#include "Support/UserDefaults.h"
+#include "Vault/AppLock.h"
+#include "Vault/Fingerprint.h"
+#include "Vault/MaskedPreview.h"
+#include "Vault/SecretKind.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QCoroSignal>
 #include <QMessageAuthenticationCode>

@@ -1,8 +1,8 @@
-#include "NeedleSearch.h"
+#include "Scanner/NeedleSearch.h"
 
-#include "IcuRegex.h"
-#include "ServiceProvider.h"
-#include "Text.h"
+#include "Detection/ServiceProvider.h"
+#include "Support/IcuRegex.h"
+#include "Support/Text.h"
 
 #include <QHash>
 #include <QSet>

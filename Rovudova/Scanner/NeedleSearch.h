@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScanTypes.h"
+#include "Scanner/ScanTypes.h"
 
 #include <QByteArray>
 #include <QList>

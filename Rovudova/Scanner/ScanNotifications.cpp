@@ -1,10 +1,10 @@
-#include "ScanNotifications.h"
+#include "Scanner/ScanNotifications.h"
 
-#include "Async.h"
-#include "BundledSounds.h"
-#include "Localization.h"
-#include "Logging.h"
-#include "UserDefaults.h"
+#include "Platform/Sound/BundledSounds.h"
+#include "Support/Async.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
+#include "Support/UserDefaults.h"
 
 #include <QUuid>
 

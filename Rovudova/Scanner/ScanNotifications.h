@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NotificationCenter.h"
+#include "Platform/Notifications/NotificationCenter.h"
 
 #include <QString>
 #include <QStringList>

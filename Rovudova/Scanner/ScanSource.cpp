@@ -1,6 +1,6 @@
-#include "ScanSource.h"
+#include "Scanner/ScanSource.h"
 
-#include "Paths.h"
+#include "Support/Paths.h"
 
 #include <QDir>
 

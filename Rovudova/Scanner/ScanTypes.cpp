@@ -1,4 +1,4 @@
-#include "ScanTypes.h"
+#include "Scanner/ScanTypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
+#include "Support/AtomicFile.h"
 
-#include "Logging.h"
+#include "Support/Logging.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "Support/Clock.h"
 
 namespace {
 class SystemClock final : public Clock {

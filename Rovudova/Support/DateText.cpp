@@ -1,6 +1,6 @@
-#include "DateText.h"
+#include "Support/DateText.h"
 
-#include "Text.h"
+#include "Support/Text.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "FolderBookmark.h"
+#include "Support/FolderBookmark.h"
 
 #include <QDir>
 #include <QFile>

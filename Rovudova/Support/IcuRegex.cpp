@@ -1,7 +1,7 @@
-#include "IcuRegex.h"
+#include "Support/IcuRegex.h"
 
-#include "Logging.h"
-#include "Text.h"
+#include "Support/Logging.h"
+#include "Support/Text.h"
 
 IcuRegex::IcuRegex(QString pattern, uint32_t flags)
     : m_source(std::move(pattern))

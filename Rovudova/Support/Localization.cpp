@@ -1,4 +1,4 @@
-#include "Localization.h"
+#include "Support/Localization.h"
 
 namespace L10n {
 

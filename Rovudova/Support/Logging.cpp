@@ -1,4 +1,4 @@
-#include "Logging.h"
+#include "Support/Logging.h"
 
 Q_LOGGING_CATEGORY(lcApp, "com.zureriziv.rovudova")
 Q_LOGGING_CATEGORY(lcSettings, "com.zureriziv.rovudova.settings")

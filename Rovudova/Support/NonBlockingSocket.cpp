@@ -1,4 +1,4 @@
-#include "NonBlockingSocket.h"
+#include "Support/NonBlockingSocket.h"
 
 #include <cerrno>
 #include <fcntl.h>

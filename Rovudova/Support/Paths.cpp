@@ -1,7 +1,7 @@
-#include "Paths.h"
+#include "Support/Paths.h"
 
-#include "AppIdentity.h"
-#include "Logging.h"
+#include "Support/AppIdentity.h"
+#include "Support/Logging.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ReferenceDate.h"
+#include "Support/ReferenceDate.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "UserDefaults.h"
+#include "Support/UserDefaults.h"
 
-#include "AtomicFile.h"
-#include "Logging.h"
-#include "Paths.h"
+#include "Support/AtomicFile.h"
+#include "Support/Logging.h"
+#include "Support/Paths.h"
 
 #include <QFile>
 #include <QDir>

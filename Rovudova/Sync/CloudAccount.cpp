@@ -1,16 +1,16 @@
-#include "CloudAccount.h"
+#include "Sync/CloudAccount.h"
 
-#include "AppLock.h"
-#include "CloudCrypto.h"
-#include "Container.h"
-#include "KeyStore.h"
-#include "Localization.h"
-#include "Logging.h"
-#include "PostgresBackend.h"
-#include "RecoveryCode.h"
-#include "UserDefaults.h"
-#include "VaultKey.h"
-#include "VaultKeyStore.h"
+#include "Platform/Cloud/CloudCrypto.h"
+#include "Platform/Cloud/Container.h"
+#include "Platform/Cloud/PostgresBackend.h"
+#include "Platform/KeyStore.h"
+#include "Platform/VaultKeyStore.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
+#include "Support/UserDefaults.h"
+#include "Sync/RecoveryCode.h"
+#include "Vault/AppLock.h"
+#include "Vault/VaultKey.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CloudBackend.h"
-#include "Result.h"
+#include "Platform/Cloud/CloudBackend.h"
+#include "Support/Result.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CloudSyncStatus.h"
-#include "CloudTypes.h"
-#include "SyncEngine.h"
+#include "Platform/Cloud/CloudTypes.h"
+#include "Platform/Cloud/SyncEngine.h"
+#include "Sync/CloudSyncStatus.h"
 
 #include <QByteArray>
 #include <QDateTime>

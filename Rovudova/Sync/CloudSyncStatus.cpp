@@ -1,4 +1,4 @@
-#include "CloudSyncStatus.h"
+#include "Sync/CloudSyncStatus.h"
 
 QString CloudSyncStatus::description() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TeamUpkeep.h"
+#include "Sync/TeamUpkeep.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "ParticipantText.h"
+#include "Sync/ParticipantText.h"
 
-#include "Localization.h"
+#include "Support/Localization.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "RecoveryCode.h"
+#include "Sync/RecoveryCode.h"
 
-#include "CloudCrypto.h"
+#include "Platform/Cloud/CloudCrypto.h"
 
 namespace RecoveryCode {
 

@@ -1,15 +1,15 @@
-#include "TeamService.h"
+#include "Sync/TeamService.h"
 
-#include "AppLanguage.h"
-#include "Clock.h"
-#include "CloudSync.h"
-#include "Container.h"
-#include "Localization.h"
-#include "Logging.h"
-#include "ParticipantText.h"
-#include "Toaster.h"
-#include "UserDefaults.h"
-#include "VaultStore.h"
+#include "App/AppLanguage.h"
+#include "App/Toaster.h"
+#include "Platform/Cloud/Container.h"
+#include "Support/Clock.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
+#include "Support/UserDefaults.h"
+#include "Sync/CloudSync.h"
+#include "Sync/ParticipantText.h"
+#include "Vault/VaultStore.h"
 
 #include <QPointer>
 #include <QUuid>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CloudTypes.h"
-#include "LocalizedError.h"
-#include "Team.h"
-#include "TeamUpkeep.h"
+#include "Platform/Cloud/CloudTypes.h"
+#include "Support/LocalizedError.h"
+#include "Sync/TeamUpkeep.h"
+#include "Vault/Team.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CloudTypes.h"
-#include "Team.h"
+#include "Platform/Cloud/CloudTypes.h"
+#include "Vault/Team.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "AppLock.h"
+#include "Vault/AppLock.h"
 
-#include "Authenticator.h"
-#include "Clock.h"
-#include "Localization.h"
-#include "Logging.h"
-#include "PamAuthenticator.h"
-#include "UserDefaults.h"
+#include "Platform/Auth/Authenticator.h"
+#include "Platform/Auth/PamAuthenticator.h"
+#include "Support/Clock.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
+#include "Support/UserDefaults.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
-#include "Exposure.h"
+#include "Vault/Exposure.h"
 
-#include "ValueHash.h"
-#include "VaultJson.h"
+#include "Vault/ValueHash.h"
+#include "Vault/VaultJson.h"
 
 QJsonObject Exposure::toJson() const
 {

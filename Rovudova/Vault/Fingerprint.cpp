@@ -1,4 +1,4 @@
-#include "Fingerprint.h"
+#include "Vault/Fingerprint.h"
 
 #include <openssl/sha.h>
 

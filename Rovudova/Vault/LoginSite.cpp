@@ -1,6 +1,6 @@
-#include "LoginSite.h"
+#include "Vault/LoginSite.h"
 
-#include "Text.h"
+#include "Support/Text.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
-#include "MaskedPreview.h"
+#include "Vault/MaskedPreview.h"
 
-#include "Text.h"
+#include "Support/Text.h"
 
 QString maskedPreview(const QString &value)
 {

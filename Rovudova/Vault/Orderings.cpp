@@ -1,7 +1,7 @@
-#include "Orderings.h"
+#include "Vault/Orderings.h"
 
-#include "Clock.h"
-#include "Text.h"
+#include "Support/Clock.h"
+#include "Support/Text.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Secret.h"
-#include "Team.h"
+#include "Vault/Secret.h"
+#include "Vault/Team.h"
 
 #include <QHash>
 #include <QList>

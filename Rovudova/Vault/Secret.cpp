@@ -1,9 +1,9 @@
-#include "Secret.h"
+#include "Vault/Secret.h"
 
-#include "Clock.h"
-#include "Fingerprint.h"
-#include "SecretHealth.h"
-#include "ValueHash.h"
+#include "Support/Clock.h"
+#include "Vault/Fingerprint.h"
+#include "Vault/SecretHealth.h"
+#include "Vault/ValueHash.h"
 
 namespace {
 

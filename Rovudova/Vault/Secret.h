@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Exposure.h"
-#include "LoginSite.h"
-#include "Result.h"
-#include "SecretField.h"
-#include "SecretKind.h"
-#include "VaultJson.h"
+#include "Support/Result.h"
+#include "Vault/Exposure.h"
+#include "Vault/LoginSite.h"
+#include "Vault/SecretField.h"
+#include "Vault/SecretKind.h"
+#include "Vault/VaultJson.h"
 
 class Clock;
 

@@ -1,7 +1,7 @@
-#include "SecretField.h"
+#include "Vault/SecretField.h"
 
-#include "ValueHash.h"
-#include "VaultJson.h"
+#include "Vault/ValueHash.h"
+#include "Vault/VaultJson.h"
 
 QJsonObject SecretField::toJson() const
 {

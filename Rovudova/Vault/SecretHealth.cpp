@@ -1,6 +1,6 @@
-#include "SecretHealth.h"
+#include "Vault/SecretHealth.h"
 
-#include "Localization.h"
+#include "Support/Localization.h"
 
 QString healthLabel(int level)
 {

@@ -1,7 +1,7 @@
-#include "SecretKind.h"
+#include "Vault/SecretKind.h"
 
-#include "Localization.h"
-#include "Text.h"
+#include "Support/Localization.h"
+#include "Support/Text.h"
 
 namespace SecretKinds {
 

@@ -1,7 +1,7 @@
-#include "SecretSuggestion.h"
+#include "Vault/SecretSuggestion.h"
 
-#include "Fingerprint.h"
-#include "Text.h"
+#include "Support/Text.h"
+#include "Vault/Fingerprint.h"
 
 #include <QJsonArray>
 

@@ -1,8 +1,8 @@
-#include "Team.h"
+#include "Vault/Team.h"
 
-#include "Localization.h"
-#include "ValueHash.h"
-#include "VaultJson.h"
+#include "Support/Localization.h"
+#include "Vault/ValueHash.h"
+#include "Vault/VaultJson.h"
 
 QString Team::id() const { return ownerName + QLatin1Char('/') + zoneName; }
 

@@ -1,6 +1,6 @@
-#include "VaultFile.h"
+#include "Vault/VaultFile.h"
 
-#include "VaultJson.h"
+#include "Vault/VaultJson.h"
 
 namespace {
 

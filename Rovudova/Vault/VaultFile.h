@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Result.h"
-#include "Secret.h"
-#include "Team.h"
+#include "Support/Result.h"
+#include "Vault/Secret.h"
+#include "Vault/Team.h"
 
 #include <QDateTime>
 #include <QHash>

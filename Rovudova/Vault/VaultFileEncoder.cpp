@@ -1,6 +1,6 @@
-#include "VaultFileEncoder.h"
+#include "Vault/VaultFileEncoder.h"
 
-#include "VaultJson.h"
+#include "Vault/VaultJson.h"
 
 #include <QSet>
 #include <QThreadPool>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VaultFile.h"
+#include "Vault/VaultFile.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "VaultJson.h"
+#include "Vault/VaultJson.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
-#include "VaultKey.h"
+#include "Vault/VaultKey.h"
 
-#include "Fingerprint.h"
+#include "Vault/Fingerprint.h"
 
 #include <QMessageAuthenticationCode>
 

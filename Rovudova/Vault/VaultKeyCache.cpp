@@ -1,6 +1,6 @@
-#include "VaultKeyCache.h"
+#include "Vault/VaultKeyCache.h"
 
-#include "KeyStore.h"
+#include "Platform/KeyStore.h"
 
 Result<VaultKey> loadOrCreateVaultKey(KeyStore &store, const MayCreateVaultKey &mayCreate)
 {

@@ -1,7 +1,7 @@
-#include "VaultSealing.h"
+#include "Vault/VaultSealing.h"
 
-#include "Localization.h"
-#include "VaultJson.h"
+#include "Support/Localization.h"
+#include "Vault/VaultJson.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Result.h"
-#include "Secret.h"
-#include "VaultFile.h"
-#include "VaultKey.h"
+#include "Support/Result.h"
+#include "Vault/Secret.h"
+#include "Vault/VaultFile.h"
+#include "Vault/VaultKey.h"
 
 #include <QByteArray>
 #include <QLatin1StringView>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AtomicFile.h"
-#include "Secret.h"
-#include "SecretSuggestion.h"
-#include "Team.h"
-#include "VaultFile.h"
-#include "VaultFileEncoder.h"
-#include "VaultKeyCache.h"
+#include "Support/AtomicFile.h"
+#include "Vault/Secret.h"
+#include "Vault/SecretSuggestion.h"
+#include "Vault/Team.h"
+#include "Vault/VaultFile.h"
+#include "Vault/VaultFileEncoder.h"
+#include "Vault/VaultKeyCache.h"
 
 #include <QCoroTask>
 #include <QFuture>

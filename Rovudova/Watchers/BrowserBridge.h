@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BrowserBridgePairing.h"
-#include "BrowserHttp.h"
-#include "BrowserPairing.h"
-#include "LoginSite.h"
-#include "Secret.h"
+#include "Vault/LoginSite.h"
+#include "Vault/Secret.h"
+#include "Watchers/BrowserBridgePairing.h"
+#include "Watchers/BrowserHttp.h"
+#include "Watchers/BrowserPairing.h"
 
 #include <QCoroTask>
 #include <QDateTime>

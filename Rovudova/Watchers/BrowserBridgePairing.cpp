@@ -1,7 +1,7 @@
-#include "BrowserBridgePairing.h"
+#include "Watchers/BrowserBridgePairing.h"
 
-#include "Fingerprint.h"
-#include "ReferenceDate.h"
+#include "Support/ReferenceDate.h"
+#include "Vault/Fingerprint.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

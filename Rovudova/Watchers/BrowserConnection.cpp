@@ -1,9 +1,9 @@
-#include "BrowserConnection.h"
+#include "Watchers/BrowserConnection.h"
 
-#include "Async.h"
-#include "BrowserBridge.h"
-#include "NonBlockingSocket.h"
-#include "UserSocket.h"
+#include "Platform/Process/UserSocket.h"
+#include "Support/Async.h"
+#include "Support/NonBlockingSocket.h"
+#include "Watchers/BrowserBridge.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

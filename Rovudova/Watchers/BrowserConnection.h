@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserHttp.h"
+#include "Watchers/BrowserHttp.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,8 +1,8 @@
-#include "BrowserHostManifest.h"
+#include "Watchers/BrowserHostManifest.h"
 
-#include "AtomicFile.h"
-#include "Localization.h"
-#include "Logging.h"
+#include "Support/AtomicFile.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
 
 #include <QDir>
 #include <QFileInfo>

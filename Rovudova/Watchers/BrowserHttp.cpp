@@ -1,4 +1,4 @@
-#include "BrowserHttp.h"
+#include "Watchers/BrowserHttp.h"
 
 #include <QJsonDocument>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
-#include "CleanupCatalogue.h"
+#include "Watchers/CleanupCatalogue.h"
 
-#include "Localization.h"
+#include "Support/Localization.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "Clipboard.h"
+#include "Watchers/Clipboard.h"
 
-#include "BootClockTimer.h"
-#include "Clock.h"
-#include "UserDefaults.h"
+#include "Platform/Timer/BootClockTimer.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>

@@ -1,15 +1,15 @@
-#include "ClipboardWatcher.h"
+#include "Watchers/ClipboardWatcher.h"
 
-#include "AppLock.h"
-#include "Async.h"
-#include "Clipboard.h"
-#include "Fingerprint.h"
-#include "Logging.h"
-#include "SuggestionPanel.h"
-#include "TeamService.h"
-#include "Text.h"
-#include "UserDefaults.h"
-#include "VaultStore.h"
+#include "Support/Async.h"
+#include "Support/Logging.h"
+#include "Support/Text.h"
+#include "Support/UserDefaults.h"
+#include "Sync/TeamService.h"
+#include "Vault/AppLock.h"
+#include "Vault/Fingerprint.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/Clipboard.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>

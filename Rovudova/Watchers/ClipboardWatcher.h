@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Detection.h"
-#include "SecretSuggestion.h"
+#include "Detection/Detection.h"
+#include "Vault/SecretSuggestion.h"
 
 #include <QCoroTask>
 #include <QObject>

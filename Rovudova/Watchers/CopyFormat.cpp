@@ -1,7 +1,7 @@
-#include "CopyFormat.h"
+#include "Watchers/CopyFormat.h"
 
-#include "Localization.h"
-#include "Secret.h"
+#include "Support/Localization.h"
+#include "Vault/Secret.h"
 
 namespace CopyFormats {
 

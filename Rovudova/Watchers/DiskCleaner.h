@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CleanupCatalogue.h"
+#include "Watchers/CleanupCatalogue.h"
 
 #include <QCoroTask>
 #include <QObject>

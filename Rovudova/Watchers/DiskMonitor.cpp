@@ -1,10 +1,10 @@
-#include "DiskMonitor.h"
+#include "Watchers/DiskMonitor.h"
 
-#include "BootClockTimer.h"
-#include "Clock.h"
-#include "Paths.h"
-#include "SuggestionPanel.h"
-#include "UserDefaults.h"
+#include "Platform/Timer/BootClockTimer.h"
+#include "Support/Clock.h"
+#include "Support/Paths.h"
+#include "Support/UserDefaults.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

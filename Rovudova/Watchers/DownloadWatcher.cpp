@@ -1,11 +1,11 @@
-#include "DownloadWatcher.h"
+#include "Watchers/DownloadWatcher.h"
 
-#include "AppLock.h"
-#include "Async.h"
-#include "Fingerprint.h"
-#include "Logging.h"
-#include "UserDefaults.h"
-#include "VaultStore.h"
+#include "Support/Async.h"
+#include "Support/Logging.h"
+#include "Support/UserDefaults.h"
+#include "Vault/AppLock.h"
+#include "Vault/Fingerprint.h"
+#include "Vault/VaultStore.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CredentialFile.h"
-#include "DownloadTrash.h"
-#include "SecretSuggestion.h"
+#include "Detection/CredentialFile.h"
+#include "Vault/SecretSuggestion.h"
+#include "Watchers/Panel/DownloadTrash.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "NotificationHandler.h"
+#include "Watchers/NotificationHandler.h"
 
-#include "AppRouter.h"
-#include "SuggestionPanel.h"
-#include "VaultStore.h"
+#include "App/AppRouter.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/SuggestionPanel.h"
 
 NotificationHandler::NotificationHandler(Services services, QObject *parent)
     : QObject(parent)

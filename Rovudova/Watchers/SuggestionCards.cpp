@@ -1,10 +1,10 @@
-#include "SuggestionCards.h"
+#include "Watchers/SuggestionCards.h"
 
-#include "AppLanguage.h"
-#include "Localization.h"
-#include "MaskedPreview.h"
-#include "Overloaded.h"
-#include "SecretKind.h"
+#include "App/AppLanguage.h"
+#include "Support/Localization.h"
+#include "Support/Overloaded.h"
+#include "Vault/MaskedPreview.h"
+#include "Vault/SecretKind.h"
 
 #include <QLocale>
 

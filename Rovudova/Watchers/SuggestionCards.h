@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SuggestionPanel.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "SuggestionPanel.h"
+#include "Watchers/SuggestionPanel.h"
 
-#include "BootClockTimer.h"
-#include "BundledSounds.h"
-#include "Localization.h"
-#include "Overloaded.h"
-#include "UserDefaults.h"
+#include "Platform/Sound/BundledSounds.h"
+#include "Platform/Timer/BootClockTimer.h"
+#include "Support/Localization.h"
+#include "Support/Overloaded.h"
+#include "Support/UserDefaults.h"
 
 #include <QCoreApplication>
 

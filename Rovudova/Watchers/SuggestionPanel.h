@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Secret.h"
-#include "SecretSuggestion.h"
+#include "Vault/Secret.h"
+#include "Vault/SecretSuggestion.h"
 
 #include <QObject>
 #include <QStringList>

@@ -3,9 +3,9 @@
 // user's bytes back, for instruction, TOML and JSON files alike. The first byte picks the kind
 // of file.
 
-#include "AgentInstructions.h"
+#include "Agent/AgentInstructions.h"
+#include "Agent/MCPTarget.h"
 #include "FuzzSupport.h"
-#include "MCPTarget.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 // with three keys: whatever the line, the answer is exactly one line, "OK …" or "ERR …".
 // Approvals are refused, so that no input changes what a later one finds.
 
-#include "AgentConnection.h"
+#include "Agent/AgentConnection.h"
 #include "BridgeFixture.h"
 #include "FuzzSupport.h"
 

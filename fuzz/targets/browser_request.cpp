@@ -3,8 +3,8 @@
 // a request is never cut short of that length, and none is taken whose header block holds a
 // CR or an LF that ends no line (a value must never start a header of its own).
 
-#include "BrowserHttp.h"
 #include "FuzzSupport.h"
+#include "Watchers/BrowserHttp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,8 +1,8 @@
 // A file a watcher or the scanner picked up: the first piece is its name, the rest its bytes.
 // They go through the bounded read of the real file and the decoder, then the classifier.
 
-#include "BoundedFile.h"
-#include "CredentialFile.h"
+#include "Detection/BoundedFile.h"
+#include "Detection/CredentialFile.h"
 #include "FuzzSupport.h"
 
 #include <QDir>

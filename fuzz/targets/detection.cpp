@@ -1,7 +1,7 @@
 // Text that the clipboard, the Downloads folder, an agent or a history file hands to detection:
 // the first piece is the web host it came from (or none), the second the text itself.
 
-#include "Detection.h"
+#include "Detection/Detection.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -2,8 +2,8 @@
 // look for, the last is the file. Every search gives the same output, and what it reports
 // stands in the file.
 
-#include "FileSearch.h"
 #include "FuzzSupport.h"
+#include "Scanner/FileSearch.h"
 
 #include <QFile>
 #include <QTemporaryDir>

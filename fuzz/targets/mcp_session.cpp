@@ -4,12 +4,12 @@
 // names stored keys (so it waits for the refused approval): nothing reaches the network or
 // runs a command.
 
+#include "Agent/HttpTool.h"
+#include "Agent/LineReader.h"
+#include "Agent/MCP.h"
 #include "FuzzSupport.h"
-#include "HttpTool.h"
-#include "LineReader.h"
-#include "MemoryFile.h"
-#include "MCP.h"
 #include "MCPServerFixture.h"
+#include "MemoryFile.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 // something is written).
 
 #include "FuzzSupport.h"
-#include "UserDefaults.h"
+#include "Support/UserDefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>

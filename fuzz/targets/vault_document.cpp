@@ -3,10 +3,10 @@
 // document, and a document it accepts is written back as one that decodes to itself.
 
 #include "FuzzSupport.h"
-#include "VaultFile.h"
-#include "VaultFileEncoder.h"
-#include "VaultJson.h"
-#include "VaultSealing.h"
+#include "Vault/VaultFile.h"
+#include "Vault/VaultFileEncoder.h"
+#include "Vault/VaultJson.h"
+#include "Vault/VaultSealing.h"
 
 namespace {
 

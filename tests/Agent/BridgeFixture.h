@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AgentBridge.h"
-#include "AppLock.h"
-#include "FakeAuthenticator.h"
-#include "FakeProcessTable.h"
-#include "ProcFsProcessTable.h"
-#include "FakeSaveDialog.h"
-#include "Toaster.h"
-#include "VaultStoreFixture.h"
 #include "../SocketExchange.h"
+#include "Agent/AgentBridge.h"
+#include "App/Toaster.h"
+#include "FakeAuthenticator.h"
+#include "FakeSaveDialog.h"
+#include "Platform/Process/FakeProcessTable.h"
+#include "Platform/Process/ProcFsProcessTable.h"
+#include "Vault/AppLock.h"
+#include "VaultStoreFixture.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SaveDialog.h"
+#include "Agent/SaveDialog.h"
 
 #include <QList>
 

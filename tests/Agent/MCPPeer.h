@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MCP.h"
+#include "Agent/MCP.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Agent/MCPServer.h"
 #include "BridgeFixture.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
 #include "MCPPeer.h"
-#include "MCPServer.h"
-#include "SuggestionPanel.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <sys/socket.h>
 

@@ -1,12 +1,12 @@
 // The user's files come back as they were: connecting and disconnecting on realistic files,
 // another program saving a file while we write it, read-only files, links, and the modes of
 // the files we create.
-#include "AgentGlobal.h"
-#include "AgentInstructions.h"
-#include "AgentProjects.h"
-#include "Clock.h"
-#include "FolderBookmark.h"
-#include "UserDefaults.h"
+#include "Agent/AgentGlobal.h"
+#include "Agent/AgentInstructions.h"
+#include "Agent/AgentProjects.h"
+#include "Support/Clock.h"
+#include "Support/FolderBookmark.h"
+#include "Support/UserDefaults.h"
 
 #include "../AnotherUser.h"
 #include "ExternalParser.h"

@@ -1,7 +1,7 @@
-#include "AgentGlobal.h"
-#include "AgentInstructions.h"
-#include "Clock.h"
-#include "UserDefaults.h"
+#include "Agent/AgentGlobal.h"
+#include "Agent/AgentInstructions.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
 
 #include "ExternalParser.h"
 #include "FileTree.h"

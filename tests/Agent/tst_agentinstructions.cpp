@@ -1,4 +1,4 @@
-#include "AgentInstructions.h"
+#include "Agent/AgentInstructions.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "AgentInstructions.h"
-#include "AgentProjects.h"
-#include "Clock.h"
-#include "UserDefaults.h"
+#include "Agent/AgentInstructions.h"
+#include "Agent/AgentProjects.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
 
 #include "FileTree.h"
 

@@ -1,9 +1,9 @@
 // Installing the cy tool: the dialog's starting folder, what counts as installed, the copy
 // with its toasts, the terminal command, and the QML save dialog itself.
 
-#include "BridgeFixture.h"
-#include "QmlSaveDialog.h"
 #include "../AnotherUser.h"
+#include "Agent/QmlSaveDialog.h"
+#include "BridgeFixture.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -1,9 +1,9 @@
 // The cy protocol's rules, the approvals with their remembered grants, the access log and the
 // identification of callers, driven through the bridge's operations without a socket.
 
-#include "BridgeFixture.h"
-#include "CyProtocol.h"
 #include "../HostileFile.h"
+#include "Agent/CyProtocol.h"
+#include "BridgeFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The rules of the http tool that need no network: which addresses may carry keys, the
 // placeholders, what a request may hold and the text of the reply.
 
-#include "HttpTool.h"
+#include "Agent/HttpTool.h"
 
 #include <QTest>
 

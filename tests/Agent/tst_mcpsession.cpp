@@ -1,10 +1,10 @@
 // The MCP session over a socket pair: the test plays cy-mcp on the other end, writing the
 // agent's lines and answering "#RUN" lines, and a small host stands in for the tools.
 
-#include "Async.h"
-#include "MCP.h"
+#include "Agent/MCP.h"
+#include "Agent/MCPSession.h"
 #include "MCPPeer.h"
-#include "MCPSession.h"
+#include "Support/Async.h"
 
 #include <QDir>
 #include <QFile>

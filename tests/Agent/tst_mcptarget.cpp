@@ -1,4 +1,4 @@
-#include "MCPTarget.h"
+#include "Agent/MCPTarget.h"
 
 #include "ExternalParser.h"
 

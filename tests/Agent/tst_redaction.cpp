@@ -1,6 +1,6 @@
 // Redaction and truncation of what the MCP tools hand back to an agent.
 
-#include "Redaction.h"
+#include "Agent/Redaction.h"
 
 #include <QRandomGenerator>
 #include <QTextBoundaryFinder>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "AppLock.h"
-#include "AppRouter.h"
-#include "AppServices.h"
-#include "Appearance.h"
-#include "Clipboard.h"
+#include "App/AppRouter.h"
+#include "App/AppServices.h"
+#include "App/FakeMainWindowHost.h"
+#include "App/Toaster.h"
+#include "DesignSystem/Appearance.h"
 #include "FakeAuthenticator.h"
-#include "FakeColorScheme.h"
-#include "FakeMainWindowHost.h"
-#include "FakeOneShotTimer.h"
-#include "Toaster.h"
+#include "Platform/Appearance/FakeColorScheme.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Vault/AppLock.h"
 #include "VaultStoreFixture.h"
+#include "Watchers/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 #include "AppFixture.h"
 
-#include "DesignSystem.h"
+#include "DesignSystem/DesignSystem.h"
 
 #include <QObject>
 #include <QQmlEngine>

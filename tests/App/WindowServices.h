@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppRouter.h"
-#include "AppServices.h"
-#include "Clipboard.h"
-#include "FakeMainWindowHost.h"
-#include "FakeOneShotTimer.h"
+#include "App/AppRouter.h"
+#include "App/AppServices.h"
+#include "App/FakeMainWindowHost.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Watchers/Clipboard.h"
 
 #include <QGuiApplication>
 

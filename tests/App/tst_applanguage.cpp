@@ -1,7 +1,7 @@
-#include "AppLanguage.h"
-#include "AppTheme.h"
-#include "Localization.h"
-#include "UserDefaults.h"
+#include "App/AppLanguage.h"
+#include "App/AppTheme.h"
+#include "Support/Localization.h"
+#include "Support/UserDefaults.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

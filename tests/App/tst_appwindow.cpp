@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 
-#include "AppLanguage.h"
-#include "DesignSystem.h"
-#include "MainWindow.h"
+#include "App/AppLanguage.h"
+#include "App/MainWindow.h"
+#include "DesignSystem/DesignSystem.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>

@@ -7,8 +7,8 @@
 
 #include "../ThrowawayUser.h"
 
-#include "LaunchArguments.h"
-#include "SingleInstance.h"
+#include "App/LaunchArguments.h"
+#include "App/SingleInstance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -4,15 +4,15 @@
 
 #include "../Platform/FakeNotificationServer.h"
 #include "../Platform/TestSessionBus.h"
+#include "App/AppNotifications.h"
+#include "App/Startup.h"
 #include "AppFixture.h"
-#include "AppNotifications.h"
-#include "DBusNotificationCenter.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "Fingerprint.h"
-#include "NotificationHandler.h"
-#include "Startup.h"
-#include "SuggestionPanel.h"
+#include "Platform/Notifications/DBusNotificationCenter.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Vault/Fingerprint.h"
+#include "Watchers/NotificationHandler.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QCoroTask>
 #include <QDBusConnectionInterface>

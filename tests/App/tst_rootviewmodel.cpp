@@ -1,12 +1,12 @@
 #include "AppFixture.h"
 
-#include "AppLanguage.h"
-#include "AppRouter.h"
-#include "Fingerprint.h"
-#include "AppRootModel.h"
-#include "MacSidebarModel.h"
-#include "QuickGuide.h"
-#include "RootViewModel.h"
+#include "App/AppLanguage.h"
+#include "App/AppRootModel.h"
+#include "App/AppRouter.h"
+#include "App/MacSidebarModel.h"
+#include "App/QuickGuide.h"
+#include "App/RootViewModel.h"
+#include "Vault/Fingerprint.h"
 
 #include <QSignalSpy>
 #include <QTest>

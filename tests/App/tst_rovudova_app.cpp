@@ -1,7 +1,7 @@
 // The application program as a user starts it: one instance per user, the agent socket open
 // while it runs, closed and removed when it ends, and never taken over by a second start.
 
-#include "UserDefaults.h"
+#include "Support/UserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>

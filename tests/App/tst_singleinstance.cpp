@@ -4,9 +4,9 @@
 
 #include "../ThrowawayUser.h"
 
-#include "LaunchArguments.h"
-#include "LaunchRequest.h"
-#include "SingleInstance.h"
+#include "App/LaunchArguments.h"
+#include "App/LaunchRequest.h"
+#include "App/SingleInstance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The start-up's steps in their fixed order, once per process; the global hot key's
 // registration rules over a fake desktop.
 
-#include "Async.h"
-#include "GlobalHotKey.h"
-#include "Startup.h"
-#include "UserDefaults.h"
+#include "App/GlobalHotKey.h"
+#include "App/Startup.h"
+#include "Support/Async.h"
+#include "Support/UserDefaults.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "Toaster.h"
+#include "App/Toaster.h"
 
-#include "FakeOneShotTimer.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
 
 #include <QSignalSpy>
 #include <QTest>

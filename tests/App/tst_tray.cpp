@@ -1,19 +1,19 @@
 // The tray: the level rule and the menu's entries fed directly, the status picture probed
 // pixel by pixel, and the tray icon's menu over a router with test doubles.
 
-#include "AppLanguage.h"
-#include "AppLock.h"
-#include "AppRouter.h"
-#include "Clipboard.h"
+#include "App/AppLanguage.h"
+#include "App/AppRouter.h"
+#include "App/FakeMainWindowHost.h"
+#include "App/StatusIcon.h"
+#include "App/Toaster.h"
+#include "App/TrayIcon.h"
+#include "App/TrayMenu.h"
+#include "App/TrayStatus.h"
 #include "FakeAuthenticator.h"
-#include "FakeMainWindowHost.h"
-#include "FakeOneShotTimer.h"
-#include "StatusIcon.h"
-#include "Toaster.h"
-#include "TrayIcon.h"
-#include "TrayMenu.h"
-#include "TrayStatus.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Vault/AppLock.h"
 #include "VaultStoreFixture.h"
+#include "Watchers/Clipboard.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "../SeededVault.h"
 #include "../XvfbServer.h"
 
-#include "Exposure.h"
+#include "Vault/Exposure.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "DesignFixture.h"
 
-#include "Appearance.h"
-#include "DesignSystem.h"
-#include "FakeColorScheme.h"
-#include "UserDefaults.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignSystem.h"
+#include "Platform/Appearance/FakeColorScheme.h"
+#include "Support/UserDefaults.h"
 
 #include <QQmlComponent>
 #include <QQuickItem>

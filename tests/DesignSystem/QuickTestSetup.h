@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Appearance.h"
-#include "DesignSystem.h"
-#include "FakeColorScheme.h"
-#include "UserDefaults.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignSystem.h"
+#include "Platform/Appearance/FakeColorScheme.h"
+#include "Support/UserDefaults.h"
 
 #include <QObject>
 #include <QQmlContext>

@@ -1,8 +1,8 @@
-#include "Appearance.h"
-#include "FakeColorScheme.h"
-#include "PortalColorScheme.h"
+#include "DesignSystem/Appearance.h"
+#include "Platform/Appearance/FakeColorScheme.h"
+#include "Platform/Appearance/PortalColorScheme.h"
+#include "Support/UserDefaults.h"
 #include "TestSessionBus.h"
-#include "UserDefaults.h"
 
 #include <QDBusContext>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
-#include "CYColor.h"
 #include "DesignFixture.h"
-#include "MarkedText.h"
+#include "DesignSystem/CYColor.h"
+#include "DesignSystem/MarkedText.h"
 
 #include <QFontMetricsF>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
-#include "CalendarModel.h"
-#include "Clock.h"
-#include "MonthCalendar.h"
+#include "DesignSystem/CalendarModel.h"
+#include "DesignSystem/MonthCalendar.h"
+#include "Support/Clock.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "Appearance.h"
-#include "CYColor.h"
 #include "DesignFixture.h"
-#include "DesignSystem.h"
-#include "FakeColorScheme.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/CYColor.h"
+#include "DesignSystem/DesignSystem.h"
+#include "Platform/Appearance/FakeColorScheme.h"
 
 #include <QMetaProperty>
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
-#include "CalendarModel.h"
-#include "Clock.h"
 #include "DesignFixture.h"
+#include "DesignSystem/CalendarModel.h"
+#include "Support/Clock.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "CYFlow.h"
 #include "DesignFixture.h"
+#include "DesignSystem/CYFlow.h"
 
 #include <QTest>
 

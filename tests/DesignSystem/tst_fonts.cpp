@@ -1,4 +1,4 @@
-#include "AppFonts.h"
+#include "DesignSystem/AppFonts.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
-#include "AppLanguage.h"
-#include "BeChot.h"
-#include "CYColor.h"
+#include "App/AppLanguage.h"
 #include "DesignFixture.h"
+#include "DesignSystem/BeChot.h"
+#include "DesignSystem/CYColor.h"
 
 #include <QJsonValue>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "AppLanguage.h"
-#include "CYColor.h"
-#include "CYStyles.h"
+#include "App/AppLanguage.h"
 #include "DesignFixture.h"
+#include "DesignSystem/CYColor.h"
+#include "DesignSystem/CYStyles.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Symbols.h"
+#include "DesignSystem/Symbols.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "DesignFixture.h"
-#include "Symbols.h"
+#include "DesignSystem/Symbols.h"
 
 #include <QDir>
 #include <QQuickItem>

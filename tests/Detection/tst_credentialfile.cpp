@@ -1,6 +1,6 @@
-#include "AppLanguage.h"
-#include "BoundedFile.h"
-#include "CredentialFile.h"
+#include "App/AppLanguage.h"
+#include "Detection/BoundedFile.h"
+#include "Detection/CredentialFile.h"
 #include "FakeKeys.h"
 
 #include <QDir>

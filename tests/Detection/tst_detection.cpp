@@ -1,5 +1,5 @@
-#include "AppLanguage.h"
-#include "Detection.h"
+#include "App/AppLanguage.h"
+#include "Detection/Detection.h"
 #include "FakeKeys.h"
 
 #include <QTest>

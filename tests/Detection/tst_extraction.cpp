@@ -1,6 +1,6 @@
-#include "Detection.h"
+#include "Detection/Detection.h"
+#include "Detection/KeySearch.h"
 #include "FakeKeys.h"
-#include "KeySearch.h"
 
 #include <QRandomGenerator>
 #include <QTest>

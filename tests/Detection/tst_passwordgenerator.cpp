@@ -1,5 +1,5 @@
-#include "PasswordGenerator.h"
-#include "SecureRandom.h"
+#include "Detection/PasswordGenerator.h"
+#include "Detection/SecureRandom.h"
 
 #include <QHash>
 #include <QTest>

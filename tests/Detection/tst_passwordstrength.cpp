@@ -1,4 +1,4 @@
-#include "PasswordStrength.h"
+#include "Detection/PasswordStrength.h"
 
 #include <QTest>
 

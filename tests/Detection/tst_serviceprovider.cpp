@@ -1,6 +1,6 @@
+#include "Detection/ServiceProvider.h"
 #include "FakeKeys.h"
-#include "IcuRegex.h"
-#include "ServiceProvider.h"
+#include "Support/IcuRegex.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretServiceKeyStore.h"
+#include "Platform/SecretServiceKeyStore.h"
 #include "TestSessionBus.h"
 
 #include <QTest>

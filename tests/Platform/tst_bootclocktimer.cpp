@@ -1,7 +1,7 @@
 // The one-shot timer on the boot-time clock: it fires once after its delay, can be stopped
 // and started over, and may be restarted from its own timeout.
 
-#include "BootClockTimer.h"
+#include "Platform/Timer/BootClockTimer.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The bundled sounds: every name the application plays is there and is a sound Qt can load;
 // an unknown name plays nothing.
 
-#include "BundledSounds.h"
+#include "Platform/Sound/BundledSounds.h"
 
 #include <QFile>
 #include <QSoundEffect>

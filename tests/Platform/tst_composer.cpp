@@ -1,5 +1,5 @@
-#include "Composer.h"
-#include "XdgComposer.h"
+#include "Platform/Composer/Composer.h"
+#include "Platform/Composer/XdgComposer.h"
 
 #include <QCoreApplication>
 #include <QDir>

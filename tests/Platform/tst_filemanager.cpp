@@ -1,4 +1,4 @@
-#include "DBusFileManager.h"
+#include "Platform/FileManager/DBusFileManager.h"
 #include "TestSessionBus.h"
 
 #include <QCoroTask>

@@ -1,9 +1,9 @@
 // The process layer against the real system: /proc, a socket's peer credentials, and the
 // signals that ask a program to end.
 
-#include "PeerCredentials.h"
-#include "ProcFsProcessTable.h"
-#include "TerminationSignals.h"
+#include "Platform/Process/PeerCredentials.h"
+#include "Platform/Process/ProcFsProcessTable.h"
+#include "Platform/Process/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
-#include "Clock.h"
-#include "FileKeyStore.h"
-#include "SecretServiceKeyStore.h"
+#include "Platform/FileKeyStore.h"
+#include "Platform/SecretServiceKeyStore.h"
+#include "Platform/VaultKeyStore.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
 #include "TestKeyring.h"
-#include "UserDefaults.h"
-#include "VaultKeyCache.h"
-#include "VaultKeyStore.h"
-#include "VaultStore.h"
+#include "Vault/VaultKeyCache.h"
+#include "Vault/VaultStore.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>

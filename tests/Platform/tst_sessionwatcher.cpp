@@ -1,4 +1,4 @@
-#include "SessionWatcher.h"
+#include "Platform/Session/SessionWatcher.h"
 #include "TestSessionBus.h"
 
 #include <QDBusConnection>

@@ -1,5 +1,5 @@
 #include "TestKeyring.h"
-#include "VaultStore.h"
+#include "Vault/VaultStore.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

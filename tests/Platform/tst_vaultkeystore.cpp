@@ -1,7 +1,7 @@
-#include "FakeKeyStore.h"
-#include "FileKeyStore.h"
-#include "UserDefaults.h"
-#include "VaultKeyStore.h"
+#include "Platform/FakeKeyStore.h"
+#include "Platform/FileKeyStore.h"
+#include "Platform/VaultKeyStore.h"
+#include "Support/UserDefaults.h"
 
 #include "../HostileFile.h"
 

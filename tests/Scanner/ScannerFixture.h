@@ -1,16 +1,16 @@
 #pragma once
 
-#include "AppLock.h"
+#include "Agent/FakeFolderDialog.h"
 #include "FakeAuthenticator.h"
-#include "FakeFolderDialog.h"
-#include "FakeNotificationCenter.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "FileSearch.h"
-#include "FolderBookmark.h"
-#include "LeakScanner.h"
-#include "SuggestionPanel.h"
+#include "Platform/Notifications/FakeNotificationCenter.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Scanner/FileSearch.h"
+#include "Scanner/LeakScanner.h"
+#include "Support/FolderBookmark.h"
+#include "Vault/AppLock.h"
 #include "VaultStoreFixture.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QCoroTask>
 #include <QDir>

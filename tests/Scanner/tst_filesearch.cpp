@@ -1,7 +1,7 @@
 // The history files' collection and search on small trees in a temporary home: which files are
 // read and from where, what is found in them, and the two searches giving the same output.
 
-#include "FileSearch.h"
+#include "Scanner/FileSearch.h"
 
 #include <QDir>
 #include <QFile>

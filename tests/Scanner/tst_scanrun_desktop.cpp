@@ -4,7 +4,7 @@
 
 #include "../Platform/FakeNotificationServer.h"
 #include "../Platform/TestSessionBus.h"
-#include "DBusNotificationCenter.h"
+#include "Platform/Notifications/DBusNotificationCenter.h"
 #include "ScannerFixture.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 // The scanner's vocabulary: the source table on this system, the location rule, and the JSON
 // forms of the history and cursor files.
 
-#include "ScanSource.h"
-#include "ScanTypes.h"
+#include "Scanner/ScanSource.h"
+#include "Scanner/ScanTypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

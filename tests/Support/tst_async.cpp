@@ -1,4 +1,4 @@
-#include "Async.h"
+#include "Support/Async.h"
 
 #include <QTest>
 #include <QTimer>

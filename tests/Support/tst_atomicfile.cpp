@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "Support/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

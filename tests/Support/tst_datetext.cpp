@@ -1,4 +1,4 @@
-#include "DateText.h"
+#include "Support/DateText.h"
 
 #include <QTest>
 

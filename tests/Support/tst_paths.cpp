@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "Support/Paths.h"
 
 #include <QDir>
 #include <QFile>

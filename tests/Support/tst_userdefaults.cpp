@@ -1,4 +1,4 @@
-#include "UserDefaults.h"
+#include "Support/UserDefaults.h"
 
 #include "../HostileFile.h"
 

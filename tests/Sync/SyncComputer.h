@@ -4,17 +4,17 @@
 // vault store, key store, cloud account, timers, lock, toasts and team notices; the clock its
 // own or one shared by every computer of a story.
 
-#include "CloudAccount.h"
-#include "CloudSim.h"
-#include "CloudSync.h"
-#include "Clock.h"
-#include "FakeKeyStore.h"
-#include "FakeOneShotTimer.h"
-#include "FakeTeamUpkeep.h"
-#include "FaultyBackend.h"
-#include "UserDefaults.h"
-#include "VaultKey.h"
-#include "VaultStore.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Platform/Cloud/FaultyBackend.h"
+#include "Platform/FakeKeyStore.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
+#include "Sync/CloudAccount.h"
+#include "Sync/CloudSync.h"
+#include "Sync/FakeTeamUpkeep.h"
+#include "Vault/VaultKey.h"
+#include "Vault/VaultStore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

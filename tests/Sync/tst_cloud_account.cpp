@@ -1,17 +1,17 @@
 // The device's cloud account: binding to the login's local account, the account's cloud key,
 // recovery codes, and the tool's account commands.
 
-#include "CloudAccount.h"
-#include "CloudCrypto.h"
-#include "CloudSim.h"
 #include "CloudToolRun.h"
 #include "FakeAuthenticator.h"
-#include "FakeKeyStore.h"
-#include "FileKeyStore.h"
-#include "RecoveryCode.h"
-#include "SqliteBackend.h"
-#include "UserDefaults.h"
-#include "VaultKey.h"
+#include "Platform/Cloud/CloudCrypto.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Platform/Cloud/SqliteBackend.h"
+#include "Platform/FakeKeyStore.h"
+#include "Platform/FileKeyStore.h"
+#include "Support/UserDefaults.h"
+#include "Sync/CloudAccount.h"
+#include "Sync/RecoveryCode.h"
+#include "Vault/VaultKey.h"
 
 #include <QDir>
 #include <QLoggingCategory>

@@ -1,15 +1,15 @@
 // Signing in to the server store: verified TLS only, the password in the key store and nowhere
 // else, signing out, and notifications that arrive without polling.
 
-#include "CloudAccount.h"
-#include "CloudSim.h"
 #include "CloudToolRun.h"
-#include "Container.h"
-#include "FakeKeyStore.h"
-#include "KeyStore.h"
 #include "PgTestServer.h"
-#include "PostgresBackend.h"
-#include "UserDefaults.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Platform/Cloud/Container.h"
+#include "Platform/Cloud/PostgresBackend.h"
+#include "Platform/FakeKeyStore.h"
+#include "Platform/KeyStore.h"
+#include "Support/UserDefaults.h"
+#include "Sync/CloudAccount.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "SyncComputer.h"
 
-#include "VaultJson.h"
-#include "VaultSealing.h"
+#include "Vault/VaultJson.h"
+#include "Vault/VaultSealing.h"
 
 #include <QDir>
 #include <QFile>

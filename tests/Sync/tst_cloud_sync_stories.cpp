@@ -6,7 +6,7 @@
 #include "SyncComputer.h"
 
 #include "CloudToolRun.h"
-#include "ParticipantText.h"
+#include "Sync/ParticipantText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "CloudShareSheet.h"
-#include "CloudSim.h"
-#include "Clock.h"
-#include "FakeKeyStore.h"
+#include "App/Toaster.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Platform/FakeKeyStore.h"
 #include "QuickTestSetup.h"
-#include "TeamService.h"
-#include "Toaster.h"
-#include "VaultKey.h"
-#include "VaultStore.h"
+#include "Support/Clock.h"
+#include "Sync/Share/CloudShareSheet.h"
+#include "Sync/TeamService.h"
+#include "Vault/VaultKey.h"
+#include "Vault/VaultStore.h"
 
 #include <QDir>
 #include <QQmlContext>

@@ -1,15 +1,15 @@
 // The team service on a simulated store: Anna owns teams, Bao and Chi are invited into them.
 // Each person has a vault store, settings and a service of their own; one fake clock.
 
-#include "CloudSim.h"
-#include "Clock.h"
-#include "Container.h"
-#include "FakeKeyStore.h"
-#include "FaultyBackend.h"
-#include "TeamService.h"
-#include "UserDefaults.h"
-#include "VaultKey.h"
-#include "VaultStore.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Platform/Cloud/Container.h"
+#include "Platform/Cloud/FaultyBackend.h"
+#include "Platform/FakeKeyStore.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
+#include "Sync/TeamService.h"
+#include "Vault/VaultKey.h"
+#include "Vault/VaultStore.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

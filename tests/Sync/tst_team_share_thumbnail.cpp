@@ -1,6 +1,6 @@
 // The picture of a team's share: the mascot on mint, 448 pixels square, as PNG.
 
-#include "TeamShareThumbnail.h"
+#include "Sync/Share/TeamShareThumbnail.h"
 
 #include <QGuiApplication>
 #include <QImage>

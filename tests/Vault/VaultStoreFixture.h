@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clock.h"
-#include "FakeKeyStore.h"
-#include "UserDefaults.h"
-#include "VaultSealing.h"
-#include "VaultStore.h"
+#include "Platform/FakeKeyStore.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
+#include "Vault/VaultSealing.h"
+#include "Vault/VaultStore.h"
 
 #include <QCoroTask>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "AppLock.h"
-#include "Async.h"
-#include "Clock.h"
 #include "FakeAuthenticator.h"
-#include "UserDefaults.h"
+#include "Support/Async.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
+#include "Vault/AppLock.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "Clock.h"
-#include "Orderings.h"
+#include "Support/Clock.h"
+#include "Vault/Orderings.h"
 
 #include <QTest>
 

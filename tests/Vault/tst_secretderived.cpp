@@ -1,8 +1,8 @@
-#include "Clock.h"
-#include "Fingerprint.h"
-#include "MaskedPreview.h"
-#include "Secret.h"
-#include "SecretHealth.h"
+#include "Support/Clock.h"
+#include "Vault/Fingerprint.h"
+#include "Vault/MaskedPreview.h"
+#include "Vault/Secret.h"
+#include "Vault/SecretHealth.h"
 
 #include <QTest>
 

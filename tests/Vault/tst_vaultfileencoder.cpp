@@ -1,5 +1,5 @@
-#include "VaultFileEncoder.h"
-#include "VaultSealing.h"
+#include "Vault/VaultFileEncoder.h"
+#include "Vault/VaultSealing.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "FakeKeyStore.h"
-#include "VaultKeyCache.h"
+#include "Platform/FakeKeyStore.h"
+#include "Vault/VaultKeyCache.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "Secret.h"
-#include "SecretKind.h"
-#include "Team.h"
-#include "VaultFile.h"
+#include "Vault/Secret.h"
+#include "Vault/SecretKind.h"
+#include "Vault/Team.h"
+#include "Vault/VaultFile.h"
 
 #include <QJsonDocument>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "VaultSealing.h"
+#include "Vault/VaultSealing.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "VaultStoreFixture.h"
 
-#include "Localization.h"
 #include "../HostileFile.h"
+#include "Support/Localization.h"
 
 #include <QFileInfo>
 #include <QSemaphore>

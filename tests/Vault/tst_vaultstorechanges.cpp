@@ -1,6 +1,6 @@
 #include "VaultStoreFixture.h"
 
-#include "Text.h"
+#include "Support/Text.h"
 
 #include <QSignalSpy>
 #include <QTest>

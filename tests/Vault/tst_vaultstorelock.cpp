@@ -1,7 +1,7 @@
 #include "VaultStoreFixture.h"
 
-#include "AppLock.h"
 #include "FakeAuthenticator.h"
+#include "Vault/AppLock.h"
 
 #include <QTest>
 

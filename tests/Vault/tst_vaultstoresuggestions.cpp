@@ -1,6 +1,6 @@
 #include "VaultStoreFixture.h"
 
-#include "Fingerprint.h"
+#include "Vault/Fingerprint.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

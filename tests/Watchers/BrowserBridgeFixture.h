@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AppLock.h"
-#include "BrowserBridge.h"
-#include "FakeAuthenticator.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "SuggestionPanel.h"
-#include "Toaster.h"
-#include "VaultStoreFixture.h"
 #include "../SocketExchange.h"
+#include "App/Toaster.h"
+#include "FakeAuthenticator.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Vault/AppLock.h"
+#include "VaultStoreFixture.h"
+#include "Watchers/BrowserBridge.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QCoroTask>
 #include <QTest>

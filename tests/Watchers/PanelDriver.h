@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Appearance.h"
-#include "FakeColorScheme.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "SuggestionPanel.h"
-#include "SuggestionWindow.h"
-#include "UserDefaults.h"
+#include "DesignSystem/Appearance.h"
+#include "Platform/Appearance/FakeColorScheme.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Support/UserDefaults.h"
+#include "Watchers/Panel/SuggestionWindow.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>

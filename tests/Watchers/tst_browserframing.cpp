@@ -6,7 +6,7 @@
 
 #include "../ThrowawayUser.h"
 #include "BrowserBridgeFixture.h"
-#include "BrowserHostManifest.h"
+#include "Watchers/BrowserHostManifest.h"
 
 #include <QDir>
 #include <QJsonArray>

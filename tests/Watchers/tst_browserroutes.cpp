@@ -2,9 +2,9 @@
 // the pairing card's time-out on its own timer, the token check, the password routes over a
 // vault store in a temporary folder, and the locked application.
 
-#include "Async.h"
 #include "BrowserBridgeFixture.h"
-#include "Text.h"
+#include "Support/Async.h"
+#include "Support/Text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

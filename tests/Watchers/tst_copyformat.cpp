@@ -1,5 +1,5 @@
-#include "CopyFormat.h"
-#include "Secret.h"
+#include "Vault/Secret.h"
+#include "Watchers/CopyFormat.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,18 +3,18 @@
 // and a file manager that answer in code, and a disk monitor on a fake storage reader. Moves
 // go to the real freedesktop Trash of the test's throwaway home.
 
-#include "Clock.h"
-#include "DiskCleaner.h"
-#include "DiskMonitor.h"
-#include "FakeFileManager.h"
-#include "FakeFolderDialog.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "FolderBookmark.h"
-#include "Fingerprint.h"
-#include "SuggestionPanel.h"
-#include "Toaster.h"
+#include "Agent/FakeFolderDialog.h"
+#include "App/Toaster.h"
+#include "Platform/FileManager/FakeFileManager.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Support/Clock.h"
+#include "Support/FolderBookmark.h"
+#include "Vault/Fingerprint.h"
 #include "VaultStoreFixture.h"
+#include "Watchers/DiskCleaner.h"
+#include "Watchers/DiskMonitor.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QCoroTask>
 #include <QDirIterator>

@@ -2,12 +2,12 @@
 // rule at its boundaries, one card a calendar day, the single repeating refresh, and what an
 // unreadable file system leaves in place.
 
-#include "Clock.h"
-#include "DiskMonitor.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "SuggestionPanel.h"
-#include "UserDefaults.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
+#include "Watchers/DiskMonitor.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
-#include "AppLock.h"
-#include "DownloadWatcher.h"
 #include "FakeAuthenticator.h"
 #include "FakeKeys.h"
-#include "Fingerprint.h"
-#include "UserDefaults.h"
+#include "Support/UserDefaults.h"
+#include "Vault/AppLock.h"
+#include "Vault/Fingerprint.h"
 #include "VaultStoreFixture.h"
+#include "Watchers/DownloadWatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

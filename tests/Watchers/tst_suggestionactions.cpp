@@ -2,14 +2,14 @@
 // and then the action runs, through the router, the toasts, the vault store and fakes of the
 // team service, the Downloads watcher and the browser bridge.
 
+#include "App/FakeTeamJoiner.h"
 #include "AppFixture.h"
-#include "AppSuggestionActions.h"
-#include "BrowserPairing.h"
-#include "DownloadTrash.h"
-#include "FakeSystemSounds.h"
-#include "FakeTeamJoiner.h"
-#include "SuggestionCardModel.h"
-#include "SuggestionPanel.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Watchers/BrowserPairing.h"
+#include "Watchers/Panel/AppSuggestionActions.h"
+#include "Watchers/Panel/DownloadTrash.h"
+#include "Watchers/Panel/SuggestionCardModel.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QTest>
 

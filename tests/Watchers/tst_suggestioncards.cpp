@@ -2,10 +2,10 @@
 // and the full disk's texts, the browser cards' sentences, in both languages where a value is
 // formatted.
 
-#include "AppLanguage.h"
-#include "MaskedPreview.h"
-#include "SecretKind.h"
-#include "SuggestionCards.h"
+#include "App/AppLanguage.h"
+#include "Vault/MaskedPreview.h"
+#include "Vault/SecretKind.h"
+#include "Watchers/SuggestionCards.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // The suggestion panel's logic: one card at a time, the automatic hiding and the sound rule,
 // on a timer and sounds that the test drives.
 
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "SuggestionCards.h"
-#include "SuggestionPanel.h"
-#include "UserDefaults.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Support/UserDefaults.h"
+#include "Watchers/SuggestionCards.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QSignalSpy>
 #include <QStringList>

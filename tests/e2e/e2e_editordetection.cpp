@@ -6,7 +6,7 @@
 #include "../XClip.h"
 #include "../uihost/UiHost.h"
 
-#include "Fingerprint.h"
+#include "Vault/Fingerprint.h"
 
 #include <QJsonArray>
 #include <QTest>

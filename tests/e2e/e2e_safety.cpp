@@ -5,8 +5,8 @@
 
 #include "../uihost/UiHost.h"
 
-#include "Exposure.h"
-#include "Secret.h"
+#include "Vault/Exposure.h"
+#include "Vault/Secret.h"
 
 #include <QDir>
 #include <QImage>

@@ -7,8 +7,8 @@
 
 #include "../uihost/UiHost.h"
 
-#include "Fingerprint.h"
 #include "ScanHome.h"
+#include "Vault/Fingerprint.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

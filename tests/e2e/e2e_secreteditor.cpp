@@ -6,7 +6,7 @@
 
 #include "../uihost/VaultOnDisk.h"
 
-#include "Fingerprint.h"
+#include "Vault/Fingerprint.h"
 
 #include <QJsonArray>
 #include <QTest>

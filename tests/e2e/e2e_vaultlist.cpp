@@ -4,7 +4,7 @@
 
 #include "../uihost/UiHost.h"
 
-#include "Secret.h"
+#include "Vault/Secret.h"
 
 #include <QJsonArray>
 #include <QTest>

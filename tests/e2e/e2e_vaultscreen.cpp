@@ -5,8 +5,8 @@
 
 #include "../uihost/UiHost.h"
 
-#include "Secret.h"
-#include "Team.h"
+#include "Vault/Secret.h"
+#include "Vault/Team.h"
 
 #include <QDir>
 #include <QJsonArray>

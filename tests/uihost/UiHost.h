@@ -2,8 +2,8 @@
 
 #include "../XvfbServer.h"
 
-#include "UserDefaults.h"
-#include "VaultFile.h"
+#include "Support/UserDefaults.h"
+#include "Vault/VaultFile.h"
 
 #include <QDir>
 #include <QFile>

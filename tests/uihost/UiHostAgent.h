@@ -3,19 +3,19 @@
 // The UI test host's pieces for the agent screens: the agent services over the throwaway home,
 // dialogs answered from the command line, the real click and the screen models' state.
 
-#include "AgentBridge.h"
-#include "AgentGlobal.h"
-#include "AgentProjects.h"
-#include "AgentScreenServices.h"
-#include "Clipboard.h"
-#include "Clock.h"
-#include "FakeComposer.h"
-#include "FakeFileManager.h"
-#include "FolderDialog.h"
-#include "Paths.h"
-#include "ProcFsProcessTable.h"
-#include "SaveDialog.h"
-#include "VaultStore.h"
+#include "Agent/AgentBridge.h"
+#include "Agent/AgentGlobal.h"
+#include "Agent/AgentProjects.h"
+#include "Agent/FolderDialog.h"
+#include "Agent/SaveDialog.h"
+#include "Platform/Composer/FakeComposer.h"
+#include "Platform/FileManager/FakeFileManager.h"
+#include "Platform/Process/ProcFsProcessTable.h"
+#include "Screens/Agent/AgentScreenServices.h"
+#include "Support/Clock.h"
+#include "Support/Paths.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/Clipboard.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,19 +4,19 @@
 // notices posted since the last look, and the team operations a person starts from the team
 // screens, through the application's team service.
 
-#include "AppRouter.h"
-#include "Async.h"
-#include "CloudAccount.h"
-#include "CloudSync.h"
-#include "CloudTypes.h"
-#include "Fingerprint.h"
-#include "Localization.h"
-#include "ParticipantText.h"
-#include "Secret.h"
-#include "TeamService.h"
-#include "TeamServiceJoiner.h"
-#include "Toaster.h"
-#include "VaultStore.h"
+#include "App/AppRouter.h"
+#include "App/TeamServiceJoiner.h"
+#include "App/Toaster.h"
+#include "Platform/Cloud/CloudTypes.h"
+#include "Support/Async.h"
+#include "Support/Localization.h"
+#include "Sync/CloudAccount.h"
+#include "Sync/CloudSync.h"
+#include "Sync/ParticipantText.h"
+#include "Sync/TeamService.h"
+#include "Vault/Fingerprint.h"
+#include "Vault/Secret.h"
+#include "Vault/VaultStore.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

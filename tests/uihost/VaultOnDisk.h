@@ -2,10 +2,10 @@
 
 #include "UiHost.h"
 
-#include "FileKeyStore.h"
-#include "VaultFile.h"
-#include "VaultKeyCache.h"
-#include "VaultSealing.h"
+#include "Platform/FileKeyStore.h"
+#include "Vault/VaultFile.h"
+#include "Vault/VaultKeyCache.h"
+#include "Vault/VaultSealing.h"
 
 #include <QFile>
 

@@ -4,8 +4,8 @@
 
 #include "UiHost.h"
 
-#include "Secret.h"
-#include "VaultFile.h"
+#include "Vault/Secret.h"
+#include "Vault/VaultFile.h"
 
 #include <QDir>
 #include <QFile>

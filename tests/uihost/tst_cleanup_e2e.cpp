@@ -7,7 +7,7 @@
 
 #include "UiHost.h"
 
-#include "FolderBookmark.h"
+#include "Support/FolderBookmark.h"
 
 #include <QDir>
 #include <QFile>

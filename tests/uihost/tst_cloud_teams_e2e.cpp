@@ -9,10 +9,10 @@
 #include "CloudTool.h"
 #include "UiHost.h"
 
-#include "Fingerprint.h"
 #include "PgTestServer.h"
-#include "Secret.h"
-#include "VaultFile.h"
+#include "Vault/Fingerprint.h"
+#include "Vault/Secret.h"
+#include "Vault/VaultFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "UiHost.h"
 
-#include "Fingerprint.h"
-#include "UserDefaults.h"
+#include "Support/UserDefaults.h"
+#include "Vault/Fingerprint.h"
 
 #include <QJsonObject>
 #include <QScopeGuard>

@@ -5,7 +5,7 @@
 
 #include "UiHost.h"
 
-#include "UserDefaults.h"
+#include "Support/UserDefaults.h"
 
 #include <QDir>
 #include <QElapsedTimer>

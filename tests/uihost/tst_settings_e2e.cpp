@@ -7,7 +7,7 @@
 
 #include "UiHost.h"
 
-#include "UserDefaults.h"
+#include "Support/UserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

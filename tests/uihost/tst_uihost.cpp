@@ -2,15 +2,15 @@
 #include "VaultOnDisk.h"
 #include "../XClip.h"
 
-#include "CloudAccount.h"
-#include "Exposure.h"
-#include "FileKeyStore.h"
-#include "Fingerprint.h"
-#include "Secret.h"
-#include "UserDefaults.h"
-#include "VaultFile.h"
-#include "VaultKeyCache.h"
-#include "VaultSealing.h"
+#include "Platform/FileKeyStore.h"
+#include "Support/UserDefaults.h"
+#include "Sync/CloudAccount.h"
+#include "Vault/Exposure.h"
+#include "Vault/Fingerprint.h"
+#include "Vault/Secret.h"
+#include "Vault/VaultFile.h"
+#include "Vault/VaultKeyCache.h"
+#include "Vault/VaultSealing.h"
 
 #include <QImage>
 #include <QJsonArray>

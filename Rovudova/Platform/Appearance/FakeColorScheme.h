@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemColorScheme.h"
+#include "Platform/Appearance/SystemColorScheme.h"
 
 // A desktop preference that tests set by hand.
 class FakeColorScheme final : public SystemColorScheme {

@@ -1,6 +1,6 @@
-#include "PortalColorScheme.h"
+#include "Platform/Appearance/PortalColorScheme.h"
 
-#include "Logging.h"
+#include "Support/Logging.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

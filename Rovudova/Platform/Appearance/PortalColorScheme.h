@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemColorScheme.h"
+#include "Platform/Appearance/SystemColorScheme.h"
 
 #include <QDBusConnection>
 

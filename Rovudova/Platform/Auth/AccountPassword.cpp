@@ -1,4 +1,4 @@
-#include "AccountPassword.h"
+#include "Platform/Auth/AccountPassword.h"
 
 #include <QList>
 

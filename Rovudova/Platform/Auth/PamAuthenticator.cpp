@@ -1,9 +1,9 @@
-#include "PamAuthenticator.h"
+#include "Platform/Auth/PamAuthenticator.h"
 
-#include "PamConversation.h"
-#include "PasswordPrompt.h"
-#include "PromptPresenter.h"
-#include "QmlPromptPresenter.h"
+#include "Platform/Auth/PamConversation.h"
+#include "Platform/Auth/PasswordPrompt.h"
+#include "Platform/Auth/PromptPresenter.h"
+#include "Platform/Auth/QmlPromptPresenter.h"
 
 #include <QCoroSignal>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Authenticator.h"
-#include "PamConversation.h"
+#include "Platform/Auth/Authenticator.h"
+#include "Platform/Auth/PamConversation.h"
 
 #include <QString>
 

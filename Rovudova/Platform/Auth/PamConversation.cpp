@@ -1,9 +1,9 @@
-#include "PamConversation.h"
+#include "Platform/Auth/PamConversation.h"
 
-#include "Localization.h"
-#include "PasswordPrompt.h"
-#include "SecretText.h"
-#include "WipedStack.h"
+#include "Platform/Auth/PasswordPrompt.h"
+#include "Platform/Auth/SecretText.h"
+#include "Platform/Auth/WipedStack.h"
+#include "Support/Localization.h"
 
 #include <QMetaObject>
 

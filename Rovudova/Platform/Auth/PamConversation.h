@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AccountPassword.h"
-#include "Authenticator.h"
+#include "Platform/Auth/AccountPassword.h"
+#include "Platform/Auth/Authenticator.h"
 
 #include <QByteArray>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
-#include "PasswordPrompt.h"
+#include "Platform/Auth/PasswordPrompt.h"
 
-#include "SecretText.h"
+#include "Platform/Auth/SecretText.h"
 
 #include <QVariant>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Authenticator.h"
+#include "Platform/Auth/Authenticator.h"
 
 #include <QObject>
 #include <QVariantList>

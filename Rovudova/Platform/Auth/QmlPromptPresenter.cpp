@@ -1,8 +1,8 @@
-#include "QmlPromptPresenter.h"
+#include "Platform/Auth/QmlPromptPresenter.h"
 
-#include "DesignSystem.h"
-#include "Logging.h"
-#include "PasswordPrompt.h"
+#include "DesignSystem/DesignSystem.h"
+#include "Platform/Auth/PasswordPrompt.h"
+#include "Support/Logging.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PromptPresenter.h"
+#include "Platform/Auth/PromptPresenter.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "WipedStack.h"
+#include "Platform/Auth/WipedStack.h"
 
 #include <pthread.h>
 #include <sys/mman.h>

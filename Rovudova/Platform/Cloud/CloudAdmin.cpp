@@ -1,6 +1,6 @@
-#include "CloudAdmin.h"
+#include "Platform/Cloud/CloudAdmin.h"
 
-#include "SqliteBackend.h"
+#include "Platform/Cloud/SqliteBackend.h"
 
 namespace ck {
 

@@ -1,6 +1,6 @@
-#include "CloudCrypto.h"
+#include "Platform/Cloud/CloudCrypto.h"
 
-#include "CloudTypes.h"
+#include "Platform/Cloud/CloudTypes.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>

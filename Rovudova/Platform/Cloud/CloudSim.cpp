@@ -1,6 +1,6 @@
-#include "CloudSim.h"
+#include "Platform/Cloud/CloudSim.h"
 
-#include "SqliteBackend.h"
+#include "Platform/Cloud/SqliteBackend.h"
 
 #include <QCryptographicHash>
 #include <QUuid>

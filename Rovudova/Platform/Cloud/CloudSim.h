@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CloudAdmin.h"
-#include "Container.h"
-#include "FaultyBackend.h"
+#include "Platform/Cloud/CloudAdmin.h"
+#include "Platform/Cloud/Container.h"
+#include "Platform/Cloud/FaultyBackend.h"
 
 #include <QEventLoop>
 #include <QHash>

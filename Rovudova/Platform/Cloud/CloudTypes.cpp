@@ -1,6 +1,6 @@
-#include "CloudTypes.h"
+#include "Platform/Cloud/CloudTypes.h"
 
-#include "Localization.h"
+#include "Support/Localization.h"
 
 #include <QHashFunctions>
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
-#include "Container.h"
+#include "Platform/Cloud/Container.h"
 
-#include "AtomicFile.h"
-#include "CloudBackend.h"
-#include "KeyRing.h"
-#include "Logging.h"
-#include "Paths.h"
-#include "SqliteBackend.h"
-#include "VaultKeyStore.h"
-#include "UserDefaults.h"
+#include "Platform/Cloud/CloudBackend.h"
+#include "Platform/Cloud/KeyRing.h"
+#include "Platform/Cloud/SqliteBackend.h"
+#include "Platform/VaultKeyStore.h"
+#include "Support/AtomicFile.h"
+#include "Support/Logging.h"
+#include "Support/Paths.h"
+#include "Support/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CloudBackend.h"
-#include "PostgresBackend.h"
-#include "CloudTypes.h"
+#include "Platform/Cloud/CloudBackend.h"
+#include "Platform/Cloud/CloudTypes.h"
+#include "Platform/Cloud/PostgresBackend.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "FaultyBackend.h"
+#include "Platform/Cloud/FaultyBackend.h"
 
 #include <QMutexLocker>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "KeyRing.h"
+#include "Platform/Cloud/KeyRing.h"
 
-#include "Logging.h"
+#include "Support/Logging.h"
 
 #include <QMutexLocker>
 

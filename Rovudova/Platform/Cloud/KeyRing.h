@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CloudCrypto.h"
-#include "CloudTypes.h"
+#include "Platform/Cloud/CloudCrypto.h"
+#include "Platform/Cloud/CloudTypes.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,7 +1,7 @@
-#include "PostgresBackend.h"
+#include "Platform/Cloud/PostgresBackend.h"
 
-#include "Logging.h"
-#include "StoreFormat.h"
+#include "Platform/Cloud/StoreFormat.h"
+#include "Support/Logging.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "SqliteBackend.h"
+#include "Platform/Cloud/SqliteBackend.h"
 
-#include "Logging.h"
-#include "StoreFormat.h"
+#include "Platform/Cloud/StoreFormat.h"
+#include "Support/Logging.h"
 
 #include <QDir>
 #include <QFile>

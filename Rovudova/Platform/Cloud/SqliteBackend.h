@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CloudBackend.h"
+#include "Platform/Cloud/CloudBackend.h"
 
 #include <QHash>
 #include <QSqlQuery>

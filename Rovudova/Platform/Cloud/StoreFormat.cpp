@@ -1,4 +1,4 @@
-#include "StoreFormat.h"
+#include "Platform/Cloud/StoreFormat.h"
 
 namespace ck::store {
 

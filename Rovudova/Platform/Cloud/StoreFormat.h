@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CloudTypes.h"
+#include "Platform/Cloud/CloudTypes.h"
 
 #include <QJsonObject>
 

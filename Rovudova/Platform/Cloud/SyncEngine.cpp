@@ -1,8 +1,8 @@
-#include "SyncEngine.h"
+#include "Platform/Cloud/SyncEngine.h"
 
-#include "Async.h"
-#include "Container.h"
-#include "Logging.h"
+#include "Platform/Cloud/Container.h"
+#include "Support/Async.h"
+#include "Support/Logging.h"
 
 #include <QFuture>
 #include <QPromise>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CloudTypes.h"
-#include "SyncEngineState.h"
+#include "Platform/Cloud/CloudTypes.h"
+#include "Platform/Cloud/SyncEngineState.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "SyncEngineState.h"
+#include "Platform/Cloud/SyncEngineState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

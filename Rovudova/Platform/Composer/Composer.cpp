@@ -1,6 +1,6 @@
-#include "Composer.h"
+#include "Platform/Composer/Composer.h"
 
-#include "XdgComposer.h"
+#include "Platform/Composer/XdgComposer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "XdgComposer.h"
+#include "Platform/Composer/XdgComposer.h"
 
-#include "Async.h"
-#include "Logging.h"
+#include "Support/Async.h"
+#include "Support/Logging.h"
 
 #include <QProcess>
 

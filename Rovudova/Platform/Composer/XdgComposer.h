@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Composer.h"
+#include "Platform/Composer/Composer.h"
 
 #include <QObject>
 

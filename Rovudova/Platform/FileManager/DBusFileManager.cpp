@@ -1,6 +1,6 @@
-#include "DBusFileManager.h"
+#include "Platform/FileManager/DBusFileManager.h"
 
-#include "Logging.h"
+#include "Support/Logging.h"
 
 #include <QCoroDBus>
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileManager.h"
+#include "Platform/FileManager/FileManager.h"
 
 #include <QDBusConnection>
 #include <QUrl>

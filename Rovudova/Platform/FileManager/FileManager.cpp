@@ -1,6 +1,6 @@
-#include "FileManager.h"
+#include "Platform/FileManager/FileManager.h"
 
-#include "DBusFileManager.h"
+#include "Platform/FileManager/DBusFileManager.h"
 
 FileManager &FileManager::shared()
 {

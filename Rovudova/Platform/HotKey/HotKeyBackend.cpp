@@ -1,7 +1,7 @@
-#include "HotKeyBackend.h"
+#include "Platform/HotKey/HotKeyBackend.h"
 
-#include "Logging.h"
-#include "X11HotKeyBackend.h"
+#include "Platform/HotKey/X11HotKeyBackend.h"
+#include "Support/Logging.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
-#include "X11HotKeyBackend.h"
+#include "Platform/HotKey/X11HotKeyBackend.h"
 
-#include "Logging.h"
+#include "Support/Logging.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HotKeyBackend.h"
+#include "Platform/HotKey/HotKeyBackend.h"
 
 #include <QAbstractNativeEventFilter>
 

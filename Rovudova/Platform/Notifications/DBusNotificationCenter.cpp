@@ -1,7 +1,7 @@
-#include "DBusNotificationCenter.h"
+#include "Platform/Notifications/DBusNotificationCenter.h"
 
-#include "AppIdentity.h"
-#include "Logging.h"
+#include "Support/AppIdentity.h"
+#include "Support/Logging.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingReply>

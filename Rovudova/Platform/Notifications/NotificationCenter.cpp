@@ -1,4 +1,4 @@
-#include "DBusNotificationCenter.h"
+#include "Platform/Notifications/DBusNotificationCenter.h"
 
 namespace {
 NotificationCenter *sharedCenter = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessTable.h"
+#include "Platform/Process/ProcessTable.h"
 
 #include <QHash>
 

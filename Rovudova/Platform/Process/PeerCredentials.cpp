@@ -1,4 +1,4 @@
-#include "PeerCredentials.h"
+#include "Platform/Process/PeerCredentials.h"
 
 #include <sys/socket.h>
 

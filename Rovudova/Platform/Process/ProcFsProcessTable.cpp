@@ -1,4 +1,4 @@
-#include "ProcFsProcessTable.h"
+#include "Platform/Process/ProcFsProcessTable.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessTable.h"
+#include "Platform/Process/ProcessTable.h"
 
 // The process table as /proc shows it: the executable from /proc/PID/exe, the parent and the
 // start time from /proc/PID/stat and the command line from /proc/PID/cmdline (readable even for

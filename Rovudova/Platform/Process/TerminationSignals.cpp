@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "Platform/Process/TerminationSignals.h"
 
 #include <QList>
 #include <QSocketNotifier>

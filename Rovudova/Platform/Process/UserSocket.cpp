@@ -1,6 +1,6 @@
-#include "UserSocket.h"
+#include "Platform/Process/UserSocket.h"
 
-#include "Paths.h"
+#include "Support/Paths.h"
 
 #include <QFile>
 

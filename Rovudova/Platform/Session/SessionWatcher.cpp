@@ -1,6 +1,6 @@
-#include "SessionWatcher.h"
+#include "Platform/Session/SessionWatcher.h"
 
-#include "Logging.h"
+#include "Support/Logging.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

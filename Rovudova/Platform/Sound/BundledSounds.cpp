@@ -1,4 +1,4 @@
-#include "BundledSounds.h"
+#include "Platform/Sound/BundledSounds.h"
 
 #include <QFile>
 #include <QSoundEffect>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemSounds.h"
+#include "Platform/Sound/SystemSounds.h"
 
 #include <QStringList>
 

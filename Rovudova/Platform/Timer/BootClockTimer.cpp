@@ -1,6 +1,6 @@
-#include "BootClockTimer.h"
+#include "Platform/Timer/BootClockTimer.h"
 
-#include "Logging.h"
+#include "Support/Logging.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OneShotTimer.h"
+#include "Platform/Timer/OneShotTimer.h"
 
 class QSocketNotifier;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OneShotTimer.h"
+#include "Platform/Timer/OneShotTimer.h"
 
 // A timer whose time passes only when the test says so.
 class FakeOneShotTimer final : public OneShotTimer {

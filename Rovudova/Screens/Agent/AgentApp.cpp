@@ -1,8 +1,8 @@
-#include "AgentApp.h"
+#include "Screens/Agent/AgentApp.h"
 
-#include "AgentGlobal.h"
-#include "Localization.h"
-#include "MCPTarget.h"
+#include "Agent/AgentGlobal.h"
+#include "Agent/MCPTarget.h"
+#include "Support/Localization.h"
 
 QList<AgentApp> AgentApp::build(const AgentGlobal &global)
 {

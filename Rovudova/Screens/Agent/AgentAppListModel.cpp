@@ -1,7 +1,7 @@
-#include "AgentAppListModel.h"
+#include "Screens/Agent/AgentAppListModel.h"
 
-#include "AgentGlobal.h"
-#include "Localization.h"
+#include "Agent/AgentGlobal.h"
+#include "Support/Localization.h"
 
 AgentAppListModel::AgentAppListModel(const AgentGlobal &global, QObject *parent)
     : QAbstractListModel(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AgentApp.h"
+#include "Screens/Agent/AgentApp.h"
 
 #include <QAbstractListModel>
 #include <QList>

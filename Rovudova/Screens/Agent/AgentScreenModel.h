@@ -9,8 +9,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include "BridgeSectionModel.h"
-#include "DateText.h"
+#include "Screens/Agent/BridgeSectionModel.h"
+#include "Support/DateText.h"
 
 #include <optional>
 

@@ -1,12 +1,12 @@
-#include "AgentScreenServices.h"
+#include "Screens/Agent/AgentScreenServices.h"
 
-#include "AgentBridge.h"
-#include "AgentGlobal.h"
-#include "AgentProjects.h"
-#include "Clipboard.h"
-#include "FileManager.h"
-#include "FolderDialog.h"
-#include "QmlFolderDialog.h"
+#include "Agent/AgentBridge.h"
+#include "Agent/AgentGlobal.h"
+#include "Agent/AgentProjects.h"
+#include "Agent/FolderDialog.h"
+#include "Agent/QmlFolderDialog.h"
+#include "Platform/FileManager/FileManager.h"
+#include "Watchers/Clipboard.h"
 
 #include <utility>
 

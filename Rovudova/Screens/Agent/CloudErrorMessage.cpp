@@ -1,8 +1,8 @@
-#include "CloudErrorMessage.h"
+#include "Screens/Agent/CloudErrorMessage.h"
 
-#include "CloudTypes.h"
-#include "Localization.h"
-#include "LocalizedError.h"
+#include "Platform/Cloud/CloudTypes.h"
+#include "Support/Localization.h"
+#include "Support/LocalizedError.h"
 
 #include <optional>
 

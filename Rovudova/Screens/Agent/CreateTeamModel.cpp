@@ -1,9 +1,9 @@
-#include "CreateTeamModel.h"
+#include "Screens/Agent/CreateTeamModel.h"
 
-#include "Async.h"
-#include "CloudErrorMessage.h"
-#include "TeamText.h"
-#include "TeamService.h"
+#include "Screens/Agent/CloudErrorMessage.h"
+#include "Screens/Agent/TeamText.h"
+#include "Support/Async.h"
+#include "Sync/TeamService.h"
 
 #include <QPointer>
 #include <QVariantMap>

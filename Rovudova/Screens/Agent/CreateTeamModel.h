@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Team.h"
+#include "Vault/Team.h"
 
 #include <QCoroTask>
 #include <QObject>

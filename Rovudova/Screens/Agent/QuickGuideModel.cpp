@@ -1,16 +1,16 @@
-#include "QuickGuideModel.h"
+#include "Screens/Agent/QuickGuideModel.h"
 
-#include "AgentBridge.h"
-#include "AgentGlobal.h"
-#include "AgentScreenServices.h"
-#include "AppLanguage.h"
-#include "AppLock.h"
-#include "AppServices.h"
-#include "Async.h"
-#include "Localization.h"
-#include "QuickGuide.h"
-#include "UserDefaults.h"
-#include "VaultStore.h"
+#include "Agent/AgentBridge.h"
+#include "Agent/AgentGlobal.h"
+#include "App/AppLanguage.h"
+#include "App/AppServices.h"
+#include "App/QuickGuide.h"
+#include "Screens/Agent/AgentScreenServices.h"
+#include "Support/Async.h"
+#include "Support/Localization.h"
+#include "Support/UserDefaults.h"
+#include "Vault/AppLock.h"
+#include "Vault/VaultStore.h"
 
 #include <QPointer>
 

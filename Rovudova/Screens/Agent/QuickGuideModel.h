@@ -8,7 +8,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include "CYStyles.h"
+#include "DesignSystem/CYStyles.h"
 
 struct AgentScreenServices;
 struct AppServices;

@@ -1,8 +1,8 @@
-#include "RotateChecklistModel.h"
+#include "Screens/Agent/RotateChecklistModel.h"
 
-#include "AppLanguage.h"
-#include "Localization.h"
-#include "VaultStore.h"
+#include "App/AppLanguage.h"
+#include "Support/Localization.h"
+#include "Vault/VaultStore.h"
 
 RotateChecklistModel::RotateChecklistModel(VaultStore &store, QString teamID, QString memberName, QDateTime since,
                                            QObject *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Secret.h"
+#include "Vault/Secret.h"
 
 #include <QDateTime>
 #include <QList>

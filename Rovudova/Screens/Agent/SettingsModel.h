@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BrowserSettingsModel.h"
-#include "CloudSyncStatus.h"
+#include "Screens/Agent/BrowserSettingsModel.h"
+#include "Sync/CloudSyncStatus.h"
 
 #include <QCoroTask>
 #include <QDateTime>

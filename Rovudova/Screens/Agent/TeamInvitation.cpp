@@ -1,8 +1,8 @@
-#include "TeamInvitation.h"
+#include "Screens/Agent/TeamInvitation.h"
 
-#include "Clipboard.h"
-#include "Localization.h"
-#include "Toaster.h"
+#include "App/Toaster.h"
+#include "Support/Localization.h"
+#include "Watchers/Clipboard.h"
 
 #ifndef ROVUDOVA_WEBSITE
 #define ROVUDOVA_WEBSITE ""

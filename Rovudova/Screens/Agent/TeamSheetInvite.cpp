@@ -1,16 +1,16 @@
 // The invitation section of the team sheet: the sharing dialog, the invitation lifetime, the
 // invitation by contact and what is sent afterwards.
-#include "TeamSheetModel.h"
+#include "Screens/Agent/TeamSheetModel.h"
 
-#include "Async.h"
-#include "Clipboard.h"
-#include "CloudErrorMessage.h"
-#include "CloudShareSheet.h"
-#include "Localization.h"
-#include "TeamInvitation.h"
-#include "TeamService.h"
-#include "TeamText.h"
-#include "VaultStore.h"
+#include "Screens/Agent/CloudErrorMessage.h"
+#include "Screens/Agent/TeamInvitation.h"
+#include "Screens/Agent/TeamText.h"
+#include "Support/Async.h"
+#include "Support/Localization.h"
+#include "Sync/Share/CloudShareSheet.h"
+#include "Sync/TeamService.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/Clipboard.h"
 
 #include <algorithm>
 #include <limits>

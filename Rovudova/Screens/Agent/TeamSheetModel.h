@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CloudTypes.h"
-#include "Composer.h"
-#include "RotateChecklistModel.h"
-#include "Team.h"
+#include "Platform/Cloud/CloudTypes.h"
+#include "Platform/Composer/Composer.h"
+#include "Screens/Agent/RotateChecklistModel.h"
+#include "Vault/Team.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,15 +1,15 @@
-#include "CleanupSheetModel.h"
+#include "Screens/Safety/CleanupSheetModel.h"
 
-#include "AppLanguage.h"
-#include "AppServices.h"
-#include "Async.h"
-#include "BeChot.h"
-#include "CleanupCatalogue.h"
-#include "CleanupService.h"
-#include "DiskMonitor.h"
-#include "Localization.h"
-#include "Paths.h"
-#include "SuggestionCards.h"
+#include "App/AppLanguage.h"
+#include "App/AppServices.h"
+#include "DesignSystem/BeChot.h"
+#include "Screens/Safety/CleanupService.h"
+#include "Support/Async.h"
+#include "Support/Localization.h"
+#include "Support/Paths.h"
+#include "Watchers/CleanupCatalogue.h"
+#include "Watchers/DiskMonitor.h"
+#include "Watchers/SuggestionCards.h"
 
 #include <QFileInfo>
 #include <QPointer>

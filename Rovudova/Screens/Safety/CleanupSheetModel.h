@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CleanupCatalogue.h"
-#include "DateText.h"
+#include "Support/DateText.h"
+#include "Watchers/CleanupCatalogue.h"
 
 #include <QObject>
 #include <QPointer>

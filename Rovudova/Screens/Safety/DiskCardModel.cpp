@@ -1,11 +1,11 @@
-#include "DiskCardModel.h"
+#include "Screens/Safety/DiskCardModel.h"
 
-#include "AppLanguage.h"
-#include "AppServices.h"
-#include "CYStyles.h"
-#include "DiskMonitor.h"
-#include "Localization.h"
-#include "SuggestionCards.h"
+#include "App/AppLanguage.h"
+#include "App/AppServices.h"
+#include "DesignSystem/CYStyles.h"
+#include "Support/Localization.h"
+#include "Watchers/DiskMonitor.h"
+#include "Watchers/SuggestionCards.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "DiskCleanupService.h"
+#include "Screens/Safety/DiskCleanupService.h"
 
-#include "Async.h"
-#include "DiskCleaner.h"
-#include "FileManager.h"
-#include "LeakScanner.h"
-#include "UserDefaults.h"
+#include "Platform/FileManager/FileManager.h"
+#include "Scanner/LeakScanner.h"
+#include "Support/Async.h"
+#include "Support/UserDefaults.h"
+#include "Watchers/DiskCleaner.h"
 
 DiskCleanupService::DiskCleanupService(DiskCleaner &cleaner, FileManager &fileManager, UserDefaults &defaults,
                                        LeakScanner *scanner, QObject *parent)

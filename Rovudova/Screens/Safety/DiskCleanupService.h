@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CleanupService.h"
+#include "Screens/Safety/CleanupService.h"
 
 #include <QPointer>
 

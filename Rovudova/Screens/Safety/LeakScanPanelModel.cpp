@@ -1,12 +1,12 @@
-#include "LeakScanPanelModel.h"
+#include "Screens/Safety/LeakScanPanelModel.h"
 
-#include "AppLanguage.h"
-#include "AppServices.h"
-#include "Async.h"
-#include "Clock.h"
-#include "Localization.h"
-#include "SuggestionCards.h"
-#include "VaultStore.h"
+#include "App/AppLanguage.h"
+#include "App/AppServices.h"
+#include "Support/Async.h"
+#include "Support/Clock.h"
+#include "Support/Localization.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/SuggestionCards.h"
 
 #include <cmath>
 #include <variant>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DateText.h"
-#include "LeakScanPanelScanner.h"
-#include "ScanSource.h"
+#include "Scanner/ScanSource.h"
+#include "Screens/Safety/LeakScanPanelScanner.h"
+#include "Support/DateText.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "LeakScanPanelScanner.h"
+#include "Screens/Safety/LeakScanPanelScanner.h"
 
-#include "LeakScanner.h"
+#include "Scanner/LeakScanner.h"
 
 LeakScannerPanelScanner::LeakScannerPanelScanner(LeakScanner &scanner, QObject *parent)
     : LeakScanPanelScanner(parent)

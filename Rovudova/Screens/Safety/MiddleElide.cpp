@@ -1,4 +1,4 @@
-#include "MiddleElide.h"
+#include "Screens/Safety/MiddleElide.h"
 
 #include <QTextLayout>
 #include <QTextOption>

@@ -1,15 +1,15 @@
-#include "SafetyModel.h"
+#include "Screens/Safety/SafetyModel.h"
 
-#include "AppLanguage.h"
-#include "AppRouter.h"
-#include "AppServices.h"
-#include "BeChot.h"
-#include "CYStyles.h"
-#include "Clock.h"
-#include "Localization.h"
-#include "SecretHealth.h"
-#include "SecurityTipModel.h"
-#include "VaultStore.h"
+#include "App/AppLanguage.h"
+#include "App/AppRouter.h"
+#include "App/AppServices.h"
+#include "DesignSystem/BeChot.h"
+#include "DesignSystem/CYStyles.h"
+#include "Screens/Safety/SecurityTipModel.h"
+#include "Support/Clock.h"
+#include "Support/Localization.h"
+#include "Vault/SecretHealth.h"
+#include "Vault/VaultStore.h"
 
 #include <algorithm>
 

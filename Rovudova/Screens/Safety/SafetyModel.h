@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateText.h"
-#include "SecurityTipModel.h"
+#include "Screens/Safety/SecurityTipModel.h"
+#include "Support/DateText.h"
 
 #include <QDateTime>
 #include <QList>

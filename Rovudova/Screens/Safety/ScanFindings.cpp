@@ -1,8 +1,8 @@
-#include "ScanFindings.h"
+#include "Screens/Safety/ScanFindings.h"
 
-#include "Localization.h"
-#include "SuggestionCards.h"
-#include "Text.h"
+#include "Support/Localization.h"
+#include "Support/Text.h"
+#include "Watchers/SuggestionCards.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ScanSource.h"
-#include "ScanTypes.h"
-#include "SecretSuggestion.h"
+#include "Scanner/ScanSource.h"
+#include "Scanner/ScanTypes.h"
+#include "Vault/SecretSuggestion.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
-#include "ScanHistoryModel.h"
+#include "Screens/Safety/ScanHistoryModel.h"
 
-#include "AppLanguage.h"
-#include "AppServices.h"
-#include "Async.h"
-#include "FileManager.h"
-#include "LeakScanPanelScanner.h"
-#include "Localization.h"
-#include "Paths.h"
-#include "ScanFindings.h"
+#include "App/AppLanguage.h"
+#include "App/AppServices.h"
+#include "Platform/FileManager/FileManager.h"
+#include "Screens/Safety/LeakScanPanelScanner.h"
+#include "Screens/Safety/ScanFindings.h"
+#include "Support/Async.h"
+#include "Support/Localization.h"
+#include "Support/Paths.h"
 
 #include <QJSEngine>
 

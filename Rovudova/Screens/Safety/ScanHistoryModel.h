@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateText.h"
-#include "ScanTypes.h"
+#include "Scanner/ScanTypes.h"
+#include "Support/DateText.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "ScanRadar.h"
+#include "Screens/Safety/ScanRadar.h"
 
-#include "Clock.h"
+#include "Support/Clock.h"
 
 #include <QConicalGradient>
 #include <QPainter>

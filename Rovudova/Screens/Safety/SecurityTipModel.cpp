@@ -1,8 +1,8 @@
-#include "SecurityTipModel.h"
+#include "Screens/Safety/SecurityTipModel.h"
 
-#include "AppLanguage.h"
-#include "CYStyles.h"
-#include "Localization.h"
+#include "App/AppLanguage.h"
+#include "DesignSystem/CYStyles.h"
+#include "Support/Localization.h"
 
 #include <QRandomGenerator>
 

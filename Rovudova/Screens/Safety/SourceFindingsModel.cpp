@@ -1,12 +1,12 @@
-#include "SourceFindingsModel.h"
+#include "Screens/Safety/SourceFindingsModel.h"
 
-#include "AppLanguage.h"
-#include "AppRouter.h"
-#include "AppServices.h"
-#include "Localization.h"
-#include "MaskedPreview.h"
-#include "ScanFindings.h"
-#include "VaultStore.h"
+#include "App/AppLanguage.h"
+#include "App/AppRouter.h"
+#include "App/AppServices.h"
+#include "Screens/Safety/ScanFindings.h"
+#include "Support/Localization.h"
+#include "Vault/MaskedPreview.h"
+#include "Vault/VaultStore.h"
 
 SourceFindingsModel::SourceFindingsModel(QObject *parent)
     : SourceFindingsModel(AppServices::current(), parent)

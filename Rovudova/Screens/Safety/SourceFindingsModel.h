@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Exposure.h"
-#include "ScanSource.h"
-#include "Secret.h"
-#include "SecretSuggestion.h"
+#include "Scanner/ScanSource.h"
+#include "Vault/Exposure.h"
+#include "Vault/Secret.h"
+#include "Vault/SecretSuggestion.h"
 
 #include <QList>
 #include <QObject>

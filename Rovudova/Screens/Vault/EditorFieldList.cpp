@@ -1,4 +1,4 @@
-#include "EditorFieldList.h"
+#include "Screens/Vault/EditorFieldList.h"
 
 EditorFieldList::EditorFieldList(QObject *parent)
     : QAbstractListModel(parent)

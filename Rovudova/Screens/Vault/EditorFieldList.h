@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretField.h"
+#include "Vault/SecretField.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "LockViewModel.h"
+#include "Screens/Vault/LockViewModel.h"
 
-#include "AppLock.h"
-#include "AppServices.h"
-#include "Async.h"
+#include "App/AppServices.h"
+#include "Support/Async.h"
+#include "Vault/AppLock.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
-#include "PasswordGeneratorModel.h"
+#include "Screens/Vault/PasswordGeneratorModel.h"
 
-#include "AppServices.h"
-#include "PasswordStrength.h"
-#include "UserDefaults.h"
+#include "App/AppServices.h"
+#include "Detection/PasswordStrength.h"
+#include "Support/UserDefaults.h"
 
 namespace {
 

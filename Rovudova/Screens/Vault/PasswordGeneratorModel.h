@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PasswordGenerator.h"
+#include "Detection/PasswordGenerator.h"
 
 #include <QObject>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "RotateSheetModel.h"
+#include "Screens/Vault/RotateSheetModel.h"
 
-#include "AppServices.h"
-#include "BundledSounds.h"
-#include "Clipboard.h"
-#include "ClipboardWatcher.h"
-#include "Localization.h"
-#include "MaskedPreview.h"
-#include "Toaster.h"
-#include "VaultStore.h"
+#include "App/AppServices.h"
+#include "App/Toaster.h"
+#include "Platform/Sound/BundledSounds.h"
+#include "Support/Localization.h"
+#include "Vault/MaskedPreview.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/Clipboard.h"
+#include "Watchers/ClipboardWatcher.h"
 
 #include <QDesktopServices>
 #include <QPointer>

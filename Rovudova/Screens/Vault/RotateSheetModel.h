@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Detection.h"
-#include "Secret.h"
+#include "Detection/Detection.h"
+#include "Vault/Secret.h"
 
 #include <QObject>
 #include <QString>

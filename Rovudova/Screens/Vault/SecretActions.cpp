@@ -1,12 +1,12 @@
-#include "SecretActions.h"
+#include "Screens/Vault/SecretActions.h"
 
-#include "AppServices.h"
-#include "Clipboard.h"
-#include "CopyFormat.h"
-#include "Localization.h"
-#include "Toaster.h"
-#include "UserDefaults.h"
-#include "VaultStore.h"
+#include "App/AppServices.h"
+#include "App/Toaster.h"
+#include "Support/Localization.h"
+#include "Support/UserDefaults.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/Clipboard.h"
+#include "Watchers/CopyFormat.h"
 
 SecretActions::SecretActions(QObject *parent)
     : SecretActions(AppServices::current(), parent)

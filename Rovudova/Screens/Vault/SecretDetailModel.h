@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CopyFormat.h"
-#include "Secret.h"
+#include "Vault/Secret.h"
+#include "Watchers/CopyFormat.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

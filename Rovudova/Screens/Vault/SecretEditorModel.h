@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Detection.h"
-#include "EditorFieldList.h"
-#include "Secret.h"
-#include "SecretSuggestion.h"
+#include "Detection/Detection.h"
+#include "Screens/Vault/EditorFieldList.h"
+#include "Vault/Secret.h"
+#include "Vault/SecretSuggestion.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,13 +1,13 @@
-#include "SecretLook.h"
+#include "Screens/Vault/SecretLook.h"
 
-#include "CYStyles.h"
-#include "Clock.h"
-#include "MaskedPreview.h"
-#include "Secret.h"
-#include "SecretHealth.h"
-#include "ServiceProvider.h"
-#include "Text.h"
-#include "VaultStore.h"
+#include "DesignSystem/CYStyles.h"
+#include "Detection/ServiceProvider.h"
+#include "Support/Clock.h"
+#include "Support/Text.h"
+#include "Vault/MaskedPreview.h"
+#include "Vault/Secret.h"
+#include "Vault/SecretHealth.h"
+#include "Vault/VaultStore.h"
 
 namespace SecretLook {
 

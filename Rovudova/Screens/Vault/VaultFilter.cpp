@@ -1,8 +1,8 @@
-#include "VaultFilter.h"
+#include "Screens/Vault/VaultFilter.h"
 
-#include "Localization.h"
-#include "Secret.h"
-#include "SecretHealth.h"
+#include "Support/Localization.h"
+#include "Vault/Secret.h"
+#include "Vault/SecretHealth.h"
 
 namespace VaultFilters {
 

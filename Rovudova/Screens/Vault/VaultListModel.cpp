@@ -1,15 +1,15 @@
-#include "VaultListModel.h"
+#include "Screens/Vault/VaultListModel.h"
 
-#include "AppLanguage.h"
-#include "AppRouter.h"
-#include "AppServices.h"
-#include "Localization.h"
-#include "MaskedPreview.h"
-#include "SecretLook.h"
-#include "SecretSuggestion.h"
-#include "ServiceProvider.h"
-#include "Text.h"
-#include "VaultStore.h"
+#include "App/AppLanguage.h"
+#include "App/AppRouter.h"
+#include "App/AppServices.h"
+#include "Detection/ServiceProvider.h"
+#include "Screens/Vault/SecretLook.h"
+#include "Support/Localization.h"
+#include "Support/Text.h"
+#include "Vault/MaskedPreview.h"
+#include "Vault/SecretSuggestion.h"
+#include "Vault/VaultStore.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VaultFilter.h"
+#include "Screens/Vault/VaultFilter.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "VaultScreenModel.h"
+#include "Screens/Vault/VaultScreenModel.h"
 
-#include "AppRouter.h"
-#include "AppServices.h"
-#include "VaultStore.h"
+#include "App/AppRouter.h"
+#include "App/AppServices.h"
+#include "Vault/VaultStore.h"
 
 #include <algorithm>
 #include <utility>

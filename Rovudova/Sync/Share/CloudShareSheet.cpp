@@ -1,13 +1,13 @@
-#include "CloudShareSheet.h"
+#include "Sync/Share/CloudShareSheet.h"
 
-#include "Async.h"
-#include "Clipboard.h"
-#include "CloudErrorMessage.h"
-#include "DesignSystem.h"
-#include "Localization.h"
-#include "Logging.h"
-#include "TeamService.h"
-#include "Toaster.h"
+#include "App/Toaster.h"
+#include "DesignSystem/DesignSystem.h"
+#include "Screens/Agent/CloudErrorMessage.h"
+#include "Support/Async.h"
+#include "Support/Localization.h"
+#include "Support/Logging.h"
+#include "Sync/TeamService.h"
+#include "Watchers/Clipboard.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

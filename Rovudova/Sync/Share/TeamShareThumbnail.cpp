@@ -1,6 +1,6 @@
-#include "TeamShareThumbnail.h"
+#include "Sync/Share/TeamShareThumbnail.h"
 
-#include "BeChot.h"
+#include "DesignSystem/BeChot.h"
 
 #include <QBuffer>
 #include <QColor>

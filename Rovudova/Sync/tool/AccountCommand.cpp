@@ -6,16 +6,16 @@
 // standard input, never from the arguments, which other users can read. No command makes a
 // code: a code exports the key, so only the application makes one, behind its lock.
 
-#include "AccountCommand.h"
+#include "Sync/tool/AccountCommand.h"
 
-#include "CloudAccount.h"
-#include "Container.h"
-#include "FileKeyStore.h"
-#include "SecretServiceKeyStore.h"
-#include "UserDefaults.h"
-#include "VaultKeyStore.h"
+#include "Platform/Cloud/Container.h"
+#include "Platform/FileKeyStore.h"
+#include "Platform/SecretServiceKeyStore.h"
+#include "Platform/VaultKeyStore.h"
+#include "Support/UserDefaults.h"
+#include "Sync/CloudAccount.h"
 
-#include "ToolOutput.h"
+#include "Platform/Cloud/tool/ToolOutput.h"
 
 #include <QTextStream>
 

@@ -1,12 +1,12 @@
-#include "AppSuggestionActions.h"
+#include "Watchers/Panel/AppSuggestionActions.h"
 
-#include "AppRouter.h"
-#include "Async.h"
-#include "BrowserPairing.h"
-#include "DownloadTrash.h"
-#include "TeamJoiner.h"
-#include "Toaster.h"
-#include "VaultStore.h"
+#include "App/AppRouter.h"
+#include "App/TeamJoiner.h"
+#include "App/Toaster.h"
+#include "Support/Async.h"
+#include "Vault/VaultStore.h"
+#include "Watchers/BrowserPairing.h"
+#include "Watchers/Panel/DownloadTrash.h"
 
 AppSuggestionActions::AppSuggestionActions(Services services)
     : m_services(services)

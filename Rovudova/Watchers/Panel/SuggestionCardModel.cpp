@@ -1,6 +1,6 @@
-#include "SuggestionCardModel.h"
+#include "Watchers/Panel/SuggestionCardModel.h"
 
-#include "AppLanguage.h"
+#include "App/AppLanguage.h"
 
 SuggestionCardModel::SuggestionCardModel(SuggestionPanel &panel, QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SuggestionCards.h"
+#include "Watchers/SuggestionCards.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,11 +1,11 @@
-#include "SuggestionWindow.h"
+#include "Watchers/Panel/SuggestionWindow.h"
 
-#include "Appearance.h"
-#include "DesignSystem.h"
-#include "Logging.h"
-#include "SuggestionCardModel.h"
-#include "SuggestionPanel.h"
-#include "X11WindowState.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignSystem.h"
+#include "Support/Logging.h"
+#include "Watchers/Panel/SuggestionCardModel.h"
+#include "Watchers/Panel/X11WindowState.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

@@ -1,4 +1,4 @@
-#include "X11WindowState.h"
+#include "Watchers/Panel/X11WindowState.h"
 
 #include <QGuiApplication>
 #include <QWindow>

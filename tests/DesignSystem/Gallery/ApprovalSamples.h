@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppLanguage.h"
-#include "ApprovalDetails.h"
-#include "Localization.h"
-#include "PamConversation.h"
-#include "PasswordPrompt.h"
+#include "Agent/ApprovalDetails.h"
+#include "App/AppLanguage.h"
+#include "Platform/Auth/PamConversation.h"
+#include "Platform/Auth/PasswordPrompt.h"
+#include "Support/Localization.h"
 
 #include <QQmlEngine>
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "AppServices.h"
-#include "CleanupSheetModel.h"
-#include "DiskCardModel.h"
-#include "LeakScanPanelModel.h"
-#include "QuickGuideModel.h"
-#include "SafetyModel.h"
-#include "ScanHistoryModel.h"
-#include "SourceFindingsModel.h"
-#include "UnsavedKeysModel.h"
-#include "VaultListModel.h"
-#include "VaultScreenModel.h"
+#include "App/AppServices.h"
+#include "Screens/Agent/QuickGuideModel.h"
+#include "Screens/Safety/CleanupSheetModel.h"
+#include "Screens/Safety/DiskCardModel.h"
+#include "Screens/Safety/LeakScanPanelModel.h"
+#include "Screens/Safety/SafetyModel.h"
+#include "Screens/Safety/ScanHistoryModel.h"
+#include "Screens/Safety/SourceFindingsModel.h"
+#include "Screens/Safety/UnsavedKeysModel.h"
+#include "Screens/Vault/VaultListModel.h"
+#include "Screens/Vault/VaultScreenModel.h"
 
 #include <QObject>
 #include <QVariantList>

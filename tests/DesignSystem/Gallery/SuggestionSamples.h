@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AppLanguage.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "SuggestionCardModel.h"
-#include "SuggestionPanel.h"
-#include "UserDefaults.h"
+#include "App/AppLanguage.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Support/UserDefaults.h"
+#include "Watchers/Panel/SuggestionCardModel.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QQmlEngine>
 #include <QTemporaryDir>

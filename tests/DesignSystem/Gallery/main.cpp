@@ -6,12 +6,12 @@
 // switch shows in the pictures. Exits with 1 on any warning (a QML error, a binding that
 // fails, an unknown symbol) and with 2 on a usage error.
 
-#include "AppLanguage.h"
-#include "Appearance.h"
-#include "DesignSystem.h"
-#include "FakeColorScheme.h"
+#include "App/AppLanguage.h"
+#include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignSystem.h"
 #include "GalleryVaults.h"
-#include "UserDefaults.h"
+#include "Platform/Appearance/FakeColorScheme.h"
+#include "Support/UserDefaults.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "AccountPassword.h"
-#include "AppLock.h"
-#include "Async.h"
-#include "Clock.h"
-#include "PamAuthenticator.h"
-#include "PasswordPrompt.h"
-#include "PromptPresenter.h"
-#include "QmlPromptPresenter.h"
-#include "UserDefaults.h"
+#include "Platform/Auth/AccountPassword.h"
+#include "Platform/Auth/PamAuthenticator.h"
+#include "Platform/Auth/PasswordPrompt.h"
+#include "Platform/Auth/PromptPresenter.h"
+#include "Platform/Auth/QmlPromptPresenter.h"
+#include "Support/Async.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
+#include "Vault/AppLock.h"
 
 #include <QFile>
 #include <QProcess>

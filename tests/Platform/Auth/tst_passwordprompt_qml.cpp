@@ -1,4 +1,4 @@
-#include "QmlPromptPresenter.h"
+#include "Platform/Auth/QmlPromptPresenter.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PostgresBackend.h"
+#include "Platform/Cloud/PostgresBackend.h"
 
 #include <QCoreApplication>
 #include <QDir>

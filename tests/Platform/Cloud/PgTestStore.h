@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PgTestServer.h"
-#include "PostgresBackend.h"
+#include "Platform/Cloud/PostgresBackend.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

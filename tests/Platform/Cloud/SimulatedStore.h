@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CloudSim.h"
+#include "Platform/Cloud/CloudSim.h"
 #include "TestStore.h"
 
 #include <QTemporaryDir>

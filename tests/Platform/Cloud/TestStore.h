@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqliteBackend.h"
+#include "Platform/Cloud/SqliteBackend.h"
 
 #include <QFile>
 #include <QSqlDatabase>

@@ -1,10 +1,10 @@
 // What every cloud store must do, checked through the public interface only. Each test runs
 // once per store of the table in initTestCase_data(), on a fresh store each time.
 
-#include "CloudCrypto.h"
-#include "CloudSim.h"
-#include "KeyRing.h"
-#include "SqliteBackend.h"
+#include "Platform/Cloud/CloudCrypto.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Platform/Cloud/KeyRing.h"
+#include "Platform/Cloud/SqliteBackend.h"
 #include "SimulatedStore.h"
 #include "TestStore.h"
 

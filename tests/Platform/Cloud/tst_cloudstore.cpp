@@ -1,10 +1,10 @@
 // The embedded store's file on disk and the rovudova-cloud tool around it.
 
-#include "CloudSim.h"
 #include "CloudToolRun.h"
-#include "Paths.h"
-#include "SqliteBackend.h"
-#include "UserDefaults.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Platform/Cloud/SqliteBackend.h"
+#include "Support/Paths.h"
+#include "Support/UserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "AgentBridge.h"
-#include "AgentGlobal.h"
-#include "AgentInstructions.h"
-#include "AgentProjects.h"
-#include "AgentScreenModel.h"
-#include "AgentScreenServices.h"
+#include "Agent/AgentBridge.h"
+#include "Agent/AgentGlobal.h"
+#include "Agent/AgentInstructions.h"
+#include "Agent/AgentProjects.h"
+#include "Agent/FakeFolderDialog.h"
 #include "AppFixture.h"
-#include "FakeFileManager.h"
-#include "FakeFolderDialog.h"
-#include "ProcFsProcessTable.h"
 #include "FakeSaveDialog.h"
+#include "Platform/FileManager/FakeFileManager.h"
+#include "Platform/Process/ProcFsProcessTable.h"
+#include "Screens/Agent/AgentScreenModel.h"
+#include "Screens/Agent/AgentScreenServices.h"
 
 #include <QCoroSignal>
 #include <QDir>

@@ -5,11 +5,11 @@
 // a vault and a team service on a device of their own. The people go before the window and
 // the store they use.
 
+#include "App/AppLanguage.h"
 #include "AppFixture.h"
-#include "AppLanguage.h"
-#include "CloudSim.h"
-#include "TeamService.h"
-#include "TeamSheetModel.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Screens/Agent/TeamSheetModel.h"
+#include "Sync/TeamService.h"
 #include "VaultStoreFixture.h"
 
 #include <QTemporaryDir>

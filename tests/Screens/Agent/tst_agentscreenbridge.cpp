@@ -1,6 +1,6 @@
 #include "AgentScreenFixture.h"
-#include "BridgeSectionModel.h"
 #include "FakeAuthenticator.h"
+#include "Screens/Agent/BridgeSectionModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "AgentScreenFixture.h"
-#include "BridgeSectionModel.h"
+#include "Screens/Agent/BridgeSectionModel.h"
 
 #include "../../XClip.h"
 #include "../../XvfbServer.h"

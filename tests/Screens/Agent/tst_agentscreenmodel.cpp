@@ -1,5 +1,5 @@
-#include "AgentAppListModel.h"
 #include "AgentScreenFixture.h"
+#include "Screens/Agent/AgentAppListModel.h"
 
 #include "../../AnotherUser.h"
 

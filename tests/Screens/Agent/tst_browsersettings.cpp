@@ -3,13 +3,13 @@
 // their relative dates and extension ids, "Ngắt", and "Cài vào Chrome…" on a private X server,
 // whose clipboard another program (xclip) reads.
 
-#include "AppLanguage.h"
-#include "Async.h"
+#include "App/AppLanguage.h"
 #include "BrowserBridgeFixture.h"
-#include "BrowserSettingsModel.h"
-#include "Clipboard.h"
-#include "FakeFileManager.h"
-#include "SettingsModel.h"
+#include "Platform/FileManager/FakeFileManager.h"
+#include "Screens/Agent/BrowserSettingsModel.h"
+#include "Screens/Agent/SettingsModel.h"
+#include "Support/Async.h"
+#include "Watchers/Clipboard.h"
 #include "WindowServices.h"
 
 #include "../../XClip.h"

@@ -1,7 +1,7 @@
-#include "AppLanguage.h"
-#include "CloudErrorMessage.h"
-#include "CloudTypes.h"
-#include "LocalizedError.h"
+#include "App/AppLanguage.h"
+#include "Platform/Cloud/CloudTypes.h"
+#include "Screens/Agent/CloudErrorMessage.h"
+#include "Support/LocalizedError.h"
 
 #include <QTest>
 

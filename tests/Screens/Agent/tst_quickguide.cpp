@@ -1,7 +1,7 @@
 #include "AgentScreenFixture.h"
-#include "AppLanguage.h"
-#include "QuickGuide.h"
-#include "QuickGuideModel.h"
+#include "App/AppLanguage.h"
+#include "App/QuickGuide.h"
+#include "Screens/Agent/QuickGuideModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

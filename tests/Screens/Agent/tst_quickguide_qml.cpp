@@ -1,6 +1,6 @@
 #include "AgentScreenFixture.h"
-#include "DesignSystem.h"
-#include "QuickGuide.h"
+#include "App/QuickGuide.h"
+#include "DesignSystem/DesignSystem.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>

@@ -3,14 +3,14 @@
 // sync and cloud account on the simulated store. Every computer of one login shares the
 // login's account; each has its own vault, key store, settings and lock.
 
+#include "App/AppLanguage.h"
 #include "AppFixture.h"
-#include "AppLanguage.h"
-#include "CloudAccount.h"
-#include "CloudSim.h"
-#include "CloudSync.h"
-#include "Container.h"
-#include "FakeOneShotTimer.h"
-#include "SettingsModel.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Platform/Cloud/Container.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Agent/SettingsModel.h"
+#include "Sync/CloudAccount.h"
+#include "Sync/CloudSync.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

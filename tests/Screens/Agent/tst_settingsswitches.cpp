@@ -5,15 +5,15 @@
 // when the screen appears and a change of the setting made elsewhere call nothing. Also what
 // the right column shows besides: the notification hint and the appearance choices.
 
-#include "AppLanguage.h"
-#include "BrowserBridge.h"
-#include "BrowserSettingsModel.h"
-#include "DownloadWatcher.h"
-#include "GlobalHotKey.h"
-#include "NotificationHandler.h"
+#include "App/AppLanguage.h"
+#include "App/GlobalHotKey.h"
+#include "App/Toaster.h"
 #include "ScannerFixture.h"
-#include "SettingsModel.h"
-#include "Toaster.h"
+#include "Screens/Agent/BrowserSettingsModel.h"
+#include "Screens/Agent/SettingsModel.h"
+#include "Watchers/BrowserBridge.h"
+#include "Watchers/DownloadWatcher.h"
+#include "Watchers/NotificationHandler.h"
 #include "WindowServices.h"
 
 #include <QSignalSpy>

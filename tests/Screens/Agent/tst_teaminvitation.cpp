@@ -1,11 +1,11 @@
-#include "AppLanguage.h"
-#include "Clipboard.h"
-#include "FakeComposer.h"
-#include "FakeOneShotTimer.h"
-#include "TeamInvitation.h"
-#include "Toaster.h"
-#include "UserDefaults.h"
-#include "Clock.h"
+#include "App/AppLanguage.h"
+#include "App/Toaster.h"
+#include "Platform/Composer/FakeComposer.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Agent/TeamInvitation.h"
+#include "Support/Clock.h"
+#include "Support/UserDefaults.h"
+#include "Watchers/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

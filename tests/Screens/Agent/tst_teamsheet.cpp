@@ -3,10 +3,10 @@
 // rights and never answered. Each person has a vault and a team service of their own; the
 // router, toasts and clipboard are one window's. Faults are injected into the store all reach.
 
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "RotateChecklistModel.h"
-#include "RotateSheetModel.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Agent/RotateChecklistModel.h"
+#include "Screens/Vault/RotateSheetModel.h"
 #include "TeamSheetFixture.h"
 
 #include <QPointer>

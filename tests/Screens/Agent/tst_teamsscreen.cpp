@@ -2,14 +2,14 @@
 // Bao uses the screen; Anna owns teams and invites him (or not). Faults are injected into the
 // store that both reach.
 
+#include "App/AppLanguage.h"
+#include "App/TeamServiceJoiner.h"
 #include "AppFixture.h"
-#include "AppLanguage.h"
-#include "CloudSim.h"
-#include "CreateTeamModel.h"
-#include "FakeOneShotTimer.h"
-#include "TeamService.h"
-#include "TeamServiceJoiner.h"
-#include "TeamsScreenModel.h"
+#include "Platform/Cloud/CloudSim.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Agent/CreateTeamModel.h"
+#include "Screens/Agent/TeamsScreenModel.h"
+#include "Sync/TeamService.h"
 
 #include <QPointer>
 #include <QSignalSpy>

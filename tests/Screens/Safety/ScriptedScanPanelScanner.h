@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LeakScanPanelScanner.h"
+#include "Screens/Safety/LeakScanPanelScanner.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #include "AppQuickTestSetup.h"
 
-#include "DiskMonitor.h"
-#include "FakeCleanupService.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "SuggestionPanel.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Safety/FakeCleanupService.h"
+#include "Watchers/DiskMonitor.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QtQuickTest>
 

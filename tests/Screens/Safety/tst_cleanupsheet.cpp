@@ -1,22 +1,22 @@
 // The cleanup sheet's model over a fake cleaner (content states, header, confirmation, the
 // item cards' rows), and over the real disk cleaner for a move that outlives its sheet.
 
-#include "AppLanguage.h"
-#include "BeChot.h"
-#include "CleanupSheetModel.h"
-#include "DiskCleaner.h"
-#include "DiskCleanupService.h"
-#include "DiskMonitor.h"
-#include "FakeCleanupService.h"
-#include "FakeFileManager.h"
-#include "FakeFolderDialog.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "FolderBookmark.h"
-#include "SuggestionCards.h"
-#include "SuggestionPanel.h"
-#include "Toaster.h"
+#include "Agent/FakeFolderDialog.h"
+#include "App/AppLanguage.h"
+#include "App/Toaster.h"
+#include "DesignSystem/BeChot.h"
+#include "Platform/FileManager/FakeFileManager.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Safety/CleanupSheetModel.h"
+#include "Screens/Safety/DiskCleanupService.h"
+#include "Screens/Safety/FakeCleanupService.h"
+#include "Support/FolderBookmark.h"
 #include "VaultStoreFixture.h"
+#include "Watchers/DiskCleaner.h"
+#include "Watchers/DiskMonitor.h"
+#include "Watchers/SuggestionCards.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QSignalSpy>
 #include <QTest>

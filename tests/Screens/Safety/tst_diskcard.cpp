@@ -1,13 +1,13 @@
 // The disk card's model over a disk monitor whose storage reader the test sets and counts.
 
-#include "CYStyles.h"
-#include "DiskCardModel.h"
-#include "DiskMonitor.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "SuggestionCards.h"
-#include "SuggestionPanel.h"
+#include "DesignSystem/CYStyles.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Safety/DiskCardModel.h"
 #include "VaultStoreFixture.h"
+#include "Watchers/DiskMonitor.h"
+#include "Watchers/SuggestionCards.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "AppQuickTestSetup.h"
-#include "LeakScanPanelModel.h"
+#include "Screens/Safety/LeakScanPanelModel.h"
 #include "ScriptedScanPanelScanner.h"
 
 #include <QtQuickTest>

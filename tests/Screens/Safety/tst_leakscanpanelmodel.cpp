@@ -1,9 +1,9 @@
+#include "App/AppLanguage.h"
 #include "AppFixture.h"
-#include "AppLanguage.h"
-#include "LeakScanPanelModel.h"
-#include "ScanSource.h"
+#include "Scanner/ScanSource.h"
+#include "Screens/Safety/LeakScanPanelModel.h"
 #include "ScriptedScanPanelScanner.h"
-#include "SuggestionCards.h"
+#include "Watchers/SuggestionCards.h"
 
 #include <QTest>
 

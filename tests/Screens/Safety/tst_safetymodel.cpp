@@ -1,10 +1,10 @@
+#include "App/AppLanguage.h"
 #include "AppFixture.h"
-#include "AppLanguage.h"
-#include "BeChot.h"
-#include "CYStyles.h"
-#include "DateText.h"
-#include "SafetyModel.h"
-#include "SecurityTipModel.h"
+#include "DesignSystem/BeChot.h"
+#include "DesignSystem/CYStyles.h"
+#include "Screens/Safety/SafetyModel.h"
+#include "Screens/Safety/SecurityTipModel.h"
+#include "Support/DateText.h"
 
 #include <QSignalSpy>
 #include <QTest>

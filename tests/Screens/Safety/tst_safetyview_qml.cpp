@@ -1,5 +1,5 @@
 #include "AppQuickTestSetup.h"
-#include "Detection.h"
+#include "Detection/Detection.h"
 
 #include <QtQuickTest>
 

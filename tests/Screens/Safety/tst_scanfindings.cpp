@@ -1,13 +1,13 @@
+#include "App/AppLanguage.h"
 #include "AppFixture.h"
-#include "AppLanguage.h"
-#include "FakeFileManager.h"
-#include "FakeOneShotTimer.h"
-#include "ScanFindings.h"
-#include "ScanHistoryModel.h"
+#include "Detection/ServiceProvider.h"
+#include "Platform/FileManager/FakeFileManager.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Safety/ScanFindings.h"
+#include "Screens/Safety/ScanHistoryModel.h"
+#include "Screens/Safety/SourceFindingsModel.h"
+#include "Screens/Safety/UnsavedKeysModel.h"
 #include "ScriptedScanPanelScanner.h"
-#include "ServiceProvider.h"
-#include "SourceFindingsModel.h"
-#include "UnsavedKeysModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "ScanRadar.h"
+#include "Screens/Safety/ScanRadar.h"
 
 #include <QPainter>
 #include <QTest>

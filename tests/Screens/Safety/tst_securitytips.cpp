@@ -1,7 +1,7 @@
-#include "AppLanguage.h"
-#include "CYStyles.h"
-#include "MarkedText.h"
-#include "SecurityTipModel.h"
+#include "App/AppLanguage.h"
+#include "DesignSystem/CYStyles.h"
+#include "DesignSystem/MarkedText.h"
+#include "Screens/Safety/SecurityTipModel.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>

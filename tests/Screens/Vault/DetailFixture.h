@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppFixture.h"
-#include "Localization.h"
-#include "SecretDetailModel.h"
+#include "Screens/Vault/SecretDetailModel.h"
+#include "Support/Localization.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

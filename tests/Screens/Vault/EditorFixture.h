@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AppFixture.h"
-#include "Clipboard.h"
-#include "FakeOneShotTimer.h"
-#include "SecretEditorModel.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Vault/SecretEditorModel.h"
+#include "Watchers/Clipboard.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "EditorFixture.h"
-#include "BeChot.h"
-#include "FakeKeys.h"
-#include "Fingerprint.h"
-#include "SecretKind.h"
 #include "../../XClip.h"
 #include "../../XvfbServer.h"
+#include "DesignSystem/BeChot.h"
+#include "EditorFixture.h"
+#include "FakeKeys.h"
+#include "Vault/Fingerprint.h"
+#include "Vault/SecretKind.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
+#include "App/AppLanguage.h"
 #include "EditorFixture.h"
-#include "AppLanguage.h"
 #include "FakeKeys.h"
 
 #include <QAbstractItemModelTester>

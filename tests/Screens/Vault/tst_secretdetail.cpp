@@ -1,10 +1,10 @@
-#include "BeChot.h"
-#include "CYStyles.h"
-#include "CopyFormat.h"
+#include "DesignSystem/BeChot.h"
+#include "DesignSystem/CYStyles.h"
 #include "DetailFixture.h"
-#include "FakeOneShotTimer.h"
-#include "MaskedPreview.h"
-#include "SecretHealth.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Vault/MaskedPreview.h"
+#include "Vault/SecretHealth.h"
+#include "Watchers/CopyFormat.h"
 
 #include <QSignalSpy>
 #include <QTest>

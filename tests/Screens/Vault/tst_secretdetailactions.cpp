@@ -1,8 +1,8 @@
-#include "AppLanguage.h"
-#include "CopyFormat.h"
+#include "App/AppLanguage.h"
 #include "DetailFixture.h"
-#include "FakeOneShotTimer.h"
-#include "MaskedPreview.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Vault/MaskedPreview.h"
+#include "Watchers/CopyFormat.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

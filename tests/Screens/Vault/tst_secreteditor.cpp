@@ -1,11 +1,11 @@
-#include "EditorFixture.h"
-#include "BeChot.h"
-#include "FakeKeys.h"
-#include "FakeOneShotTimer.h"
-#include "SecretEditorModel.h"
-#include "ServiceProvider.h"
 #include "../../XClip.h"
 #include "../../XvfbServer.h"
+#include "DesignSystem/BeChot.h"
+#include "Detection/ServiceProvider.h"
+#include "EditorFixture.h"
+#include "FakeKeys.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Vault/SecretEditorModel.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
-#include "AppFixture.h"
-#include "CYStyles.h"
-#include "FakeOneShotTimer.h"
-#include "SecretActions.h"
-#include "SecretHealth.h"
-#include "SecretLook.h"
 #include "../../XClip.h"
 #include "../../XvfbServer.h"
+#include "AppFixture.h"
+#include "DesignSystem/CYStyles.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Vault/SecretActions.h"
+#include "Screens/Vault/SecretLook.h"
+#include "Vault/SecretHealth.h"
 
 #include <QClipboard>
 #include <QEventLoop>

@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "VaultListModel.h"
+#include "Screens/Vault/VaultListModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
-#include "Detection.h"
-#include "VaultListModel.h"
+#include "Detection/Detection.h"
+#include "Screens/Vault/VaultListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>

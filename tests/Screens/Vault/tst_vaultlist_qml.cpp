@@ -1,6 +1,6 @@
 #include "AppQuickTestSetup.h"
 
-#include "Detection.h"
+#include "Detection/Detection.h"
 
 #include <QtQuickTest>
 

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
-#include "DesignSystem.h"
-#include "VaultListModel.h"
-#include "VaultScreenModel.h"
+#include "DesignSystem/DesignSystem.h"
+#include "Screens/Vault/VaultListModel.h"
+#include "Screens/Vault/VaultScreenModel.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

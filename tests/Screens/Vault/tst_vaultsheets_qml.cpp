@@ -1,12 +1,12 @@
 #include "AppQuickTestSetup.h"
 #include "FakeKeys.h"
 
-#include "ClipboardWatcher.h"
-#include "FakeOneShotTimer.h"
-#include "FakeSystemSounds.h"
-#include "RotateSheetModel.h"
-#include "SuggestionPanel.h"
-#include "UserDefaults.h"
+#include "Platform/Sound/FakeSystemSounds.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
+#include "Screens/Vault/RotateSheetModel.h"
+#include "Support/UserDefaults.h"
+#include "Watchers/ClipboardWatcher.h"
+#include "Watchers/SuggestionPanel.h"
 
 #include <QtQuickTest>
 

@@ -16,12 +16,12 @@
 //
 // Every failure is one line on standard error and exit status 1. Nothing here prints a field value.
 
-#include "AccountCommand.h"
-#include "CloudAdmin.h"
-#include "Container.h"
-#include "Paths.h"
-#include "PostgresBackend.h"
-#include "ToolOutput.h"
+#include "Platform/Cloud/CloudAdmin.h"
+#include "Platform/Cloud/Container.h"
+#include "Platform/Cloud/PostgresBackend.h"
+#include "Platform/Cloud/tool/ToolOutput.h"
+#include "Support/Paths.h"
+#include "Sync/tool/AccountCommand.h"
 
 #include <QCoreApplication>
 #include <QFile>
