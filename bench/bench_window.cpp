@@ -3,15 +3,15 @@
 // whole window and draws it again (goal: 100 ms). Both under the offscreen platform with the
 // software scene graph, as the tests draw.
 
-#include "App/AppLanguage.h"
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "App/AppWindowHost.h"
 #include "App/FakeMainWindowHost.h"
 #include "App/MainWindow.h"
-#include "App/Toaster.h"
 #include "BenchChild.h"
 #include "BenchEventLoop.h"
+#include "Core/AppLanguage.h"
+#include "Core/Toaster.h"
 #include "DesignSystem/Appearance.h"
 #include "FakeAuthenticator.h"
 #include "Platform/Appearance/FakeColorScheme.h"

@@ -2,7 +2,7 @@
 
 #include "Agent/AgentConnection.h"
 #include "Agent/QmlSaveDialog.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Platform/Process/PeerCredentials.h"
 #include "Platform/Process/ProcFsProcessTable.h"
 #include "Platform/Process/UserSocket.h"

@@ -3,7 +3,7 @@
 #include "Agent/AgentBridge.h"
 
 #include "Agent/SaveDialog.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Support/AtomicFile.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"

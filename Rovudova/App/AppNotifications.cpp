@@ -1,6 +1,6 @@
 #include "App/AppNotifications.h"
 
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"

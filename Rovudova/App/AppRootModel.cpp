@@ -1,7 +1,7 @@
 #include "App/AppRootModel.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppServices.h"
+#include "Core/AppLanguage.h"
 #include "Support/Async.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"

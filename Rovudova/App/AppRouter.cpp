@@ -1,9 +1,9 @@
 #include "App/AppRouter.h"
 
-#include "App/AppLanguage.h"
 #include "App/GuiMainWindowHost.h"
 #include "App/MainWindowHost.h"
-#include "App/Toaster.h"
+#include "Core/AppLanguage.h"
+#include "Core/Toaster.h"
 #include "Detection/PasswordGenerator.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/OneShotTimer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>

@@ -1,9 +1,9 @@
 #include "App/TrayIcon.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppRouter.h"
 #include "App/StatusIcon.h"
 #include "App/TrayStatus.h"
+#include "Core/AppLanguage.h"
 
 #include <QCoreApplication>
 #include <QCursor>

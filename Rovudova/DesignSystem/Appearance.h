@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppTheme.h"
+#include "Core/AppTheme.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "DesignSystem/BeChot.h"
 
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "DesignSystem/ContinuousCorners.h"
 #include "DesignSystem/CYColor.h"
 #include "Support/Localization.h"

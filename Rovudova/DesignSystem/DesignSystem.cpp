@@ -1,6 +1,6 @@
 #include "DesignSystem/DesignSystem.h"
 
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/AppFonts.h"
 #include "DesignSystem/Symbols.h"

@@ -1,6 +1,6 @@
 #include "DesignSystem/MonthCalendar.h"
 
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "Support/Text.h"
 
 #include <unicode/calendar.h>

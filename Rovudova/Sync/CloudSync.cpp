@@ -1,6 +1,6 @@
 #include "Sync/CloudSync.h"
 
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "Platform/Cloud/Container.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Support/Async.h"

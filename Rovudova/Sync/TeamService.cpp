@@ -1,7 +1,7 @@
 #include "Sync/TeamService.h"
 
-#include "App/AppLanguage.h"
-#include "App/Toaster.h"
+#include "Core/AppLanguage.h"
+#include "Core/Toaster.h"
 #include "Platform/Cloud/Container.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"

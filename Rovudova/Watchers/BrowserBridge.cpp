@@ -1,6 +1,6 @@
 #include "Watchers/BrowserBridge.h"
 
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Detection/ServiceProvider.h"
 #include "Platform/Process/PeerCredentials.h"
 #include "Platform/Process/UserSocket.h"

@@ -2,7 +2,7 @@
 
 #include "Agent/FolderDialog.h"
 #include "Agent/QmlFolderDialog.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Platform/FileManager/FileManager.h"
 #include "Support/AppIdentity.h"
 #include "Support/Async.h"

@@ -1,6 +1,6 @@
 #include "Watchers/SuggestionCards.h"
 
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "Support/Localization.h"
 #include "Support/Overloaded.h"
 #include "Vault/MaskedPreview.h"

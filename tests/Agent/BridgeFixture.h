@@ -2,7 +2,7 @@
 
 #include "../SocketExchange.h"
 #include "Agent/AgentBridge.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "FakeAuthenticator.h"
 #include "FakeSaveDialog.h"
 #include "Platform/Process/FakeProcessTable.h"

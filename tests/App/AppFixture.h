@@ -3,7 +3,7 @@
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "App/FakeMainWindowHost.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "DesignSystem/Appearance.h"
 #include "FakeAuthenticator.h"
 #include "Platform/Appearance/FakeColorScheme.h"

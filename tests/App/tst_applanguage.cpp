@@ -1,5 +1,5 @@
-#include "App/AppLanguage.h"
-#include "App/AppTheme.h"
+#include "Core/AppLanguage.h"
+#include "Core/AppTheme.h"
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"
 

@@ -4,7 +4,7 @@
 #include "App/AppServices.h"
 #include "App/FakeMainWindowHost.h"
 #include "App/FakeTeamJoiner.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Detection/PasswordGenerator.h"
 #include "FakeAuthenticator.h"
 #include "Platform/Notifications/FakeNotificationCenter.h"

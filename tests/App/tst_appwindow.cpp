@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
-#include "App/AppLanguage.h"
 #include "App/MainWindow.h"
+#include "Core/AppLanguage.h"
 #include "DesignSystem/DesignSystem.h"
 
 #include <QQmlEngine>

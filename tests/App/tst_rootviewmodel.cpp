@@ -1,11 +1,11 @@
 #include "AppFixture.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppRootModel.h"
 #include "App/AppRouter.h"
 #include "App/MacSidebarModel.h"
 #include "App/QuickGuide.h"
 #include "App/RootViewModel.h"
+#include "Core/AppLanguage.h"
 #include "Vault/Fingerprint.h"
 
 #include <QSignalSpy>

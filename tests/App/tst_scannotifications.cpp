@@ -4,8 +4,8 @@
 
 #include "../Platform/FakeNotificationServer.h"
 #include "../Platform/TestSessionBus.h"
-#include "App/AppLanguage.h"
 #include "AppFixture.h"
+#include "Core/AppLanguage.h"
 #include "Platform/Notifications/DBusNotificationCenter.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"

@@ -1,4 +1,4 @@
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 
 #include "Platform/Timer/FakeOneShotTimer.h"
 

@@ -1,14 +1,14 @@
 // The tray: the level rule and the menu's entries fed directly, the status picture probed
 // pixel by pixel, and the tray icon's menu over a router with test doubles.
 
-#include "App/AppLanguage.h"
 #include "App/AppRouter.h"
 #include "App/FakeMainWindowHost.h"
 #include "App/StatusIcon.h"
-#include "App/Toaster.h"
 #include "App/TrayIcon.h"
 #include "App/TrayMenu.h"
 #include "App/TrayStatus.h"
+#include "Core/AppLanguage.h"
+#include "Core/Toaster.h"
 #include "FakeAuthenticator.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Vault/AppLock.h"

@@ -1,4 +1,4 @@
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "DesignFixture.h"
 #include "DesignSystem/CYColor.h"
 #include "DesignSystem/CYStyles.h"

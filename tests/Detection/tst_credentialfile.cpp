@@ -1,4 +1,4 @@
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "Detection/BoundedFile.h"
 #include "Detection/CredentialFile.h"
 #include "FakeKeys.h"

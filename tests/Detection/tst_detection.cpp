@@ -1,4 +1,4 @@
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "Detection/Detection.h"
 #include "FakeKeys.h"
 

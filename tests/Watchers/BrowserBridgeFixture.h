@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../SocketExchange.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "FakeAuthenticator.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"

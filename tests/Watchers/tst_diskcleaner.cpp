@@ -4,7 +4,7 @@
 // go to the real freedesktop Trash of the test's throwaway home.
 
 #include "Agent/FakeFolderDialog.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"

@@ -2,7 +2,7 @@
 // and the full disk's texts, the browser cards' sentences, in both languages where a value is
 // formatted.
 
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "Vault/MaskedPreview.h"
 #include "Vault/SecretKind.h"
 #include "Watchers/SuggestionCards.h"

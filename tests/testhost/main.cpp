@@ -26,7 +26,7 @@
 #include "Agent/MCPServer.h"
 #include "Agent/SaveDialog.h"
 #include "App/SingleInstance.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "FakeAuthenticator.h"
 #include "Platform/FileKeyStore.h"
 #include "Platform/Process/ProcessHardening.h"

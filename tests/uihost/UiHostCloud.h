@@ -6,7 +6,7 @@
 
 #include "App/AppRouter.h"
 #include "App/TeamServiceJoiner.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Platform/Cloud/CloudTypes.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"

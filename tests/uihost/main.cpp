@@ -127,7 +127,6 @@
 //   quit        {"ok": true}, then ends
 // Ends with the end of standard input too. Built for tests only, never installed.
 
-#include "App/AppLanguage.h"
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "App/AppWindowHost.h"
@@ -137,7 +136,8 @@
 #include "App/MainWindow.h"
 #include "App/SingleInstance.h"
 #include "App/Startup.h"
-#include "App/Toaster.h"
+#include "Core/AppLanguage.h"
+#include "Core/Toaster.h"
 #include "DesignSystem/Appearance.h"
 #include "Detection/Detection.h"
 #include "FakeAuthenticator.h"

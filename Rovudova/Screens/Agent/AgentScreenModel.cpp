@@ -6,7 +6,7 @@
 #include "Agent/AgentProjects.h"
 #include "Agent/FolderDialog.h"
 #include "App/AppServices.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Platform/FileManager/FileManager.h"
 #include "Screens/Agent/AgentAppListModel.h"
 #include "Screens/Agent/AgentScreenServices.h"

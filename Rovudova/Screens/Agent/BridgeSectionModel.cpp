@@ -5,7 +5,7 @@
 #include "Agent/AgentGlobal.h"
 #include "Agent/MCPTarget.h"
 #include "App/AppServices.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Screens/Agent/AgentScreenServices.h"
 #include "Support/Async.h"
 #include "Support/DateText.h"

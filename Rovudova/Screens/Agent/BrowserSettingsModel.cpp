@@ -1,8 +1,8 @@
 #include "Screens/Agent/BrowserSettingsModel.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppServices.h"
-#include "App/Toaster.h"
+#include "Core/AppLanguage.h"
+#include "Core/Toaster.h"
 #include "Platform/FileManager/FileManager.h"
 #include "Support/Async.h"
 #include "Support/Clock.h"

@@ -2,9 +2,9 @@
 
 #include "Agent/AgentBridge.h"
 #include "Agent/AgentGlobal.h"
-#include "App/AppLanguage.h"
 #include "App/AppServices.h"
 #include "App/QuickGuide.h"
+#include "Core/AppLanguage.h"
 #include "Screens/Agent/AgentScreenServices.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"

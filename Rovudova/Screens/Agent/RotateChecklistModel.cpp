@@ -1,6 +1,6 @@
 #include "Screens/Agent/RotateChecklistModel.h"
 
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "Support/Localization.h"
 #include "Vault/VaultStore.h"
 

@@ -1,6 +1,6 @@
 #include "Screens/Agent/TeamInvitation.h"
 
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Support/Localization.h"
 #include "Watchers/Clipboard.h"
 

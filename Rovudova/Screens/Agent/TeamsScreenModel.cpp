@@ -1,9 +1,9 @@
 #include "Screens/Agent/TeamsScreenModel.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
-#include "App/Toaster.h"
+#include "Core/AppLanguage.h"
+#include "Core/Toaster.h"
 #include "Platform/Cloud/CloudTypes.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/OneShotTimer.h"

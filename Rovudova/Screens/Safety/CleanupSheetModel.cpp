@@ -1,7 +1,7 @@
 #include "Screens/Safety/CleanupSheetModel.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppServices.h"
+#include "Core/AppLanguage.h"
 #include "DesignSystem/BeChot.h"
 #include "Screens/Safety/CleanupService.h"
 #include "Support/Async.h"

@@ -1,7 +1,7 @@
 #include "Screens/Safety/DiskCardModel.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppServices.h"
+#include "Core/AppLanguage.h"
 #include "DesignSystem/CYStyles.h"
 #include "Support/Localization.h"
 #include "Watchers/DiskMonitor.h"

@@ -1,7 +1,7 @@
 #include "Screens/Safety/LeakScanPanelModel.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppServices.h"
+#include "Core/AppLanguage.h"
 #include "Support/Async.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"

@@ -1,8 +1,8 @@
 #include "Screens/Safety/SafetyModel.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
+#include "Core/AppLanguage.h"
 #include "DesignSystem/BeChot.h"
 #include "DesignSystem/CYStyles.h"
 #include "Screens/Safety/SecurityTipModel.h"

@@ -1,7 +1,7 @@
 #include "Screens/Safety/ScanHistoryModel.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppServices.h"
+#include "Core/AppLanguage.h"
 #include "Platform/FileManager/FileManager.h"
 #include "Screens/Safety/LeakScanPanelScanner.h"
 #include "Screens/Safety/ScanFindings.h"

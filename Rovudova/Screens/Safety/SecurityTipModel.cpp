@@ -1,6 +1,6 @@
 #include "Screens/Safety/SecurityTipModel.h"
 
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "DesignSystem/CYStyles.h"
 #include "Support/Localization.h"
 

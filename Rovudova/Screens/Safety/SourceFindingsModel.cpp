@@ -1,8 +1,8 @@
 #include "Screens/Safety/SourceFindingsModel.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
+#include "Core/AppLanguage.h"
 #include "Screens/Safety/ScanFindings.h"
 #include "Support/Localization.h"
 #include "Vault/MaskedPreview.h"

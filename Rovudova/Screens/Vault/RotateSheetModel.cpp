@@ -1,7 +1,7 @@
 #include "Screens/Vault/RotateSheetModel.h"
 
 #include "App/AppServices.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Platform/Sound/BundledSounds.h"
 #include "Support/Localization.h"
 #include "Vault/MaskedPreview.h"

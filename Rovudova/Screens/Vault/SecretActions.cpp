@@ -1,7 +1,7 @@
 #include "Screens/Vault/SecretActions.h"
 
 #include "App/AppServices.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"
 #include "Vault/VaultStore.h"

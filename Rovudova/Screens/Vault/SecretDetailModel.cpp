@@ -1,9 +1,9 @@
 #include "Screens/Vault/SecretDetailModel.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
-#include "App/Toaster.h"
+#include "Core/AppLanguage.h"
+#include "Core/Toaster.h"
 #include "DesignSystem/BeChot.h"
 #include "DesignSystem/CYStyles.h"
 #include "Detection/ServiceProvider.h"

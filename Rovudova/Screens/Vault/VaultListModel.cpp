@@ -1,8 +1,8 @@
 #include "Screens/Vault/VaultListModel.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
+#include "Core/AppLanguage.h"
 #include "Detection/ServiceProvider.h"
 #include "Screens/Vault/SecretLook.h"
 #include "Support/Localization.h"

@@ -1,6 +1,6 @@
 #include "Sync/Share/CloudShareSheet.h"
 
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "DesignSystem/DesignSystem.h"
 #include "Screens/Agent/CloudErrorMessage.h"
 #include "Support/Async.h"

@@ -2,7 +2,7 @@
 
 #include "App/AppRouter.h"
 #include "App/TeamJoiner.h"
-#include "App/Toaster.h"
+#include "Core/Toaster.h"
 #include "Support/Async.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/BrowserPairing.h"

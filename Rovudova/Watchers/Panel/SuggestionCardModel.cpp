@@ -1,6 +1,6 @@
 #include "Watchers/Panel/SuggestionCardModel.h"
 
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 
 SuggestionCardModel::SuggestionCardModel(SuggestionPanel &panel, QObject *parent)
     : QObject(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Agent/ApprovalDetails.h"
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "Platform/Auth/PamConversation.h"
 #include "Platform/Auth/PasswordPrompt.h"
 #include "Support/Localization.h"

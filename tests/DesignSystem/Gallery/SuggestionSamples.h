@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Support/UserDefaults.h"

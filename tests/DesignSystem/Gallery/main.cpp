@@ -6,7 +6,7 @@
 // switch shows in the pictures. Exits with 1 on any warning (a QML error, a binding that
 // fails, an unknown symbol) and with 2 on a usage error.
 
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignSystem.h"
 #include "GalleryVaults.h"

@@ -5,8 +5,8 @@
 // a vault and a team service on a device of their own. The people go before the window and
 // the store they use.
 
-#include "App/AppLanguage.h"
 #include "AppFixture.h"
+#include "Core/AppLanguage.h"
 #include "Platform/Cloud/CloudSim.h"
 #include "Screens/Agent/TeamSheetModel.h"
 #include "Sync/TeamService.h"

@@ -3,8 +3,8 @@
 // their relative dates and extension ids, "Ngắt", and "Cài vào Chrome…" on a private X server,
 // whose clipboard another program (xclip) reads.
 
-#include "App/AppLanguage.h"
 #include "BrowserBridgeFixture.h"
+#include "Core/AppLanguage.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Screens/Agent/BrowserSettingsModel.h"
 #include "Screens/Agent/SettingsModel.h"

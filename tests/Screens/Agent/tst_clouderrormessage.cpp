@@ -1,4 +1,4 @@
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "Platform/Cloud/CloudTypes.h"
 #include "Screens/Agent/CloudErrorMessage.h"
 #include "Support/LocalizedError.h"

@@ -1,6 +1,6 @@
 #include "AgentScreenFixture.h"
-#include "App/AppLanguage.h"
 #include "App/QuickGuide.h"
+#include "Core/AppLanguage.h"
 #include "Screens/Agent/QuickGuideModel.h"
 
 #include <QSignalSpy>

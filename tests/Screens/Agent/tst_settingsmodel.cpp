@@ -3,8 +3,8 @@
 // sync and cloud account on the simulated store. Every computer of one login shares the
 // login's account; each has its own vault, key store, settings and lock.
 
-#include "App/AppLanguage.h"
 #include "AppFixture.h"
+#include "Core/AppLanguage.h"
 #include "Platform/Cloud/CloudSim.h"
 #include "Platform/Cloud/Container.h"
 #include "Platform/Timer/FakeOneShotTimer.h"

@@ -5,9 +5,9 @@
 // when the screen appears and a change of the setting made elsewhere call nothing. Also what
 // the right column shows besides: the notification hint and the appearance choices.
 
-#include "App/AppLanguage.h"
 #include "App/GlobalHotKey.h"
-#include "App/Toaster.h"
+#include "Core/AppLanguage.h"
+#include "Core/Toaster.h"
 #include "ScannerFixture.h"
 #include "Screens/Agent/BrowserSettingsModel.h"
 #include "Screens/Agent/SettingsModel.h"

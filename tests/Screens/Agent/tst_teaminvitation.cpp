@@ -1,5 +1,5 @@
-#include "App/AppLanguage.h"
-#include "App/Toaster.h"
+#include "Core/AppLanguage.h"
+#include "Core/Toaster.h"
 #include "Platform/Composer/FakeComposer.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Agent/TeamInvitation.h"

@@ -2,9 +2,9 @@
 // Bao uses the screen; Anna owns teams and invites him (or not). Faults are injected into the
 // store that both reach.
 
-#include "App/AppLanguage.h"
 #include "App/TeamServiceJoiner.h"
 #include "AppFixture.h"
+#include "Core/AppLanguage.h"
 #include "Platform/Cloud/CloudSim.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Agent/CreateTeamModel.h"

@@ -2,8 +2,8 @@
 // item cards' rows), and over the real disk cleaner for a move that outlives its sheet.
 
 #include "Agent/FakeFolderDialog.h"
-#include "App/AppLanguage.h"
-#include "App/Toaster.h"
+#include "Core/AppLanguage.h"
+#include "Core/Toaster.h"
 #include "DesignSystem/BeChot.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Sound/FakeSystemSounds.h"

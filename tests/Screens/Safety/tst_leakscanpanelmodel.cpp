@@ -1,5 +1,5 @@
-#include "App/AppLanguage.h"
 #include "AppFixture.h"
+#include "Core/AppLanguage.h"
 #include "Scanner/ScanSource.h"
 #include "Screens/Safety/LeakScanPanelModel.h"
 #include "ScriptedScanPanelScanner.h"

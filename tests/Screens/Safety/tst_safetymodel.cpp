@@ -1,5 +1,5 @@
-#include "App/AppLanguage.h"
 #include "AppFixture.h"
+#include "Core/AppLanguage.h"
 #include "DesignSystem/BeChot.h"
 #include "DesignSystem/CYStyles.h"
 #include "Screens/Safety/SafetyModel.h"

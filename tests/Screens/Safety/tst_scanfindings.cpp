@@ -1,5 +1,5 @@
-#include "App/AppLanguage.h"
 #include "AppFixture.h"
+#include "Core/AppLanguage.h"
 #include "Detection/ServiceProvider.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Timer/FakeOneShotTimer.h"

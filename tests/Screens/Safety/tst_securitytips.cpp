@@ -1,4 +1,4 @@
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "DesignSystem/CYStyles.h"
 #include "DesignSystem/MarkedText.h"
 #include "Screens/Safety/SecurityTipModel.h"

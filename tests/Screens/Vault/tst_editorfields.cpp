@@ -1,4 +1,4 @@
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "EditorFixture.h"
 #include "FakeKeys.h"
 

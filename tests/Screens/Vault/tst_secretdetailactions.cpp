@@ -1,4 +1,4 @@
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 #include "DetailFixture.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Vault/MaskedPreview.h"

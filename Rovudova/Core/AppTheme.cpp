@@ -1,4 +1,4 @@
-#include "App/AppTheme.h"
+#include "Core/AppTheme.h"
 
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"

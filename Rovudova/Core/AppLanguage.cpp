@@ -1,4 +1,4 @@
-#include "App/AppLanguage.h"
+#include "Core/AppLanguage.h"
 
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
