@@ -1,6 +1,6 @@
 #include "BenchEventLoop.h"
 #include "BenchStores.h"
-#include "Platform/Cloud/CloudSim.h"
+#include "Cloud/CloudSim.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

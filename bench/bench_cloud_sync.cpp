@@ -1,5 +1,5 @@
 #include "BenchEventLoop.h"
-#include "Platform/Cloud/CloudSim.h"
+#include "Cloud/CloudSim.h"
 #include "Platform/FakeKeyStore.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Support/Clock.h"

@@ -1,7 +1,7 @@
 #include "BenchEventLoop.h"
 #include "BenchStores.h"
-#include "Platform/Cloud/CloudSim.h"
-#include "Platform/Cloud/SyncEngine.h"
+#include "Cloud/CloudSim.h"
+#include "Cloud/SyncEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "Sync/CloudAccount.h"
 
-#include "Platform/Cloud/CloudCrypto.h"
-#include "Platform/Cloud/Container.h"
-#include "Platform/Cloud/PostgresBackend.h"
+#include "Cloud/CloudCrypto.h"
+#include "Cloud/Container.h"
+#include "Cloud/PostgresBackend.h"
 #include "Platform/KeyStore.h"
 #include "Platform/VaultKeyStore.h"
 #include "Support/Localization.h"

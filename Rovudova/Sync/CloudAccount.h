@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Cloud/CloudBackend.h"
+#include "Cloud/CloudBackend.h"
 #include "Support/Result.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "Sync/CloudSync.h"
 
+#include "Cloud/Container.h"
 #include "Core/AppLanguage.h"
-#include "Platform/Cloud/Container.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Support/Async.h"
 #include "Support/AtomicFile.h"

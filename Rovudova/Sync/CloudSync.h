@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Cloud/CloudTypes.h"
-#include "Platform/Cloud/SyncEngine.h"
+#include "Cloud/CloudTypes.h"
+#include "Cloud/SyncEngine.h"
 #include "Sync/CloudSyncStatus.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "Sync/RecoveryCode.h"
 
-#include "Platform/Cloud/CloudCrypto.h"
+#include "Cloud/CloudCrypto.h"
 
 namespace RecoveryCode {
 

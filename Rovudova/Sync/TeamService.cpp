@@ -1,8 +1,8 @@
 #include "Sync/TeamService.h"
 
+#include "Cloud/Container.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
-#include "Platform/Cloud/Container.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"

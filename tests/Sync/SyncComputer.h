@@ -4,8 +4,8 @@
 // vault store, key store, cloud account, timers, lock, toasts and team notices; the clock its
 // own or one shared by every computer of a story.
 
-#include "Platform/Cloud/CloudSim.h"
-#include "Platform/Cloud/FaultyBackend.h"
+#include "Cloud/CloudSim.h"
+#include "Cloud/FaultyBackend.h"
 #include "Platform/FakeKeyStore.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Support/Clock.h"

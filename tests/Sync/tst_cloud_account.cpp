@@ -1,11 +1,11 @@
 // The device's cloud account: binding to the login's local account, the account's cloud key,
 // recovery codes, and the tool's account commands.
 
+#include "Cloud/CloudCrypto.h"
+#include "Cloud/CloudSim.h"
+#include "Cloud/SqliteBackend.h"
 #include "CloudToolRun.h"
 #include "FakeAuthenticator.h"
-#include "Platform/Cloud/CloudCrypto.h"
-#include "Platform/Cloud/CloudSim.h"
-#include "Platform/Cloud/SqliteBackend.h"
 #include "Platform/FakeKeyStore.h"
 #include "Platform/FileKeyStore.h"
 #include "Support/UserDefaults.h"

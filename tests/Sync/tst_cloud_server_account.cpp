@@ -1,11 +1,11 @@
 // Signing in to the server store: verified TLS only, the password in the key store and nowhere
 // else, signing out, and notifications that arrive without polling.
 
+#include "Cloud/CloudSim.h"
+#include "Cloud/Container.h"
+#include "Cloud/PostgresBackend.h"
 #include "CloudToolRun.h"
 #include "PgTestServer.h"
-#include "Platform/Cloud/CloudSim.h"
-#include "Platform/Cloud/Container.h"
-#include "Platform/Cloud/PostgresBackend.h"
 #include "Platform/FakeKeyStore.h"
 #include "Platform/KeyStore.h"
 #include "Support/UserDefaults.h"

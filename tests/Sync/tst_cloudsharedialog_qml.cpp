@@ -1,5 +1,5 @@
+#include "Cloud/CloudSim.h"
 #include "Core/Toaster.h"
-#include "Platform/Cloud/CloudSim.h"
 #include "Platform/FakeKeyStore.h"
 #include "QuickTestSetup.h"
 #include "Support/Clock.h"

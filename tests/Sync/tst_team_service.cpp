@@ -1,9 +1,9 @@
 // The team service on a simulated store: Anna owns teams, Bao and Chi are invited into them.
 // Each person has a vault store, settings and a service of their own; one fake clock.
 
-#include "Platform/Cloud/CloudSim.h"
-#include "Platform/Cloud/Container.h"
-#include "Platform/Cloud/FaultyBackend.h"
+#include "Cloud/CloudSim.h"
+#include "Cloud/Container.h"
+#include "Cloud/FaultyBackend.h"
 #include "Platform/FakeKeyStore.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"

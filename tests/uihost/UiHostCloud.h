@@ -6,8 +6,8 @@
 
 #include "App/AppRouter.h"
 #include "App/TeamServiceJoiner.h"
+#include "Cloud/CloudTypes.h"
 #include "Core/Toaster.h"
-#include "Platform/Cloud/CloudTypes.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"
 #include "Sync/CloudAccount.h"

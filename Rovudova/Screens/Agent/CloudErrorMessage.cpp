@@ -1,6 +1,6 @@
 #include "Screens/Agent/CloudErrorMessage.h"
 
-#include "Platform/Cloud/CloudTypes.h"
+#include "Cloud/CloudTypes.h"
 #include "Support/Localization.h"
 #include "Support/LocalizedError.h"
 

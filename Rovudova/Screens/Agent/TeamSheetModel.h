@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Cloud/CloudTypes.h"
+#include "Cloud/CloudTypes.h"
 #include "Platform/Composer/Composer.h"
 #include "Screens/Agent/RotateChecklistModel.h"
 #include "Vault/Team.h"

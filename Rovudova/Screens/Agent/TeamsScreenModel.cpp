@@ -2,9 +2,9 @@
 
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
+#include "Cloud/CloudTypes.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
-#include "Platform/Cloud/CloudTypes.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/OneShotTimer.h"
 #include "Screens/Agent/CloudErrorMessage.h"

@@ -8,14 +8,14 @@
 
 #include "Sync/tool/AccountCommand.h"
 
-#include "Platform/Cloud/Container.h"
+#include "Cloud/Container.h"
 #include "Platform/FileKeyStore.h"
 #include "Platform/SecretServiceKeyStore.h"
 #include "Platform/VaultKeyStore.h"
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
 
-#include "Platform/Cloud/tool/ToolOutput.h"
+#include "Sync/tool/ToolOutput.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Cloud/PostgresBackend.h"
+#include "Cloud/PostgresBackend.h"
 
 #include <QCoreApplication>
 #include <QDir>

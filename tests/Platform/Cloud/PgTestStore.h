@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Cloud/PostgresBackend.h"
 #include "PgTestServer.h"
-#include "Platform/Cloud/PostgresBackend.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Cloud/CloudSim.h"
+#include "Cloud/CloudSim.h"
 #include "TestStore.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Cloud/SqliteBackend.h"
+#include "Cloud/SqliteBackend.h"
 
 #include <QFile>
 #include <QSqlDatabase>

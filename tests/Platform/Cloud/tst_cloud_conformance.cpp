@@ -1,10 +1,10 @@
 // What every cloud store must do, checked through the public interface only. Each test runs
 // once per store of the table in initTestCase_data(), on a fresh store each time.
 
-#include "Platform/Cloud/CloudCrypto.h"
-#include "Platform/Cloud/CloudSim.h"
-#include "Platform/Cloud/KeyRing.h"
-#include "Platform/Cloud/SqliteBackend.h"
+#include "Cloud/CloudCrypto.h"
+#include "Cloud/CloudSim.h"
+#include "Cloud/KeyRing.h"
+#include "Cloud/SqliteBackend.h"
 #include "SimulatedStore.h"
 #include "TestStore.h"
 

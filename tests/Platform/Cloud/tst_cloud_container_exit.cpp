@@ -3,8 +3,8 @@
 // that destroys the application object, when no thread delivers events any more.
 // Not a QtTest case: the test must outlive the application object it destroys.
 
-#include "Platform/Cloud/Container.h"
-#include "Platform/Cloud/SqliteBackend.h"
+#include "Cloud/Container.h"
+#include "Cloud/SqliteBackend.h"
 
 #include <QCoreApplication>
 #include <QMutex>

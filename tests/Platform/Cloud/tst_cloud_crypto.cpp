@@ -1,8 +1,8 @@
 // The field encryption's formats, fixed by known answers: keys, nonces and ephemeral keys are
 // given, and the expected bytes were computed by an independent implementation.
 
-#include "Platform/Cloud/CloudCrypto.h"
-#include "Platform/Cloud/CloudTypes.h"
+#include "Cloud/CloudCrypto.h"
+#include "Cloud/CloudTypes.h"
 
 #include <QTest>
 

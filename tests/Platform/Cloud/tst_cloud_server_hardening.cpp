@@ -4,8 +4,8 @@
 // device ID stays its user's, the directory cannot be read out, the API does not run as the
 // superuser, and a store made by the first version keeps its data through the upgrade.
 
+#include "Cloud/CloudSim.h"
 #include "PgRawConnection.h"
-#include "Platform/Cloud/CloudSim.h"
 #include "TestStore.h" // before PgTestStore.h, which it includes
 #include "SimulatedStore.h"
 

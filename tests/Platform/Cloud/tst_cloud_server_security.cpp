@@ -1,9 +1,9 @@
 // The server store checks every caller itself: a client role connected with raw SQL reaches no
 // table, and its API calls act only for its own devices, zones and shares.
 
+#include "Cloud/CloudSim.h"
 #include "CloudToolRun.h"
 #include "PgRawConnection.h"
-#include "Platform/Cloud/CloudSim.h"
 #include "TestStore.h" // before PgTestStore.h, which it includes
 #include "SimulatedStore.h"
 

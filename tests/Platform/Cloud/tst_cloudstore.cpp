@@ -1,8 +1,8 @@
 // The embedded store's file on disk and the rovudova-cloud tool around it.
 
+#include "Cloud/CloudSim.h"
+#include "Cloud/SqliteBackend.h"
 #include "CloudToolRun.h"
-#include "Platform/Cloud/CloudSim.h"
-#include "Platform/Cloud/SqliteBackend.h"
 #include "Support/Paths.h"
 #include "Support/UserDefaults.h"
 

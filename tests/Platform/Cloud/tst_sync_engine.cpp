@@ -1,9 +1,9 @@
 // The sync engine against each store of the table in initTestCase_data(), through a delegate
 // that records every event it is given.
 
-#include "Platform/Cloud/CloudSim.h"
-#include "Platform/Cloud/SqliteBackend.h"
-#include "Platform/Cloud/SyncEngine.h"
+#include "Cloud/CloudSim.h"
+#include "Cloud/SqliteBackend.h"
+#include "Cloud/SyncEngine.h"
 #include "SimulatedStore.h"
 #include "TestStore.h"
 

@@ -6,8 +6,8 @@
 // the store they use.
 
 #include "AppFixture.h"
+#include "Cloud/CloudSim.h"
 #include "Core/AppLanguage.h"
-#include "Platform/Cloud/CloudSim.h"
 #include "Screens/Agent/TeamSheetModel.h"
 #include "Sync/TeamService.h"
 #include "VaultStoreFixture.h"

@@ -1,5 +1,5 @@
+#include "Cloud/CloudTypes.h"
 #include "Core/AppLanguage.h"
-#include "Platform/Cloud/CloudTypes.h"
 #include "Screens/Agent/CloudErrorMessage.h"
 #include "Support/LocalizedError.h"
 

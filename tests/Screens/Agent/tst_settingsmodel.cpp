@@ -4,9 +4,9 @@
 // login's account; each has its own vault, key store, settings and lock.
 
 #include "AppFixture.h"
+#include "Cloud/CloudSim.h"
+#include "Cloud/Container.h"
 #include "Core/AppLanguage.h"
-#include "Platform/Cloud/CloudSim.h"
-#include "Platform/Cloud/Container.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Agent/SettingsModel.h"
 #include "Sync/CloudAccount.h"

@@ -2,8 +2,8 @@
 // Anna owns "Backend"; one person has the e-mail member@example.org, another the phone number
 // +84 90 000 0000. The sharing dialog and the composer are recorded.
 
-#include "Platform/Cloud/CloudAdmin.h"
-#include "Platform/Cloud/Container.h"
+#include "Cloud/CloudAdmin.h"
+#include "Cloud/Container.h"
 #include "Platform/Composer/FakeComposer.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Agent/TeamInvitation.h"

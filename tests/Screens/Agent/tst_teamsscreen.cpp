@@ -4,8 +4,8 @@
 
 #include "App/TeamServiceJoiner.h"
 #include "AppFixture.h"
+#include "Cloud/CloudSim.h"
 #include "Core/AppLanguage.h"
-#include "Platform/Cloud/CloudSim.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Agent/CreateTeamModel.h"
 #include "Screens/Agent/TeamsScreenModel.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/Cloud/CloudAdmin.h"
-#include "Platform/Cloud/Container.h"
-#include "Platform/Cloud/FaultyBackend.h"
+#include "Cloud/CloudAdmin.h"
+#include "Cloud/Container.h"
+#include "Cloud/FaultyBackend.h"
 
 #include <QEventLoop>
 #include <QHash>

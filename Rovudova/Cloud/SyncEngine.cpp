@@ -1,6 +1,6 @@
-#include "Platform/Cloud/SyncEngine.h"
+#include "Cloud/SyncEngine.h"
 
-#include "Platform/Cloud/Container.h"
+#include "Cloud/Container.h"
 #include "Support/Async.h"
 #include "Support/Logging.h"
 

@@ -1,6 +1,6 @@
-#include "Platform/Cloud/CloudAdmin.h"
+#include "Cloud/CloudAdmin.h"
 
-#include "Platform/Cloud/SqliteBackend.h"
+#include "Cloud/SqliteBackend.h"
 
 namespace ck {
 

@@ -1,4 +1,4 @@
-#include "Platform/Cloud/CloudTypes.h"
+#include "Cloud/CloudTypes.h"
 
 #include "Support/Localization.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Cloud/CloudCrypto.h"
-#include "Platform/Cloud/CloudTypes.h"
+#include "Cloud/CloudCrypto.h"
+#include "Cloud/CloudTypes.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Cloud/CloudTypes.h"
-#include "Platform/Cloud/SyncEngineState.h"
+#include "Cloud/CloudTypes.h"
+#include "Cloud/SyncEngineState.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "Platform/Cloud/CloudSim.h"
+#include "Cloud/CloudSim.h"
 
-#include "Platform/Cloud/SqliteBackend.h"
+#include "Cloud/SqliteBackend.h"
 
 #include <QCryptographicHash>
 #include <QUuid>

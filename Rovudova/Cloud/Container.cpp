@@ -1,8 +1,8 @@
-#include "Platform/Cloud/Container.h"
+#include "Cloud/Container.h"
 
-#include "Platform/Cloud/CloudBackend.h"
-#include "Platform/Cloud/KeyRing.h"
-#include "Platform/Cloud/SqliteBackend.h"
+#include "Cloud/CloudBackend.h"
+#include "Cloud/KeyRing.h"
+#include "Cloud/SqliteBackend.h"
 #include "Platform/VaultKeyStore.h"
 #include "Support/AtomicFile.h"
 #include "Support/Logging.h"

@@ -1,6 +1,6 @@
-#include "Platform/Cloud/SqliteBackend.h"
+#include "Cloud/SqliteBackend.h"
 
-#include "Platform/Cloud/StoreFormat.h"
+#include "Cloud/StoreFormat.h"
 #include "Support/Logging.h"
 
 #include <QDir>

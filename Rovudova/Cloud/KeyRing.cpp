@@ -1,4 +1,4 @@
-#include "Platform/Cloud/KeyRing.h"
+#include "Cloud/KeyRing.h"
 
 #include "Support/Logging.h"
 

@@ -16,12 +16,12 @@
 //
 // Every failure is one line on standard error and exit status 1. Nothing here prints a field value.
 
-#include "Platform/Cloud/CloudAdmin.h"
-#include "Platform/Cloud/Container.h"
-#include "Platform/Cloud/PostgresBackend.h"
-#include "Platform/Cloud/tool/ToolOutput.h"
+#include "Cloud/CloudAdmin.h"
+#include "Cloud/Container.h"
+#include "Cloud/PostgresBackend.h"
 #include "Support/Paths.h"
 #include "Sync/tool/AccountCommand.h"
+#include "Sync/tool/ToolOutput.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/Cloud/CloudBackend.h"
-#include "Platform/Cloud/CloudTypes.h"
-#include "Platform/Cloud/PostgresBackend.h"
+#include "Cloud/CloudBackend.h"
+#include "Cloud/CloudTypes.h"
+#include "Cloud/PostgresBackend.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "Platform/Cloud/FaultyBackend.h"
+#include "Cloud/FaultyBackend.h"
 
 #include <QMutexLocker>
 #include <QThread>

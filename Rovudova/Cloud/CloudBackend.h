@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Cloud/CloudTypes.h"
+#include "Cloud/CloudTypes.h"
 
 #include <chrono>
 #include <functional>

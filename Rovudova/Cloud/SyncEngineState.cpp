@@ -1,4 +1,4 @@
-#include "Platform/Cloud/SyncEngineState.h"
+#include "Cloud/SyncEngineState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

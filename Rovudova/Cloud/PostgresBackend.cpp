@@ -1,6 +1,6 @@
-#include "Platform/Cloud/PostgresBackend.h"
+#include "Cloud/PostgresBackend.h"
 
-#include "Platform/Cloud/StoreFormat.h"
+#include "Cloud/StoreFormat.h"
 #include "Support/Logging.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Cloud/CloudBackend.h"
+#include "Cloud/CloudBackend.h"
 
 #include <QHash>
 #include <QSqlQuery>

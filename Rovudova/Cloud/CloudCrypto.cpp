@@ -1,6 +1,6 @@
-#include "Platform/Cloud/CloudCrypto.h"
+#include "Cloud/CloudCrypto.h"
 
-#include "Platform/Cloud/CloudTypes.h"
+#include "Cloud/CloudTypes.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>

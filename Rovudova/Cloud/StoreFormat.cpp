@@ -1,4 +1,4 @@
-#include "Platform/Cloud/StoreFormat.h"
+#include "Cloud/StoreFormat.h"
 
 namespace ck::store {
 
