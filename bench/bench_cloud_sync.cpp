@@ -1,6 +1,6 @@
 #include "BenchEventLoop.h"
 #include "Cloud/CloudSim.h"
-#include "Platform/FakeKeyStore.h"
+#include "Platform/KeyStore/FakeKeyStore.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"

@@ -6,10 +6,10 @@
 // cursor file, the notifications and the history record. It also times saving the same
 // exposures one by one against once, the difference the single save makes.
 
-#include "Agent/FakeFolderDialog.h"
 #include "FakeAuthenticator.h"
 #include "LeakScanHome.h"
-#include "Platform/FakeKeyStore.h"
+#include "Platform/Dialogs/FakeFolderDialog.h"
+#include "Platform/KeyStore/FakeKeyStore.h"
 #include "Platform/Notifications/FakeNotificationCenter.h"
 #include "Platform/Sound/SystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"

@@ -1,7 +1,7 @@
 #include "VaultBenchDocument.h"
 
 #include "BenchEventLoop.h"
-#include "Platform/FakeKeyStore.h"
+#include "Platform/KeyStore/FakeKeyStore.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
 #include "Vault/VaultSealing.h"

@@ -15,13 +15,13 @@
 #include "DesignSystem/Appearance.h"
 #include "FakeAuthenticator.h"
 #include "Platform/Appearance/FakeColorScheme.h"
-#include "Platform/FakeKeyStore.h"
+#include "Platform/Clipboard/Clipboard.h"
+#include "Platform/KeyStore/FakeKeyStore.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/Clipboard.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "Agent/AgentBridge.h"
 
 #include "Agent/AgentConnection.h"
-#include "Agent/QmlSaveDialog.h"
 #include "Core/Toaster.h"
+#include "Platform/Dialogs/QmlSaveDialog.h"
 #include "Platform/Process/PeerCredentials.h"
 #include "Platform/Process/ProcFsProcessTable.h"
 #include "Platform/Process/UserSocket.h"

@@ -2,8 +2,8 @@
 
 #include "Agent/AgentBridge.h"
 
-#include "Agent/SaveDialog.h"
 #include "Core/Toaster.h"
+#include "Platform/Dialogs/SaveDialog.h"
 #include "Support/AtomicFile.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"

@@ -3,8 +3,8 @@
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 
+#include "Platform/Clipboard/Clipboard.h"
 #include "Scanner/LeakScanner.h"
-#include "Watchers/Clipboard.h"
 
 #include <QCoreApplication>
 

@@ -5,13 +5,13 @@
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "Detection/PasswordGenerator.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/OneShotTimer.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/Clipboard.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Watchers/Clipboard.h"
+#include "Platform/Clipboard/Clipboard.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>

@@ -3,7 +3,7 @@
 #include "Cloud/CloudBackend.h"
 #include "Cloud/KeyRing.h"
 #include "Cloud/SqliteBackend.h"
-#include "Platform/VaultKeyStore.h"
+#include "Platform/KeyStore/VaultKeyStore.h"
 #include "Support/AtomicFile.h"
 #include "Support/Logging.h"
 #include "Support/Paths.h"

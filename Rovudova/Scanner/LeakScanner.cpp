@@ -1,7 +1,7 @@
 #include "Scanner/LeakScanner.h"
 
-#include "Agent/FolderDialog.h"
-#include "Agent/QmlFolderDialog.h"
+#include "Platform/Dialogs/FolderDialog.h"
+#include "Platform/Dialogs/QmlFolderDialog.h"
 #include "Platform/Notifications/NotificationCenter.h"
 #include "Platform/Sound/BundledSounds.h"
 #include "Platform/Timer/BootClockTimer.h"

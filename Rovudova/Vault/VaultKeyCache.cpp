@@ -1,6 +1,6 @@
 #include "Vault/VaultKeyCache.h"
 
-#include "Platform/KeyStore.h"
+#include "Platform/KeyStore/KeyStore.h"
 
 Result<VaultKey> loadOrCreateVaultKey(KeyStore &store, const MayCreateVaultKey &mayCreate)
 {

@@ -1,6 +1,6 @@
 #include "Vault/VaultStore.h"
 
-#include "Platform/VaultKeyStore.h"
+#include "Platform/KeyStore/VaultKeyStore.h"
 #include "Support/Async.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"

@@ -1,5 +1,6 @@
 #include "Watchers/ClipboardWatcher.h"
 
+#include "Platform/Clipboard/Clipboard.h"
 #include "Support/Async.h"
 #include "Support/Logging.h"
 #include "Support/Text.h"
@@ -8,7 +9,6 @@
 #include "Vault/AppLock.h"
 #include "Vault/Fingerprint.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/Clipboard.h"
 #include "Watchers/SuggestionPanel.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "Watchers/DiskCleaner.h"
 
-#include "Agent/FolderDialog.h"
-#include "Agent/QmlFolderDialog.h"
 #include "Core/Toaster.h"
+#include "Platform/Dialogs/FolderDialog.h"
+#include "Platform/Dialogs/QmlFolderDialog.h"
 #include "Platform/FileManager/FileManager.h"
 #include "Support/AppIdentity.h"
 #include "Support/Async.h"

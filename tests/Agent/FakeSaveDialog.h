@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Agent/SaveDialog.h"
+#include "Platform/Dialogs/SaveDialog.h"
 
 #include <QList>
 

@@ -2,8 +2,8 @@
 // with its toasts, the terminal command, and the QML save dialog itself.
 
 #include "../AnotherUser.h"
-#include "Agent/QmlSaveDialog.h"
 #include "BridgeFixture.h"
+#include "Platform/Dialogs/QmlSaveDialog.h"
 
 #include <QGuiApplication>
 #include <QProcess>

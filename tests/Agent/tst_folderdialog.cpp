@@ -1,7 +1,7 @@
 // The QML folder dialog: what it shows, how it answers, the hidden folders it lists, and the
 // awaited dialog as the services use it.
 
-#include "Agent/QmlFolderDialog.h"
+#include "Platform/Dialogs/QmlFolderDialog.h"
 
 #include <QCoroTask>
 #include <QDir>

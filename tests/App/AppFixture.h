@@ -7,10 +7,10 @@
 #include "DesignSystem/Appearance.h"
 #include "FakeAuthenticator.h"
 #include "Platform/Appearance/FakeColorScheme.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Vault/AppLock.h"
 #include "VaultStoreFixture.h"
-#include "Watchers/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -3,8 +3,8 @@
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "App/FakeMainWindowHost.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
-#include "Watchers/Clipboard.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,3 @@
-#include "Agent/FakeFolderDialog.h"
 #include "App/AppCommands.h"
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
@@ -7,6 +6,8 @@
 #include "Core/Toaster.h"
 #include "Detection/PasswordGenerator.h"
 #include "FakeAuthenticator.h"
+#include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Dialogs/FakeFolderDialog.h"
 #include "Platform/Notifications/FakeNotificationCenter.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
@@ -14,7 +15,6 @@
 #include "Support/Async.h"
 #include "Vault/AppLock.h"
 #include "VaultStoreFixture.h"
-#include "Watchers/Clipboard.h"
 #include "Watchers/SuggestionPanel.h"
 
 #include <QClipboard>

@@ -10,10 +10,10 @@
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "FakeAuthenticator.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Vault/AppLock.h"
 #include "VaultStoreFixture.h"
-#include "Watchers/Clipboard.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/SecretServiceKeyStore.h"
+#include "Platform/KeyStore/SecretServiceKeyStore.h"
 #include "TestSessionBus.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "Platform/FakeKeyStore.h"
-#include "Platform/FileKeyStore.h"
-#include "Platform/VaultKeyStore.h"
+#include "Platform/KeyStore/FakeKeyStore.h"
+#include "Platform/KeyStore/FileKeyStore.h"
+#include "Platform/KeyStore/VaultKeyStore.h"
 #include "Support/UserDefaults.h"
 
 #include "../HostileFile.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Agent/FakeFolderDialog.h"
 #include "FakeAuthenticator.h"
+#include "Platform/Dialogs/FakeFolderDialog.h"
 #include "Platform/Notifications/FakeNotificationCenter.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"

@@ -6,7 +6,7 @@
 
 #include "Cloud/CloudSim.h"
 #include "Cloud/FaultyBackend.h"
-#include "Platform/FakeKeyStore.h"
+#include "Platform/KeyStore/FakeKeyStore.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"

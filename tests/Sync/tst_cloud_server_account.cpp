@@ -6,8 +6,8 @@
 #include "Cloud/PostgresBackend.h"
 #include "CloudToolRun.h"
 #include "PgTestServer.h"
-#include "Platform/FakeKeyStore.h"
-#include "Platform/KeyStore.h"
+#include "Platform/KeyStore/FakeKeyStore.h"
+#include "Platform/KeyStore/KeyStore.h"
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
 

@@ -1,6 +1,6 @@
 #include "Cloud/CloudSim.h"
 #include "Core/Toaster.h"
-#include "Platform/FakeKeyStore.h"
+#include "Platform/KeyStore/FakeKeyStore.h"
 #include "QuickTestSetup.h"
 #include "Support/Clock.h"
 #include "Sync/Share/CloudShareSheet.h"

@@ -4,7 +4,7 @@
 #include "Cloud/CloudSim.h"
 #include "Cloud/Container.h"
 #include "Cloud/FaultyBackend.h"
-#include "Platform/FakeKeyStore.h"
+#include "Platform/KeyStore/FakeKeyStore.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
 #include "Sync/TeamService.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/FakeKeyStore.h"
+#include "Platform/KeyStore/FakeKeyStore.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
 #include "Vault/VaultSealing.h"

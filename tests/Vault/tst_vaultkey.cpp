@@ -1,4 +1,4 @@
-#include "Platform/FakeKeyStore.h"
+#include "Platform/KeyStore/FakeKeyStore.h"
 #include "Vault/VaultKeyCache.h"
 
 #include <QTest>

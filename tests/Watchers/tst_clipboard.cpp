@@ -1,10 +1,10 @@
 #include "../XClip.h"
 #include "../XvfbServer.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
-#include "Watchers/Clipboard.h"
 
 #include <QClipboard>
 #include <QEventLoop>

@@ -1,5 +1,5 @@
+#include "Vault/CopyFormat.h"
 #include "Vault/Secret.h"
-#include "Watchers/CopyFormat.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

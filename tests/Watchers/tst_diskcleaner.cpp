@@ -3,8 +3,8 @@
 // and a file manager that answer in code, and a disk monitor on a fake storage reader. Moves
 // go to the real freedesktop Trash of the test's throwaway home.
 
-#include "Agent/FakeFolderDialog.h"
 #include "Core/Toaster.h"
+#include "Platform/Dialogs/FakeFolderDialog.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"

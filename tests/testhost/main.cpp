@@ -24,11 +24,11 @@
 
 #include "Agent/AgentBridge.h"
 #include "Agent/MCPServer.h"
-#include "Agent/SaveDialog.h"
 #include "App/SingleInstance.h"
 #include "Core/Toaster.h"
 #include "FakeAuthenticator.h"
-#include "Platform/FileKeyStore.h"
+#include "Platform/Dialogs/SaveDialog.h"
+#include "Platform/KeyStore/FileKeyStore.h"
 #include "Platform/Process/ProcessHardening.h"
 #include "Platform/Process/ProcFsProcessTable.h"
 #include "Platform/Process/TerminationSignals.h"

@@ -6,16 +6,16 @@
 #include "Agent/AgentBridge.h"
 #include "Agent/AgentGlobal.h"
 #include "Agent/AgentProjects.h"
-#include "Agent/FolderDialog.h"
-#include "Agent/SaveDialog.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Composer/FakeComposer.h"
+#include "Platform/Dialogs/FolderDialog.h"
+#include "Platform/Dialogs/SaveDialog.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Process/ProcFsProcessTable.h"
 #include "Screens/Agent/AgentScreenServices.h"
 #include "Support/Clock.h"
 #include "Support/Paths.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/Clipboard.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "UiHost.h"
 
-#include "Platform/FileKeyStore.h"
+#include "Platform/KeyStore/FileKeyStore.h"
 #include "Vault/VaultFile.h"
 #include "Vault/VaultKeyCache.h"
 #include "Vault/VaultSealing.h"

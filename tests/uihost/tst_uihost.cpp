@@ -2,7 +2,7 @@
 #include "VaultOnDisk.h"
 #include "../XClip.h"
 
-#include "Platform/FileKeyStore.h"
+#include "Platform/KeyStore/FileKeyStore.h"
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
 #include "Vault/Exposure.h"

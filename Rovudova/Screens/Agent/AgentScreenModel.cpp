@@ -4,9 +4,10 @@
 #include "Agent/AgentGlobal.h"
 #include "Agent/AgentInstructions.h"
 #include "Agent/AgentProjects.h"
-#include "Agent/FolderDialog.h"
 #include "App/AppServices.h"
 #include "Core/Toaster.h"
+#include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Dialogs/FolderDialog.h"
 #include "Platform/FileManager/FileManager.h"
 #include "Screens/Agent/AgentAppListModel.h"
 #include "Screens/Agent/AgentScreenServices.h"
@@ -16,7 +17,6 @@
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/Clipboard.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,10 +3,10 @@
 #include "Agent/AgentBridge.h"
 #include "Agent/AgentGlobal.h"
 #include "Agent/AgentProjects.h"
-#include "Agent/FolderDialog.h"
-#include "Agent/QmlFolderDialog.h"
+#include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Dialogs/FolderDialog.h"
+#include "Platform/Dialogs/QmlFolderDialog.h"
 #include "Platform/FileManager/FileManager.h"
-#include "Watchers/Clipboard.h"
 
 #include <utility>
 

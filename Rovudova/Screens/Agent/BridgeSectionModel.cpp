@@ -6,13 +6,13 @@
 #include "Agent/MCPTarget.h"
 #include "App/AppServices.h"
 #include "Core/Toaster.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Screens/Agent/AgentScreenServices.h"
 #include "Support/Async.h"
 #include "Support/DateText.h"
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
-#include "Watchers/Clipboard.h"
 
 #include <QPointer>
 

@@ -3,6 +3,7 @@
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/FileManager/FileManager.h"
 #include "Support/Async.h"
 #include "Support/Clock.h"
@@ -11,7 +12,6 @@
 #include "Support/UserDefaults.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/BrowserBridge.h"
-#include "Watchers/Clipboard.h"
 
 #include <QFileInfo>
 #include <QLocale>

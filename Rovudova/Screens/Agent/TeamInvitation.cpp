@@ -1,8 +1,8 @@
 #include "Screens/Agent/TeamInvitation.h"
 
 #include "Core/Toaster.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Support/Localization.h"
-#include "Watchers/Clipboard.h"
 
 #ifndef ROVUDOVA_WEBSITE
 #define ROVUDOVA_WEBSITE ""

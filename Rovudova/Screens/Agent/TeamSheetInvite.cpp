@@ -2,6 +2,7 @@
 // invitation by contact and what is sent afterwards.
 #include "Screens/Agent/TeamSheetModel.h"
 
+#include "Platform/Clipboard/Clipboard.h"
 #include "Screens/Agent/CloudErrorMessage.h"
 #include "Screens/Agent/TeamInvitation.h"
 #include "Screens/Agent/TeamText.h"
@@ -10,7 +11,6 @@
 #include "Sync/Share/CloudShareSheet.h"
 #include "Sync/TeamService.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/Clipboard.h"
 
 #include <algorithm>
 #include <limits>

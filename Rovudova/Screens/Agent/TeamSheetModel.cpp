@@ -4,6 +4,7 @@
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/OneShotTimer.h"
 #include "Screens/Agent/CloudErrorMessage.h"
@@ -16,7 +17,6 @@
 #include "Sync/ParticipantText.h"
 #include "Sync/TeamService.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/Clipboard.h"
 
 #include <algorithm>
 

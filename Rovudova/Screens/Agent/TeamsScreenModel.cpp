@@ -5,6 +5,7 @@
 #include "Cloud/CloudTypes.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/OneShotTimer.h"
 #include "Screens/Agent/CloudErrorMessage.h"
@@ -13,7 +14,6 @@
 #include "Support/Localization.h"
 #include "Sync/TeamService.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/Clipboard.h"
 
 #include <QVariantMap>
 

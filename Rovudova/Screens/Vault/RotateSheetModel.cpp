@@ -2,11 +2,11 @@
 
 #include "App/AppServices.h"
 #include "Core/Toaster.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Sound/BundledSounds.h"
 #include "Support/Localization.h"
 #include "Vault/MaskedPreview.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/Clipboard.h"
 #include "Watchers/ClipboardWatcher.h"
 
 #include <QDesktopServices>

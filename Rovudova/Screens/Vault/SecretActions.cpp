@@ -2,11 +2,11 @@
 
 #include "App/AppServices.h"
 #include "Core/Toaster.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"
+#include "Vault/CopyFormat.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/Clipboard.h"
-#include "Watchers/CopyFormat.h"
 
 SecretActions::SecretActions(QObject *parent)
     : SecretActions(AppServices::current(), parent)

@@ -7,6 +7,7 @@
 #include "DesignSystem/BeChot.h"
 #include "DesignSystem/CYStyles.h"
 #include "Detection/ServiceProvider.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Support/Clock.h"
 #include "Support/DateText.h"
@@ -16,7 +17,6 @@
 #include "Vault/MaskedPreview.h"
 #include "Vault/SecretHealth.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/Clipboard.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

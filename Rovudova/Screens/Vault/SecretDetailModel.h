@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Vault/CopyFormat.h"
 #include "Vault/Secret.h"
-#include "Watchers/CopyFormat.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

@@ -2,12 +2,12 @@
 
 #include "Core/Toaster.h"
 #include "DesignSystem/DesignSystem.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Screens/Agent/CloudErrorMessage.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
 #include "Sync/TeamService.h"
-#include "Watchers/Clipboard.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

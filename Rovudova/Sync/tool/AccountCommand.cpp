@@ -9,9 +9,9 @@
 #include "Sync/tool/AccountCommand.h"
 
 #include "Cloud/Container.h"
-#include "Platform/FileKeyStore.h"
-#include "Platform/SecretServiceKeyStore.h"
-#include "Platform/VaultKeyStore.h"
+#include "Platform/KeyStore/FileKeyStore.h"
+#include "Platform/KeyStore/SecretServiceKeyStore.h"
+#include "Platform/KeyStore/VaultKeyStore.h"
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
 

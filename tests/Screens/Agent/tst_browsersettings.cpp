@@ -5,11 +5,11 @@
 
 #include "BrowserBridgeFixture.h"
 #include "Core/AppLanguage.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Screens/Agent/BrowserSettingsModel.h"
 #include "Screens/Agent/SettingsModel.h"
 #include "Support/Async.h"
-#include "Watchers/Clipboard.h"
 #include "WindowServices.h"
 
 #include "../../XClip.h"

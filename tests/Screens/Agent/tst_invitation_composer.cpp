@@ -1,10 +1,10 @@
 #include "Core/Toaster.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Composer/XdgComposer.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Agent/TeamInvitation.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
-#include "Watchers/Clipboard.h"
 
 #include "../../XClip.h"
 #include "../../XvfbServer.h"

@@ -1,11 +1,11 @@
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Composer/FakeComposer.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Agent/TeamInvitation.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
-#include "Watchers/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 // The cleanup sheet's model over a fake cleaner (content states, header, confirmation, the
 // item cards' rows), and over the real disk cleaner for a move that outlives its sheet.
 
-#include "Agent/FakeFolderDialog.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "DesignSystem/BeChot.h"
+#include "Platform/Dialogs/FakeFolderDialog.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"

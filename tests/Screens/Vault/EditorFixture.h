@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AppFixture.h"
+#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Vault/SecretEditorModel.h"
-#include "Watchers/Clipboard.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -2,9 +2,9 @@
 #include "DesignSystem/CYStyles.h"
 #include "DetailFixture.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
+#include "Vault/CopyFormat.h"
 #include "Vault/MaskedPreview.h"
 #include "Vault/SecretHealth.h"
-#include "Watchers/CopyFormat.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "Core/AppLanguage.h"
 #include "DetailFixture.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
+#include "Vault/CopyFormat.h"
 #include "Vault/MaskedPreview.h"
-#include "Watchers/CopyFormat.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

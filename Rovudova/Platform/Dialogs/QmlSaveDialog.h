@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Agent/DialogWindow.h"
-#include "Agent/SaveDialog.h"
+#include "Platform/Dialogs/DialogWindow.h"
+#include "Platform/Dialogs/SaveDialog.h"
 
 // Shows a QtQuick.Dialogs file dialog in a window of its own (SaveFileDialog.qml).
 class QmlSaveDialog final : public SaveDialog {

@@ -1,4 +1,4 @@
-#include "Watchers/CopyFormat.h"
+#include "Vault/CopyFormat.h"
 
 #include "Support/Localization.h"
 #include "Vault/Secret.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Agent/FolderDialog.h"
+#include "Platform/Dialogs/FolderDialog.h"
 
 #include <QList>
 

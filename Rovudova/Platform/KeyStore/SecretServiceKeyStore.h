@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/KeyStore.h"
+#include "Platform/KeyStore/KeyStore.h"
 
 // The key as an item of the desktop's Secret Service (GNOME Keyring, KWallet), through
 // libsecret: attributes service and account, stored in the default collection as raw bytes.

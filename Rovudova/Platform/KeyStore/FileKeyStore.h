@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/KeyStore.h"
+#include "Platform/KeyStore/KeyStore.h"
 
 // The key in a file of its own (mode 0600, in a 0700 folder): the weaker choice, for desktops
 // without a Secret Service. Each named item is a 0600 file "<name>.item" beside it.

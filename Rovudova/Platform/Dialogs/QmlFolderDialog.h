@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Agent/DialogWindow.h"
-#include "Agent/FolderDialog.h"
+#include "Platform/Dialogs/DialogWindow.h"
+#include "Platform/Dialogs/FolderDialog.h"
 
 // Shows a QtQuick.Dialogs folder dialog in a window of its own (ChooseFolderDialog.qml).
 class QmlFolderDialog final : public FolderDialog {

@@ -1,4 +1,4 @@
-#include "Platform/FileKeyStore.h"
+#include "Platform/KeyStore/FileKeyStore.h"
 
 #include "Support/AtomicFile.h"
 #include "Support/Paths.h"

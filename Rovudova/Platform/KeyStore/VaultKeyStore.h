@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/KeyStore.h"
+#include "Platform/KeyStore/KeyStore.h"
 
 class UserDefaults;
 

@@ -1,4 +1,4 @@
-#include "Platform/SecretServiceKeyStore.h"
+#include "Platform/KeyStore/SecretServiceKeyStore.h"
 
 #include "Support/AppIdentity.h"
 

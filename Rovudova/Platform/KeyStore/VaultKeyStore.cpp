@@ -1,7 +1,7 @@
-#include "Platform/VaultKeyStore.h"
+#include "Platform/KeyStore/VaultKeyStore.h"
 
-#include "Platform/FileKeyStore.h"
-#include "Platform/SecretServiceKeyStore.h"
+#include "Platform/KeyStore/FileKeyStore.h"
+#include "Platform/KeyStore/SecretServiceKeyStore.h"
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "Agent/DialogWindow.h"
+#include "Platform/Dialogs/DialogWindow.h"
 
 #include "Support/Async.h"
 #include "Support/Logging.h"

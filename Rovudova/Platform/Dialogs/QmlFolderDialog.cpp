@@ -1,4 +1,4 @@
-#include "Agent/QmlFolderDialog.h"
+#include "Platform/Dialogs/QmlFolderDialog.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -53,7 +53,7 @@ QString parentOf(const QString &folder)
 
 } // namespace
 
-QmlFolderDialog::QmlFolderDialog() : m_window(QUrl(QStringLiteral("qrc:/rovudova/agent/ChooseFolderDialog.qml"))) {}
+QmlFolderDialog::QmlFolderDialog() : m_window(QUrl(QStringLiteral("qrc:/rovudova/dialogs/ChooseFolderDialog.qml"))) {}
 
 QQuickWindow *QmlFolderDialog::createWindow(const FolderDialogRequest &request, DialogAnswer &answer)
 {

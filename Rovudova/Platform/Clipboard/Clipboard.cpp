@@ -1,4 +1,4 @@
-#include "Watchers/Clipboard.h"
+#include "Platform/Clipboard/Clipboard.h"
 
 #include "Platform/Timer/BootClockTimer.h"
 #include "Support/Clock.h"

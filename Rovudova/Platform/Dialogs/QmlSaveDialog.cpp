@@ -1,9 +1,9 @@
-#include "Agent/QmlSaveDialog.h"
+#include "Platform/Dialogs/QmlSaveDialog.h"
 
 #include <QDir>
 #include <QQuickWindow>
 
-QmlSaveDialog::QmlSaveDialog() : m_window(QUrl(QStringLiteral("qrc:/rovudova/agent/SaveFileDialog.qml"))) {}
+QmlSaveDialog::QmlSaveDialog() : m_window(QUrl(QStringLiteral("qrc:/rovudova/dialogs/SaveFileDialog.qml"))) {}
 
 QQuickWindow *QmlSaveDialog::createWindow(const SaveDialogRequest &request, DialogAnswer &answer)
 {
