@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Vault/Fingerprint.h"
-#include "Vault/VaultFile.h"
-#include "Vault/VaultKey.h"
+#include "Model/Fingerprint.h"
+#include "Model/VaultFile.h"
+#include "Model/VaultKey.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>

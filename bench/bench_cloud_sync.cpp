@@ -1,12 +1,12 @@
 #include "BenchEventLoop.h"
 #include "Cloud/CloudSim.h"
+#include "Model/VaultSealing.h"
 #include "Platform/KeyStore/FakeKeyStore.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
 #include "Sync/CloudSync.h"
-#include "Vault/VaultSealing.h"
 #include "Vault/VaultStore.h"
 #include "VaultBenchDocument.h"
 

@@ -8,6 +8,7 @@
 
 #include "FakeAuthenticator.h"
 #include "LeakScanHome.h"
+#include "Model/VaultSealing.h"
 #include "Platform/Dialogs/FakeFolderDialog.h"
 #include "Platform/KeyStore/FakeKeyStore.h"
 #include "Platform/Notifications/FakeNotificationCenter.h"
@@ -18,7 +19,6 @@
 #include "Support/FolderBookmark.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
-#include "Vault/VaultSealing.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/SuggestionPanel.h"
 

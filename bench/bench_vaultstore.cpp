@@ -1,10 +1,10 @@
 #include "VaultBenchDocument.h"
 
 #include "BenchEventLoop.h"
+#include "Model/VaultSealing.h"
 #include "Platform/KeyStore/FakeKeyStore.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
-#include "Vault/VaultSealing.h"
 #include "Vault/VaultStore.h"
 
 #include <QCoreApplication>

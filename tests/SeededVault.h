@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Model/Secret.h"
+#include "Model/VaultFile.h"
+#include "Model/VaultKey.h"
+#include "Model/VaultSealing.h"
 #include "Support/UserDefaults.h"
-#include "Vault/Secret.h"
-#include "Vault/VaultFile.h"
-#include "Vault/VaultKey.h"
-#include "Vault/VaultSealing.h"
 
 #include <QDir>
 #include <QFile>

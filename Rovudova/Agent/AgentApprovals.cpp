@@ -4,12 +4,12 @@
 
 #include "Agent/ApprovalDetails.h"
 #include "Agent/CyProtocol.h"
+#include "Model/SecretHealth.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
-#include "Vault/SecretHealth.h"
 #include "Vault/VaultStore.h"
 
 #include <QSet>

@@ -2,8 +2,8 @@
 
 #include "Agent/AgentAccess.h"
 #include "Agent/AgentCaller.h"
+#include "Model/Secret.h"
 #include "Platform/Auth/Authenticator.h"
-#include "Vault/Secret.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "Agent/AgentCaller.h"
 #include "Agent/HttpClient.h"
 #include "Agent/MCPSession.h"
-#include "Vault/Secret.h"
+#include "Model/Secret.h"
 
 #include <QHash>
 #include <QList>

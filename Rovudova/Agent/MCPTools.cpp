@@ -5,9 +5,9 @@
 #include "Agent/AgentBridge.h"
 #include "Agent/MCP.h"
 #include "Detection/ServiceProvider.h"
+#include "Model/SecretHealth.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
-#include "Vault/SecretHealth.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/SuggestionPanel.h"
 

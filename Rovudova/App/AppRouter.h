@@ -45,9 +45,9 @@
 // its router the shared one before first use.
 
 #include "App/CYTab.h"
+#include "Model/Team.h"
 #include "Support/Result.h"
 #include "Vault/SecretSuggestion.h"
-#include "Vault/Team.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Model/Team.h"
 #include "Support/Result.h"
-#include "Vault/Team.h"
 
 #include <QCoroTask>
 #include <QUrl>

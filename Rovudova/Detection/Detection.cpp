@@ -1,9 +1,9 @@
 #include "Detection/Detection.h"
 
+#include "Model/ValueHash.h"
 #include "Support/IcuRegex.h"
 #include "Support/Localization.h"
 #include "Support/Text.h"
-#include "Vault/ValueHash.h"
 
 #include <algorithm>
 

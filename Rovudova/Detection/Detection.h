@@ -2,8 +2,8 @@
 
 #include "Detection/KeyHeuristics.h"
 #include "Detection/ServiceProvider.h"
-#include "Vault/SecretField.h"
-#include "Vault/SecretKind.h"
+#include "Model/SecretField.h"
+#include "Model/SecretKind.h"
 
 #include <QList>
 #include <QString>

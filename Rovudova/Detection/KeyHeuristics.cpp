@@ -1,6 +1,6 @@
 #include "Detection/KeyHeuristics.h"
 
-#include "Vault/Secret.h"
+#include "Model/Secret.h"
 
 #include <QHash>
 #include <QSet>

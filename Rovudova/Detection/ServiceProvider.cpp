@@ -1,9 +1,9 @@
 #include "Detection/ServiceProvider.h"
 
 #include "Detection/KeyHeuristics.h"
+#include "Model/ValueHash.h"
 #include "Support/IcuRegex.h"
 #include "Support/Text.h"
-#include "Vault/ValueHash.h"
 
 namespace {
 

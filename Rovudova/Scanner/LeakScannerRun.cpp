@@ -5,6 +5,9 @@
 #include "Scanner/LeakScanner.h"
 
 #include "Detection/Detection.h"
+#include "Model/Fingerprint.h"
+#include "Model/MaskedPreview.h"
+#include "Model/SecretKind.h"
 #include "Platform/Timer/OneShotTimer.h"
 #include "Scanner/ScanNotifications.h"
 #include "Support/Clock.h"
@@ -12,9 +15,6 @@
 #include "Support/Text.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
-#include "Vault/Fingerprint.h"
-#include "Vault/MaskedPreview.h"
-#include "Vault/SecretKind.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/SuggestionPanel.h"
 

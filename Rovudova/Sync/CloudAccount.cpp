@@ -3,6 +3,7 @@
 #include "Cloud/CloudCrypto.h"
 #include "Cloud/Container.h"
 #include "Cloud/PostgresBackend.h"
+#include "Model/VaultKey.h"
 #include "Platform/KeyStore/KeyStore.h"
 #include "Platform/KeyStore/VaultKeyStore.h"
 #include "Support/Localization.h"
@@ -10,7 +11,6 @@
 #include "Support/UserDefaults.h"
 #include "Sync/RecoveryCode.h"
 #include "Vault/AppLock.h"
-#include "Vault/VaultKey.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>

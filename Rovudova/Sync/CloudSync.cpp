@@ -2,6 +2,11 @@
 
 #include "Cloud/Container.h"
 #include "Core/AppLanguage.h"
+#include "Model/Secret.h"
+#include "Model/Team.h"
+#include "Model/VaultJson.h"
+#include "Model/VaultKey.h"
+#include "Model/VaultSealing.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Support/Async.h"
 #include "Support/AtomicFile.h"
@@ -14,11 +19,6 @@
 #include "Sync/ParticipantText.h"
 #include "Sync/TeamUpkeep.h"
 #include "Vault/AppLock.h"
-#include "Vault/Secret.h"
-#include "Vault/Team.h"
-#include "Vault/VaultJson.h"
-#include "Vault/VaultKey.h"
-#include "Vault/VaultSealing.h"
 #include "Vault/VaultStore.h"
 
 #include <QCoreApplication>

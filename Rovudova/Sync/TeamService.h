@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Cloud/CloudTypes.h"
+#include "Model/Team.h"
 #include "Support/LocalizedError.h"
 #include "Sync/TeamUpkeep.h"
-#include "Vault/Team.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Cloud/CloudTypes.h"
-#include "Vault/Team.h"
+#include "Model/Team.h"
 
 #include <QCoroTask>
 #include <QString>

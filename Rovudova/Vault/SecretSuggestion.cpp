@@ -1,7 +1,7 @@
 #include "Vault/SecretSuggestion.h"
 
+#include "Model/Fingerprint.h"
 #include "Support/Text.h"
-#include "Vault/Fingerprint.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Model/VaultKey.h"
 #include "Support/Result.h"
-#include "Vault/VaultKey.h"
 
 #include <QMutex>
 

@@ -1,5 +1,9 @@
 #include "Vault/VaultStore.h"
 
+#include "Model/Fingerprint.h"
+#include "Model/Orderings.h"
+#include "Model/SecretHealth.h"
+#include "Model/VaultSealing.h"
 #include "Platform/KeyStore/VaultKeyStore.h"
 #include "Support/Async.h"
 #include "Support/Clock.h"
@@ -8,10 +12,6 @@
 #include "Support/Paths.h"
 #include "Support/Text.h"
 #include "Support/UserDefaults.h"
-#include "Vault/Fingerprint.h"
-#include "Vault/Orderings.h"
-#include "Vault/SecretHealth.h"
-#include "Vault/VaultSealing.h"
 
 #include <QCoroFuture>
 #include <QDir>

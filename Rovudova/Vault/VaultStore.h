@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Model/Secret.h"
+#include "Model/Team.h"
+#include "Model/VaultFile.h"
+#include "Model/VaultFileEncoder.h"
 #include "Support/AtomicFile.h"
-#include "Vault/Secret.h"
 #include "Vault/SecretSuggestion.h"
-#include "Vault/Team.h"
-#include "Vault/VaultFile.h"
-#include "Vault/VaultFileEncoder.h"
 #include "Vault/VaultKeyCache.h"
 
 #include <QCoroTask>

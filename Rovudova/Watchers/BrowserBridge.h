@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vault/LoginSite.h"
-#include "Vault/Secret.h"
+#include "Model/LoginSite.h"
+#include "Model/Secret.h"
 #include "Watchers/BrowserBridgePairing.h"
 #include "Watchers/BrowserHttp.h"
 #include "Watchers/BrowserPairing.h"

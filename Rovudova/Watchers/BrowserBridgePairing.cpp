@@ -1,7 +1,7 @@
 #include "Watchers/BrowserBridgePairing.h"
 
+#include "Model/Fingerprint.h"
 #include "Support/ReferenceDate.h"
-#include "Vault/Fingerprint.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

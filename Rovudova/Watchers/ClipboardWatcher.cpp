@@ -1,5 +1,6 @@
 #include "Watchers/ClipboardWatcher.h"
 
+#include "Model/Fingerprint.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Support/Async.h"
 #include "Support/Logging.h"
@@ -7,7 +8,6 @@
 #include "Support/UserDefaults.h"
 #include "Sync/TeamService.h"
 #include "Vault/AppLock.h"
-#include "Vault/Fingerprint.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/SuggestionPanel.h"
 

@@ -1,6 +1,7 @@
 #include "Watchers/DiskCleaner.h"
 
 #include "Core/Toaster.h"
+#include "Model/Secret.h"
 #include "Platform/Dialogs/FolderDialog.h"
 #include "Platform/Dialogs/QmlFolderDialog.h"
 #include "Platform/FileManager/FileManager.h"
@@ -13,7 +14,6 @@
 #include "Support/Observed.h"
 #include "Support/Paths.h"
 #include "Support/UserDefaults.h"
-#include "Vault/Secret.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/DiskMonitor.h"
 #include "Watchers/SuggestionCards.h"

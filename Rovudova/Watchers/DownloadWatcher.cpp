@@ -1,10 +1,10 @@
 #include "Watchers/DownloadWatcher.h"
 
+#include "Model/Fingerprint.h"
 #include "Support/Async.h"
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
-#include "Vault/Fingerprint.h"
 #include "Vault/VaultStore.h"
 
 #include <QCoreApplication>

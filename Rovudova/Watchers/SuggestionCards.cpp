@@ -1,10 +1,10 @@
 #include "Watchers/SuggestionCards.h"
 
 #include "Core/AppLanguage.h"
+#include "Model/MaskedPreview.h"
+#include "Model/SecretKind.h"
 #include "Support/Localization.h"
 #include "Support/Overloaded.h"
-#include "Vault/MaskedPreview.h"
-#include "Vault/SecretKind.h"
 
 #include <QLocale>
 

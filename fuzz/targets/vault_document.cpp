@@ -3,10 +3,10 @@
 // document, and a document it accepts is written back as one that decodes to itself.
 
 #include "FuzzSupport.h"
-#include "Vault/VaultFile.h"
-#include "Vault/VaultFileEncoder.h"
-#include "Vault/VaultJson.h"
-#include "Vault/VaultSealing.h"
+#include "Model/VaultFile.h"
+#include "Model/VaultFileEncoder.h"
+#include "Model/VaultJson.h"
+#include "Model/VaultSealing.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // answers with an error and never reads past what it was given.
 
 #include "FuzzSupport.h"
-#include "Vault/VaultSealing.h"
+#include "Model/VaultSealing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -7,10 +7,10 @@
 #include "App/AppNotifications.h"
 #include "App/Startup.h"
 #include "AppFixture.h"
+#include "Model/Fingerprint.h"
 #include "Platform/Notifications/DBusNotificationCenter.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
-#include "Vault/Fingerprint.h"
 #include "Watchers/NotificationHandler.h"
 #include "Watchers/SuggestionPanel.h"
 

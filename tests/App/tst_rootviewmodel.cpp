@@ -6,7 +6,7 @@
 #include "App/QuickGuide.h"
 #include "App/RootViewModel.h"
 #include "Core/AppLanguage.h"
-#include "Vault/Fingerprint.h"
+#include "Model/Fingerprint.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -6,11 +6,11 @@
 #include "../Platform/TestSessionBus.h"
 #include "AppFixture.h"
 #include "Core/AppLanguage.h"
+#include "Model/Fingerprint.h"
 #include "Platform/Notifications/DBusNotificationCenter.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Scanner/ScanNotifications.h"
-#include "Vault/Fingerprint.h"
 #include "Watchers/NotificationHandler.h"
 #include "Watchers/SuggestionPanel.h"
 

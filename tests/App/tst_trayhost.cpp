@@ -8,7 +8,7 @@
 #include "../SeededVault.h"
 #include "../XvfbServer.h"
 
-#include "Vault/Exposure.h"
+#include "Model/Exposure.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 // needles and the secrets hash, the cursors and the history, the live fields of a manual run,
 // skip and stop, what the merge counts, and the cursor file kept between sources.
 
+#include "Model/Fingerprint.h"
+#include "Model/MaskedPreview.h"
 #include "ScannerFixture.h"
 #include "Support/Async.h"
-#include "Vault/Fingerprint.h"
-#include "Vault/MaskedPreview.h"
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

@@ -6,6 +6,7 @@
 
 #include "Cloud/CloudSim.h"
 #include "Cloud/FaultyBackend.h"
+#include "Model/VaultKey.h"
 #include "Platform/KeyStore/FakeKeyStore.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Support/Clock.h"
@@ -13,7 +14,6 @@
 #include "Sync/CloudAccount.h"
 #include "Sync/CloudSync.h"
 #include "Sync/FakeTeamUpkeep.h"
-#include "Vault/VaultKey.h"
 #include "Vault/VaultStore.h"
 
 #include <QDir>

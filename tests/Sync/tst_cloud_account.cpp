@@ -6,12 +6,12 @@
 #include "Cloud/SqliteBackend.h"
 #include "CloudToolRun.h"
 #include "FakeAuthenticator.h"
+#include "Model/VaultKey.h"
 #include "Platform/KeyStore/FakeKeyStore.h"
 #include "Platform/KeyStore/FileKeyStore.h"
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
 #include "Sync/RecoveryCode.h"
-#include "Vault/VaultKey.h"
 
 #include <QDir>
 #include <QLoggingCategory>

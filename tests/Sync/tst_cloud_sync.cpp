@@ -4,8 +4,8 @@
 
 #include "SyncComputer.h"
 
-#include "Vault/VaultJson.h"
-#include "Vault/VaultSealing.h"
+#include "Model/VaultJson.h"
+#include "Model/VaultSealing.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "Cloud/CloudSim.h"
 #include "Core/Toaster.h"
+#include "Model/VaultKey.h"
 #include "Platform/KeyStore/FakeKeyStore.h"
 #include "QuickTestSetup.h"
 #include "Support/Clock.h"
 #include "Sync/Share/CloudShareSheet.h"
 #include "Sync/TeamService.h"
-#include "Vault/VaultKey.h"
 #include "Vault/VaultStore.h"
 
 #include <QDir>

@@ -4,11 +4,11 @@
 #include "Cloud/CloudSim.h"
 #include "Cloud/Container.h"
 #include "Cloud/FaultyBackend.h"
+#include "Model/VaultKey.h"
 #include "Platform/KeyStore/FakeKeyStore.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
 #include "Sync/TeamService.h"
-#include "Vault/VaultKey.h"
 #include "Vault/VaultStore.h"
 
 #include <QRegularExpression>

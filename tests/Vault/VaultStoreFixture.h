@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Model/VaultSealing.h"
 #include "Platform/KeyStore/FakeKeyStore.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
-#include "Vault/VaultSealing.h"
 #include "Vault/VaultStore.h"
 
 #include <QCoroTask>

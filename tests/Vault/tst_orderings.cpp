@@ -1,5 +1,5 @@
+#include "Model/Orderings.h"
 #include "Support/Clock.h"
-#include "Vault/Orderings.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
+#include "Model/Fingerprint.h"
+#include "Model/MaskedPreview.h"
+#include "Model/Secret.h"
+#include "Model/SecretHealth.h"
 #include "Support/Clock.h"
-#include "Vault/Fingerprint.h"
-#include "Vault/MaskedPreview.h"
-#include "Vault/Secret.h"
-#include "Vault/SecretHealth.h"
 
 #include <QTest>
 

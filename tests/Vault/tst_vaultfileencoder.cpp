@@ -1,5 +1,5 @@
-#include "Vault/VaultFileEncoder.h"
-#include "Vault/VaultSealing.h"
+#include "Model/VaultFileEncoder.h"
+#include "Model/VaultSealing.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "Vault/Secret.h"
-#include "Vault/SecretKind.h"
-#include "Vault/Team.h"
-#include "Vault/VaultFile.h"
+#include "Model/Secret.h"
+#include "Model/SecretKind.h"
+#include "Model/Team.h"
+#include "Model/VaultFile.h"
 
 #include <QJsonDocument>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "Vault/VaultSealing.h"
+#include "Model/VaultSealing.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "VaultStoreFixture.h"
 
-#include "Vault/Fingerprint.h"
+#include "Model/Fingerprint.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "Vault/CopyFormat.h"
-#include "Vault/Secret.h"
+#include "Model/CopyFormat.h"
+#include "Model/Secret.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,13 +4,13 @@
 // go to the real freedesktop Trash of the test's throwaway home.
 
 #include "Core/Toaster.h"
+#include "Model/Fingerprint.h"
 #include "Platform/Dialogs/FakeFolderDialog.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Support/Clock.h"
 #include "Support/FolderBookmark.h"
-#include "Vault/Fingerprint.h"
 #include "VaultStoreFixture.h"
 #include "Watchers/DiskCleaner.h"
 #include "Watchers/DiskMonitor.h"

@@ -1,8 +1,8 @@
 #include "FakeAuthenticator.h"
 #include "FakeKeys.h"
+#include "Model/Fingerprint.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
-#include "Vault/Fingerprint.h"
 #include "VaultStoreFixture.h"
 #include "Watchers/DownloadWatcher.h"
 

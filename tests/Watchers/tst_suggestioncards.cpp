@@ -3,8 +3,8 @@
 // formatted.
 
 #include "Core/AppLanguage.h"
-#include "Vault/MaskedPreview.h"
-#include "Vault/SecretKind.h"
+#include "Model/MaskedPreview.h"
+#include "Model/SecretKind.h"
 #include "Watchers/SuggestionCards.h"
 
 #include <QTest>

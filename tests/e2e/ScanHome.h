@@ -4,7 +4,7 @@
 // history holds the value of the one key of `vault()`, a Claude Code transcript a GitHub
 // token no vault holds. Made-up values of the right shapes (fake keys).
 
-#include "Vault/Secret.h"
+#include "Model/Secret.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "../XClip.h"
 #include "../uihost/UiHost.h"
 
-#include "Vault/Fingerprint.h"
+#include "Model/Fingerprint.h"
 
 #include <QJsonArray>
 #include <QTest>

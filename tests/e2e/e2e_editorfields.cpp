@@ -7,7 +7,7 @@
 #include "../XClip.h"
 #include "../uihost/VaultOnDisk.h"
 
-#include "Vault/Fingerprint.h"
+#include "Model/Fingerprint.h"
 
 #include <QDir>
 #include <QFile>

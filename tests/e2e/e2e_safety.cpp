@@ -5,8 +5,8 @@
 
 #include "../uihost/UiHost.h"
 
-#include "Vault/Exposure.h"
-#include "Vault/Secret.h"
+#include "Model/Exposure.h"
+#include "Model/Secret.h"
 
 #include <QDir>
 #include <QImage>

@@ -7,8 +7,8 @@
 
 #include "../uihost/UiHost.h"
 
+#include "Model/Fingerprint.h"
 #include "ScanHome.h"
-#include "Vault/Fingerprint.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

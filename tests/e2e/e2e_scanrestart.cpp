@@ -6,8 +6,8 @@
 
 #include "../uihost/UiHost.h"
 
+#include "Model/Fingerprint.h"
 #include "ScanHome.h"
-#include "Vault/Fingerprint.h"
 
 #include <QDir>
 #include <QImage>

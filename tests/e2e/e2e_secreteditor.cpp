@@ -6,7 +6,7 @@
 
 #include "../uihost/VaultOnDisk.h"
 
-#include "Vault/Fingerprint.h"
+#include "Model/Fingerprint.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -4,7 +4,7 @@
 
 #include "../uihost/UiHost.h"
 
-#include "Vault/Secret.h"
+#include "Model/Secret.h"
 
 #include <QJsonArray>
 #include <QTest>

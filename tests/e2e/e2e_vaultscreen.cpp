@@ -5,8 +5,8 @@
 
 #include "../uihost/UiHost.h"
 
-#include "Vault/Secret.h"
-#include "Vault/Team.h"
+#include "Model/Secret.h"
+#include "Model/Team.h"
 
 #include <QDir>
 #include <QJsonArray>

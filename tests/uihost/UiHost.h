@@ -2,8 +2,8 @@
 
 #include "../XvfbServer.h"
 
+#include "Model/VaultFile.h"
 #include "Support/UserDefaults.h"
-#include "Vault/VaultFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,14 +8,14 @@
 #include "App/TeamServiceJoiner.h"
 #include "Cloud/CloudTypes.h"
 #include "Core/Toaster.h"
+#include "Model/Fingerprint.h"
+#include "Model/Secret.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"
 #include "Sync/CloudAccount.h"
 #include "Sync/CloudSync.h"
 #include "Sync/ParticipantText.h"
 #include "Sync/TeamService.h"
-#include "Vault/Fingerprint.h"
-#include "Vault/Secret.h"
 #include "Vault/VaultStore.h"
 
 #include <QJsonArray>

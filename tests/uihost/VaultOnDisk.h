@@ -2,10 +2,10 @@
 
 #include "UiHost.h"
 
+#include "Model/VaultFile.h"
+#include "Model/VaultSealing.h"
 #include "Platform/KeyStore/FileKeyStore.h"
-#include "Vault/VaultFile.h"
 #include "Vault/VaultKeyCache.h"
-#include "Vault/VaultSealing.h"
 
 #include <QFile>
 

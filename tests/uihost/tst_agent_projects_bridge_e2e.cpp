@@ -4,8 +4,8 @@
 
 #include "UiHost.h"
 
-#include "Vault/Secret.h"
-#include "Vault/VaultFile.h"
+#include "Model/Secret.h"
+#include "Model/VaultFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,10 +9,10 @@
 #include "CloudTool.h"
 #include "UiHost.h"
 
+#include "Model/Fingerprint.h"
+#include "Model/Secret.h"
+#include "Model/VaultFile.h"
 #include "PgTestServer.h"
-#include "Vault/Fingerprint.h"
-#include "Vault/Secret.h"
-#include "Vault/VaultFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "UiHost.h"
 
+#include "Model/Fingerprint.h"
 #include "Support/UserDefaults.h"
-#include "Vault/Fingerprint.h"
 
 #include <QJsonObject>
 #include <QScopeGuard>

@@ -5,9 +5,9 @@
 
 #include "UiHost.h"
 
+#include "Model/Secret.h"
+#include "Model/VaultFile.h"
 #include "Support/UserDefaults.h"
-#include "Vault/Secret.h"
-#include "Vault/VaultFile.h"
 
 #include <QDir>
 #include <QFile>

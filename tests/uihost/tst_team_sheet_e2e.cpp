@@ -12,7 +12,7 @@
 
 #include "../XClip.h"
 #include "CloudTool.h"
-#include "Vault/Fingerprint.h"
+#include "Model/Fingerprint.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

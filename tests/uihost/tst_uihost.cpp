@@ -2,15 +2,15 @@
 #include "VaultOnDisk.h"
 #include "../XClip.h"
 
+#include "Model/Exposure.h"
+#include "Model/Fingerprint.h"
+#include "Model/Secret.h"
+#include "Model/VaultFile.h"
+#include "Model/VaultSealing.h"
 #include "Platform/KeyStore/FileKeyStore.h"
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
-#include "Vault/Exposure.h"
-#include "Vault/Fingerprint.h"
-#include "Vault/Secret.h"
-#include "Vault/VaultFile.h"
 #include "Vault/VaultKeyCache.h"
-#include "Vault/VaultSealing.h"
 
 #include <QImage>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vault/Team.h"
+#include "Model/Team.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vault/Secret.h"
+#include "Model/Secret.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Cloud/CloudTypes.h"
+#include "Model/Team.h"
 #include "Platform/Composer/Composer.h"
 #include "Screens/Agent/RotateChecklistModel.h"
-#include "Vault/Team.h"
 
 #include <QCoroTask>
 #include <QDateTime>

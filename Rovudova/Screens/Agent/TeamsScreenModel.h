@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Model/Team.h"
 #include "Screens/Agent/CreateTeamModel.h"
-#include "Vault/Team.h"
 
 #include <QCoroTask>
 #include <QObject>

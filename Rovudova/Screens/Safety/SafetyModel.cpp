@@ -5,10 +5,10 @@
 #include "Core/AppLanguage.h"
 #include "DesignSystem/BeChot.h"
 #include "DesignSystem/CYStyles.h"
+#include "Model/SecretHealth.h"
 #include "Screens/Safety/SecurityTipModel.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
-#include "Vault/SecretHealth.h"
 #include "Vault/VaultStore.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Model/Exposure.h"
+#include "Model/Secret.h"
 #include "Scanner/ScanSource.h"
-#include "Vault/Exposure.h"
-#include "Vault/Secret.h"
 #include "Vault/SecretSuggestion.h"
 
 #include <QList>

@@ -3,9 +3,9 @@
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
+#include "Model/MaskedPreview.h"
 #include "Screens/Safety/ScanFindings.h"
 #include "Support/Localization.h"
-#include "Vault/MaskedPreview.h"
 #include "Vault/VaultStore.h"
 
 UnsavedKeysModel::UnsavedKeysModel(QObject *parent)

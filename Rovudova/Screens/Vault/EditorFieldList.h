@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vault/SecretField.h"
+#include "Model/SecretField.h"
 
 #include <QAbstractListModel>
 #include <QList>

@@ -2,10 +2,10 @@
 
 #include "App/AppServices.h"
 #include "Core/Toaster.h"
+#include "Model/MaskedPreview.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Sound/BundledSounds.h"
 #include "Support/Localization.h"
-#include "Vault/MaskedPreview.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/ClipboardWatcher.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Detection/Detection.h"
-#include "Vault/Secret.h"
+#include "Model/Secret.h"
 
 #include <QObject>
 #include <QString>

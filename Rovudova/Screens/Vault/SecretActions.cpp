@@ -2,10 +2,10 @@
 
 #include "App/AppServices.h"
 #include "Core/Toaster.h"
+#include "Model/CopyFormat.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"
-#include "Vault/CopyFormat.h"
 #include "Vault/VaultStore.h"
 
 SecretActions::SecretActions(QObject *parent)

@@ -7,6 +7,8 @@
 #include "DesignSystem/BeChot.h"
 #include "DesignSystem/CYStyles.h"
 #include "Detection/ServiceProvider.h"
+#include "Model/MaskedPreview.h"
+#include "Model/SecretHealth.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Support/Clock.h"
@@ -14,8 +16,6 @@
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
-#include "Vault/MaskedPreview.h"
-#include "Vault/SecretHealth.h"
 #include "Vault/VaultStore.h"
 
 #include <QCryptographicHash>

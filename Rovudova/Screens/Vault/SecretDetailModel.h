@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vault/CopyFormat.h"
-#include "Vault/Secret.h"
+#include "Model/CopyFormat.h"
+#include "Model/Secret.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>

@@ -7,12 +7,12 @@
 #include "DesignSystem/BeChot.h"
 #include "Detection/CredentialFile.h"
 #include "Detection/ServiceProvider.h"
+#include "Model/SecretKind.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"
-#include "Vault/SecretKind.h"
 #include "Vault/VaultStore.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Detection/Detection.h"
+#include "Model/Secret.h"
 #include "Screens/Vault/EditorFieldList.h"
-#include "Vault/Secret.h"
 #include "Vault/SecretSuggestion.h"
 
 #include <QHash>

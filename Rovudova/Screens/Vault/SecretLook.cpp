@@ -2,11 +2,11 @@
 
 #include "DesignSystem/CYStyles.h"
 #include "Detection/ServiceProvider.h"
+#include "Model/MaskedPreview.h"
+#include "Model/Secret.h"
+#include "Model/SecretHealth.h"
 #include "Support/Clock.h"
 #include "Support/Text.h"
-#include "Vault/MaskedPreview.h"
-#include "Vault/Secret.h"
-#include "Vault/SecretHealth.h"
 #include "Vault/VaultStore.h"
 
 namespace SecretLook {

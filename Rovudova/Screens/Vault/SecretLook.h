@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vault/SecretKind.h"
+#include "Model/SecretKind.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "Screens/Vault/VaultFilter.h"
 
+#include "Model/Secret.h"
+#include "Model/SecretHealth.h"
 #include "Support/Localization.h"
-#include "Vault/Secret.h"
-#include "Vault/SecretHealth.h"
 
 namespace VaultFilters {
 

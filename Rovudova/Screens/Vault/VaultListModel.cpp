@@ -4,10 +4,10 @@
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
 #include "Detection/ServiceProvider.h"
+#include "Model/MaskedPreview.h"
 #include "Screens/Vault/SecretLook.h"
 #include "Support/Localization.h"
 #include "Support/Text.h"
-#include "Vault/MaskedPreview.h"
 #include "Vault/SecretSuggestion.h"
 #include "Vault/VaultStore.h"
 

@@ -3,8 +3,8 @@
 #include "DesignSystem/BeChot.h"
 #include "EditorFixture.h"
 #include "FakeKeys.h"
-#include "Vault/Fingerprint.h"
-#include "Vault/SecretKind.h"
+#include "Model/Fingerprint.h"
+#include "Model/SecretKind.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 #include "FakeKeys.h"
+#include "Model/MaskedPreview.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Screens/Vault/RotateSheetModel.h"
-#include "Vault/MaskedPreview.h"
 
 #include <QSignalSpy>
 #include <QTest>

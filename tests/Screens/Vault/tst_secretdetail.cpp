@@ -1,10 +1,10 @@
 #include "DesignSystem/BeChot.h"
 #include "DesignSystem/CYStyles.h"
 #include "DetailFixture.h"
+#include "Model/CopyFormat.h"
+#include "Model/MaskedPreview.h"
+#include "Model/SecretHealth.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
-#include "Vault/CopyFormat.h"
-#include "Vault/MaskedPreview.h"
-#include "Vault/SecretHealth.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "Core/AppLanguage.h"
 #include "DetailFixture.h"
+#include "Model/CopyFormat.h"
+#include "Model/MaskedPreview.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
-#include "Vault/CopyFormat.h"
-#include "Vault/MaskedPreview.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -2,10 +2,10 @@
 #include "../../XvfbServer.h"
 #include "AppFixture.h"
 #include "DesignSystem/CYStyles.h"
+#include "Model/SecretHealth.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Vault/SecretActions.h"
 #include "Screens/Vault/SecretLook.h"
-#include "Vault/SecretHealth.h"
 
 #include <QClipboard>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
-#include "Vault/Exposure.h"
+#include "Model/Exposure.h"
 
-#include "Vault/ValueHash.h"
-#include "Vault/VaultJson.h"
+#include "Model/ValueHash.h"
+#include "Model/VaultJson.h"
 
 QJsonObject Exposure::toJson() const
 {

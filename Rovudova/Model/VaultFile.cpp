@@ -1,6 +1,6 @@
-#include "Vault/VaultFile.h"
+#include "Model/VaultFile.h"
 
-#include "Vault/VaultJson.h"
+#include "Model/VaultJson.h"
 
 namespace {
 

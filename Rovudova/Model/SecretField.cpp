@@ -1,7 +1,7 @@
-#include "Vault/SecretField.h"
+#include "Model/SecretField.h"
 
-#include "Vault/ValueHash.h"
-#include "Vault/VaultJson.h"
+#include "Model/ValueHash.h"
+#include "Model/VaultJson.h"
 
 QJsonObject SecretField::toJson() const
 {

@@ -1,9 +1,9 @@
-#include "Vault/Secret.h"
+#include "Model/Secret.h"
 
+#include "Model/Fingerprint.h"
+#include "Model/SecretHealth.h"
+#include "Model/ValueHash.h"
 #include "Support/Clock.h"
-#include "Vault/Fingerprint.h"
-#include "Vault/SecretHealth.h"
-#include "Vault/ValueHash.h"
 
 namespace {
 

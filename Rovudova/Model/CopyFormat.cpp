@@ -1,7 +1,7 @@
-#include "Vault/CopyFormat.h"
+#include "Model/CopyFormat.h"
 
+#include "Model/Secret.h"
 #include "Support/Localization.h"
-#include "Vault/Secret.h"
 
 namespace CopyFormats {
 

@@ -1,4 +1,4 @@
-#include "Vault/SecretKind.h"
+#include "Model/SecretKind.h"
 
 #include "Support/Localization.h"
 #include "Support/Text.h"

@@ -1,4 +1,4 @@
-#include "Vault/Orderings.h"
+#include "Model/Orderings.h"
 
 #include "Support/Clock.h"
 #include "Support/Text.h"

@@ -1,8 +1,8 @@
-#include "Vault/Team.h"
+#include "Model/Team.h"
 
+#include "Model/ValueHash.h"
+#include "Model/VaultJson.h"
 #include "Support/Localization.h"
-#include "Vault/ValueHash.h"
-#include "Vault/VaultJson.h"
 
 QString Team::id() const { return ownerName + QLatin1Char('/') + zoneName; }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Model/Exposure.h"
+#include "Model/LoginSite.h"
+#include "Model/SecretField.h"
+#include "Model/SecretKind.h"
+#include "Model/VaultJson.h"
 #include "Support/Result.h"
-#include "Vault/Exposure.h"
-#include "Vault/LoginSite.h"
-#include "Vault/SecretField.h"
-#include "Vault/SecretKind.h"
-#include "Vault/VaultJson.h"
 
 class Clock;
 

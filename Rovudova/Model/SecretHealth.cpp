@@ -1,4 +1,4 @@
-#include "Vault/SecretHealth.h"
+#include "Model/SecretHealth.h"
 
 #include "Support/Localization.h"
 

@@ -1,4 +1,4 @@
-#include "Vault/MaskedPreview.h"
+#include "Model/MaskedPreview.h"
 
 #include "Support/Text.h"
 

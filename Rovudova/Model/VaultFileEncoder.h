@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vault/VaultFile.h"
+#include "Model/VaultFile.h"
 
 #include <QByteArray>
 #include <QHash>

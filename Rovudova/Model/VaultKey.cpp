@@ -1,6 +1,6 @@
-#include "Vault/VaultKey.h"
+#include "Model/VaultKey.h"
 
-#include "Vault/Fingerprint.h"
+#include "Model/Fingerprint.h"
 
 #include <QMessageAuthenticationCode>
 

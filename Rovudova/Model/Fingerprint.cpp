@@ -1,4 +1,4 @@
-#include "Vault/Fingerprint.h"
+#include "Model/Fingerprint.h"
 
 #include <openssl/sha.h>
 

@@ -1,4 +1,4 @@
-#include "Vault/VaultJson.h"
+#include "Model/VaultJson.h"
 
 #include <QJsonDocument>
 

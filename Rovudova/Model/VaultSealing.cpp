@@ -1,7 +1,7 @@
-#include "Vault/VaultSealing.h"
+#include "Model/VaultSealing.h"
 
+#include "Model/VaultJson.h"
 #include "Support/Localization.h"
-#include "Vault/VaultJson.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

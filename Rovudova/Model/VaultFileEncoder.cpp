@@ -1,6 +1,6 @@
-#include "Vault/VaultFileEncoder.h"
+#include "Model/VaultFileEncoder.h"
 
-#include "Vault/VaultJson.h"
+#include "Model/VaultJson.h"
 
 #include <QSet>
 #include <QThreadPool>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Model/Secret.h"
+#include "Model/Team.h"
 #include "Support/Result.h"
-#include "Vault/Secret.h"
-#include "Vault/Team.h"
 
 #include <QDateTime>
 #include <QHash>

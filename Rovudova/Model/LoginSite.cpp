@@ -1,4 +1,4 @@
-#include "Vault/LoginSite.h"
+#include "Model/LoginSite.h"
 
 #include "Support/Text.h"
 

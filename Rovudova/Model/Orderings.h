@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Vault/Secret.h"
-#include "Vault/Team.h"
+#include "Model/Secret.h"
+#include "Model/Team.h"
 
 #include <QHash>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Model/Secret.h"
+#include "Model/VaultFile.h"
+#include "Model/VaultKey.h"
 #include "Support/Result.h"
-#include "Vault/Secret.h"
-#include "Vault/VaultFile.h"
-#include "Vault/VaultKey.h"
 
 #include <QByteArray>
 #include <QLatin1StringView>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Model/VaultJson.h"
 #include "Support/Result.h"
-#include "Vault/VaultJson.h"
 
 #include <QJsonObject>
 #include <QString>
