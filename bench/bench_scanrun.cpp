@@ -15,12 +15,12 @@
 #include "Platform/Sound/SystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Scanner/LeakScanner.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Clock.h"
 #include "Support/FolderBookmark.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -5,12 +5,12 @@
 #include "Agent/CyProtocol.h"
 #include "Agent/MCP.h"
 #include "Agent/Redaction.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/Paths.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QJsonArray>
 #include <QSet>

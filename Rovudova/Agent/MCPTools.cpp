@@ -6,10 +6,10 @@
 #include "Agent/MCP.h"
 #include "Detection/ServiceProvider.h"
 #include "Model/SecretHealth.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/SuggestionPanel.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "App/AppNotifications.h"
 
+#include "App/NotificationHandler.h"
 #include "Core/Toaster.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
-#include "Watchers/NotificationHandler.h"
 
 #include <QGuiApplication>
 

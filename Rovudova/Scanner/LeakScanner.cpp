@@ -5,6 +5,7 @@
 #include "Platform/Notifications/NotificationCenter.h"
 #include "Platform/Sound/BundledSounds.h"
 #include "Platform/Timer/BootClockTimer.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/AppIdentity.h"
 #include "Support/Async.h"
 #include "Support/AtomicFile.h"
@@ -16,7 +17,6 @@
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/SuggestionPanel.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "Model/SecretKind.h"
 #include "Platform/Timer/OneShotTimer.h"
 #include "Scanner/ScanNotifications.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/Text.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QCoroSignal>
 #include <QMessageAuthenticationCode>

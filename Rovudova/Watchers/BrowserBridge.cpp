@@ -6,6 +6,7 @@
 #include "Platform/Process/UserSocket.h"
 #include "Platform/Sound/BundledSounds.h"
 #include "Platform/Timer/BootClockTimer.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
@@ -16,7 +17,6 @@
 #include "Vault/VaultStore.h"
 #include "Watchers/BrowserConnection.h"
 #include "Watchers/BrowserHostManifest.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>

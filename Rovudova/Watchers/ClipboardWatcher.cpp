@@ -2,6 +2,7 @@
 
 #include "Model/Fingerprint.h"
 #include "Platform/Clipboard/Clipboard.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Async.h"
 #include "Support/Logging.h"
 #include "Support/Text.h"
@@ -9,7 +10,6 @@
 #include "Sync/TeamService.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>

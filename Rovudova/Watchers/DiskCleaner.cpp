@@ -5,6 +5,7 @@
 #include "Platform/Dialogs/FolderDialog.h"
 #include "Platform/Dialogs/QmlFolderDialog.h"
 #include "Platform/FileManager/FileManager.h"
+#include "Suggestions/SuggestionCards.h"
 #include "Support/AppIdentity.h"
 #include "Support/Async.h"
 #include "Support/Clock.h"
@@ -16,7 +17,6 @@
 #include "Support/UserDefaults.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/DiskMonitor.h"
-#include "Watchers/SuggestionCards.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>

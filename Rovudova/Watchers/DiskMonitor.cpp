@@ -1,10 +1,10 @@
 #include "Watchers/DiskMonitor.h"
 
 #include "Platform/Timer/BootClockTimer.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Clock.h"
 #include "Support/Paths.h"
 #include "Support/UserDefaults.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

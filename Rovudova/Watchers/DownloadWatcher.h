@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Detection/CredentialFile.h"
+#include "Suggestions/Panel/DownloadTrash.h"
 #include "Vault/SecretSuggestion.h"
-#include "Watchers/Panel/DownloadTrash.h"
 
 #include <QCoroTask>
 #include <QHash>

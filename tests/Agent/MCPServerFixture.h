@@ -5,7 +5,7 @@
 #include "MCPPeer.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
-#include "Watchers/SuggestionPanel.h"
+#include "Suggestions/SuggestionPanel.h"
 
 #include <sys/socket.h>
 

@@ -12,10 +12,10 @@
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Scanner/LeakScanner.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Async.h"
 #include "Vault/AppLock.h"
 #include "VaultStoreFixture.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -5,14 +5,14 @@
 #include "../Platform/FakeNotificationServer.h"
 #include "../Platform/TestSessionBus.h"
 #include "App/AppNotifications.h"
+#include "App/NotificationHandler.h"
 #include "App/Startup.h"
 #include "AppFixture.h"
 #include "Model/Fingerprint.h"
 #include "Platform/Notifications/DBusNotificationCenter.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
-#include "Watchers/NotificationHandler.h"
-#include "Watchers/SuggestionPanel.h"
+#include "Suggestions/SuggestionPanel.h"
 
 #include <QCoroTask>
 #include <QDBusConnectionInterface>

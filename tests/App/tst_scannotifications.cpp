@@ -4,6 +4,7 @@
 
 #include "../Platform/FakeNotificationServer.h"
 #include "../Platform/TestSessionBus.h"
+#include "App/NotificationHandler.h"
 #include "AppFixture.h"
 #include "Core/AppLanguage.h"
 #include "Model/Fingerprint.h"
@@ -11,8 +12,7 @@
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Scanner/ScanNotifications.h"
-#include "Watchers/NotificationHandler.h"
-#include "Watchers/SuggestionPanel.h"
+#include "Suggestions/SuggestionPanel.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -7,10 +7,10 @@
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Scanner/FileSearch.h"
 #include "Scanner/LeakScanner.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/FolderBookmark.h"
 #include "Vault/AppLock.h"
 #include "VaultStoreFixture.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QCoroTask>
 #include <QDir>

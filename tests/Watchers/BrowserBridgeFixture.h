@@ -5,10 +5,10 @@
 #include "FakeAuthenticator.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Vault/AppLock.h"
 #include "VaultStoreFixture.h"
 #include "Watchers/BrowserBridge.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QCoroTask>
 #include <QTest>

@@ -6,11 +6,11 @@
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Sync/TeamService.h"
 #include "Vault/AppLock.h"
 #include "VaultStoreFixture.h"
 #include "Watchers/ClipboardWatcher.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

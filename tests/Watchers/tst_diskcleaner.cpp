@@ -9,12 +9,12 @@
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Clock.h"
 #include "Support/FolderBookmark.h"
 #include "VaultStoreFixture.h"
 #include "Watchers/DiskCleaner.h"
 #include "Watchers/DiskMonitor.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QCoroTask>
 #include <QDirIterator>

@@ -4,10 +4,10 @@
 
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
 #include "Watchers/DiskMonitor.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>

@@ -2,14 +2,14 @@
 // and then the action runs, through the router, the toasts, the vault store and fakes of the
 // team service, the Downloads watcher and the browser bridge.
 
+#include "App/AppSuggestionActions.h"
 #include "App/FakeTeamJoiner.h"
 #include "AppFixture.h"
 #include "Platform/Sound/FakeSystemSounds.h"
+#include "Suggestions/Panel/DownloadTrash.h"
+#include "Suggestions/Panel/SuggestionCardModel.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Watchers/BrowserPairing.h"
-#include "Watchers/Panel/AppSuggestionActions.h"
-#include "Watchers/Panel/DownloadTrash.h"
-#include "Watchers/Panel/SuggestionCardModel.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QTest>
 

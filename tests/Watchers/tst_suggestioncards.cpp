@@ -5,7 +5,7 @@
 #include "Core/AppLanguage.h"
 #include "Model/MaskedPreview.h"
 #include "Model/SecretKind.h"
-#include "Watchers/SuggestionCards.h"
+#include "Suggestions/SuggestionCards.h"
 
 #include <QTest>
 

@@ -3,9 +3,9 @@
 
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
+#include "Suggestions/SuggestionCards.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/UserDefaults.h"
-#include "Watchers/SuggestionCards.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QSignalSpy>
 #include <QStringList>

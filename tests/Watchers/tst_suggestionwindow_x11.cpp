@@ -7,9 +7,9 @@
 #include "Platform/Appearance/FakeColorScheme.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
+#include "Suggestions/Panel/SuggestionWindow.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/UserDefaults.h"
-#include "Watchers/Panel/SuggestionWindow.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -34,14 +34,14 @@
 #include "Platform/Process/TerminationSignals.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/BootClockTimer.h"
+#include "Suggestions/SuggestionCards.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Async.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/BrowserBridge.h"
-#include "Watchers/SuggestionCards.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

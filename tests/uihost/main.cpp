@@ -159,6 +159,8 @@
 #include "Screens/Vault/SecretEditorModel.h"
 #include "Screens/Vault/VaultListModel.h"
 #include "Screens/Vault/VaultScreenModel.h"
+#include "Suggestions/SuggestionCards.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Async.h"
 #include "Support/AtomicFile.h"
 #include "Support/Clock.h"
@@ -178,8 +180,6 @@
 #include "Watchers/ClipboardWatcher.h"
 #include "Watchers/DiskCleaner.h"
 #include "Watchers/DiskMonitor.h"
-#include "Watchers/SuggestionCards.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

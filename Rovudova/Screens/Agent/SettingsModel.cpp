@@ -3,6 +3,7 @@
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "App/GlobalHotKey.h"
+#include "App/NotificationHandler.h"
 #include "Cloud/CloudTypes.h"
 #include "Core/AppLanguage.h"
 #include "Core/AppTheme.h"
@@ -20,7 +21,6 @@
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/DownloadWatcher.h"
-#include "Watchers/NotificationHandler.h"
 
 #include <QPointer>
 

@@ -4,12 +4,12 @@
 #include "Core/AppLanguage.h"
 #include "DesignSystem/BeChot.h"
 #include "Screens/Safety/CleanupService.h"
+#include "Suggestions/SuggestionCards.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"
 #include "Support/Paths.h"
 #include "Watchers/CleanupCatalogue.h"
 #include "Watchers/DiskMonitor.h"
-#include "Watchers/SuggestionCards.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
 #include "DesignSystem/CYStyles.h"
+#include "Suggestions/SuggestionCards.h"
 #include "Support/Localization.h"
 #include "Watchers/DiskMonitor.h"
-#include "Watchers/SuggestionCards.h"
 
 #include <algorithm>
 #include <cmath>

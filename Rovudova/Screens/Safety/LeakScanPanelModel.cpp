@@ -2,11 +2,11 @@
 
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
+#include "Suggestions/SuggestionCards.h"
 #include "Support/Async.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/SuggestionCards.h"
 
 #include <cmath>
 #include <variant>

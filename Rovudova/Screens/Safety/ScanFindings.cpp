@@ -1,8 +1,8 @@
 #include "Screens/Safety/ScanFindings.h"
 
+#include "Suggestions/SuggestionCards.h"
 #include "Support/Localization.h"
 #include "Support/Text.h"
-#include "Watchers/SuggestionCards.h"
 
 #include <QFileInfo>
 

@@ -19,11 +19,11 @@
 #include "Screens/Vault/SecretLook.h"
 #include "Screens/Vault/VaultListModel.h"
 #include "ScriptedScanPanelScanner.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/DateText.h"
 #include "Support/UserDefaults.h"
 #include "Watchers/CleanupCatalogue.h"
 #include "Watchers/DiskMonitor.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QDir>
 #include <QJSEngine>

@@ -3,9 +3,9 @@
 #include "Core/AppLanguage.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
+#include "Suggestions/Panel/SuggestionCardModel.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/UserDefaults.h"
-#include "Watchers/Panel/SuggestionCardModel.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QQmlEngine>
 #include <QTemporaryDir>

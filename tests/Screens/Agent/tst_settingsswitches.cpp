@@ -6,6 +6,7 @@
 // the right column shows besides: the notification hint and the appearance choices.
 
 #include "App/GlobalHotKey.h"
+#include "App/NotificationHandler.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "ScannerFixture.h"
@@ -13,7 +14,6 @@
 #include "Screens/Agent/SettingsModel.h"
 #include "Watchers/BrowserBridge.h"
 #include "Watchers/DownloadWatcher.h"
-#include "Watchers/NotificationHandler.h"
 #include "WindowServices.h"
 
 #include <QSignalSpy>

@@ -3,8 +3,8 @@
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Safety/FakeCleanupService.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Watchers/DiskMonitor.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QtQuickTest>
 

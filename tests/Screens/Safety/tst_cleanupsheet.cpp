@@ -11,12 +11,12 @@
 #include "Screens/Safety/CleanupSheetModel.h"
 #include "Screens/Safety/DiskCleanupService.h"
 #include "Screens/Safety/FakeCleanupService.h"
+#include "Suggestions/SuggestionCards.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/FolderBookmark.h"
 #include "VaultStoreFixture.h"
 #include "Watchers/DiskCleaner.h"
 #include "Watchers/DiskMonitor.h"
-#include "Watchers/SuggestionCards.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,10 +4,10 @@
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Safety/DiskCardModel.h"
+#include "Suggestions/SuggestionCards.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "VaultStoreFixture.h"
 #include "Watchers/DiskMonitor.h"
-#include "Watchers/SuggestionCards.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,7 +3,7 @@
 #include "Scanner/ScanSource.h"
 #include "Screens/Safety/LeakScanPanelModel.h"
 #include "ScriptedScanPanelScanner.h"
-#include "Watchers/SuggestionCards.h"
+#include "Suggestions/SuggestionCards.h"
 
 #include <QTest>
 

@@ -4,9 +4,9 @@
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Vault/RotateSheetModel.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/UserDefaults.h"
 #include "Watchers/ClipboardWatcher.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QtQuickTest>
 

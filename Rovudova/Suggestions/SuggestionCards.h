@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Watchers/SuggestionPanel.h"
+#include "Suggestions/SuggestionPanel.h"
 
 #include <QString>
 

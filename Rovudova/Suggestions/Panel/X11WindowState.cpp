@@ -1,4 +1,4 @@
-#include "Watchers/Panel/X11WindowState.h"
+#include "Suggestions/Panel/X11WindowState.h"
 
 #include <QGuiApplication>
 #include <QWindow>

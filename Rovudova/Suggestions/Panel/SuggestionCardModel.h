@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Watchers/SuggestionCards.h"
+#include "Suggestions/SuggestionCards.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

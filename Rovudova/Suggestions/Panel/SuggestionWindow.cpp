@@ -1,11 +1,11 @@
-#include "Watchers/Panel/SuggestionWindow.h"
+#include "Suggestions/Panel/SuggestionWindow.h"
 
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignSystem.h"
+#include "Suggestions/Panel/SuggestionCardModel.h"
+#include "Suggestions/Panel/X11WindowState.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Support/Logging.h"
-#include "Watchers/Panel/SuggestionCardModel.h"
-#include "Watchers/Panel/X11WindowState.h"
-#include "Watchers/SuggestionPanel.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

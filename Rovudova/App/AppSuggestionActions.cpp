@@ -1,12 +1,12 @@
-#include "Watchers/Panel/AppSuggestionActions.h"
+#include "App/AppSuggestionActions.h"
 
 #include "App/AppRouter.h"
 #include "App/TeamJoiner.h"
 #include "Core/Toaster.h"
+#include "Suggestions/Panel/DownloadTrash.h"
 #include "Support/Async.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/BrowserPairing.h"
-#include "Watchers/Panel/DownloadTrash.h"
 
 AppSuggestionActions::AppSuggestionActions(Services services)
     : m_services(services)

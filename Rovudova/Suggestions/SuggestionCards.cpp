@@ -1,4 +1,4 @@
-#include "Watchers/SuggestionCards.h"
+#include "Suggestions/SuggestionCards.h"
 
 #include "Core/AppLanguage.h"
 #include "Model/MaskedPreview.h"

@@ -1,4 +1,4 @@
-#include "Watchers/SuggestionPanel.h"
+#include "Suggestions/SuggestionPanel.h"
 
 #include "Platform/Sound/BundledSounds.h"
 #include "Platform/Timer/BootClockTimer.h"

@@ -1,8 +1,8 @@
-#include "Watchers/NotificationHandler.h"
+#include "App/NotificationHandler.h"
 
 #include "App/AppRouter.h"
+#include "Suggestions/SuggestionPanel.h"
 #include "Vault/VaultStore.h"
-#include "Watchers/SuggestionPanel.h"
 
 NotificationHandler::NotificationHandler(Services services, QObject *parent)
     : QObject(parent)

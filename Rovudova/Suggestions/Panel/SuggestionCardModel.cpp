@@ -1,4 +1,4 @@
-#include "Watchers/Panel/SuggestionCardModel.h"
+#include "Suggestions/Panel/SuggestionCardModel.h"
 
 #include "Core/AppLanguage.h"
 
