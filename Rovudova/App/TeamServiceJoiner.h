@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/TeamJoiner.h"
-#include "Screens/Agent/CloudErrorMessage.h"
+#include "Sync/CloudErrorMessage.h"
 #include "Sync/TeamService.h"
 
 // Joining through the team service: its failures become the text the router shows, worded

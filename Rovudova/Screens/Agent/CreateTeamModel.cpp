@@ -1,8 +1,8 @@
 #include "Screens/Agent/CreateTeamModel.h"
 
-#include "Screens/Agent/CloudErrorMessage.h"
 #include "Screens/Agent/TeamText.h"
 #include "Support/Async.h"
+#include "Sync/CloudErrorMessage.h"
 #include "Sync/TeamService.h"
 
 #include <QPointer>

@@ -3,11 +3,11 @@
 #include "Screens/Agent/TeamSheetModel.h"
 
 #include "Platform/Clipboard/Clipboard.h"
-#include "Screens/Agent/CloudErrorMessage.h"
 #include "Screens/Agent/TeamInvitation.h"
 #include "Screens/Agent/TeamText.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"
+#include "Sync/CloudErrorMessage.h"
 #include "Sync/Share/CloudShareSheet.h"
 #include "Sync/TeamService.h"
 #include "Vault/VaultStore.h"

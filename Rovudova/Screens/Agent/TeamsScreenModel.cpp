@@ -8,10 +8,10 @@
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/OneShotTimer.h"
-#include "Screens/Agent/CloudErrorMessage.h"
 #include "Screens/Agent/TeamText.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"
+#include "Sync/CloudErrorMessage.h"
 #include "Sync/TeamService.h"
 #include "Vault/VaultStore.h"
 

@@ -3,10 +3,10 @@
 #include "Core/Toaster.h"
 #include "DesignSystem/DesignSystem.h"
 #include "Platform/Clipboard/Clipboard.h"
-#include "Screens/Agent/CloudErrorMessage.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
+#include "Sync/CloudErrorMessage.h"
 #include "Sync/TeamService.h"
 
 #include <QDesktopServices>

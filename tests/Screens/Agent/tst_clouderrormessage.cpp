@@ -1,7 +1,7 @@
 #include "Cloud/CloudTypes.h"
 #include "Core/AppLanguage.h"
-#include "Screens/Agent/CloudErrorMessage.h"
 #include "Support/LocalizedError.h"
+#include "Sync/CloudErrorMessage.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "Screens/Agent/CloudErrorMessage.h"
+#include "Sync/CloudErrorMessage.h"
 
 #include "Cloud/CloudTypes.h"
 #include "Support/Localization.h"
