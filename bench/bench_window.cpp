@@ -5,9 +5,9 @@
 
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
-#include "App/AppWindowHost.h"
 #include "App/FakeMainWindowHost.h"
 #include "App/MainWindow.h"
+#include "Application/AppWindowHost.h"
 #include "BenchChild.h"
 #include "BenchEventLoop.h"
 #include "Core/AppLanguage.h"

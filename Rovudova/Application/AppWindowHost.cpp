@@ -1,4 +1,4 @@
-#include "App/AppWindowHost.h"
+#include "Application/AppWindowHost.h"
 
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
