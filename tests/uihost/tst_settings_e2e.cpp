@@ -155,11 +155,14 @@ private Q_SLOTS:
         options.hostArguments = {QStringLiteral("--browser-bridge"), configHome.path()};
         UiHost host(m_x, options);
         QVERIFY(host.waitForReady());
-        QVERIFY(host.waitFor([](const QJsonObject &state) { return browserOf(state).value(QLatin1String("on")).toBool(); }));
         const QString expected = language == QLatin1String("vi") ? QStringLiteral("Trình duyệt không gọi được Rovudova: ")
                                                                  : QStringLiteral("Browsers cannot reach Rovudova: ");
-        const QString shown = browserStatus(host);
-        QVERIFY2(shown.startsWith(expected), qPrintable(shown));
+        // The switch turns on before the bridge has tried the manifests: wait for the line that
+        // reports their failure, not the first state that says "on".
+        QVERIFY(host.waitFor([&expected](const QJsonObject &state) {
+            const QJsonObject browser = browserOf(state);
+            return browser.value(QLatin1String("on")).toBool() && browser.value(QLatin1String("status")).toString().startsWith(expected);
+        }));
         QVERIFY(statusAnswer(socketOf(host)).startsWith("HTTP/1.1 401"));
         QTest::qWait(300);
         takeShot(host, QStringLiteral("settings-browser-manifest"), theme, language);
