@@ -55,14 +55,6 @@ MCPServer::~MCPServer()
     publishCount();
 }
 
-MCPServer &MCPServer::shared()
-{
-    static MCPServer *server = new MCPServer(Services{AgentBridge::shared(), AppLock::shared(), VaultStore::shared(),
-                                                      Clock::system(), Paths::realHome(),
-                                                      SuggestionPanel::shared()});
-    return *server;
-}
-
 void MCPServer::open(int fd, const AgentCaller &caller)
 {
     std::shared_ptr<MCPSession> session = MCPSession::make(fd, *this);

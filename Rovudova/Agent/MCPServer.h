@@ -57,8 +57,6 @@ public:
     // Ends every session and takes its receiver back from the bridge.
     ~MCPServer() override;
 
-    // The application's server over the shared services. Made on first use, never deleted.
-    static MCPServer &shared();
 
     // A connection whose first line was "MCP": a new session that owns `fd` from here on.
     void open(int fd, const AgentCaller &caller);

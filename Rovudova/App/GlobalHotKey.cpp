@@ -1,6 +1,5 @@
 #include "App/GlobalHotKey.h"
 
-#include "App/AppRouter.h"
 #include "Support/UserDefaults.h"
 
 #include <QTimer>
@@ -11,15 +10,6 @@ GlobalHotKey::GlobalHotKey(UserDefaults &defaults, HotKeyBackend &backend, std::
     , m_backend(backend)
     , m_action(std::move(action))
 {
-}
-
-GlobalHotKey &GlobalHotKey::shared()
-{
-    static GlobalHotKey *hotKey = [] {
-        static std::unique_ptr<HotKeyBackend> backend = HotKeyBackend::forThisDesktop();
-        return new GlobalHotKey(UserDefaults::shared(), *backend, [] { AppRouter::shared().quickSaveFromClipboard(); });
-    }();
-    return *hotKey;
 }
 
 void GlobalHotKey::registerKey()

@@ -24,7 +24,6 @@ public:
 
     // `action` is what a press does (the router's quickSaveFromClipboard in the application).
     GlobalHotKey(UserDefaults &defaults, HotKeyBackend &backend, std::function<void()> action, QObject *parent = nullptr);
-    static GlobalHotKey &shared();
 
     // Nothing when the setting is off or the key is registered already. When the desktop
     // refuses the combination, stays unregistered: the next call tries again.

@@ -10,13 +10,6 @@ NotificationHandler::NotificationHandler(Services services, QObject *parent)
 {
 }
 
-NotificationHandler &NotificationHandler::shared()
-{
-    static NotificationHandler *handler =
-        new NotificationHandler(Services{AppRouter::shared(), VaultStore::shared(), SuggestionPanel::shared()});
-    return *handler;
-}
-
 void NotificationHandler::attach(NotificationCenter &center)
 {
     connect(&center, &NotificationCenter::responded, this, &NotificationHandler::onResponded, Qt::UniqueConnection);
@@ -62,12 +55,6 @@ NotificationStatus::NotificationStatus(NotificationCenter &center, QObject *pare
     : QObject(parent)
     , m_center(center)
 {
-}
-
-NotificationStatus &NotificationStatus::shared()
-{
-    static NotificationStatus *status = new NotificationStatus(NotificationCenter::shared());
-    return *status;
 }
 
 QCoro::Task<> NotificationStatus::refresh()

@@ -28,7 +28,6 @@ public:
 
     // The services must outlive the handler.
     explicit NotificationHandler(Services services, QObject *parent = nullptr);
-    static NotificationHandler &shared();
 
     // Answers the clicks of `center` from now on; attaching again changes nothing.
     void attach(NotificationCenter &center);
@@ -55,7 +54,6 @@ class NotificationStatus final : public QObject {
     Q_PROPERTY(bool canOpenSettings READ canOpenSettings CONSTANT)
 public:
     explicit NotificationStatus(NotificationCenter &center, QObject *parent = nullptr);
-    static NotificationStatus &shared();
 
     bool denied() const { return m_denied; }
     bool canOpenSettings() const { return false; }

@@ -27,16 +27,21 @@
 #include "Application/AppWindowHost.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
+#include "DesignSystem/Appearance.h"
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Dialogs/QmlFolderDialog.h"
 #include "Platform/FileManager/FileManager.h"
 #include "Platform/Process/ProcessHardening.h"
 #include "Platform/Process/TerminationSignals.h"
+#include "Platform/Sound/BundledSounds.h"
+#include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Session/SessionWatcher.h"
 #include "Scanner/LeakScanner.h"
 #include "Screens/Safety/DiskCleanupService.h"
 #include "Suggestions/Panel/SuggestionWindow.h"
 #include "Suggestions/SuggestionPanel.h"
 #include "Support/AppIdentity.h"
+#include "Support/Clock.h"
 #include "Support/Logging.h"
 #include "Support/Paths.h"
 #include "Support/UserDefaults.h"
@@ -47,6 +52,7 @@
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/BrowserBridge.h"
+#include "Watchers/BrowserHostManifest.h"
 #include "Watchers/ClipboardWatcher.h"
 #include "Watchers/DiskCleaner.h"
 #include "Watchers/DiskMonitor.h"
@@ -54,6 +60,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QWindow>
 
 #include <cstdio>
@@ -117,14 +124,20 @@ int main(int argc, char *argv[])
     VaultStore &store = VaultStore::shared();
     AgentBridge &bridge = AgentBridge::shared();
     // Takes the bridge's MCP connections from its start on.
-    MCPServer::shared();
+    MCPServer mcpServer({bridge, lock, store, Clock::system(), Paths::realHome(), SuggestionPanel::shared()});
     AppRouter &router = AppRouter::shared();
-    LeakScanner &scanner = LeakScanner::shared();
+    // The scanner's timers count through suspends; its folder dialog asks for the Home grant.
+    BootClockTimer scanTimer;
+    BootClockTimer scanPauseTimer;
+    QmlFolderDialog scannerDialog;
+    LeakScanner scanner({Paths::appDataDirectory(), Paths::realHome(), defaults, Clock::system(), scannerDialog,
+                         scanTimer, scanPauseTimer, store, lock, SuggestionPanel::shared(),
+                         NotificationCenter::shared(), BundledSounds::shared()});
 
     // Clicks on notifications reach the handler from the first moment; the start-up does it
     // again, in its place, with the suggestions' category.
     NotificationCenter &notifications = NotificationCenter::shared();
-    NotificationHandler &notificationHandler = NotificationHandler::shared();
+    NotificationHandler notificationHandler({router, store, SuggestionPanel::shared()});
     notificationHandler.attach(notifications);
     AppNotifications::registerCategories(notifications);
     // A toast that no window would show goes to the desktop.
@@ -150,18 +163,28 @@ int main(int argc, char *argv[])
     startup.setStep(Startup::Step::notificationCategories,
                     [&notifications] { AppNotifications::registerCategories(notifications); });
     startup.setStep(Startup::Step::agentBridge, [&bridge] { bridge.start(); });
-    BrowserBridge &browserBridge = BrowserBridge::shared();
+    // The browser extension's bridge on "browser.sock" in the data folder.
+    BrowserBridge browserBridge(
+        {defaults, Clock::system(), lock, store, SuggestionPanel::shared(), BundledSounds::shared(), Toaster::shared()},
+        std::make_unique<BootClockTimer>(),
+        {Paths::appDataDirectory() + QLatin1Char('/') + QLatin1String(BrowserHostManifest::socketName),
+         Paths::helperProgram(QLatin1String(BrowserHostManifest::relayName)), Paths::configHome()});
     startup.setStep(Startup::Step::browserBridge, [&browserBridge] { browserBridge.start(); });
-    startup.setStep(Startup::Step::hotKey, [] { GlobalHotKey::shared().registerKey(); });
+    // A press starts a quick save of the clipboard's text.
+    const std::unique_ptr<HotKeyBackend> hotKeyBackend = HotKeyBackend::forThisDesktop();
+    GlobalHotKey hotKey(defaults, *hotKeyBackend, [&router] { router.quickSaveFromClipboard(); });
+    startup.setStep(Startup::Step::hotKey, [&hotKey] { hotKey.registerKey(); });
     // Made now: what is on the clipboard already when the application starts is never examined.
-    ClipboardWatcher &clipboardWatcher = ClipboardWatcher::shared();
+    ClipboardWatcher clipboardWatcher({Clipboard::shared(), defaults, store, lock, SuggestionPanel::shared()});
     startup.setStep(Startup::Step::clipboardWatcher, [&clipboardWatcher] {
         clipboardWatcher.setOnSuggestion([](const SecretSuggestion &suggestion, int total) {
             SuggestionPanel::shared().showSuggestion(suggestion, total);
         });
         clipboardWatcher.startTimer();
     });
-    DownloadWatcher &downloads = DownloadWatcher::shared();
+    // The user's Downloads folder; under a test run the watcher never starts.
+    DownloadWatcher downloads({defaults, store, lock}, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                              qEnvironmentVariableIsSet(DownloadWatcher::testRunnerVariable));
     startup.setStep(Startup::Step::downloadsWatcher, [&downloads] {
         downloads.setOnFound([](const QList<SecretSuggestion> &found) {
             if (!found.isEmpty())
@@ -170,10 +193,15 @@ int main(int argc, char *argv[])
         downloads.start();
     });
     startup.setStep(Startup::Step::leakScanner, [&scanner] { scanner.startTimer(); });
-    DiskMonitor &diskMonitor = DiskMonitor::shared();
+    // The real home's file system, on a timer that counts through suspends: a computer that slept
+    // past the interval refreshes as it wakes.
+    BootClockTimer diskTimer;
+    DiskMonitor diskMonitor(
+        {defaults, Clock::system(), diskTimer, SuggestionPanel::shared(), DiskMonitor::storageOf(Paths::realHome())});
     startup.setStep(Startup::Step::diskMonitor, [&diskMonitor] { diskMonitor.start(); });
-    startup.setAsyncStep(Startup::Step::notificationCheck, [&notifications] {
-        return AppNotifications::checkNotifications(notifications, NotificationStatus::shared());
+    NotificationStatus notificationStatus(notifications);
+    startup.setAsyncStep(Startup::Step::notificationCheck, [&notifications, &notificationStatus] {
+        return AppNotifications::checkNotifications(notifications, notificationStatus);
     });
 
     // The main window's root view runs the start-up when it is first shown.
@@ -186,13 +214,16 @@ int main(int argc, char *argv[])
     services.clipboardWatcher = &clipboardWatcher;
     services.isCLIInstalled = [&bridge] { return bridge.isCLIInstalled(); };
     services.diskMonitor = &diskMonitor;
-    DiskCleanupService cleanup(DiskCleaner::shared(), FileManager::shared(), defaults, &scanner);
+    QmlFolderDialog cleanerDialog;
+    DiskCleaner cleaner({defaults, Clock::system(), store, cleanerDialog, FileManager::shared(), Toaster::shared(),
+                         diskMonitor, Paths::realHome()});
+    DiskCleanupService cleanup(cleaner, FileManager::shared(), defaults, &scanner);
     services.cleanup = &cleanup;
     services.teams = &teamService;
-    services.hotKey = &GlobalHotKey::shared();
+    services.hotKey = &hotKey;
     services.downloadWatcher = &downloads;
     services.browserBridge = &browserBridge;
-    services.notificationStatus = &NotificationStatus::shared();
+    services.notificationStatus = &notificationStatus;
     services.browserExtensionFolder = Paths::browserExtensionFolder();
     AppWindowHost windows(app, services);
     // The screen locking and the computer sleeping count as time away, as the desktop says.
@@ -240,7 +271,8 @@ int main(int argc, char *argv[])
     TeamServiceJoiner teamJoiner(teamService);
     AppSuggestionActions suggestionActions({router, Toaster::shared(), store, &teamJoiner, &downloads, &browserBridge});
     SuggestionPanel::shared().setActions(&suggestionActions);
-    SuggestionWindow::shared();
+    // Its colours follow the desktop alone, never the application's theme setting.
+    SuggestionWindow suggestionWindow(SuggestionPanel::shared(), Appearance::desktop());
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [](int signalNumber) {

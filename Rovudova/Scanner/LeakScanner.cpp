@@ -1,10 +1,9 @@
 #include "Scanner/LeakScanner.h"
 
 #include "Platform/Dialogs/FolderDialog.h"
-#include "Platform/Dialogs/QmlFolderDialog.h"
 #include "Platform/Notifications/NotificationCenter.h"
-#include "Platform/Sound/BundledSounds.h"
-#include "Platform/Timer/BootClockTimer.h"
+#include "Platform/Sound/SystemSounds.h"
+#include "Platform/Timer/OneShotTimer.h"
 #include "Suggestions/SuggestionPanel.h"
 #include "Support/AppIdentity.h"
 #include "Support/Async.h"
@@ -56,18 +55,6 @@ LeakScanner::LeakScanner(Services services, QObject *parent)
 }
 
 LeakScanner::~LeakScanner() = default;
-
-LeakScanner &LeakScanner::shared()
-{
-    // Made once and kept to the end of the process, like the scanner.
-    static auto *timer = new BootClockTimer;
-    static auto *pauseTimer = new BootClockTimer;
-    static auto *dialog = new QmlFolderDialog;
-    static LeakScanner instance({Paths::appDataDirectory(), Paths::realHome(), UserDefaults::shared(), Clock::system(),
-                                 *dialog, *timer, *pauseTimer, VaultStore::shared(), AppLock::shared(),
-                                 SuggestionPanel::shared(), NotificationCenter::shared(), BundledSounds::shared()});
-    return instance;
-}
 
 // -- observed state ----------------------------------------------------------------------------
 

@@ -116,8 +116,6 @@ public:
     explicit LeakScanner(Services services, QObject *parent = nullptr);
     ~LeakScanner() override;
 
-    // The application's scanner, made on first use.
-    static LeakScanner &shared();
 
     // -- observed state -------------------------------------------------------------------
     bool isScanning() const { return m_isScanning; }

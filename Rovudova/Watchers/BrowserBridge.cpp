@@ -4,8 +4,8 @@
 #include "Detection/ServiceProvider.h"
 #include "Platform/Process/PeerCredentials.h"
 #include "Platform/Process/UserSocket.h"
-#include "Platform/Sound/BundledSounds.h"
-#include "Platform/Timer/BootClockTimer.h"
+#include "Platform/Timer/OneShotTimer.h"
+#include "Platform/Sound/SystemSounds.h"
 #include "Suggestions/SuggestionPanel.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
@@ -78,17 +78,6 @@ BrowserBridge::~BrowserBridge()
     // Connections still open close now, while the bridge they count themselves off is whole.
     qDeleteAll(findChildren<BrowserConnection *>(Qt::FindDirectChildrenOnly));
     delete m_listener;
-}
-
-BrowserBridge &BrowserBridge::shared()
-{
-    static BrowserBridge *bridge = new BrowserBridge(
-        Services{UserDefaults::shared(), Clock::system(), AppLock::shared(), VaultStore::shared(),
-                 SuggestionPanel::shared(), BundledSounds::shared(), Toaster::shared()},
-        std::make_unique<BootClockTimer>(),
-        Places{Paths::appDataDirectory() + QLatin1Char('/') + QLatin1String(BrowserHostManifest::socketName),
-               Paths::helperProgram(QLatin1String(BrowserHostManifest::relayName)), Paths::configHome()});
-    return *bridge;
 }
 
 void BrowserBridge::start()

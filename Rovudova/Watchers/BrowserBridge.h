@@ -106,10 +106,6 @@ public:
     BrowserBridge(Services services, std::unique_ptr<OneShotTimer> pairTimer, Places places, QObject *parent = nullptr);
     ~BrowserBridge() override;
 
-    // The application's bridge on "browser.sock" in its data folder over the shared services.
-    // Made on first use, never deleted.
-    static BrowserBridge &shared();
-
     // Test seams: the random source of tokens (RAND_bytes) and who may connect (our own user,
     // by the peer's credentials).
     void setRandomSource(RandomSource source) { m_random = std::move(source); }

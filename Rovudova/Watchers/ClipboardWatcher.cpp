@@ -11,7 +11,6 @@
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
 
-#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -46,15 +45,6 @@ ClipboardWatcher::ClipboardWatcher(Services services, QObject *parent)
 }
 
 ClipboardWatcher::~ClipboardWatcher() = default;
-
-ClipboardWatcher &ClipboardWatcher::shared()
-{
-    static ClipboardWatcher *watcher =
-        new ClipboardWatcher(Services{Clipboard::shared(), UserDefaults::shared(), VaultStore::shared(),
-                                      AppLock::shared(), SuggestionPanel::shared()},
-                             QCoreApplication::instance());
-    return *watcher;
-}
 
 void ClipboardWatcher::startTimer()
 {

@@ -70,10 +70,6 @@ public:
     explicit ClipboardWatcher(Services services, QObject *parent = nullptr);
     ~ClipboardWatcher() override;
 
-    // The application's watcher over the shared services, made on first use (a
-    // QGuiApplication must exist), never deleted.
-    static ClipboardWatcher &shared();
-
     // Starts polling every pollInterval (a coarse timer) unless a timer runs already.
     void startTimer();
     const QTimer *timer() const { return m_timer; }

@@ -3,7 +3,6 @@
 #include "Core/Toaster.h"
 #include "Model/Secret.h"
 #include "Platform/Dialogs/FolderDialog.h"
-#include "Platform/Dialogs/QmlFolderDialog.h"
 #include "Platform/FileManager/FileManager.h"
 #include "Suggestions/SuggestionCards.h"
 #include "Support/AppIdentity.h"
@@ -18,7 +17,6 @@
 #include "Vault/VaultStore.h"
 #include "Watchers/DiskMonitor.h"
 
-#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFile>
 #include <QPointer>
@@ -61,16 +59,6 @@ DiskCleaner::DiskCleaner(Services services, QObject *parent)
     // A grant stored later by the agent files is noticed at the next start; until then the
     // first move asks again.
     m_hasWriteAccess = m_defaults.dataValue(QLatin1String(writeBookmarkKey)).has_value();
-}
-
-DiskCleaner &DiskCleaner::shared()
-{
-    static auto *dialog = new QmlFolderDialog;
-    static auto *cleaner = new DiskCleaner({UserDefaults::shared(), Clock::system(), VaultStore::shared(), *dialog,
-                                            FileManager::shared(), Toaster::shared(), DiskMonitor::shared(),
-                                            Paths::realHome()},
-                                           QCoreApplication::instance());
-    return *cleaner;
 }
 
 // -- texts --------------------------------------------------------------------------------------

@@ -58,8 +58,6 @@ public:
 
     explicit DiskCleaner(Services services, QObject *parent = nullptr);
 
-    static DiskCleaner &shared();
-
     const QList<CleanupItem> &items() const { return m_items; }
     bool isMeasuring() const { return m_isMeasuring; }
     const QSet<QString> &busy() const { return m_busy; }

@@ -1,12 +1,11 @@
 #include "Watchers/DiskMonitor.h"
 
-#include "Platform/Timer/BootClockTimer.h"
+#include "Platform/Timer/OneShotTimer.h"
 #include "Suggestions/SuggestionPanel.h"
 #include "Support/Clock.h"
 #include "Support/Paths.h"
 #include "Support/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QStorageInfo>
 
@@ -23,17 +22,6 @@ DiskMonitor::DiskMonitor(Services services, QObject *parent)
         m_timer.start(refreshInterval);
         refresh();
     });
-}
-
-DiskMonitor &DiskMonitor::shared()
-{
-    // The timer counts through suspends: a computer that slept past the interval refreshes as
-    // it wakes.
-    static auto *timer = new BootClockTimer;
-    static auto *monitor = new DiskMonitor({UserDefaults::shared(), Clock::system(), *timer, SuggestionPanel::shared(),
-                                            storageOf(Paths::realHome())},
-                                           QCoreApplication::instance());
-    return *monitor;
 }
 
 DiskMonitor::StorageReader DiskMonitor::storageOf(const QString &folder)

@@ -66,8 +66,6 @@ public:
     // real one, "AVAILABLE TOTAL" in bytes.
     static constexpr const char *testDiskVariable = "ROVUDOVA_TEST_DISK";
 
-    // The application's monitor of the real home's file system, made on first use.
-    static DiskMonitor &shared();
     // The sizes of the file system that holds `folder`, read through QStorageInfo.
     static std::optional<DiskSpace> readStorage(const QString &folder);
     // What a monitor of `folder`'s file system reads: readStorage(folder), or in a test run the

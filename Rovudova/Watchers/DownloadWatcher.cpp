@@ -7,12 +7,10 @@
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
 
-#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemWatcher>
-#include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
@@ -102,15 +100,6 @@ DownloadWatcher::DownloadWatcher(Services services, QString folder, bool underTe
 }
 
 DownloadWatcher::~DownloadWatcher() = default;
-
-DownloadWatcher &DownloadWatcher::shared()
-{
-    static DownloadWatcher *watcher = new DownloadWatcher(
-        Services{UserDefaults::shared(), VaultStore::shared(), AppLock::shared()},
-        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-        qEnvironmentVariableIsSet(testRunnerVariable), QCoreApplication::instance());
-    return *watcher;
-}
 
 DownloadWatcher::State DownloadWatcher::state() const
 {

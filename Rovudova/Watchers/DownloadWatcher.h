@@ -39,7 +39,7 @@ class DownloadWatcher final : public QObject, public DownloadTrash {
 public:
     static constexpr const char *enabledKey = "watchDownloads";
     static constexpr const char *seenKey = "downloadSeen";
-    // The variable that marks a test run: the shared watcher then never starts.
+    // The variable that marks a test run: the application's watcher then never starts.
     static constexpr const char *testRunnerVariable = "ROVUDOVA_TEST_RUNNER";
     static constexpr int maxFiles = 3000;
     static constexpr std::chrono::milliseconds eventDelay{1500};
@@ -69,10 +69,6 @@ public:
     // Watches `folder`. `underTestRunner`: start() never does anything.
     DownloadWatcher(Services services, QString folder, bool underTestRunner = false, QObject *parent = nullptr);
     ~DownloadWatcher() override;
-
-    // The application's watcher on the user's Downloads folder, made on first use; under a
-    // test run (testRunnerVariable set) it never starts.
-    static DownloadWatcher &shared();
 
     QString folder() const { return m_folder; }
     State state() const;

@@ -35,12 +35,6 @@ SuggestionWindow::~SuggestionWindow()
     delete m_window.data();
 }
 
-SuggestionWindow &SuggestionWindow::shared()
-{
-    static auto *window = new SuggestionWindow(SuggestionPanel::shared(), Appearance::desktop(), QCoreApplication::instance());
-    return *window;
-}
-
 bool SuggestionWindow::createWindow()
 {
     if (m_window)

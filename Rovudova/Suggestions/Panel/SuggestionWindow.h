@@ -29,8 +29,6 @@ public:
     SuggestionWindow(SuggestionPanel &panel, Appearance &appearance, QObject *parent = nullptr);
     ~SuggestionWindow() override;
 
-    // The application's: over the shared panel and the desktop's appearance.
-    static SuggestionWindow &shared();
 
     // None before the first card.
     QQuickWindow *window() const { return m_window; }
