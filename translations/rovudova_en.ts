@@ -1303,6 +1303,26 @@
         <translation>Waiting for the cloud key</translation>
     </message>
     <message>
+        <source>Đang kết nối lại với đám mây…</source>
+        <translation>Reconnecting to the cloud…</translation>
+    </message>
+    <message>
+        <source>%@ vừa được đổi trên máy khác: bản sửa của bạn được giữ lại làm giá trị trước</source>
+        <translation>%@ was changed on another computer: your edit was kept as its previous value</translation>
+    </message>
+    <message>
+        <source>%lld key vừa được đổi trên máy khác: bản sửa của bạn được giữ lại làm giá trị trước</source>
+        <translation>%lld keys were changed on another computer: your edits were kept as their previous values</translation>
+    </message>
+    <message>
+        <source>Không mở được key %@ tải từ đám mây</source>
+        <translation>The key %@ fetched from the cloud could not be opened</translation>
+    </message>
+    <message>
+        <source>Key %@ chưa đồng bộ được: %@</source>
+        <translation>The key %@ could not be synced: %@</translation>
+    </message>
+    <message>
         <source>Chủ nhóm</source>
         <translation>Owner</translation>
     </message>

@@ -57,6 +57,8 @@ QString MacSidebarModel::syncText(const CloudSyncStatus &status)
         return Tr::tr("Chưa đăng nhập đám mây");
     case CloudSyncStatus::Kind::WaitingForKey:
         return Tr::tr("Chờ khoá đám mây");
+    case CloudSyncStatus::Kind::Reconnecting:
+        return Tr::tr("Đang kết nối lại với đám mây…");
     case CloudSyncStatus::Kind::Error:
         // The error's own text is not shown here.
         return Tr::tr("Lỗi đồng bộ");
@@ -76,6 +78,7 @@ BeChot::Mood MacSidebarModel::syncMood(const CloudSyncStatus &status)
     case CloudSyncStatus::Kind::NoAccount:
     case CloudSyncStatus::Kind::WaitingForKey:
     case CloudSyncStatus::Kind::Error:
+    case CloudSyncStatus::Kind::Reconnecting:
         break;
     }
     return BeChot::Mood::Worried;

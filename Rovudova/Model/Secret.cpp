@@ -153,6 +153,8 @@ QJsonObject Secret::toJson() const
         o.insert(QLatin1String("fields"), toArray(*fields));
     if (team)
         o.insert(QLatin1String("team"), *team);
+    if (!previousValues.isEmpty())
+        o.insert(QLatin1String("previousValues"), toArray(previousValues));
     return o;
 }
 
@@ -187,6 +189,7 @@ Result<Secret> Secret::fromJson(const QJsonValue &json, const VaultJson::Path &p
     s.account = in.optionalText(QLatin1String("account"));
     s.fields = in.optionalList<SecretField>(QLatin1String("fields"), &SecretField::fromJson);
     s.team = in.optionalText(QLatin1String("team"));
+    s.previousValues = in.optionalList<PreviousValue>(QLatin1String("previousValues"), &PreviousValue::fromJson).value_or(QList<PreviousValue>());
     if (!in.ok())
         return in.error();
     return s;
@@ -202,12 +205,12 @@ bool operator==(const Secret &a, const Secret &b)
         && Text::canonicallyEqual(a.envName, b.envName) && Text::canonicallyEqual(a.service, b.service)
         && Text::canonicallyEqual(a.note, b.note) && equalText(a.website, b.website)
         && equalText(a.account, b.account) && equalText(a.team, b.team) && a.exposures == b.exposures
-        && a.fields == b.fields;
+        && a.fields == b.fields && a.previousValues == b.previousValues;
 }
 
 size_t qHash(const Secret &s, size_t seed)
 {
     return ValueHash::fields(seed, s.id, s.name, s.envName, s.kind, s.service, s.value, s.note, s.isFavorite,
                              s.createdAt, s.updatedAt, s.rotatedAt, s.rotateEveryDays, s.expiresAt, s.lastCopiedAt,
-                             s.lastAgentUseAt, s.exposures, s.website, s.account, s.fields, s.team);
+                             s.lastAgentUseAt, s.exposures, s.website, s.account, s.fields, s.team, s.previousValues);
 }

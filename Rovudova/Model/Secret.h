@@ -2,6 +2,7 @@
 
 #include "Model/Exposure.h"
 #include "Model/LoginSite.h"
+#include "Model/PreviousValue.h"
 #include "Model/SecretField.h"
 #include "Model/SecretKind.h"
 #include "Model/VaultJson.h"
@@ -57,6 +58,10 @@ struct Secret {
     std::optional<QList<SecretField>> fields;
     // Team::id() of the team vault that holds it; absent: the personal vault.
     std::optional<QString> team;
+    // Values that cloud sync set aside when another device's change came first, oldest first,
+    // at most kMaxPreviousValues (the oldest go).
+    QList<PreviousValue> previousValues;
+    static constexpr int kMaxPreviousValues = 10;
 
     // Derived values: pure, computed afresh at every call, nothing cached.
 

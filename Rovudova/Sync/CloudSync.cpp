@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -199,8 +200,17 @@ CloudSync::CloudSync(Collaborators collaborators, QObject *parent)
 {
     m_sendTimer = m_c.makeTimer();
     connect(m_sendTimer.get(), &OneShotTimer::timeout, this, [this] { Async::start(sendPending()); });
+    m_reconnectTimer = m_c.makeTimer();
+    connect(m_reconnectTimer.get(), &OneShotTimer::timeout, this, &CloudSync::requestSyncNow);
     connect(&m_c.container, &ck::Container::remoteNotification, this, &CloudSync::remoteChangeNoticed);
     connect(&m_c.account, &CloudAccount::keyReady, this, &CloudSync::resumeIfUnlocked);
+    // Changes made while sync is off are kept too (see handleLocalChange): the store's order,
+    // not a clock, decides at the next start, so a change nobody noted would be lost.
+    m_c.store.setOnLocalChange([self = QPointer<CloudSync>(this)](const QUuid &id, bool deleted,
+                                                                  const std::optional<QString> &team) {
+        if (self)
+            self->handleLocalChange(id, deleted, team);
+    });
 }
 
 CloudSync::~CloudSync()
@@ -259,6 +269,11 @@ QString CloudSync::pendingFilePath() const
     return fileName(QStringLiteral("ck-pending"), QStringLiteral(".json"));
 }
 
+QString CloudSync::problemsFilePath() const
+{
+    return fileName(QStringLiteral("ck-problems"), QStringLiteral(".json"));
+}
+
 void CloudSync::setStatus(const Status &status)
 {
     if (status == m_status)
@@ -300,11 +315,6 @@ void CloudSync::start()
     m_starting = true;
     setStatus(Status{Status::Kind::Starting, 0, {}});
     loadCacheFiles();
-    m_c.store.setOnLocalChange([self = QPointer<CloudSync>(this)](const QUuid &id, bool deleted,
-                                                                  const std::optional<QString> &team) {
-        if (self)
-            self->handleLocalChange(id, deleted, team);
-    });
     if (m_c.isLocked()) {
         qCInfo(lcSync) << "start waits for the lock to open";
         return;
@@ -315,6 +325,8 @@ void CloudSync::start()
 void CloudSync::loadCacheFiles()
 {
     m_systemFields = readByteMap(systemFieldsFilePath());
+    loadProblems();
+    loadHeldChanges();
     // Held payloads the file knows of join those still in memory from before a stop.
     const QHash<QString, QByteArray> held = readByteMap(pendingFilePath());
     for (auto it = held.cbegin(); it != held.cend(); ++it)
@@ -353,6 +365,7 @@ QCoro::Task<> CloudSync::bringUp(quint64 generation)
     if (account != ck::AccountStatus::Available) {
         m_starting = false;
         m_heldChanges.clear();
+        saveHeldChanges();
         finish();
         setStatus(Status{Status::Kind::NoAccount, 0, {}});
         co_return;
@@ -430,10 +443,11 @@ void CloudSync::stop()
     ++m_generation;
     m_starting = false;
     m_bringUpRunning = false;
-    m_heldChanges.clear();
     m_fallbackTimer.reset();
     m_noticeHeld = false;
     m_sendTimer->stop();
+    m_reconnectTimer->stop();
+    m_reconnectDelay = reconnectDelay;
     // An add's state update runs a turn later and dies with its engine: what is still pending
     // is written now, so it goes out after the next start.
     if (m_engine && !m_engine->state().pendingRecordZoneChanges().isEmpty())
@@ -445,7 +459,6 @@ void CloudSync::stop()
     m_sharedEngine.reset();
     m_delegateBox.reset();
     m_sharedBox.reset();
-    m_c.store.setOnLocalChange({});
     setStatus(Status::off());
 }
 
@@ -462,6 +475,10 @@ QCoro::Task<> CloudSync::syncNow()
     try {
         const ck::FetchChangesOptions fetchOptions;
         const ck::SendChangesOptions sendOptions;
+        // Records a fetch could not open are fetched once more, before this pass's changes.
+        co_await retryUnreadable();
+        if (!current())
+            co_return;
         co_await m_engine->fetchChanges(fetchOptions);
         if (!current())
             co_return;
@@ -476,6 +493,8 @@ QCoro::Task<> CloudSync::syncNow()
             if (!current())
                 co_return;
         }
+        m_reconnectDelay = reconnectDelay;
+        m_reconnectTimer->stop();
         setLastSync(m_c.clock.now());
         setStatus(settledStatus());
     } catch (const ck::CloudError &error) {
@@ -486,8 +505,20 @@ QCoro::Task<> CloudSync::syncNow()
         // Signed out: the engine says 9 for every call, the one that told of the sign-out too.
         if (error.code() == ck::ErrorCode::NotAuthenticated)
             setStatus(Status{Status::Kind::NoAccount, 0, {}});
+        else if (error.code() == ck::ErrorCode::NetworkFailure || error.code() == ck::ErrorCode::NetworkUnavailable)
+            reconnectLater();
         else
             setStatus(Status::error(description));
+    }
+}
+
+void CloudSync::reconnectLater()
+{
+    // Nothing is lost meanwhile: every change stays pending in its engine until a pass sends it.
+    setStatus(Status{Status::Kind::Reconnecting, 0, {}});
+    if (!m_reconnectTimer->isActive()) {
+        m_reconnectTimer->start(m_reconnectDelay);
+        m_reconnectDelay = std::min(m_reconnectDelay * 2, reconnectDelayLimit);
     }
 }
 
@@ -872,6 +903,7 @@ QCoro::Task<> CloudSync::refreshTeamAndFetch(Team team, QList<ck::RecordID> refu
         if (!self)
             co_return;
         if (server && server->recordType() == kTeamSecretType) {
+            // Read-only now: the store's copy replaces the refused one, whatever the order.
             VaultStore::Batch batch(m_c.store);
             applyFetchedRecord(server);
             batch.end();
@@ -880,10 +912,39 @@ QCoro::Task<> CloudSync::refreshTeamAndFetch(Team team, QList<ck::RecordID> refu
     saveSystemFields();
 }
 
-bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record)
+VaultStore::RemoteOrder CloudSync::orderOf(const ck::Record &record, bool changedHere) const
+{
+    if (!changedHere)
+        return VaultStore::RemoteOrder::later;
+    // The tag this device last had is the copy its unsent change was made on.
+    std::optional<QString> base;
+    const auto cached = m_systemFields.constFind(record.recordID().recordName);
+    if (cached != m_systemFields.cend())
+        if (const ck::RecordPtr known = ck::Record::fromSystemFields(*cached); known && known->recordID() == record.recordID())
+            base = known->recordChangeTag();
+    return base && base == record.recordChangeTag() ? VaultStore::RemoteOrder::base : VaultStore::RemoteOrder::concurrent;
+}
+
+VaultStore::MergeResult CloudSync::merge(const ck::RecordID &id, const Secret &incoming, VaultStore::RemoteOrder order,
+                                         bool &resend)
+{
+    const bool wasHere = m_c.store.secretWithID(incoming.id).has_value();
+    const VaultStore::MergeResult result = m_c.store.mergeRemote(incoming, order);
+    if (result == VaultStore::MergeResult::keptAside)
+        m_keptAside.append(keyLabel(id.recordName));
+    // A deletion made here while the key changed elsewhere: the key came back, and the deletion
+    // waiting to go out must not take the later change away.
+    const bool cameBack = result == VaultStore::MergeResult::applied && order == VaultStore::RemoteOrder::concurrent && !wasHere;
+    resend = result == VaultStore::MergeResult::keptLocal || result == VaultStore::MergeResult::keptAside || cameBack;
+    return result;
+}
+
+bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record, bool changedHere)
 {
     if (!record)
         return false;
+    // Decided before the record's tag becomes the one this device knows.
+    const VaultStore::RemoteOrder order = orderOf(*record, changedHere);
     storeSystemFields(*record);
     if (record->recordType() == QLatin1String(ck::kShareRecordType)) {
         applyShare(std::dynamic_pointer_cast<ck::Share>(record));
@@ -895,15 +956,22 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record)
     const std::optional<ck::FieldValue> field = record->encryptedValue(kPayloadKey);
     const QByteArray *payload = field ? std::get_if<QByteArray>(&*field) : nullptr;
 
+    // A record whose values did not open (corrupted, or sealed under a key this device lacks) is
+    // fetched again at the next pass, then shown, rather than dropped. A change made here goes
+    // out on top of it.
+    if (record->hasUnopenedValues() && (record->recordType() == kTeamSecretType || record->recordType() == kSecretType)) {
+        noteUnreadable(id);
+        return changedHere;
+    }
     if (record->recordType() == kTeamSecretType) {
         if (!payload || id.zoneID == vaultZoneID())
             return false;
         const Result<QJsonValue> json = VaultJson::parse(*payload);
-        if (!json)
-            return false;
-        Result<Secret> decoded = Secret::fromJson(json.value());
-        if (!decoded)
-            return false;
+        Result<Secret> decoded = json ? Secret::fromJson(json.value()) : Result<Secret>::failure(json.errorMessage());
+        if (!decoded) {
+            noteUnreadable(id);
+            return changedHere;
+        }
         Secret incoming = std::move(decoded).value();
         const QString team = teamKey(id.zoneID);
         if (!name || incoming.id != *name || !fitsLocal(incoming.id, team))
@@ -914,10 +982,13 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record)
             incoming.isFavorite = local->isFavorite;
             incoming.lastCopiedAt = local->lastCopiedAt;
         }
-        const VaultStore::MergeResult merged = m_c.store.mergeRemote(incoming);
-        if (merged == VaultStore::MergeResult::notApplied)
+        bool resend = false;
+        if (merge(id, incoming, order, resend) == VaultStore::MergeResult::notApplied) {
             m_notApplied = true;
-        return merged == VaultStore::MergeResult::keptLocal;
+            return false;
+        }
+        clearProblem(id.recordName);
+        return resend;
     }
 
     // A personal record: it belongs in the personal zone only.
@@ -933,20 +1004,38 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record)
         release(id.recordName);
         return false;
     }
-    const VaultStore::MergeResult merged = m_c.store.mergeRemote(*opened);
-    if (merged == VaultStore::MergeResult::notApplied) {
+    bool resend = false;
+    if (merge(id, *opened, order, resend) == VaultStore::MergeResult::notApplied) {
         // Opened but not stored: kept for the next unlock rather than lost.
         hold(id.recordName, *payload);
         m_notApplied = true;
         return false;
     }
     release(id.recordName);
-    return merged == VaultStore::MergeResult::keptLocal;
+    clearProblem(id.recordName);
+    return resend;
+}
+
+void CloudSync::tellKeptAside()
+{
+    const QStringList names = std::exchange(m_keptAside, {});
+    if (names.isEmpty())
+        return;
+    const QString text = names.size() == 1
+        ? Tr::text("%@ vừa được đổi trên máy khác: bản sửa của bạn được giữ lại làm giá trị trước", names.constFirst())
+        : Tr::text("%lld key vừa được đổi trên máy khác: bản sửa của bạn được giữ lại làm giá trị trước",
+                   qlonglong(names.size()));
+    qCInfo(lcSync).noquote() << QStringLiteral("edits kept aside: %1").arg(names.size());
+    if (m_c.toast)
+        m_c.toast(text, QStringLiteral("clock.arrow.circlepath"));
 }
 
 void CloudSync::applyHeld()
 {
     const QHash<QString, QByteArray> snapshot = m_pending;
+    // Their tags are gone with the pages that brought them: a key changed here meanwhile counts
+    // as changed at once, so its value is set aside rather than lost.
+    const QSet<ck::RecordID> unsent = unsentChanges();
     bool changed = false;
     for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
         std::optional<Secret> opened = openPersonal(it.key(), it.value());
@@ -955,8 +1044,11 @@ void CloudSync::applyHeld()
         opened->team.reset();
         const std::optional<QUuid> name = VaultJson::uuidFromText(it.key());
         // One that opens yet names another key, or one of another vault, never will fit.
+        const ck::RecordID id{it.key(), vaultZoneID()};
         if (name && opened->id == *name && fitsLocal(opened->id, std::nullopt)
-            && m_c.store.mergeRemote(*opened) == VaultStore::MergeResult::notApplied)
+            && m_c.store.mergeRemote(*opened, unsent.contains(id) ? VaultStore::RemoteOrder::concurrent
+                                                                  : VaultStore::RemoteOrder::later)
+                   == VaultStore::MergeResult::notApplied)
             continue;
         m_pending.remove(it.key());
         changed = true;
@@ -982,12 +1074,18 @@ void CloudSync::handleLocalChange(const QUuid &id, bool deleted, const std::opti
     const std::optional<ck::RecordID> record = recordID(id, team);
     if (!record)
         return;
+    // A refused save is tried again with the change; a deleted key has nothing left to sync.
+    if (deleted || (m_problems.contains(record->recordName) && !m_problems.value(record->recordName).unreadable))
+        clearProblem(record->recordName);
     const PendingRecordZoneChange change{deleted ? PendingRecordZoneChange::DeleteRecord : PendingRecordZoneChange::SaveRecord,
                                          *record};
     const ck::SyncEngine *engine = isCurrentUser(record->zoneID.ownerName) ? m_engine.get() : m_sharedEngine.get();
-    if (!engine && m_starting) {
-        // Its engine comes with the bring-up under way: kept until then, in order.
+    if (!engine) {
+        // Its engine comes with a bring-up under way or a later start (sync off, locked, not
+        // started yet): kept until then, in order, on disk, the last change of a key only.
+        m_heldChanges.removeIf([&](const PendingRecordZoneChange &held) { return held.recordID == change.recordID; });
         m_heldChanges.append(change);
+        saveHeldChanges();
         return;
     }
     enqueue({change});
@@ -996,7 +1094,49 @@ void CloudSync::handleLocalChange(const QUuid &id, bool deleted, const std::opti
 void CloudSync::enqueueHeldChanges()
 {
     const QList<PendingRecordZoneChange> held = std::exchange(m_heldChanges, {});
+    saveHeldChanges();
     enqueue(held);
+}
+
+QString CloudSync::heldChangesFilePath() const
+{
+    return fileName(QStringLiteral("ck-unsent"), QStringLiteral(".json"));
+}
+
+void CloudSync::saveHeldChanges()
+{
+    if (m_heldChanges.isEmpty()) {
+        QFile::remove(heldChangesFilePath());
+        return;
+    }
+    QJsonArray changes;
+    for (const PendingRecordZoneChange &change : std::as_const(m_heldChanges))
+        changes.append(QJsonObject{{QStringLiteral("deleted"), change.type == PendingRecordZoneChange::DeleteRecord},
+                                   {QStringLiteral("name"), change.recordID.recordName},
+                                   {QStringLiteral("zone"), change.recordID.zoneID.zoneName},
+                                   {QStringLiteral("owner"), change.recordID.zoneID.ownerName}});
+    const Result<void> written = AtomicFile::write(heldChangesFilePath(), QJsonDocument(changes).toJson(QJsonDocument::Compact));
+    if (!written)
+        qCWarning(lcSync).noquote() << "could not write" << heldChangesFilePath() << ":" << written.errorMessage();
+}
+
+void CloudSync::loadHeldChanges()
+{
+    const std::optional<QByteArray> bytes = readFile(heldChangesFilePath());
+    if (!bytes)
+        return;
+    for (const QJsonValue &value : QJsonDocument::fromJson(*bytes).array()) {
+        const QJsonObject o = value.toObject();
+        const ck::RecordID id{o.value(QStringLiteral("name")).toString(),
+                              ck::ZoneID{o.value(QStringLiteral("zone")).toString(), o.value(QStringLiteral("owner")).toString()}};
+        if (id.recordName.isEmpty() || id.zoneID.zoneName.isEmpty() || id.zoneID.ownerName.isEmpty())
+            continue;
+        if (std::any_of(m_heldChanges.cbegin(), m_heldChanges.cend(), [&](const auto &held) { return held.recordID == id; }))
+            continue;
+        m_heldChanges.append({o.value(QStringLiteral("deleted")).toBool() ? PendingRecordZoneChange::DeleteRecord
+                                                                          : PendingRecordZoneChange::SaveRecord,
+                              id});
+    }
 }
 
 void CloudSync::enqueue(const QList<PendingRecordZoneChange> &changes)
@@ -1052,7 +1192,10 @@ QCoro::Task<> CloudSync::sendPending()
         if (!current())
             co_return;
         qCCritical(lcSync).noquote() << QStringLiteral("send failed: %1").arg(error.localizedDescription());
-        scheduleSend(retryDelay);
+        if (error.code() == ck::ErrorCode::NetworkFailure || error.code() == ck::ErrorCode::NetworkUnavailable)
+            reconnectLater();
+        else
+            scheduleSend(retryDelay);
     }
 }
 
@@ -1116,6 +1259,11 @@ void CloudSync::handleAccountChange(ck::SyncEngineEvent::AccountChange::Type typ
     // bring-up starts from scratch. Personal keys are the user's own and stay.
     m_systemFields.clear();
     saveSystemFields();
+    m_problems.clear();
+    saveProblems();
+    Q_EMIT problemsChanged();
+    m_heldChanges.clear();
+    saveHeldChanges();
     QFile::remove(stateFilePath());
     QFile::remove(sharedStateFilePath());
     const QList<Team> teams = m_c.store.teams();
@@ -1163,6 +1311,7 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
     }
     QHash<QString, QList<TeamChange>> teamChanges;
     QList<PendingRecordZoneChange> resend;
+    const QSet<ck::RecordID> unsent = unsentChanges();
     m_notApplied = false;
     // The page is stored whole, and the vault written once, before the engine moves past it.
     VaultStore::Batch batch(m_c.store);
@@ -1178,7 +1327,7 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
             const std::optional<QUuid> uuid = VaultJson::uuidFromText(record->recordID().recordName);
             added = !uuid || !m_c.store.secretWithID(*uuid);
         }
-        if (applyFetchedRecord(record))
+        if (applyFetchedRecord(record, unsent.contains(record->recordID())))
             resend.append({PendingRecordZoneChange::SaveRecord, record->recordID()});
         if (teamSecret) {
             if (std::optional<TeamChange> change = makeTeamChange(*record, added, knownTeams))
@@ -1187,6 +1336,7 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
     }
     for (const auto &[id, type] : changes.deletions) {
         m_systemFields.remove(id.recordName);
+        clearProblem(id.recordName);
         const std::optional<QUuid> uuid = VaultJson::uuidFromText(id.recordName);
         if (!uuid)
             continue;
@@ -1194,6 +1344,10 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
         // never remove a personal key (or another team's) that shares its identity.
         const std::optional<Secret> local = m_c.store.secretWithID(*uuid);
         if (!local)
+            continue;
+        // Edited here and not sent yet: the edit stands and makes the key again, rather than
+        // vanishing with a deletion it never saw.
+        if (unsent.contains(id))
             continue;
         const bool sameZone = id.zoneID == vaultZoneID() ? !local->team : (local->team && *local->team == teamKey(id.zoneID));
         if (sameZone && !m_c.store.applyRemoteDeletion(*uuid))
@@ -1209,6 +1363,7 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
     }
     // Only what is on disk is announced.
     notifyTeamChanges(teamChanges);
+    tellKeptAside();
     saveSystemFields();
     enqueue(resend);
     setLastSync(m_c.clock.now());
@@ -1220,8 +1375,10 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
                                     .arg(sent.savedRecords.size())
                                     .arg(sent.failedRecordSaves.size())
                                     .arg(shared ? QStringLiteral("true") : QStringLiteral("false"));
-    for (const ck::RecordPtr &record : sent.savedRecords)
+    for (const ck::RecordPtr &record : sent.savedRecords) {
         storeSystemFields(*record);
+        clearProblem(record->recordID().recordName);
+    }
 
     QList<PendingRecordZoneChange> resend;
     // Refused for lack of permission, by team.
@@ -1257,7 +1414,9 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
             resend.append({PendingRecordZoneChange::SaveRecord, id});
             break;
         case ck::ErrorCode::ServerRecordChanged:
-            if (const ck::RecordPtr server = error.serverRecord(); server && applyFetchedRecord(server))
+            // Refused because the store's copy moved on since this one was made: merged in
+            // the store's order.
+            if (const ck::RecordPtr server = error.serverRecord(); server && applyFetchedRecord(server, true))
                 resend.append({PendingRecordZoneChange::SaveRecord, id});
             break;
         case ck::ErrorCode::ZoneNotFound:
@@ -1277,12 +1436,17 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
             }
             [[fallthrough]];
         default:
+            // The store will not take this record as it is (too large, a full zone, ...): the
+            // key stays on this computer, and the settings say which and why.
+            noteRefused(id, error.code());
             setStatus(Status::error(error.localizedDescription()));
             break;
         }
     }
     if (!batch.end())
         qCCritical(lcSync) << "server copies of refused saves not stored: the vault could not be saved";
+    else
+        tellKeptAside();
     for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
         if (const std::optional<Team> team = m_c.store.teamForKey(it.key()))
             QTimer::singleShot(0, this, [this, team = *team, ids = it.value()] {
@@ -1304,6 +1468,10 @@ void CloudSync::teamZoneDeleted(const ck::ZoneID &zone)
         return;
     for (const Secret &secret : m_c.store.teamSecrets(key))
         m_systemFields.remove(recordNameOf(secret.id));
+    for (auto it = m_problems.begin(); it != m_problems.end();)
+        it = it->id.zoneID == zone ? m_problems.erase(it) : std::next(it);
+    saveProblems();
+    Q_EMIT problemsChanged();
     m_c.store.removeTeam(key);
     saveSystemFields();
     if (team->isOwner)
@@ -1312,4 +1480,144 @@ void CloudSync::teamZoneDeleted(const ck::ZoneID &zone)
     qCInfo(lcSync).noquote() << "team gone:" << team->id();
     if (m_c.toast)
         m_c.toast(text, QStringLiteral("person.2.slash"));
+}
+
+QSet<ck::RecordID> CloudSync::unsentChanges() const
+{
+    QSet<ck::RecordID> ids;
+    for (ck::SyncEngine *engine : {m_engine.get(), m_sharedEngine.get()})
+        if (engine)
+            for (const PendingRecordZoneChange &change : engine->state().pendingRecordZoneChanges())
+                ids.insert(change.recordID);
+    for (const PendingRecordZoneChange &change : m_heldChanges)
+        ids.insert(change.recordID);
+    return ids;
+}
+
+// --- Sync problems ---------------------------------------------------------------------------
+
+void CloudSync::noteUnreadable(const ck::RecordID &id)
+{
+    const auto known = m_problems.constFind(id.recordName);
+    if (known != m_problems.cend() && known->unreadable && known->id == id)
+        return;
+    m_problems.insert(id.recordName, Problem{id, true, ck::ErrorCode::InternalError, 0});
+    qCWarning(lcSync).noquote() << QStringLiteral("record %1 zone=%2 did not open; fetched again at the next pass")
+                                       .arg(id.recordName, id.zoneID.zoneName);
+    saveProblems();
+}
+
+void CloudSync::noteRefused(const ck::RecordID &id, ck::ErrorCode code)
+{
+    m_problems.insert(id.recordName, Problem{id, false, code, 0});
+    saveProblems();
+    Q_EMIT problemsChanged();
+}
+
+void CloudSync::clearProblem(const QString &recordName)
+{
+    if (!m_problems.remove(recordName))
+        return;
+    saveProblems();
+    Q_EMIT problemsChanged();
+}
+
+QCoro::Task<> CloudSync::retryUnreadable()
+{
+    QList<Problem> unreadable;
+    for (const Problem &problem : std::as_const(m_problems))
+        if (problem.unreadable)
+            unreadable.append(problem);
+    if (unreadable.isEmpty())
+        co_return;
+    const QPointer<CloudSync> self(this);
+    for (const Problem &problem : unreadable) {
+        ck::Database &database = isCurrentUser(problem.id.zoneID.ownerName) ? m_c.container.privateCloudDatabase()
+                                                                            : m_c.container.sharedCloudDatabase();
+        ck::RecordPtr record;
+        bool gone = false;
+        try {
+            record = co_await database.record(problem.id);
+        } catch (const ck::CloudError &error) {
+            gone = error.code() == ck::ErrorCode::UnknownItem || error.code() == ck::ErrorCode::ZoneNotFound;
+            // Anything else (the store out of reach): the pass itself tells, and this waits.
+            if (!gone)
+                throw;
+        }
+        if (!self)
+            co_return;
+        if (gone) {
+            clearProblem(problem.id.recordName);
+            continue;
+        }
+        VaultStore::Batch batch(m_c.store);
+        const bool resend = applyFetchedRecord(record, unsentChanges().contains(problem.id));
+        batch.end();
+        tellKeptAside();
+        saveSystemFields();
+        if (resend)
+            enqueue({{ck::PendingRecordZoneChange::SaveRecord, problem.id}});
+        auto still = m_problems.find(problem.id.recordName);
+        if (still != m_problems.end() && still->unreadable) {
+            // Fetched again and still unreadable: now the user is told.
+            ++still->tries;
+            saveProblems();
+            Q_EMIT problemsChanged();
+        }
+    }
+}
+
+QString CloudSync::keyLabel(const QString &recordName) const
+{
+    if (const std::optional<QUuid> id = VaultJson::uuidFromText(recordName))
+        if (const std::optional<Secret> secret = m_c.store.secretWithID(*id))
+            return secret->envName.isEmpty() ? secret->name : secret->envName;
+    return recordName.left(8);
+}
+
+QStringList CloudSync::problems() const
+{
+    QStringList names = m_problems.keys();
+    names.sort();
+    QStringList lines;
+    for (const QString &name : std::as_const(names)) {
+        const Problem &problem = m_problems[name];
+        if (problem.unreadable && problem.tries == 0)
+            continue;
+        lines.append(problem.unreadable
+                         ? Tr::text("Không mở được key %@ tải từ đám mây", keyLabel(name))
+                         : Tr::text("Key %@ chưa đồng bộ được: %@", keyLabel(name), ck::CloudError::descriptionFor(problem.code)));
+    }
+    return lines;
+}
+
+void CloudSync::saveProblems()
+{
+    QJsonObject all;
+    for (auto it = m_problems.cbegin(); it != m_problems.cend(); ++it)
+        all.insert(it.key(), QJsonObject{{QStringLiteral("zone"), it->id.zoneID.zoneName},
+                                         {QStringLiteral("owner"), it->id.zoneID.ownerName},
+                                         {QStringLiteral("unreadable"), it->unreadable},
+                                         {QStringLiteral("code"), int(it->code)},
+                                         {QStringLiteral("tries"), it->tries}});
+    const Result<void> written = AtomicFile::write(problemsFilePath(), QJsonDocument(all).toJson(QJsonDocument::Compact));
+    if (!written)
+        qCWarning(lcSync).noquote() << "could not write" << problemsFilePath() << ":" << written.errorMessage();
+}
+
+void CloudSync::loadProblems()
+{
+    m_problems.clear();
+    const std::optional<QByteArray> bytes = readFile(problemsFilePath());
+    const QJsonObject all = bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        const ck::RecordID id{it.key(), ck::ZoneID{o.value(QStringLiteral("zone")).toString(), o.value(QStringLiteral("owner")).toString()}};
+        if (id.zoneID.zoneName.isEmpty() || id.zoneID.ownerName.isEmpty())
+            continue;
+        m_problems.insert(it.key(), Problem{id, o.value(QStringLiteral("unreadable")).toBool(),
+                                            ck::ErrorCode(o.value(QStringLiteral("code")).toInt()),
+                                            o.value(QStringLiteral("tries")).toInt()});
+    }
+    Q_EMIT problemsChanged();
 }

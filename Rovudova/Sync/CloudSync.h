@@ -3,6 +3,7 @@
 #include "Cloud/CloudTypes.h"
 #include "Cloud/SyncEngine.h"
 #include "Sync/CloudSyncStatus.h"
+#include "Vault/VaultStore.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -73,6 +74,8 @@ class CloudSync final : public QObject {
     Q_PROPERTY(CloudSyncStatus status READ status NOTIFY statusChanged)
     // Invalid before the first completed pass.
     Q_PROPERTY(QDateTime lastSync READ lastSyncOrInvalid NOTIFY lastSyncChanged)
+    // What this device cannot sync, a line per key naming it (the settings' sync problems).
+    Q_PROPERTY(QStringList problems READ problems NOTIFY problemsChanged)
 public:
     using Status = CloudSyncStatus;
 
@@ -87,6 +90,10 @@ public:
     static constexpr std::chrono::milliseconds retryDelay{30'000};
     // Passes that remote notifications start begin at least this far apart.
     static constexpr std::chrono::milliseconds notificationSpacing{5'000};
+    // After a pass that could not reach the store: the next one after this, twice as long after
+    // each further failure, up to the limit.
+    static constexpr std::chrono::milliseconds reconnectDelay{2'000};
+    static constexpr std::chrono::milliseconds reconnectDelayLimit{60'000};
 
     struct Collaborators {
         ck::Container &container;
@@ -128,6 +135,7 @@ public:
     static CloudSync &shared();
 
     Status status() const { return m_status; }
+    QStringList problems() const;
     std::optional<QDateTime> lastSync() const { return m_lastSync; }
     std::optional<QString> myUserName() const { return m_myUserName; }
     // "dev" or "prod", from the container's configuration.
@@ -137,6 +145,9 @@ public:
     QString sharedStateFilePath() const;
     QString systemFieldsFilePath() const;
     QString pendingFilePath() const;
+    QString problemsFilePath() const;
+    // Local changes made while no engine was there to take them ("ck-unsent.json").
+    QString heldChangesFilePath() const;
 
     ck::SyncEngine *engine() const { return m_engine.get(); }
     ck::SyncEngine *sharedEngine() const { return m_sharedEngine.get(); }
@@ -179,8 +190,10 @@ public:
 
     // Records and payloads.
     ck::RecordPtr makeRecord(const ck::RecordID &id);
-    // True when the local copy is newer and may be written: the caller sends it again.
-    bool applyFetchedRecord(const ck::RecordPtr &record);
+    // Merges a fetched record in the store's order: `changedHere` when this device has a change
+    // of it that was not sent yet (or the store just refused it). True when the result must go
+    // out: the local change stands, or a local value was set aside.
+    bool applyFetchedRecord(const ck::RecordPtr &record, bool changedHere = false);
     void storeSystemFields(const ck::Record &record);
     void saveSystemFields();
 
@@ -213,6 +226,7 @@ public:
 Q_SIGNALS:
     void statusChanged();
     void lastSyncChanged();
+    void problemsChanged();
 
 private:
     friend class SyncDelegate;
@@ -228,6 +242,8 @@ private:
     // The vault's secrets a first run or a push uploads: personal ones and those of owned teams.
     QList<ck::PendingRecordZoneChange> ownedSaves() const;
     void enqueueHeldChanges();
+    void saveHeldChanges();
+    void loadHeldChanges();
     // The waiting state while held records or a missing cloud key keep records away.
     Status settledStatus() const;
 
@@ -252,6 +268,35 @@ private:
     void handleFetchedZones(const ck::SyncEngineEvent::FetchedDatabaseChanges &changes, bool shared);
     void handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZoneChanges &changes, bool shared);
     void handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChanges &sent, bool shared);
+    // A pass or send that could not reach the store: "reconnecting", and a pass later.
+    void reconnectLater();
+    // How a fetched record stands to the local copy in the store's order: its tag against the
+    // one this device last had, when it has an unsent change.
+    VaultStore::RemoteOrder orderOf(const ck::Record &record, bool changedHere) const;
+    // Merges a fetched secret; `resend` tells whether the result must go out.
+    VaultStore::MergeResult merge(const ck::RecordID &id, const Secret &incoming, VaultStore::RemoteOrder order,
+                                  bool &resend);
+    // Records with a change this device has not sent yet.
+    QSet<ck::RecordID> unsentChanges() const;
+    // One toast for the edits of a page that were set aside as previous values.
+    void tellKeptAside();
+
+    // Records that cannot sync: fetched ones whose values do not open (fetched again at the
+    // next pass, shown once that fails too) and saves the store refused for good.
+    struct Problem {
+        ck::RecordID id;
+        bool unreadable = false;
+        ck::ErrorCode code = ck::ErrorCode::InternalError; // a refused save's
+        int tries = 0; // an unreadable one's fetches since
+    };
+    void noteUnreadable(const ck::RecordID &id);
+    void noteRefused(const ck::RecordID &id, ck::ErrorCode code);
+    void clearProblem(const QString &recordName);
+    void saveProblems();
+    void loadProblems();
+    QCoro::Task<> retryUnreadable();
+    // How the user knows a key: its environment name or name, else the start of its record name.
+    QString keyLabel(const QString &recordName) const;
     // Every personal secret as a save in the personal zone.
     QList<ck::PendingRecordZoneChange> personalSaves() const;
 
@@ -273,6 +318,11 @@ private:
     std::optional<QDateTime> m_lastPassStart;
     bool m_noticeHeld = false;
     std::unique_ptr<OneShotTimer> m_sendTimer;
+    std::unique_ptr<OneShotTimer> m_reconnectTimer;
+    std::chrono::milliseconds m_reconnectDelay = reconnectDelay;
+    QHash<QString, Problem> m_problems; // by record name
+    // Keys whose local value was set aside in the page being applied.
+    QStringList m_keptAside;
     std::unique_ptr<SyncDelegate> m_delegateBox;
     std::unique_ptr<SyncDelegate> m_sharedBox;
     std::unique_ptr<ck::SyncEngine> m_engine;
@@ -286,6 +336,6 @@ private:
     // A start was accepted and its engines are not made yet (waiting for the lock, or under way).
     bool m_starting = false;
     bool m_bringUpRunning = false;
-    // Local changes reported before the engine for them existed, in order.
+    // Local changes reported while the engine for them did not exist, in order; kept on disk.
     QList<ck::PendingRecordZoneChange> m_heldChanges;
 };

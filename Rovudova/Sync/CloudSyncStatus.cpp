@@ -17,6 +17,8 @@ QString CloudSyncStatus::description() const
         return QStringLiteral("waitingForKey(%1)").arg(heldCount);
     case Kind::Error:
         return QStringLiteral("error(%1)").arg(errorText);
+    case Kind::Reconnecting:
+        return QStringLiteral("reconnecting");
     }
     return QString();
 }

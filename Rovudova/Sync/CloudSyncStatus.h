@@ -6,7 +6,8 @@
 // The state of cloud sync as the screens show it (CloudSync::Status): cloud sync owns the
 // observable value; a window without cloud sync shows `off`.
 struct CloudSyncStatus {
-    enum class Kind { Off, Starting, Idle, Syncing, NoAccount, WaitingForKey, Error };
+    // Reconnecting: the store could not be reached; passes try again, further and further apart.
+    enum class Kind { Off, Starting, Idle, Syncing, NoAccount, WaitingForKey, Error, Reconnecting };
 
     Kind kind = Kind::Off;
     // WaitingForKey: how many personal records are held.

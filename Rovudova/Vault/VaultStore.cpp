@@ -730,21 +730,20 @@ QList<QUuid> VaultStore::personalSecretIDs() const
 
 // Remote changes
 
-VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming)
+VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming, RemoteOrder order)
 {
     if (!loadNow())
         return MergeResult::notApplied;
-    // A deleted secret comes back only when it was changed after its deletion.
-    const auto tombstone = m_file.tombstones.constFind(incoming.id);
-    if (tombstone != m_file.tombstones.cend() && *tombstone >= incoming.updatedAt)
-        return MergeResult::ignored;
-
     const qsizetype index = indexOf(incoming.id);
+    // Local changes to a key of a read-only team never stand.
+    if (isReadOnly(index >= 0 ? m_items.at(index).team : incoming.team))
+        order = RemoteOrder::later;
+    if (order == RemoteOrder::base)
+        return index >= 0 ? MergeResult::keptLocal : MergeResult::ignored;
+
+    MergeResult result = MergeResult::applied;
     if (index >= 0) {
         const Secret &stored = m_items.at(index);
-        // Local changes to a key of a read-only team do not survive a fetch.
-        if (stored.updatedAt > incoming.updatedAt && !isReadOnly(stored.team))
-            return MergeResult::keptLocal;
         Secret merged = incoming;
         rememberPastValues(stored, merged);
         for (const Exposure &mine : stored.exposures) {
@@ -754,14 +753,33 @@ VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming)
             if (!known)
                 merged.exposures.append(mine);
         }
+        if (order == RemoteOrder::concurrent) {
+            // Both sides' set-aside values, and this device's value if the winner lacks it.
+            for (const PreviousValue &mine : stored.previousValues)
+                if (!merged.previousValues.contains(mine))
+                    merged.previousValues.append(mine);
+            const bool known = Text::canonicallyEqual(stored.value, merged.value)
+                || std::any_of(merged.previousValues.cbegin(), merged.previousValues.cend(),
+                               [&](const PreviousValue &p) { return Text::canonicallyEqual(p.value, stored.value); });
+            if (!known) {
+                merged.previousValues.append(PreviousValue{stored.value, now()});
+                result = MergeResult::keptAside;
+            }
+            std::stable_sort(merged.previousValues.begin(), merged.previousValues.end(),
+                             [](const PreviousValue &a, const PreviousValue &b) { return a.setAsideAt < b.setAsideAt; });
+            while (merged.previousValues.size() > Secret::kMaxPreviousValues)
+                merged.previousValues.removeFirst();
+        }
         const bool visible = !(stored == merged);
         changeItem(index, visible) = std::move(merged);
     } else {
+        // Deleted here, or never here: the store's copy is the later one, so the key lives.
+        m_file.tombstones.remove(incoming.id);
         appendItem(incoming);
     }
     sortItemsOrDefer();
     // Not saved, not applied: cloud sync keeps the change pending and brings it again.
-    return saveAndShow(true) ? MergeResult::applied : MergeResult::notApplied;
+    return saveAndShow(true) ? result : MergeResult::notApplied;
 }
 
 bool VaultStore::applyRemoteDeletion(const QUuid &id)

@@ -63,14 +63,30 @@ public:
     // (secret identity, deleted, team key or none), called after the change was saved.
     using LocalChange = std::function<void(const QUuid &id, bool deleted, const std::optional<QString> &team)>;
 
+    // How a fetched secret stands to the device's own copy in the cloud store's order, which
+    // cloud sync knows from change tags (no device clock is ever compared).
+    enum class RemoteOrder {
+        // Later than everything this device knows of the key: it replaces the local copy.
+        later,
+        // The very copy this device's unsent change (an edit or a deletion) was made on: the
+        // local one stands.
+        base,
+        // Changed elsewhere while this device's change waited: the fetched copy wins, and a
+        // local value it lacks is kept as a previous value.
+        concurrent,
+    };
+
     // What became of a secret fetched by cloud sync.
     enum class MergeResult {
         // The fetched copy was applied.
         applied,
-        // A deletion newer than the fetched copy stands: nothing changed.
+        // A local deletion made on that very copy stands: nothing changed.
         ignored,
-        // The local copy is newer and was kept: cloud sync sends it.
+        // The local copy stands: cloud sync sends it.
         keptLocal,
+        // The fetched copy was applied and the local value kept as its previous value: cloud
+        // sync sends the result and tells the user.
+        keptAside,
         // The vault could not be loaded (no key): nothing changed, cloud sync keeps it pending.
         notApplied,
     };
@@ -222,8 +238,9 @@ public:
     QList<QUuid> personalSecretIDs() const;
 
     // Changes fetched by cloud sync: saved, never reported back. notApplied also when the
-    // change could not be saved.
-    MergeResult mergeRemote(const Secret &incoming);
+    // change could not be saved. A key of a team this device may not write takes the fetched
+    // copy whatever the order.
+    MergeResult mergeRemote(const Secret &incoming, RemoteOrder order = RemoteOrder::later);
     // False when the vault cannot be loaded or saved: the deletion was not applied.
     bool applyRemoteDeletion(const QUuid &id);
 

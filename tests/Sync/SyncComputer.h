@@ -161,9 +161,11 @@ struct SyncComputer {
         sync->setTeamService(&teams);
     }
 
-    FakeOneShotTimer &sendTimer() { return *timers.first(); }
-    // Made by each bring-up that got its engines.
-    qsizetype bringUps() const { return timers.size() - 1; }
+    // Made with the service, in this order; then one by each bring-up that got its engines (the
+    // fallback pass's).
+    FakeOneShotTimer &sendTimer() { return *timers.at(0); }
+    FakeOneShotTimer &reconnectTimer() { return *timers.at(1); }
+    qsizetype bringUps() const { return timers.size() - 2; }
 
     bool loadStore() { return ck::testing::wait(store->load()); }
     Secret add(const Secret &secret) { return store->add(secret).value(); }

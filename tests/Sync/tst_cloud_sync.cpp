@@ -412,8 +412,9 @@ private Q_SLOTS:
         QVERIFY(laptop->loadStore());
         laptop->startAndSettle();
         QVERIFY(laptop->store->upsertTeam(joinedTeam()));
-        const Secret local = laptop->add(
-            makeSecret(QStringLiteral("k"), localPersonal ? std::nullopt : std::optional<QString>(joinedTeam().id())));
+        // Fetched, so no change of it waits to be sent (an unsent edit would outlive the deletion).
+        const Secret local = makeSecret(QStringLiteral("k"), localPersonal ? std::nullopt : std::optional<QString>(joinedTeam().id()));
+        QCOMPARE(laptop->store->mergeRemote(local), VaultStore::MergeResult::applied);
         const QString name = uuidName ? nameOf(local.id) : QStringLiteral("not-a-uuid");
         const RecordID id{name, recordPersonal ? CloudSync::vaultZoneID() : zoneOf(joinedTeam())};
         laptop->sync->storeSystemFields(Record(recordPersonal ? u"Secret"_s : u"TeamSecret"_s, id));
@@ -780,9 +781,19 @@ private Q_SLOTS:
         laptop->sync->start();
         QCOMPARE(laptop->sync->status(), CloudSyncStatus::off());
         QVERIFY(laptop->sync->systemFields().isEmpty());
-        QVERIFY(!laptop->store->onLocalChange());
         QTest::qWait(50);
         QVERIFY(!laptop->sync->engine());
+
+        // A change made while sync is off is kept on disk, and goes out once it is on again.
+        QVERIFY(laptop->loadStore());
+        const Secret added = laptop->add(makeSecret(QStringLiteral("while-off")));
+        QVERIFY(QFile::exists(laptop->sync->heldChangesFilePath()));
+        laptop->defaults->setValue(QStringLiteral("iCloudSync"), true);
+        laptop->arguments.clear();
+        laptop->makeSync();
+        laptop->startAndSettle();
+        QVERIFY(serverRecords(QStringLiteral("Vault")).contains(nameOf(added.id)));
+        QVERIFY(!QFile::exists(laptop->sync->heldChangesFilePath()));
     }
 
     void startTwiceBringsUpOnce()
@@ -1012,7 +1023,7 @@ private Q_SLOTS:
         laptop->startAndSettle();
         FakeOneShotTimer &timer = laptop->sendTimer();
         SyncLog log;
-        m_faults->setCallError(ErrorCode::NetworkFailure);
+        m_faults->setCallError(ErrorCode::ZoneBusy);
         laptop->add(makeSecret(QStringLiteral("a")));
         timer.advance(1s);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(u"send failed: "_s), kWait);
@@ -1026,6 +1037,39 @@ private Q_SLOTS:
         timer.advance(1s);
         QTRY_COMPARE_WITH_TIMEOUT(serverRecords(QStringLiteral("Vault")).size(), 2, kWait);
         QCOMPARE(laptop->sync->status().kind, Kind::Idle); // a send never shows an error
+    }
+
+    // The store out of reach: the pass says "reconnecting" and the next one comes after the
+    // back-off, twice as long after each failure; the first that gets through sends what was
+    // saved meanwhile and starts the back-off over. A send that cannot reach it does the same.
+    void lostStoreIsReconnectedWithBackOff()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        laptop->startAndSettle();
+        FakeOneShotTimer &reconnect = laptop->reconnectTimer();
+        m_faults->setCallError(ErrorCode::NetworkFailure);
+        const Secret saved = laptop->add(makeSecret(QStringLiteral("while-away")));
+        laptop->syncNow();
+        QCOMPARE(laptop->sync->status().kind, Kind::Reconnecting);
+        QCOMPARE(reconnect.remaining(), CloudSync::reconnectDelay);
+        reconnect.advance(CloudSync::reconnectDelay);
+        QTRY_COMPARE_WITH_TIMEOUT(reconnect.remaining(), CloudSync::reconnectDelay * 2, kWait);
+        QCOMPARE(laptop->sync->status().kind, Kind::Reconnecting);
+        m_faults->clear();
+        reconnect.advance(CloudSync::reconnectDelay * 2);
+        QTRY_COMPARE_WITH_TIMEOUT(laptop->sync->status().kind, Kind::Idle, kWait);
+        QVERIFY(!reconnect.isActive());
+        QVERIFY(serverRecords(QStringLiteral("Vault")).contains(nameOf(saved.id)));
+
+        m_faults->setCallError(ErrorCode::NetworkUnavailable);
+        laptop->add(makeSecret(QStringLiteral("again")));
+        laptop->sendTimer().advance(1s);
+        QTRY_COMPARE_WITH_TIMEOUT(laptop->sync->status().kind, Kind::Reconnecting, kWait);
+        QCOMPARE(reconnect.remaining(), CloudSync::reconnectDelay);
+        m_faults->clear();
+        reconnect.advance(CloudSync::reconnectDelay);
+        QTRY_COMPARE_WITH_TIMEOUT(serverRecords(QStringLiteral("Vault")).size(), 2, kWait);
     }
 
     void emptyEnqueueLeavesTheSendAlone()

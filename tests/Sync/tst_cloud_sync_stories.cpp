@@ -137,9 +137,10 @@ private Q_SLOTS:
         m_dir.reset();
     }
 
-    // Both of Anna's computers change one key while the other is off: the later change holds
-    // on both. A save refused because the server changed: a newer server copy stays and
-    // nothing goes out; a newer local copy goes out again on top.
+    // Both of Anna's computers change one key while the other is off: the change that reached
+    // the store first holds on both, whatever the clocks said, and the other stays as the
+    // key's previous value, its computer telling Anna. A save refused because the store's copy
+    // moved on ends the same way, the merge going out with the next send.
     void conflict()
     {
         auto [laptop, desktop] = annasDevices();
@@ -148,6 +149,12 @@ private Q_SLOTS:
         laptop->sendNow();
         desktop->syncNow();
         QCOMPARE(desktop->valueOf(key.id), key.value);
+        const auto previous = [](SyncComputer &computer, const QUuid &id) {
+            QStringList values;
+            for (const PreviousValue &kept : computer.store->secretWithID(id)->previousValues)
+                values.append(kept.value);
+            return values;
+        };
 
         desktop->sync->stop();
         laptop->edit(key.id, u"from-the-laptop"_s);
@@ -155,31 +162,46 @@ private Q_SLOTS:
         desktop->edit(key.id, u"from-the-desktop-later"_s);
         desktop->loadAndSettle();
         laptop->syncNow();
-        QCOMPARE(laptop->valueOf(key.id), u"from-the-desktop-later"_s);
-        QCOMPARE(desktop->valueOf(key.id), u"from-the-desktop-later"_s);
+        for (SyncComputer *each : {laptop.get(), desktop.get()}) {
+            QCOMPARE(each->valueOf(key.id), u"from-the-laptop"_s);
+            QCOMPARE(previous(*each, key.id), QStringList{u"from-the-desktop-later"_s});
+        }
+        QCOMPARE(desktop->toasts.size(), 1);
+        QVERIFY(desktop->toasts.constFirst().startsWith(u"GITHUB_TOKEN"_s));
+        QVERIFY(laptop->toasts.isEmpty());
 
-        // The desktop's change, older than the laptop's, reaches the server second: the
-        // server's copy stays and nothing goes out again.
-        desktop->edit(key.id, u"older-here"_s);
-        laptop->edit(key.id, u"newer-on-the-server"_s);
+        desktop->edit(key.id, u"refused-here"_s);
+        laptop->edit(key.id, u"first-on-the-server"_s);
         laptop->sendNow();
         desktop->sendNow();
-        QCOMPARE(desktop->valueOf(key.id), u"newer-on-the-server"_s);
+        QCOMPARE(desktop->valueOf(key.id), u"first-on-the-server"_s);
+        QCOMPARE(previous(*desktop, key.id), (QStringList{u"from-the-desktop-later"_s, u"refused-here"_s}));
+        QCOMPARE(desktop->pending().size(), 1);
+        desktop->sendNow();
         QVERIFY(desktop->pending().isEmpty());
-
-        // The laptop's change, later than the desktop's, reaches the server second: it goes
-        // out again on top.
-        desktop->edit(key.id, u"desktop-earlier"_s);
-        desktop->sendNow();
-        laptop->edit(key.id, u"laptop-latest"_s);
-        laptop->sendNow();
-        QCOMPARE(laptop->valueOf(key.id), u"laptop-latest"_s);
-        QCOMPARE(laptop->pending().size(), 1);
-        laptop->sendNow();
+        laptop->syncNow();
+        QCOMPARE(laptop->valueOf(key.id), u"first-on-the-server"_s);
+        QCOMPARE(previous(*laptop, key.id), (QStringList{u"from-the-desktop-later"_s, u"refused-here"_s}));
         QVERIFY(laptop->pending().isEmpty());
-        desktop->syncNow();
-        QCOMPARE(desktop->valueOf(key.id), u"laptop-latest"_s);
-        QVERIFY(desktop->pending().isEmpty());
+        QCOMPARE(desktop->toasts.size(), 2);
+
+        // An edit and a deletion at once, in either order on the store: the edit stands and the
+        // key lives on both computers.
+        for (const bool deletionFirst : {true, false}) {
+            SyncComputer &deleting = deletionFirst ? *laptop : *desktop;
+            SyncComputer &editing = deletionFirst ? *desktop : *laptop;
+            const QString value = deletionFirst ? u"edited-after-a-deletion"_s : u"edited-before-a-deletion"_s;
+            QVERIFY(deleting.store->deleteSecret(key.id));
+            editing.edit(key.id, value);
+            (deletionFirst ? deleting : editing).sendNow();
+            (deletionFirst ? editing : deleting).syncNow();
+            (deletionFirst ? deleting : editing).syncNow();
+            editing.syncNow();
+            for (SyncComputer *each : {laptop.get(), desktop.get()}) {
+                QCOMPARE(each->valueOf(key.id), value);
+                QVERIFY(each->pending().isEmpty());
+            }
+        }
     }
 
     // A record gone from the server goes out again as new; a personal zone deleted with the tool is

@@ -8,6 +8,7 @@
 
 using namespace Qt::StringLiterals;
 using MergeResult = VaultStore::MergeResult;
+using RemoteOrder = VaultStore::RemoteOrder;
 
 // Teams and the changes cloud sync fetches: applied and saved, never reported back.
 class TestVaultStoreTeams : public QObject {
@@ -19,10 +20,11 @@ private Q_SLOTS:
     void upsertTeam();
     void removeTeamForgetsItsSecretsWithoutTombstones();
     void teamSecretsAndPersonalIDs();
-    void mergeRemoteAgainstTombstones_data();
-    void mergeRemoteAgainstTombstones();
-    void mergeRemoteAgainstANewerLocalCopy_data();
-    void mergeRemoteAgainstANewerLocalCopy();
+    void mergeRemoteAfterALocalDeletion_data();
+    void mergeRemoteAfterALocalDeletion();
+    void mergeRemoteInTheStoresOrder_data();
+    void mergeRemoteInTheStoresOrder();
+    void previousValuesOfBothSidesStayAndAreBounded();
     void mergeRemoteKeepsLocalExposures();
     void applyRemoteDeletion();
     void remoteChangesWithoutAKeyAreNotApplied();
@@ -109,7 +111,7 @@ void TestVaultStoreTeams::removeTeamForgetsItsSecretsWithoutTombstones()
     QVERIFY(f->changes.isEmpty());
 
     // Without a tombstone, a copy fetched again comes back.
-    QCOMPARE(f->store->mergeRemote(shared), MergeResult::applied);
+    QCOMPARE(f->store->mergeRemote(shared, RemoteOrder::later), MergeResult::applied);
     QVERIFY(f->store->secretWithID(shared.id));
     QVERIFY(f->changes.isEmpty());
 }
@@ -130,56 +132,69 @@ void TestVaultStoreTeams::teamSecretsAndPersonalIDs()
     QCOMPARE(f->store->personalSecretIDs(), (QList<QUuid>{b.id, a.id}));
 }
 
-void TestVaultStoreTeams::mergeRemoteAgainstTombstones_data()
+// A key deleted here, its deletion not sent yet: the very copy it was made on leaves it deleted;
+// a copy changed elsewhere meanwhile brings it back, whatever its dates say.
+void TestVaultStoreTeams::mergeRemoteAfterALocalDeletion_data()
 {
-    QTest::addColumn<int>("secondsAfterDeletion");
+    QTest::addColumn<int>("order");
     QTest::addColumn<bool>("restored");
-    QTest::newRow("older than the deletion") << -60 << false;
-    QTest::newRow("at the deletion") << 0 << false;
-    QTest::newRow("a second later") << 1 << true;
+    QTest::newRow("the copy it was made on") << int(RemoteOrder::base) << false;
+    QTest::newRow("a later copy") << int(RemoteOrder::later) << true;
+    QTest::newRow("changed meanwhile") << int(RemoteOrder::concurrent) << true;
 }
 
-void TestVaultStoreTeams::mergeRemoteAgainstTombstones()
+void TestVaultStoreTeams::mergeRemoteAfterALocalDeletion()
 {
-    QFETCH(int, secondsAfterDeletion);
+    QFETCH(int, order);
     QFETCH(bool, restored);
     const Secret a = *f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s));
     f->clock.advanceSeconds(100);
     QVERIFY(f->store->deleteSecret(a.id));
-    const QDateTime deletedAt = f->clock.now();
-    f->clock.advanceSeconds(100);
     f->changes.clear();
     const QByteArray before = f->fileBytes();
 
     Secret incoming = a;
-    incoming.updatedAt = deletedAt.addSecs(secondsAfterDeletion);
-    const MergeResult result = f->store->mergeRemote(incoming);
+    incoming.updatedAt = a.updatedAt.addSecs(-3600); // an older date changes nothing
+    const MergeResult result = f->store->mergeRemote(incoming, RemoteOrder(order));
     QCOMPARE(result, restored ? MergeResult::applied : MergeResult::ignored);
     QCOMPARE(bool(f->store->secretWithID(a.id)), restored);
-    if (restored)
+    if (restored) {
         QCOMPARE(f->fileOnDisk()->items, QList<Secret>{incoming});
-    else
+        QVERIFY(!f->fileOnDisk()->tombstones.contains(a.id));
+    } else {
         QCOMPARE(f->fileBytes(), before);
+    }
     QVERIFY(f->changes.isEmpty());
 }
 
-void TestVaultStoreTeams::mergeRemoteAgainstANewerLocalCopy_data()
+// The store's order decides, never the dates: a later copy replaces the local one even when a
+// device clock made it look older; the copy a local edit was made on leaves the edit; a copy
+// changed meanwhile wins, the local value kept as a previous value. A key of a team this
+// device may not write takes the fetched copy whatever the order.
+void TestVaultStoreTeams::mergeRemoteInTheStoresOrder_data()
 {
     QTest::addColumn<QString>("place"); // personal, writable, readOnly, unknown
-    QTest::addColumn<int>("incomingAge"); // seconds older than the local copy
+    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("sameValue");
     QTest::addColumn<int>("result");
-    QTest::newRow("personal, older copy") << u"personal"_s << 10 << int(MergeResult::keptLocal);
-    QTest::newRow("personal, same time") << u"personal"_s << 0 << int(MergeResult::applied);
-    QTest::newRow("personal, newer copy") << u"personal"_s << -10 << int(MergeResult::applied);
-    QTest::newRow("writable team, older copy") << u"writable"_s << 10 << int(MergeResult::keptLocal);
-    QTest::newRow("read-only team, older copy") << u"readOnly"_s << 10 << int(MergeResult::applied);
-    QTest::newRow("unknown team, older copy") << u"unknown"_s << 10 << int(MergeResult::applied);
+    QTest::newRow("later, dated a day earlier") << u"personal"_s << int(RemoteOrder::later) << false << int(MergeResult::applied);
+    QTest::newRow("the copy the edit was made on") << u"personal"_s << int(RemoteOrder::base) << false << int(MergeResult::keptLocal);
+    QTest::newRow("changed meanwhile") << u"personal"_s << int(RemoteOrder::concurrent) << false << int(MergeResult::keptAside);
+    QTest::newRow("changed meanwhile, same value") << u"personal"_s << int(RemoteOrder::concurrent) << true << int(MergeResult::applied);
+    QTest::newRow("writable team, changed meanwhile") << u"writable"_s << int(RemoteOrder::concurrent) << false
+                                                      << int(MergeResult::keptAside);
+    QTest::newRow("writable team, the edit's copy") << u"writable"_s << int(RemoteOrder::base) << false << int(MergeResult::keptLocal);
+    QTest::newRow("read-only team, the edit's copy") << u"readOnly"_s << int(RemoteOrder::base) << false << int(MergeResult::applied);
+    QTest::newRow("read-only team, changed meanwhile") << u"readOnly"_s << int(RemoteOrder::concurrent) << false
+                                                       << int(MergeResult::applied);
+    QTest::newRow("unknown team, the edit's copy") << u"unknown"_s << int(RemoteOrder::base) << false << int(MergeResult::applied);
 }
 
-void TestVaultStoreTeams::mergeRemoteAgainstANewerLocalCopy()
+void TestVaultStoreTeams::mergeRemoteInTheStoresOrder()
 {
     QFETCH(QString, place);
-    QFETCH(int, incomingAge);
+    QFETCH(int, order);
+    QFETCH(bool, sameValue);
     QFETCH(int, result);
     QVERIFY(f->store->upsertTeam(writable));
     QVERIFY(f->store->upsertTeam(readOnly));
@@ -192,21 +207,63 @@ void TestVaultStoreTeams::mergeRemoteAgainstANewerLocalCopy()
         team = u"owner/team-gone"_s;
 
     const Secret local = remoteCopy(u"Local"_s, u"value-local-0000000000001"_s, f->clock.now(), team);
-    QCOMPARE(f->store->mergeRemote(local), MergeResult::applied);
+    QCOMPARE(f->store->mergeRemote(local, RemoteOrder::later), MergeResult::applied);
     const QByteArray before = f->fileBytes();
+    f->clock.advanceSeconds(5);
 
     Secret incoming = local;
     incoming.note = u"from the cloud"_s;
-    incoming.updatedAt = local.updatedAt.addSecs(-incomingAge);
-    QCOMPARE(int(f->store->mergeRemote(incoming)), result);
+    if (!sameValue)
+        incoming.value = u"value-elsewhere-000000001"_s;
+    incoming.updatedAt = local.updatedAt.addSecs(-24 * 3600);
+    QCOMPARE(int(f->store->mergeRemote(incoming, RemoteOrder(order))), result);
+    const Secret now = *f->store->secretWithID(local.id);
     if (result == int(MergeResult::keptLocal)) {
-        QCOMPARE(*f->store->secretWithID(local.id), local);
+        QCOMPARE(now, local);
         QCOMPARE(f->fileBytes(), before);
+    } else if (result == int(MergeResult::keptAside)) {
+        QCOMPARE(now.value, incoming.value);
+        QCOMPARE(now.note, incoming.note);
+        QCOMPARE(now.previousValues, (QList<PreviousValue>{PreviousValue{local.value, f->clock.now()}}));
+        QCOMPARE(f->fileOnDisk()->items, QList<Secret>{now});
     } else {
-        QCOMPARE(*f->store->secretWithID(local.id), incoming);
+        QCOMPARE(now, incoming);
         QCOMPARE(f->fileOnDisk()->items, QList<Secret>{incoming});
     }
     QVERIFY(f->changes.isEmpty());
+}
+
+// Set-aside values of both copies stay, oldest first; a value either side already keeps is not
+// kept twice; no more than the bound stay, the oldest going first.
+void TestVaultStoreTeams::previousValuesOfBothSidesStayAndAreBounded()
+{
+    Secret local = remoteCopy(u"A"_s, u"value-here-00000000000000"_s, f->clock.now());
+    const auto kept = [](const QString &value, qint64 at) {
+        return PreviousValue{value, QDateTime::fromSecsSinceEpoch(1'700'000'000 + at, Qt::UTC)};
+    };
+    local.previousValues = {kept(u"here-1"_s, 1), kept(u"both"_s, 3)};
+    QCOMPARE(f->store->mergeRemote(local, RemoteOrder::later), MergeResult::applied);
+    Secret incoming = local;
+    incoming.value = u"value-there-0000000000000"_s;
+    incoming.previousValues = {kept(u"there-2"_s, 2), kept(u"both"_s, 3), kept(u"value-here-00000000000000"_s, 4)};
+    // The local value is among the fetched copy's previous values already: nothing is set aside.
+    QCOMPARE(f->store->mergeRemote(incoming, RemoteOrder::concurrent), MergeResult::applied);
+    QCOMPARE(f->store->secretWithID(local.id)->previousValues,
+             (QList<PreviousValue>{kept(u"here-1"_s, 1), kept(u"there-2"_s, 2), kept(u"both"_s, 3),
+                                   kept(u"value-here-00000000000000"_s, 4)}));
+
+    for (int i = 0; i < Secret::kMaxPreviousValues + 2; ++i) {
+        f->clock.advanceSeconds(1);
+        Secret edited = *f->store->secretWithID(local.id);
+        edited.value = u"value-round-%1"_s.arg(i);
+        QVERIFY(f->store->update(edited));
+        Secret other = *f->store->secretWithID(local.id);
+        other.value = u"value-other-%1"_s.arg(i);
+        QCOMPARE(f->store->mergeRemote(other, RemoteOrder::concurrent), MergeResult::keptAside);
+    }
+    const QList<PreviousValue> bounded = f->store->secretWithID(local.id)->previousValues;
+    QCOMPARE(bounded.size(), Secret::kMaxPreviousValues);
+    QCOMPARE(bounded.constLast().value, u"value-round-%1"_s.arg(Secret::kMaxPreviousValues + 1));
 }
 
 void TestVaultStoreTeams::mergeRemoteKeepsLocalExposures()
@@ -214,12 +271,12 @@ void TestVaultStoreTeams::mergeRemoteKeepsLocalExposures()
     Secret local = remoteCopy(u"A"_s, u"value-a-000000000000001"_s, f->clock.now());
     const QString fp = local.fingerprint();
     local.exposures = {exposure(u"/both"_s, fp), exposure(u"/only-here"_s, fp)};
-    QCOMPARE(f->store->mergeRemote(local), MergeResult::applied);
+    QCOMPARE(f->store->mergeRemote(local, RemoteOrder::later), MergeResult::applied);
 
     Secret incoming = local;
     incoming.updatedAt = local.updatedAt.addSecs(60);
     incoming.exposures = {exposure(u"/there"_s, fp), exposure(u"/both"_s, fp)};
-    QCOMPARE(f->store->mergeRemote(incoming), MergeResult::applied);
+    QCOMPARE(f->store->mergeRemote(incoming, RemoteOrder::later), MergeResult::applied);
 
     const Secret merged = *f->store->secretWithID(local.id);
     QStringList locations;
@@ -240,11 +297,13 @@ void TestVaultStoreTeams::applyRemoteDeletion()
     QVERIFY(f->store->items().isEmpty());
     QCOMPARE(f->fileOnDisk()->tombstones.value(a.id), f->clock.now());
 
-    // An unknown identity leaves a tombstone too: an older copy arriving later is ignored.
+    // An unknown identity leaves a tombstone too; a copy made again elsewhere, later in the
+    // store's order, brings the key back.
     const Secret later = remoteCopy(u"B"_s, u"value-b-000000000000001"_s, f->clock.now().addSecs(-5));
     QVERIFY(f->store->applyRemoteDeletion(later.id));
-    QCOMPARE(f->store->mergeRemote(later), MergeResult::ignored);
-    QVERIFY(f->store->items().isEmpty());
+    QCOMPARE(f->store->mergeRemote(later, RemoteOrder::later), MergeResult::applied);
+    QCOMPARE(f->store->items(), QList<Secret>{later});
+    QVERIFY(!f->store->tombstones().contains(later.id));
     QVERIFY(f->changes.isEmpty());
 }
 
@@ -257,7 +316,7 @@ void TestVaultStoreTeams::remoteChangesWithoutAKeyAreNotApplied()
     QSignalSpy itemsSpy(&store, &VaultStore::itemsChanged);
     QSignalSpy teamsSpy(&store, &VaultStore::teamsChanged);
 
-    QCOMPARE(store.mergeRemote(incoming), MergeResult::notApplied);
+    QCOMPARE(store.mergeRemote(incoming, RemoteOrder::later), MergeResult::notApplied);
     QVERIFY(!store.applyRemoteDeletion(incoming.id));
     QVERIFY(!store.upsertTeam(writable));
     QVERIFY(!store.removeTeam(writable.id()));
@@ -274,7 +333,7 @@ void TestVaultStoreTeams::remoteChangesWithoutAKeyAreNotApplied()
     QTRY_VERIFY(store.loadError()); // the read the refusals started in the background is over
     locked.keys.readError.reset();
     QVERIFY(locked.load());
-    QCOMPARE(store.mergeRemote(incoming), MergeResult::applied);
+    QCOMPARE(store.mergeRemote(incoming, RemoteOrder::later), MergeResult::applied);
     QCOMPARE(locked.fileOnDisk()->items, QList<Secret>{incoming});
 }
 
@@ -298,10 +357,10 @@ void TestVaultStoreTeams::aBatchSavesAndTellsOnceAtItsEnd()
     {
         VaultStore::Batch batch(*f->store);
         QVERIFY(f->store->upsertTeam(writable));
-        QCOMPARE(f->store->mergeRemote(zeta), MergeResult::applied);
+        QCOMPARE(f->store->mergeRemote(zeta, VaultStore::RemoteOrder::later), MergeResult::applied);
         {
             VaultStore::Batch inner(*f->store);
-            QCOMPARE(f->store->mergeRemote(alpha), MergeResult::applied);
+            QCOMPARE(f->store->mergeRemote(alpha, VaultStore::RemoteOrder::later), MergeResult::applied);
             QVERIFY(inner.end());
         }
         QVERIFY(f->store->applyRemoteDeletion(QUuid::createUuid()));
@@ -342,7 +401,7 @@ void TestVaultStoreTeams::aFailedBatchSaveUndoesTheWholeBatch()
     QSignalSpy itemsSpy(f->store.get(), &VaultStore::itemsChanged);
 
     VaultStore::Batch batch(*f->store);
-    QCOMPARE(f->store->mergeRemote(remoteCopy(u"New"_s, u"value-n-000000000000001"_s, f->clock.now())),
+    QCOMPARE(f->store->mergeRemote(remoteCopy(u"New"_s, u"value-n-000000000000001"_s, f->clock.now()), VaultStore::RemoteOrder::later),
              MergeResult::applied);
     QVERIFY(f->store->applyRemoteDeletion(kept.id));
     QVERIFY(!batch.end());
@@ -359,7 +418,7 @@ void TestVaultStoreTeams::aLocalChangeInsideABatchIsSavedAtOnce()
 {
     VaultStore::Batch batch(*f->store);
     const Secret fetched = remoteCopy(u"Fetched"_s, u"value-f-000000000000001"_s, f->clock.now());
-    QCOMPARE(f->store->mergeRemote(fetched), MergeResult::applied);
+    QCOMPARE(f->store->mergeRemote(fetched, VaultStore::RemoteOrder::later), MergeResult::applied);
     f->changes.clear();
     const Secret added = *f->store->add(makeSecret(u"Added"_s, u"value-d-000000000000001"_s));
     QCOMPARE(f->changes.size(), 1);

@@ -85,6 +85,7 @@ SettingsModel::SettingsModel(AppServices &app, QObject *parent)
     if (m_sync) {
         connect(m_sync, &CloudSync::statusChanged, this, &SettingsModel::syncChanged);
         connect(m_sync, &CloudSync::lastSyncChanged, this, &SettingsModel::syncChanged);
+        connect(m_sync, &CloudSync::problemsChanged, this, &SettingsModel::syncChanged);
     }
     if (m_account) {
         connect(m_account, &CloudAccount::signedInChanged, this, &SettingsModel::accountChanged);
@@ -217,6 +218,8 @@ QString SettingsModel::syncStatusText(const CloudSyncStatus &status, const std::
         return Tr::tr("Chưa đăng nhập đám mây");
     case Kind::WaitingForKey:
         return Tr::text("%lld key chờ khoá đồng bộ của tài khoản", qlonglong(status.heldCount));
+    case Kind::Reconnecting:
+        return Tr::tr("Đang kết nối lại với đám mây…");
     case Kind::Error:
         // The words in which a store refuses a record type its schema does not hold yet: a
         // store still being set up, not a failure.
@@ -234,6 +237,11 @@ QString SettingsModel::syncStatusText() const
     const CloudSyncStatus status = m_sync ? m_sync->status() : CloudSyncStatus::off();
     const std::optional<QDateTime> last = m_sync ? m_sync->lastSync() : std::nullopt;
     return syncStatusText(status, last, m_app.store.clock().now(), DateText::systemLocale());
+}
+
+QStringList SettingsModel::syncProblems() const
+{
+    return m_sync ? m_sync->problems() : QStringList();
 }
 
 bool SettingsModel::resyncEnabled() const

@@ -73,6 +73,8 @@ class SettingsModel : public QObject {
 
     // The sync card.
     Q_PROPERTY(QString syncStatusText READ syncStatusText NOTIFY syncChanged)
+    // A line per key that does not sync, naming it (CloudSync::problems).
+    Q_PROPERTY(QStringList syncProblems READ syncProblems NOTIFY syncChanged)
     Q_PROPERTY(bool resyncEnabled READ resyncEnabled NOTIFY syncChanged)
     // The account row: the account's name (or that none is signed in), what this computer
     // holds of its key, and which of the code buttons it offers ("makeCode", "enterCode", "").
@@ -143,6 +145,7 @@ public:
     // named forms, wide units) while idle.
     static QString syncStatusText(const CloudSyncStatus &status, const std::optional<QDateTime> &lastSync,
                                   const QDateTime &now, const QString &locale);
+    QStringList syncProblems() const;
     bool resyncEnabled() const;
 
     QString accountTitle() const;

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Rovudova.Design
 
 // The section "Đồng bộ": the cloud account and its key, the cloud switch with sync's status
-// under it, the full re-upload, and the note on encryption. `model` is the screen's
+// under it and a line per key that does not sync, the full re-upload, and the note on encryption. `model` is the screen's
 // SettingsModel (the gallery hands it an object with the same properties and functions).
 SettingsSection {
     id: section
@@ -25,6 +25,34 @@ SettingsSection {
         checked: section.model.cloudSync
         switchName: "settings.cloudSwitch"
         onActivated: value => section.model.setCloudSync(value)
+    }
+
+    // The keys that do not sync, each on a line that names it.
+    Repeater {
+        model: section.model.syncProblems
+
+        RowLayout {
+            objectName: "settings.syncProblem"
+            required property string modelData
+            Layout.fillWidth: true
+            Layout.bottomMargin: 8
+            spacing: 6
+
+            CYIcon {
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 1
+                name: "exclamationmark.triangle.fill"
+                size: 13
+                color: CYColor.danger
+            }
+            CYText {
+                Layout.fillWidth: true
+                text: parent.modelData
+                font: CYFont.appText(12, Font.Medium)
+                color: CYColor.inkSecondary
+                wrapMode: Text.Wrap
+            }
+        }
     }
 
     SettingsDivider {}

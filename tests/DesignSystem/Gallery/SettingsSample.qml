@@ -7,7 +7,8 @@ QtObject {
     id: sample
 
     // "off", "idle" (synced 5 minutes ago), "ready" (idle, never synced), "error", "setup"
-    // (the store is still being set up), "noAccount", "waiting" (3 keys held)
+    // (the store is still being set up), "noAccount", "waiting" (3 keys held), "reconnecting",
+    // "problems" (idle, with two keys that do not sync)
     property string sync: "idle"
     // "ready", "waiting" (for a code) or "signedOut"
     property string account: "ready"
@@ -39,9 +40,14 @@ QtObject {
         case "setup": return qsTranslate("Rovudova", "Đám mây của Rovudova đang được thiết lập — key vẫn an toàn trên máy này và sẽ tự đồng bộ khi sẵn sàng")
         case "noAccount": return qsTranslate("Rovudova", "Chưa đăng nhập đám mây")
         case "waiting": return L10n.fill(qsTranslate("Rovudova", "%lld key chờ khoá đồng bộ của tài khoản"), [3])
+        case "reconnecting": return qsTranslate("Rovudova", "Đang kết nối lại với đám mây…")
         default: return L10n.fill(qsTranslate("Rovudova", "Đã đồng bộ %@"), [Qt.locale().name.startsWith("vi") ? "5 phút trước" : "5 minutes ago"])
         }
     }
+    readonly property var syncProblems: sync !== "problems" ? [] : [
+        L10n.fill(qsTranslate("Rovudova", "Key %@ chưa đồng bộ được: %@"),
+                  ["OPENAI_API_KEY", qsTranslate("Rovudova", "Key quá lớn để đồng bộ (tối đa 64 KiB)")]),
+        L10n.fill(qsTranslate("Rovudova", "Không mở được key %@ tải từ đám mây"), ["STRIPE_SECRET_KEY"])]
     readonly property bool resyncEnabled: cloudSync && sync !== "noAccount"
 
     readonly property string accountTitle: account === "signedOut" ? qsTranslate("Rovudova", "Chưa đăng nhập đám mây") : "An Nguyễn"

@@ -18,7 +18,9 @@ PageFrame {
                 { sync: "error", account: "ready" },
                 { sync: "setup", account: "ready" },
                 { sync: "waiting", account: "waiting" },
-                { sync: "noAccount", account: "signedOut" }
+                { sync: "noAccount", account: "signedOut" },
+                { sync: "reconnecting", account: "ready" },
+                { sync: "problems", account: "ready" }
             ]
 
             SettingsSyncSection {

@@ -124,6 +124,15 @@ public:
         return dump.readAllStandardOutput();
     }
 
+    // Stops the server, ending every connection, and starts it again, as an operator's upgrade
+    // would. False when it did not come back.
+    bool restart() const
+    {
+        return run(binDir() + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), logFile(),
+                                                          QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
+                                                          QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("restart")});
+    }
+
     QByteArray serverLog() const
     {
         QFile file(logFile());

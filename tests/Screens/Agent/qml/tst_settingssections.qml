@@ -31,6 +31,7 @@ TestCase {
         property var clipboardOptions: [30, 60, 120]
         property var clipboardTitles: ["30 giây", "60 giây", "120 giây"]
         property string syncStatusText: "Sẵn sàng"
+        property var syncProblems: []
         property bool resyncEnabled: true
         property string accountTitle: "An"
         property string accountDetail: "Khoá đồng bộ sẵn sàng trên máy này"
