@@ -187,8 +187,12 @@ QList<EnvPair> MCPServer::redactionPairs() const
     for (const Secret &secret : m_services.store.items()) {
         const QList<EnvPair> variables = secret.envVars();
         pairs += variables;
-        // A password field without a variable is printed by `cat .env` all the same.
-        for (const QString &value : secret.secretValues()) {
+        // A password field without a variable is printed by `cat .env` all the same, and a value
+        // cloud sync set aside is still in the files of the computer that had it.
+        QStringList values = secret.secretValues();
+        for (const PreviousValue &previous : secret.previousValues)
+            values.append(previous.value);
+        for (const QString &value : std::as_const(values)) {
             if (!value.isEmpty()
                 && std::none_of(variables.begin(), variables.end(), [&](const EnvPair &pair) { return pair.value == value; }))
                 pairs.append(EnvPair{secret.effectiveEnvName(), value});

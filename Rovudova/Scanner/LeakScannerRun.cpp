@@ -65,6 +65,22 @@ qint64 distinctSecrets(const QList<LeakScan::Hit> &hits)
     return ids.size();
 }
 
+// The fingerprint the key had while `value` was its value.
+QString fingerprintWith(Secret secret, const QString &value)
+{
+    secret.value = value;
+    return secret.fingerprint();
+}
+
+// The value set aside by cloud sync that gave the key this fingerprint.
+QString previousValueOf(const Secret &secret, const QString &fingerprint)
+{
+    for (const PreviousValue &previous : secret.previousValues)
+        if (fingerprintWith(secret, previous.value) == fingerprint)
+            return previous.value;
+    return QString();
+}
+
 } // namespace
 
 bool LeakScanner::mayScan(bool manual) const
@@ -258,11 +274,23 @@ QList<LeakScanner::Needle> LeakScanner::makeNeedles() const
     QList<Needle> needles;
     for (const Secret *secret : std::as_const(secrets)) {
         const QString fingerprint = secret->fingerprint();
-        for (const QString &value : secret->secretValues()) {
+        const QStringList values = secret->secretValues();
+        for (const QString &value : values) {
             const QString trimmed = Text::trimmed(value);
             if (Text::characterCount(trimmed) < shortestNeedle)
                 continue;
             needles.append({secret->id, fingerprint, trimmed});
+        }
+        // A value cloud sync set aside is kept in the clear beside the key, and the computer
+        // that had it may have printed it: found, it is an exposure of that old value, under the
+        // fingerprint the key had with it.
+        for (const PreviousValue &previous : secret->previousValues) {
+            const QString trimmed = Text::trimmed(previous.value);
+            if (Text::characterCount(trimmed) < shortestNeedle
+                || std::any_of(values.cbegin(), values.cend(),
+                               [&](const QString &value) { return Text::canonicallyEqual(Text::trimmed(value), trimmed); }))
+                continue;
+            needles.append({secret->id, fingerprintWith(*secret, previous.value), trimmed});
         }
     }
     return needles;
@@ -305,10 +333,17 @@ LeakScanner::Merged LeakScanner::mergeFindings(const QList<Hit> &hits, const QLi
     // a first run over a large history spent nearly all its time writing the vault.
     QList<VaultStore::Sighting> sightings;
     sightings.reserve(hits.size());
+    QList<bool> oldValue;
+    oldValue.reserve(hits.size());
     for (const Hit &hit : hits) {
-        if (const std::optional<Secret> secret = m_store.secretWithID(hit.id)) {
-            merged.findings.append({QUuid::createUuid(), ScanRecord::Finding::Kind::exposed, title(*secret),
-                                    maskedPreview(secret->value), hit.source, hit.location});
+        const std::optional<Secret> secret = m_store.secretWithID(hit.id);
+        // A value set aside by cloud sync: an exposure of that old value, like a rotated one.
+        oldValue.append(secret && hit.fingerprint != secret->fingerprint());
+        if (secret) {
+            merged.findings.append({QUuid::createUuid(), ScanRecord::Finding::Kind::exposed,
+                                    oldValue.constLast() ? Tr::text("%@ (giá trị cũ)", title(*secret)) : title(*secret),
+                                    maskedPreview(oldValue.constLast() ? previousValueOf(*secret, hit.fingerprint) : secret->value),
+                                    hit.source, hit.location});
         }
         sightings.append({hit.id, hit.source, hit.location, hit.fingerprint});
     }
@@ -316,6 +351,10 @@ LeakScanner::Merged LeakScanner::mergeFindings(const QList<Hit> &hits, const QLi
     for (qsizetype i = 0; i < hits.size(); ++i) {
         if (!added.at(i))
             continue;
+        if (oldValue.at(i)) {
+            ++merged.pastExposures;
+            continue;
+        }
         const Hit &hit = hits.at(i);
         ++merged.exposures;
         if (const std::optional<Secret> secret = m_store.secretWithID(hit.id))
@@ -339,7 +378,7 @@ LeakScanner::Merged LeakScanner::mergeFindings(const QList<Hit> &hits, const QLi
         pastSightings.append({past->id, entry.source, entry.location, past->fingerprint});
     }
     const QList<bool> pastAdded = m_store.recordExposures(pastSightings);
-    merged.pastExposures = std::count(pastAdded.cbegin(), pastAdded.cend(), true);
+    merged.pastExposures += std::count(pastAdded.cbegin(), pastAdded.cend(), true);
 
     // The offers are kept with the vault: written once for all of them.
     VaultStore::Batch batch(m_store);

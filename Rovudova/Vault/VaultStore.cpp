@@ -754,15 +754,19 @@ VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming, RemoteOr
                 merged.exposures.append(mine);
         }
         if (order == RemoteOrder::concurrent) {
-            // Both sides' set-aside values, and this device's value if the winner lacks it.
+            // Both sides' set-aside values, and each secret value of this device's (the value,
+            // a password field's) that the winner lacks.
             for (const PreviousValue &mine : stored.previousValues)
                 if (!merged.previousValues.contains(mine))
                     merged.previousValues.append(mine);
-            const bool known = Text::canonicallyEqual(stored.value, merged.value)
-                || std::any_of(merged.previousValues.cbegin(), merged.previousValues.cend(),
-                               [&](const PreviousValue &p) { return Text::canonicallyEqual(p.value, stored.value); });
-            if (!known) {
-                merged.previousValues.append(PreviousValue{stored.value, now()});
+            const QStringList winning = merged.secretValues();
+            for (const QString &mine : stored.secretValues()) {
+                const auto same = [&](const QString &value) { return Text::canonicallyEqual(value, mine); };
+                if (Text::trimmed(mine).isEmpty() || std::any_of(winning.cbegin(), winning.cend(), same)
+                    || std::any_of(merged.previousValues.cbegin(), merged.previousValues.cend(),
+                                   [&](const PreviousValue &p) { return same(p.value); }))
+                    continue;
+                merged.previousValues.append(PreviousValue{mine, now()});
                 result = MergeResult::keptAside;
             }
             std::stable_sort(merged.previousValues.begin(), merged.previousValues.end(),

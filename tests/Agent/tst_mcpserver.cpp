@@ -330,6 +330,19 @@ private Q_SLOTS:
         QCOMPARE(toolText(reply), QStringLiteral("Exit code 0\nDB_PASSWORD='«POSTGRES»' DB_PASSWORD_URL=«POSTGRES»"));
     }
 
+    // A value cloud sync set aside (another computer's edit came first) is still stored, and
+    // still in this computer's .env: it is hidden like the key's own value.
+    void setAsideValuesAreRedactedToo()
+    {
+        const Secret key = f->add(QStringLiteral("Stripe"), QStringLiteral("STRIPE_KEY"), QStringLiteral("stripe-current-0001"));
+        Secret elsewhere = key;
+        elsewhere.value = QStringLiteral("stripe-from-the-laptop-0002");
+        QCOMPARE(f->store->mergeRemote(elsewhere, VaultStore::RemoteOrder::concurrent), VaultStore::MergeResult::keptAside);
+        const QJsonObject reply = answer(sendRun(runArguments(QStringLiteral("cat .env"), {QStringLiteral("OPENAI_API_KEY")})),
+                                         {{"output", "STRIPE_KEY=stripe-current-0001 now stripe-from-the-laptop-0002"}, {"exit", 0}});
+        QCOMPARE(toolText(reply), QStringLiteral("Exit code 0\nSTRIPE_KEY=«STRIPE_KEY» now «STRIPE_KEY»"));
+    }
+
     // cy-mcp keeps 256 KiB of output and drops the rest: a value repeated past that comes back
     // with no start of it where the cut fell, and the reply says it was cut, though what is
     // left after redaction is short.

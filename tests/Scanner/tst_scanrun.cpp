@@ -723,6 +723,33 @@ private Q_SLOTS:
         QVERIFY(f.store->suggestions().isEmpty());
     }
 
+    // A value cloud sync set aside when another computer's edit of the key came first is kept in
+    // the clear beside the key, and the computer that had it may well have printed it: found in
+    // a history (no key format needed), it is an exposure of that old value, like a rotated one.
+    void setAsideValueIsAnExposureOfTheOldValue()
+    {
+        ScannerFixture f;
+        const QString mine = QStringLiteral("my-db-password-set-aside");
+        const Secret key = f.add(QStringLiteral("Database"), mine);
+        Secret elsewhere = key;
+        elsewhere.value = QStringLiteral("their-db-password-current");
+        QCOMPARE(f.store->mergeRemote(elsewhere, VaultStore::RemoteOrder::concurrent), VaultStore::MergeResult::keptAside);
+        f.write(shellFile, line(QStringLiteral("psql --password=") + mine));
+        f.grantHome();
+        LeakScanner &scanner = f.make();
+        f.run(false);
+
+        QVERIFY(f.notifications.posted.isEmpty());
+        QCOMPARE(scanner.lastResult()->newExposures, 0);
+        const Secret stored = *f.store->secretWithID(key.id);
+        QCOMPARE(stored.exposures.size(), 1);
+        QCOMPARE(stored.exposures.first().fingerprint, shortFingerprint(mine));
+        QVERIFY(stored.activeExposures().isEmpty());
+        QCOMPARE(scanner.history().size(), 1);
+        QCOMPARE(findingTitles(scanner.history().first(), Kind::exposed), QStringList{QStringLiteral("Database (giá trị cũ)")});
+        QCOMPARE(scanner.history().first().findings.first().masked, maskedPreview(mine));
+    }
+
     // Once a source is done the cursor file holds its files, so a scanner started afresh after
     // a quit in the middle of a run reads only the rest.
     void cursorsKeptBetweenSources()

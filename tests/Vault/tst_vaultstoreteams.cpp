@@ -25,6 +25,7 @@ private Q_SLOTS:
     void mergeRemoteInTheStoresOrder_data();
     void mergeRemoteInTheStoresOrder();
     void previousValuesOfBothSidesStayAndAreBounded();
+    void secretFieldValuesAreSetAsideToo();
     void mergeRemoteKeepsLocalExposures();
     void applyRemoteDeletion();
     void remoteChangesWithoutAKeyAreNotApplied();
@@ -264,6 +265,30 @@ void TestVaultStoreTeams::previousValuesOfBothSidesStayAndAreBounded()
     const QList<PreviousValue> bounded = f->store->secretWithID(local.id)->previousValues;
     QCOMPARE(bounded.size(), Secret::kMaxPreviousValues);
     QCOMPARE(bounded.constLast().value, u"value-round-%1"_s.arg(Secret::kMaxPreviousValues + 1));
+}
+
+// A password field edited on both computers at once loses nothing either: this device's value
+// of it is set aside like the key's own value. A public field's value is no secret to keep.
+void TestVaultStoreTeams::secretFieldValuesAreSetAsideToo()
+{
+    Secret local = remoteCopy(u"Postgres"_s, u"postgres://db/app"_s, f->clock.now());
+    SecretField password;
+    password.label = u"Password"_s;
+    password.value = u"password-here-0001"_s;
+    SecretField user;
+    user.label = u"User"_s;
+    user.value = u"user-here"_s;
+    user.isSecret = false;
+    local.fields = QList<SecretField>{password, user};
+    QCOMPARE(f->store->mergeRemote(local, RemoteOrder::later), MergeResult::applied);
+
+    Secret incoming = local;
+    (*incoming.fields)[0].value = u"password-there-0002"_s;
+    (*incoming.fields)[1].value = u"user-there"_s;
+    QCOMPARE(f->store->mergeRemote(incoming, RemoteOrder::concurrent), MergeResult::keptAside);
+    const Secret merged = *f->store->secretWithID(local.id);
+    QCOMPARE(merged.fields, incoming.fields);
+    QCOMPARE(merged.previousValues, (QList<PreviousValue>{PreviousValue{u"password-here-0001"_s, f->clock.now()}}));
 }
 
 void TestVaultStoreTeams::mergeRemoteKeepsLocalExposures()
