@@ -27,9 +27,9 @@
 //   start until all 10,000 keys are in its vault (goal: at most 5 s). Every record is opened and
 //   merged; the vault is written once per fetched page.
 // - thousandRefusedSaves: one send of 1,000 changes that the server refuses because another
-//   computer changed the same keys since; half of the server's copies are newer and stay, half
-//   are older and the local copies go out again on top, until nothing is pending (goal: at
-//   most 2 s).
+//   computer changed the same keys since; the server's copies, first there, win, each local
+//   value is kept as its key's previous value and the merges go out again, until nothing is
+//   pending (goal: at most 2 s).
 namespace {
 
 using namespace ck;
@@ -214,26 +214,19 @@ void thousandRefusedSaves(benchmark::State &state)
         if (desktop.store->items().size() != count)
             std::abort();
 
-        // The desktop changes every key, half before and half after the laptop's change of the
-        // same keys, which reaches the server first.
-        const QDateTime base = QDateTime::fromSecsSinceEpoch(1'900'000'000, Qt::UTC);
+        // Both computers change every key; the laptop's changes reach the server first.
         const QList<Secret> keys = desktop.store->items();
-        const auto change = [](Machine &machine, const Secret &secret, const QDateTime &at, const QString &value) {
-            machine.clock.setNow(at);
+        const auto change = [](Machine &machine, const Secret &secret, const QString &value) {
             Secret changed = secret;
             changed.value = value;
             if (!machine.store->update(changed))
                 std::abort();
         };
-        for (qsizetype i = 0; i < count; ++i)
-            if (i % 2 == 0)
-                change(desktop, keys.at(i), base, QStringLiteral("desktop-older-%1").arg(i));
-        for (qsizetype i = 0; i < count; ++i)
-            change(laptop, keys.at(i), base.addSecs(10), QStringLiteral("laptop-%1").arg(i));
+        for (qsizetype i = 0; i < count; ++i) {
+            change(desktop, keys.at(i), QStringLiteral("desktop-%1").arg(i));
+            change(laptop, keys.at(i), QStringLiteral("laptop-%1").arg(i));
+        }
         wait(laptop.sync->sendPending());
-        for (qsizetype i = 0; i < count; ++i)
-            if (i % 2 == 1)
-                change(desktop, keys.at(i), base.addSecs(20), QStringLiteral("desktop-newer-%1").arg(i));
         if (desktop.sync->engine()->state().pendingRecordZoneChanges().size() != count)
             std::abort();
 
@@ -248,8 +241,9 @@ void thousandRefusedSaves(benchmark::State &state)
         if (sends != 2 || !desktop.sync->engine()->state().pendingRecordZoneChanges().isEmpty())
             std::abort();
         for (qsizetype i = 0; i < count; ++i) {
-            const QString expected = i % 2 == 0 ? QStringLiteral("laptop-%1").arg(i) : QStringLiteral("desktop-newer-%1").arg(i);
-            if (desktop.store->secretWithID(keys.at(i).id)->value != expected)
+            const Secret merged = *desktop.store->secretWithID(keys.at(i).id);
+            if (merged.value != QStringLiteral("laptop-%1").arg(i) || merged.previousValues.size() != 1
+                || merged.previousValues.constFirst().value != QStringLiteral("desktop-%1").arg(i))
                 std::abort();
         }
         state.counters["sends"] = sends;

@@ -36,6 +36,14 @@ using ck::PendingRecordZoneChange;
 
 namespace {
 
+// The store cannot be reached or is not serving (a dropped connection, a server restarting):
+// passes try again with back-off, saying "reconnecting".
+bool outOfReach(ck::ErrorCode code)
+{
+    return code == ck::ErrorCode::NetworkFailure || code == ck::ErrorCode::NetworkUnavailable
+        || code == ck::ErrorCode::ServiceUnavailable;
+}
+
 const QString kSecretType = QStringLiteral("Secret");
 const QString kTeamSecretType = QStringLiteral("TeamSecret");
 const QString kPayloadKey = QStringLiteral("payload");
@@ -505,7 +513,7 @@ QCoro::Task<> CloudSync::syncNow()
         // Signed out: the engine says 9 for every call, the one that told of the sign-out too.
         if (error.code() == ck::ErrorCode::NotAuthenticated)
             setStatus(Status{Status::Kind::NoAccount, 0, {}});
-        else if (error.code() == ck::ErrorCode::NetworkFailure || error.code() == ck::ErrorCode::NetworkUnavailable)
+        else if (outOfReach(error.code()))
             reconnectLater();
         else
             setStatus(Status::error(description));
@@ -1192,7 +1200,7 @@ QCoro::Task<> CloudSync::sendPending()
         if (!current())
             co_return;
         qCCritical(lcSync).noquote() << QStringLiteral("send failed: %1").arg(error.localizedDescription());
-        if (error.code() == ck::ErrorCode::NetworkFailure || error.code() == ck::ErrorCode::NetworkUnavailable)
+        if (outOfReach(error.code()))
             reconnectLater();
         else
             scheduleSend(retryDelay);

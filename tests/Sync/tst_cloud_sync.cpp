@@ -929,7 +929,7 @@ private Q_SLOTS:
         auto laptop = computer();
         QVERIFY(laptop->loadStore());
         laptop->startAndSettle();
-        m_faults->setCallError(ErrorCode::ServiceUnavailable);
+        m_faults->setCallError(ErrorCode::InternalError);
         wait(laptop->sync->syncNow());
         QCOMPARE(laptop->sync->status().kind, Kind::Error);
         m_faults->clear();
@@ -1039,16 +1039,25 @@ private Q_SLOTS:
         QCOMPARE(laptop->sync->status().kind, Kind::Idle); // a send never shows an error
     }
 
-    // The store out of reach: the pass says "reconnecting" and the next one comes after the
-    // back-off, twice as long after each failure; the first that gets through sends what was
-    // saved meanwhile and starts the back-off over. A send that cannot reach it does the same.
+    // The store out of reach or not serving: the pass says "reconnecting" and the next one
+    // comes after the back-off, twice as long after each failure; the first that gets through
+    // sends what was saved meanwhile and starts the back-off over. A send that cannot reach it
+    // does the same.
+    void lostStoreIsReconnectedWithBackOff_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("connection lost") << int(ErrorCode::NetworkFailure);
+        QTest::newRow("host unreachable") << int(ErrorCode::NetworkUnavailable);
+        QTest::newRow("server not serving") << int(ErrorCode::ServiceUnavailable);
+    }
     void lostStoreIsReconnectedWithBackOff()
     {
+        QFETCH(int, code);
         auto laptop = computer();
         QVERIFY(laptop->loadStore());
         laptop->startAndSettle();
         FakeOneShotTimer &reconnect = laptop->reconnectTimer();
-        m_faults->setCallError(ErrorCode::NetworkFailure);
+        m_faults->setCallError(ErrorCode(code));
         const Secret saved = laptop->add(makeSecret(QStringLiteral("while-away")));
         laptop->syncNow();
         QCOMPARE(laptop->sync->status().kind, Kind::Reconnecting);
@@ -1062,7 +1071,7 @@ private Q_SLOTS:
         QVERIFY(!reconnect.isActive());
         QVERIFY(serverRecords(QStringLiteral("Vault")).contains(nameOf(saved.id)));
 
-        m_faults->setCallError(ErrorCode::NetworkUnavailable);
+        m_faults->setCallError(ErrorCode(code));
         laptop->add(makeSecret(QStringLiteral("again")));
         laptop->sendTimer().advance(1s);
         QTRY_COMPARE_WITH_TIMEOUT(laptop->sync->status().kind, Kind::Reconnecting, kWait);
