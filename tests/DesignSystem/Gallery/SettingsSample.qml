@@ -10,6 +10,9 @@ QtObject {
     // (the store is still being set up), "noAccount", "waiting" (3 keys held), "reconnecting",
     // "problems" (idle, with two keys that do not sync)
     property string sync: "idle"
+    // The page's language is the translation's, not the locale's (the gallery switches only the
+    // former): English when the application's own table turns a word into English.
+    readonly property bool english: qsTranslate("Rovudova", "Đám mây") !== "Đám mây"
     // "ready", "waiting" (for a code) or "signedOut"
     property string account: "ready"
     property int autoLockSeconds: 60
@@ -41,7 +44,7 @@ QtObject {
         case "noAccount": return qsTranslate("Rovudova", "Chưa đăng nhập đám mây")
         case "waiting": return L10n.fill(qsTranslate("Rovudova", "%lld key chờ khoá đồng bộ của tài khoản"), [3])
         case "reconnecting": return qsTranslate("Rovudova", "Đang kết nối lại với đám mây…")
-        default: return L10n.fill(qsTranslate("Rovudova", "Đã đồng bộ %@"), [Qt.locale().name.startsWith("vi") ? "5 phút trước" : "5 minutes ago"])
+        default: return L10n.fill(qsTranslate("Rovudova", "Đã đồng bộ %@"), [sample.english ? "5 minutes ago" : "5 phút trước"])
         }
     }
     readonly property var syncProblems: sync !== "problems" ? [] : [
@@ -83,7 +86,7 @@ QtObject {
             default: return qsTranslate("Rovudova", "Chỉ nghe trên máy này (127.0.0.1)")
             }
         }
-        readonly property bool english: Qt.locale().name.startsWith("en")
+        readonly property bool english: sample.english
         readonly property var rows: sample.bridge !== "listening" ? [] : [
             { id: "a", browser: "Google Chrome",
               detail: L10n.fill(qsTranslate("Rovudova", "Kết nối %@ · ID %@"), [english ? "yesterday" : "hôm qua", "nkbihfbeogaeaoehlefnkodbefgpgknn"]) },

@@ -2,14 +2,15 @@ import QtQuick
 import Rovudova.Design
 import Rovudova.App
 
-// Toasts as they hang at the top of the window: a confirmation, a failure, a team joined and
-// a text long enough to be cut at two lines, over a stand-in for a screen.
+// Toasts as they hang at the top of the window: a confirmation, a failure, a team joined, an
+// edit that cloud sync set aside and a text long enough to be cut at two lines, over a
+// stand-in for a screen.
 PageFrame {
     title: "Toasts"
 
     Rectangle {
         width: 640
-        height: 380
+        height: 450
         color: CYColor.background
         border.color: CYColor.line
 
@@ -19,7 +20,7 @@ PageFrame {
             spacing: 12
 
             Repeater {
-                model: 5
+                model: 6
                 Rectangle {
                     width: 592
                     height: 56
@@ -49,6 +50,12 @@ PageFrame {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: L10n.fill(qsTranslate("Rovudova", "Đã vào nhóm %@"), ["Backend"])
                 icon: "person.2.fill"
+            }
+            ToastCapsule {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: L10n.fill(qsTranslate("Rovudova", "%@ vừa được đổi trên máy khác: bản sửa của bạn được giữ lại làm giá trị trước"),
+                                ["OPENAI_API_KEY"])
+                icon: "clock.arrow.circlepath"
             }
             ToastCapsule {
                 anchors.horizontalCenter: parent.horizontalCenter
