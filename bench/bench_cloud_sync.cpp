@@ -253,4 +253,11 @@ BENCHMARK(thousandRefusedSaves)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 } // namespace
 
-int main(int argc, char **argv) { return runBenchmarksWithEventLoop(argc, argv); }
+int main(int argc, char **argv)
+{
+    return runBenchmarksWithEventLoop(
+        argc, argv,
+        {{"cloud sync: first run of 10,000 keys, embedded store", "firstRunOfTenThousand/iterations:3/manual_time", 3000},
+         {"cloud sync: a new computer fetches 10,000 keys", "newDeviceFetchesTenThousand/iterations:3/manual_time", 5000},
+         {"cloud sync: 1,000 saves refused and merged", "thousandRefusedSaves/iterations:3/manual_time", 2000}});
+}
