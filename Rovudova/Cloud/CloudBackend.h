@@ -94,6 +94,15 @@ public:
     // was read, or sealed with another key than the newest, is left as it is. Neither a change
     // tag nor the feed moves: the values are the same. Gives how many were written.
     virtual int resealRecords(const QString &device, const ZoneID &zone, const QList<RecordPtr> &records) = 0;
+    // The owner's: whether someone stopped reading the zone (left it, or its sharing stopped)
+    // since its newest key was made, and if so everyone else who reads it, by user name, with
+    // their account public keys (the owner not included). None when no new key is due.
+    virtual std::optional<QHash<QString, QByteArray>> dueKeyReaders(const QString &device, const ZoneID &zone) = 0;
+    // The owner's: a new zone key, `version` the zone's newest plus one (ZoneBusy otherwise),
+    // wrapped for everyone who reads the zone (the owner under kCurrentUserDefaultName;
+    // NotAuthenticated when one lacks a wrap). Older records are sealed again afterwards.
+    virtual void rotateZoneKey(const QString &device, const ZoneID &zone, int version,
+                               const QHash<QString, QByteArray> &wraps) = 0;
     virtual DatabaseChanges databaseChanges(const QString &device, DatabaseScope scope, const QString &token) = 0;
     virtual RecordZoneChanges recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
                                                 const QString &token) = 0;

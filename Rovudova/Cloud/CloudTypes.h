@@ -342,8 +342,9 @@ struct RecordZoneChanges {
     // fetch skips the zone, keeping its token, until the key arrives.
     bool zoneKeyMissing = false;
     ZoneKeyWrap key; // for the layer itself: read with the page
-    // The last page of a zone the caller owns, some of whose records are still sealed with an
-    // earlier key than the newest: for the layer itself, which seals them again.
+    // The last page of a zone the caller owns that needs key upkeep: a new key is due (someone
+    // left it, or its sharing stopped), or some records are still sealed with an earlier key
+    // than the newest. For the layer itself, which makes the key and seals them again.
     bool needsReseal = false;
 };
 

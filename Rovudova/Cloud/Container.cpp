@@ -458,6 +458,31 @@ void resealSome(CloudBackend &backend, const QString &device, const ZoneID &zone
     }
 }
 
+// Someone stopped reading an owned zone (left it, or its sharing stopped) and may keep the key
+// they held: the owner makes a new one for everyone who still reads it, as a removal does, and
+// the older records are sealed again with it. `key` is the owner's newest. A failure here fails
+// no fetch: the store still says a key is due at the next one.
+void rotateIfDue(CloudBackend &backend, const QString &device, const ZoneID &zone, const ZoneKeyWrap &key, KeyRing &keys)
+{
+    try {
+        const std::optional<QHash<QString, QByteArray>> readers = backend.dueKeyReaders(device, zone);
+        if (!readers)
+            return;
+        const std::optional<crypto::AccountKey> account = keys.accountKey();
+        if (!account)
+            return;
+        const QByteArray newKey = crypto::randomBytes(crypto::kKeySize);
+        QHash<QString, QByteArray> wraps{
+            {QString::fromLatin1(kCurrentUserDefaultName),
+             KeyRing::wrapFor(newKey, key.readerName, account->publicKey, key.ownerName, zone.zoneName)}};
+        for (auto it = readers->cbegin(); it != readers->cend(); ++it)
+            wraps.insert(it.key(), KeyRing::wrapFor(newKey, it.key(), it.value(), key.ownerName, zone.zoneName));
+        backend.rotateZoneKey(device, zone, key.version + 1, wraps);
+    } catch (const CloudError &error) {
+        qCInfo(lcSync) << "zone" << zone.zoneName << "keeps its key for now:" << error.what();
+    }
+}
+
 } // namespace
 
 QCoro::Task<RecordPtr> Database::record(RecordID id)
@@ -564,8 +589,10 @@ QCoro::Task<RecordZoneChanges> Database::recordZoneChanges(ZoneID zone, QString 
             page.zoneKeyMissing = !keys->zoneKey(page.key, zone.zoneName);
             for (const RecordPtr &record : page.modifications)
                 keys->open(*record, page.key);
-            if (page.needsReseal && !page.zoneKeyMissing)
+            if (page.needsReseal && !page.zoneKeyMissing) {
+                rotateIfDue(backend, device, zone, page.key, *keys);
                 resealSome(backend, device, zone, *keys);
+            }
             page.key = {};
             return page;
         });

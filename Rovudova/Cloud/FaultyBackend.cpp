@@ -248,6 +248,19 @@ int FaultyBackend::resealRecords(const QString &device, const ZoneID &zone, cons
     return m_inner->resealRecords(device, zone, records);
 }
 
+std::optional<QHash<QString, QByteArray>> FaultyBackend::dueKeyReaders(const QString &device, const ZoneID &zone)
+{
+    beforeCall("dueKeyReaders");
+    return m_inner->dueKeyReaders(device, zone);
+}
+
+void FaultyBackend::rotateZoneKey(const QString &device, const ZoneID &zone, int version,
+                                  const QHash<QString, QByteArray> &wraps)
+{
+    beforeCall("rotateZoneKey");
+    m_inner->rotateZoneKey(device, zone, version, wraps);
+}
+
 RecordZoneChanges FaultyBackend::recordZoneChanges(const QString &device, DatabaseScope scope, const ZoneID &zone,
                                                    const QString &token)
 {

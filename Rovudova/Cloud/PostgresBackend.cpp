@@ -932,6 +932,32 @@ int PostgresBackend::resealRecords(const QString &device, const ZoneID &zone, co
         .toInt();
 }
 
+std::optional<QHash<QString, QByteArray>> PostgresBackend::dueKeyReaders(const QString &device, const ZoneID &zone)
+{
+    const QJsonValue readers =
+        call("due_key_readers", {{QStringLiteral("device"), device}, {QStringLiteral("zone"), zoneJson(zone)}})
+            .value(QStringLiteral("readers"));
+    if (!readers.isObject())
+        return std::nullopt;
+    QHash<QString, QByteArray> keys;
+    const QJsonObject o = readers.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        keys.insert(it.key(), unbase64(it.value()));
+    return keys;
+}
+
+void PostgresBackend::rotateZoneKey(const QString &device, const ZoneID &zone, int version,
+                                    const QHash<QString, QByteArray> &wraps)
+{
+    QJsonObject encoded;
+    for (auto it = wraps.cbegin(); it != wraps.cend(); ++it)
+        encoded.insert(it.key(), base64(it.value()));
+    call("rotate_zone_key", {{QStringLiteral("device"), device},
+                             {QStringLiteral("zone"), zoneJson(zone)},
+                             {QStringLiteral("version"), version},
+                             {QStringLiteral("wraps"), encoded}});
+}
+
 QString PostgresBackend::createUser(const UserInfo &user)
 {
     const QString phone = store::normalizedPhone(user.phone);

@@ -38,7 +38,7 @@ struct ServerAddress {
 // transaction of the server; the server checks the caller (its login) and the device.
 class PostgresBackend final : public CloudBackend {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     explicit PostgresBackend(ServerAddress address);
     ~PostgresBackend() override;
@@ -72,6 +72,8 @@ public:
                                   const QList<ZoneID> &deleting, const QHash<ZoneID, QByteArray> &ownerWraps) override;
     QList<RecordPtr> staleRecords(const QString &device, const ZoneID &zone, int limit, ZoneKeyWrap *key) override;
     int resealRecords(const QString &device, const ZoneID &zone, const QList<RecordPtr> &records) override;
+    std::optional<QHash<QString, QByteArray>> dueKeyReaders(const QString &device, const ZoneID &zone) override;
+    void rotateZoneKey(const QString &device, const ZoneID &zone, int version, const QHash<QString, QByteArray> &wraps) override;
     QHash<ZoneID, ZoneKeyWrap> zoneKeys(const QString &device, DatabaseScope scope, const QList<ZoneID> &zones) override;
     ParticipantPtr lookUpParticipant(const QString &device, const QString &email, const QString &phone) override;
     ShareMetadata shareMetadata(const QString &device, const QString &token) override;

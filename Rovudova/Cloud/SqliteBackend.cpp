@@ -56,6 +56,11 @@ const char *const kUpgradeTo3[] = {
 const char *const kUpgradeTo4[] = {
     "ALTER TABLE records ADD COLUMN key_version INTEGER NOT NULL DEFAULT 1",
 };
+// Schema 5: a zone someone stopped reading (left, or its sharing stopped) since its newest key
+// was made, so its owner makes a new one.
+const char *const kUpgradeTo5[] = {
+    "ALTER TABLE zones ADD COLUMN rekey INTEGER NOT NULL DEFAULT 0",
+};
 // Records still sealed with an earlier key than their zone's newest (`?`).
 const char kStaleRecord[] = "deleted = 0 AND key_version < ? AND encrypted_fields IS NOT NULL AND encrypted_fields <> '{}'";
 
@@ -68,7 +73,7 @@ const char *const kSchema[] = {
     " label TEXT NOT NULL DEFAULT '', seq INTEGER NOT NULL)",
     "CREATE TABLE zones (zone_row INTEGER PRIMARY KEY, owner TEXT NOT NULL REFERENCES users,"
     " zone_name TEXT NOT NULL, deleted INTEGER NOT NULL DEFAULT 0, seq INTEGER NOT NULL, device_id TEXT NOT NULL,"
-    " bytes INTEGER NOT NULL DEFAULT 0, key_version INTEGER NOT NULL DEFAULT 1)",
+    " bytes INTEGER NOT NULL DEFAULT 0, key_version INTEGER NOT NULL DEFAULT 1, rekey INTEGER NOT NULL DEFAULT 0)",
     "CREATE UNIQUE INDEX zones_live ON zones (owner, zone_name) WHERE deleted = 0",
     "CREATE INDEX zones_feed ON zones (owner, seq)",
     "CREATE TABLE records (record_row INTEGER PRIMARY KEY, zone_row INTEGER NOT NULL REFERENCES zones,"
@@ -419,6 +424,9 @@ void SqliteBackend::prepareSchema()
             if (*found < 4)
                 for (const char *statement : kUpgradeTo4)
                     run(QString::fromLatin1(statement));
+            if (*found < 5)
+                for (const char *statement : kUpgradeTo5)
+                    run(QString::fromLatin1(statement));
             run(QStringLiteral("UPDATE meta SET value = ? WHERE key = 'schema'"), {kSchemaVersion});
         }
         m_statements.clear(); // statements prepared before the schema changed
@@ -726,6 +734,10 @@ void SqliteBackend::touchShare(qint64 zoneRow, qint64 seq, const QString &device
 
 void SqliteBackend::endParticipation(qint64 zoneRow, const QString &userName, qint64 seq, const QString &device)
 {
+    // Whoever ends here may keep the key they unwrapped: the zone needs a new one (a removal
+    // brings it in the same save, leaving leaves it to the owner).
+    if (row(QStringLiteral("SELECT 1 FROM zone_keys WHERE zone_row = ? AND user_name = ?"), {zoneRow, userName}))
+        run(QStringLiteral("UPDATE zones SET rekey = 1 WHERE zone_row = ?"), {zoneRow});
     run(QStringLiteral("UPDATE participants SET removed = 1, seq = ?, device_id = ? WHERE zone_row = ? AND user_name = ?"
                        " AND removed = 0"),
         {seq, device, zoneRow, userName});
@@ -921,7 +933,7 @@ std::variant<RecordPtr, CloudError> SqliteBackend::saveShare(const ZoneAccess &a
         for (const QString &name : std::as_const(staying))
             run(QStringLiteral("INSERT OR REPLACE INTO zone_keys (zone_row, user_name, version, wrapped_key) VALUES (?, ?, ?, ?)"),
                 {access.zoneRow, name, version, newWraps.value(name)});
-        run(QStringLiteral("UPDATE zones SET key_version = ? WHERE zone_row = ?"), {version, access.zoneRow});
+        run(QStringLiteral("UPDATE zones SET key_version = ?, rekey = 0 WHERE zone_row = ?"), {version, access.zoneRow});
         size.keyVersion = version;
     }
 
@@ -939,8 +951,11 @@ void SqliteBackend::deleteShare(const ZoneAccess &access, const QString &user, c
                        " modified_by = ?, device_id = ?, seq = ? WHERE record_row = ?"),
         {user, device, seq, stored->row});
     size.bytes -= stored->bytes;
-    // Sharing stops: the link dies and every participant but the owner leaves with their key.
+    // Sharing stops: the link dies and every participant but the owner leaves with their key,
+    // so the owner makes a new one.
     run(QStringLiteral("DELETE FROM shares WHERE zone_row = ?"), {access.zoneRow});
+    if (row(QStringLiteral("SELECT 1 FROM zone_keys WHERE zone_row = ? AND user_name <> ?"), {access.zoneRow, user}))
+        run(QStringLiteral("UPDATE zones SET rekey = 1 WHERE zone_row = ?"), {access.zoneRow});
     run(QStringLiteral("UPDATE participants SET removed = 1, seq = ?, device_id = ? WHERE zone_row = ? AND user_name <> ?"
                        " AND removed = 0"),
         {seq, device, access.zoneRow, user});
@@ -1247,6 +1262,56 @@ int SqliteBackend::resealRecords(const QString &device, const ZoneID &zone, cons
     });
 }
 
+std::optional<QHash<QString, QByteArray>> SqliteBackend::dueKeyReaders(const QString &device, const ZoneID &zone)
+{
+    return readTransaction([&]() -> std::optional<QHash<QString, QByteArray>> {
+        const QString user = requireUser(device);
+        const std::optional<ZoneAccess> access = visibleZone(zone, user, DatabaseScope::Private);
+        if (!access)
+            throw CloudError(ErrorCode::ZoneNotFound);
+        if (!row(QStringLiteral("SELECT 1 FROM zones WHERE zone_row = ? AND rekey = 1"), {access->zoneRow}))
+            return std::nullopt;
+        QHash<QString, QByteArray> readers;
+        for (const QVariantList &r : rows(QStringLiteral("SELECT p.user_name, u.account_public_key FROM participants p"
+                                                         " JOIN users u ON u.user_name = p.user_name WHERE p.zone_row = ?"
+                                                         " AND p.removed = 0 AND p.user_name <> ?"),
+                                          {access->zoneRow, user}))
+            readers.insert(r.at(0).toString(), r.at(1).toByteArray());
+        return readers;
+    });
+}
+
+void SqliteBackend::rotateZoneKey(const QString &device, const ZoneID &zone, int version,
+                                  const QHash<QString, QByteArray> &wraps)
+{
+    writeTransaction([&](qint64) {
+        const QString user = requireUser(device);
+        const std::optional<ZoneAccess> access = visibleZone(zone, user, DatabaseScope::Private);
+        if (!access)
+            throw CloudError(ErrorCode::ZoneNotFound);
+        const ZoneSize size = zoneSize(access->zoneRow);
+        if (version != size.keyVersion + 1)
+            throw CloudError(ErrorCode::ZoneBusy, QStringLiteral("the zone has a newer key"));
+        QStringList readers{user};
+        for (const QVariantList &r : rows(QStringLiteral("SELECT user_name FROM participants WHERE zone_row = ? AND removed = 0"
+                                                         " AND user_name <> ?"),
+                                          {access->zoneRow, user}))
+            readers.append(r.at(0).toString());
+        const auto wrapOf = [&](const QString &name) {
+            return wraps.value(name == user ? QString::fromLatin1(kCurrentUserDefaultName) : name);
+        };
+        for (const QString &name : std::as_const(readers))
+            if (wrapOf(name).isEmpty())
+                throw CloudError(ErrorCode::NotAuthenticated, QStringLiteral("the new zone key lacks a wrap"));
+        for (const QString &name : std::as_const(readers))
+            run(QStringLiteral("INSERT OR REPLACE INTO zone_keys (zone_row, user_name, version, wrapped_key) VALUES (?, ?, ?, ?)"),
+                {access->zoneRow, name, version, wrapOf(name)});
+        run(QStringLiteral("UPDATE zones SET key_version = ?, rekey = 0 WHERE zone_row = ?"), {version, access->zoneRow});
+        // Nothing anyone fetches changed: a writer with the older key is refused and fetches it.
+        return std::pair(0, true);
+    });
+}
+
 QHash<ZoneID, ZoneKeyWrap> SqliteBackend::zoneKeys(const QString &device, DatabaseScope scope, const QList<ZoneID> &zones)
 {
     return readTransaction([&] {
@@ -1532,11 +1597,12 @@ RecordZoneChanges SqliteBackend::recordZoneChanges(const QString &device, Databa
         }
         changes.changeToken = encodeZoneToken(next);
         changes.key = keyWrap(*access, user);
-        if (access->isOwner && !changes.moreComing && changes.key.version > 1)
-            changes.needsReseal = row(QStringLiteral("SELECT 1 FROM records WHERE zone_row = ? AND %1 LIMIT 1")
-                                          .arg(QLatin1String(kStaleRecord)),
-                                      {access->zoneRow, changes.key.version})
-                                      .has_value();
+        // The owner's last page: a new key due, or records to seal again with the newest.
+        if (access->isOwner && !changes.moreComing)
+            changes.needsReseal = row(QStringLiteral("SELECT 1 FROM zones WHERE zone_row = ? AND rekey = 1"), {access->zoneRow})
+                || (changes.key.version > 1
+                    && row(QStringLiteral("SELECT 1 FROM records WHERE zone_row = ? AND %1 LIMIT 1").arg(QLatin1String(kStaleRecord)),
+                           {access->zoneRow, changes.key.version}));
         return changes;
     });
 }

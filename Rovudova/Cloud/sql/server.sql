@@ -28,7 +28,7 @@ CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA ck;
 CREATE TABLE IF NOT EXISTS ck.meta (key text PRIMARY KEY, value bigint NOT NULL);
 DO $do$
 BEGIN
-    IF (SELECT value FROM ck.meta WHERE key = 'schema') > 3 THEN
+    IF (SELECT value FROM ck.meta WHERE key = 'schema') > 4 THEN
         RAISE EXCEPTION USING ERRCODE = 'CK005', MESSAGE = 'the store was made by a newer version';
     END IF;
 END
@@ -124,6 +124,12 @@ BEGIN
         ALTER TABLE ck.records ADD COLUMN key_version integer NOT NULL DEFAULT 1;
         UPDATE ck.meta SET value = 3 WHERE key = 'schema';
     END IF;
+    IF (SELECT value FROM ck.meta WHERE key = 'schema') = 3 THEN
+        -- Someone stopped reading the zone (left, or its sharing stopped) since its newest key
+        -- was made: its owner makes a new one.
+        ALTER TABLE ck.zones ADD COLUMN rekey boolean NOT NULL DEFAULT false;
+        UPDATE ck.meta SET value = 4 WHERE key = 'schema';
+    END IF;
 END
 $do$;
 
@@ -144,7 +150,7 @@ $f$;
 CREATE OR REPLACE FUNCTION ck.check_schema() RETURNS void
 LANGUAGE plpgsql STABLE SET search_path = ck, pg_temp AS $f$
 BEGIN
-    IF (SELECT value FROM meta WHERE key = 'schema') <> 3 THEN
+    IF (SELECT value FROM meta WHERE key = 'schema') <> 4 THEN
         PERFORM fail(5, 'the store was made by a newer version');
     END IF;
 END
@@ -401,6 +407,11 @@ BEGIN
     UPDATE participants SET removed = true, seq = p_seq, device_id = p_device
      WHERE zone_row = p_zone AND user_name = p_user AND NOT removed;
     DELETE FROM zone_keys WHERE zone_row = p_zone AND user_name = p_user;
+    -- Whoever held a key may keep it: the zone needs a new one (a removal brings it in the same
+    -- save, leaving leaves it to the owner).
+    IF FOUND THEN
+        UPDATE zones SET rekey = true WHERE zone_row = p_zone;
+    END IF;
     PERFORM notify_user(p_user, p_device);
 END
 $f$;
@@ -689,7 +700,7 @@ BEGIN
         INSERT INTO zone_keys (zone_row, user_name, version, wrapped_key)
         SELECT p_zone, u, v_version + 1, decode(v_new_wraps ->> u, 'base64') FROM unnest(v_staying) u
             ON CONFLICT (zone_row, user_name, version) DO UPDATE SET wrapped_key = excluded.wrapped_key;
-        UPDATE zones SET key_version = v_version + 1 WHERE zone_row = p_zone;
+        UPDATE zones SET key_version = v_version + 1, rekey = false WHERE zone_row = p_zone;
     END IF;
     RETURN jsonb_build_object('record', record_json((SELECT record_row FROM records WHERE zone_row = p_zone
                                                                                     AND record_name = v_name), p_user));
@@ -721,6 +732,10 @@ BEGIN
     UPDATE participants SET removed = true, seq = v_pseq, device_id = p_device
      WHERE zone_row = p_zone AND user_name <> p_user AND NOT removed;
     DELETE FROM zone_keys WHERE zone_row = p_zone AND user_name <> p_user;
+    -- They may keep the key they held: the owner makes a new one.
+    IF FOUND THEN
+        UPDATE zones SET rekey = true WHERE zone_row = p_zone;
+    END IF;
 END
 $f$;
 
@@ -1205,10 +1220,12 @@ BEGIN
     END IF;
     RETURN json_build_object('modifications', v_mods, 'deletions', v_dels, 'token', v_token, 'more', v_more,
                              'key', key_json(a.zone_row, a.owner, v_user),
-                             -- The owner's last page tells whether records wait to be sealed again.
-                             'reseal', a.is_owner AND NOT v_more AND EXISTS (
+                             -- The owner's last page tells whether a new key is due or records
+                             -- wait to be sealed again.
+                             'reseal', a.is_owner AND NOT v_more AND (
+                                 (SELECT rekey FROM zones WHERE zone_row = a.zone_row) OR EXISTS (
                                  SELECT FROM records r JOIN zones z ON z.zone_row = r.zone_row
-                                  WHERE r.zone_row = a.zone_row AND z.key_version > 1 AND is_stale(r, z.key_version)));
+                                  WHERE r.zone_row = a.zone_row AND z.key_version > 1 AND is_stale(r, z.key_version))));
 END
 $f$;
 
@@ -1231,6 +1248,66 @@ BEGIN
                                              WHERE x.zone_row = a.zone_row AND is_stale(x, v_version) ORDER BY x.record_row
                                              LIMIT least(greatest(coalesce((p ->> 'limit')::integer, 200), 1), 400))),
         'key', key_json(a.zone_row, a.owner, v_user));
+END
+$f$;
+
+-- The owner's: when someone stopped reading the zone since its newest key was made, everyone
+-- else who reads it, with their account public keys, to wrap a new key for; null otherwise.
+CREATE OR REPLACE FUNCTION ck_api.due_key_readers(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+    a record;
+BEGIN
+    SELECT * INTO a FROM visible_zone(p -> 'zone', v_user, 'private');
+    IF a.zone_row IS NULL THEN
+        PERFORM fail(26);
+    END IF;
+    IF NOT (SELECT rekey FROM zones WHERE zone_row = a.zone_row) THEN
+        RETURN jsonb_build_object('readers', NULL);
+    END IF;
+    RETURN jsonb_build_object('readers', (
+        SELECT coalesce(jsonb_object_agg(x.user_name, encode(coalesce(u.account_public_key, ''), 'base64')), '{}')
+          FROM participants x JOIN users u ON u.user_name = x.user_name
+         WHERE x.zone_row = a.zone_row AND NOT x.removed AND x.user_name <> v_user));
+END
+$f$;
+
+-- The owner's new zone key, one version past the newest, wrapped for everyone who reads the
+-- zone (the owner's wrap under '__defaultOwner__').
+CREATE OR REPLACE FUNCTION ck_api.rotate_zone_key(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+DECLARE
+    v_user text := caller(p ->> 'device');
+    a record;
+    v_version integer;
+    v_wraps jsonb;
+    v_readers text[];
+BEGIN
+    SELECT * INTO a FROM visible_zone(p -> 'zone', v_user, 'private');
+    IF a.zone_row IS NULL THEN
+        PERFORM fail(26);
+    END IF;
+    PERFORM lock_zones(ARRAY[a.zone_row]);
+    SELECT key_version INTO v_version FROM zones WHERE zone_row = a.zone_row;
+    IF coalesce((p ->> 'version')::integer, 0) <> v_version + 1 THEN
+        PERFORM fail(23, 'the zone has a newer key');
+    END IF;
+    IF jsonb_typeof(p -> 'wraps') IS DISTINCT FROM 'object' THEN
+        PERFORM fail(12);
+    END IF;
+    SELECT coalesce(jsonb_object_agg(store_name(e.key, v_user), e.value), '{}') INTO v_wraps
+      FROM jsonb_each_text(p -> 'wraps') e;
+    SELECT array_agg(user_name) INTO v_readers FROM (
+        SELECT v_user AS user_name
+        UNION SELECT user_name FROM participants WHERE zone_row = a.zone_row AND NOT removed) q;
+    IF EXISTS (SELECT FROM unnest(v_readers) u WHERE coalesce(v_wraps ->> u, '') = '') THEN
+        PERFORM fail(9, 'the new zone key lacks a wrap');
+    END IF;
+    INSERT INTO zone_keys (zone_row, user_name, version, wrapped_key)
+    SELECT a.zone_row, u, v_version + 1, decode(v_wraps ->> u, 'base64') FROM unnest(v_readers) u;
+    UPDATE zones SET key_version = v_version + 1, rekey = false WHERE zone_row = a.zone_row;
+    RETURN '{}'::jsonb;
 END
 $f$;
 

@@ -161,6 +161,14 @@ public:
     {
         return user(d).resealRecords(d, z, records);
     }
+    std::optional<QHash<QString, QByteArray>> dueKeyReaders(const QString &d, const ZoneID &z) override
+    {
+        return user(d).dueKeyReaders(d, z);
+    }
+    void rotateZoneKey(const QString &d, const ZoneID &z, int version, const QHash<QString, QByteArray> &wraps) override
+    {
+        user(d).rotateZoneKey(d, z, version, wraps);
+    }
     QHash<ZoneID, ZoneKeyWrap> zoneKeys(const QString &d, DatabaseScope s, const QList<ZoneID> &z) override
     {
         return user(d).zoneKeys(d, s, z);

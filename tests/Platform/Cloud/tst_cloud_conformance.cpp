@@ -1572,6 +1572,70 @@ private Q_SLOTS:
                  QStringLiteral("before"));
     }
 
+    // Carol leaving, or the owner stopping sharing, ends reading as a removal does, and carol may
+    // keep the key she unwrapped: the owner's next fetch of the zone makes a new key for whoever
+    // still reads it and seals the older records again, so nothing then written or stored opens
+    // with carol's material. Nobody who stays loses a record.
+    void leavingOrStoppingSharingRotatesTheZoneKey_data()
+    {
+        QTest::addColumn<bool>("stopSharing");
+        QTest::newRow("a member leaves") << false;
+        QTest::newRow("sharing stops") << true;
+    }
+    void leavingOrStoppingSharingRotatesTheZoneKey()
+    {
+        QFETCH(bool, stopSharing);
+        QVERIFY(shareWithBobAndCarol());
+        Container &owner = m_cloud.sim->device(QStringLiteral("anna"), QStringLiteral("laptop"));
+        Container &bob = m_cloud.sim->device(QStringLiteral("bob"), QStringLiteral("laptop"));
+        Container &carol = m_cloud.sim->device(QStringLiteral("carol"), QStringLiteral("laptop"));
+        Database &db = owner.privateCloudDatabase();
+        const RecordID old = recordID(QStringLiteral("OLD"), kTeam);
+        QVERIFY(savedRecord(save(db, {secret(QStringLiteral("OLD"), QStringLiteral("before"), kTeam)}), old));
+        const QByteArray carolsKey = openedZoneKey(carol, QStringLiteral("carol"), DatabaseScope::Shared, annasTeam());
+        QCOMPARE(carolsKey.size(), crypto::kKeySize);
+        QString ownersToken;
+        readZone(db, kTeam, ownersToken);
+        QVERIFY(!wait(db.recordZoneChanges(kTeam, ownersToken)).needsReseal);
+
+        if (stopSharing) {
+            const RecordID shareID{QString::fromLatin1(kZoneWideShareRecordName), kTeam};
+            QVERIFY(!wait(db.modifyRecords({}, {shareID}, SavePolicy::IfServerRecordUnchanged, false)).deleteResults.value(shareID));
+        } else {
+            QVERIFY(!wait(carol.sharedCloudDatabase().modifyRecordZones({}, {annasTeam()})).deleteResults.value(annasTeam()));
+        }
+        // The owner's next fetch makes the key and seals the old record again.
+        readZone(db, kTeam, ownersToken);
+        QVERIFY(!wait(db.recordZoneChanges(kTeam, ownersToken)).needsReseal);
+        const QByteArray ownersKey = openedZoneKey(owner, QStringLiteral("anna"), DatabaseScope::Private, kTeam);
+        QCOMPARE(ownersKey.size(), crypto::kKeySize);
+        QVERIFY(ownersKey != carolsKey);
+
+        const RecordID fresh = recordID(QStringLiteral("NEW"), kTeam);
+        QVERIFY(savedRecord(save(db, {secret(QStringLiteral("NEW"), QStringLiteral("after"), kTeam)}), fresh));
+        const QString anna = m_cloud.sim->userRecordName(QStringLiteral("anna"));
+        for (const RecordID &id : {old, fresh}) {
+            const QByteArray sealed = sealedPayload(owner, DatabaseScope::Private, id);
+            QCOMPARE(crypto::sealedKeyVersion(sealed), std::optional<int>(2));
+            const QByteArray data = crypto::valueAssociatedData(anna, kTeam.zoneName, id.recordName, kPayload);
+            QVERIFY(!crypto::openValue(carolsKey, 2, data, sealed));
+            QVERIFY(crypto::openValue(ownersKey, 2, data, sealed));
+        }
+        QCOMPARE(text(wait(db.record(old))->encryptedValue(kPayload)), QStringLiteral("before"));
+        if (!stopSharing) {
+            // Bob still reads both, and writes with the new key.
+            for (const QString &name : {QStringLiteral("OLD"), QStringLiteral("NEW")})
+                QVERIFY(wait(bob.sharedCloudDatabase().record(recordID(name, annasTeam())))->encryptedValue(kPayload));
+            QVERIFY(savedRecord(save(bob.sharedCloudDatabase(), {secret(QStringLiteral("BOB"), QStringLiteral("bobs"), annasTeam())}),
+                                recordID(QStringLiteral("BOB"), annasTeam())));
+            QCOMPARE(crypto::sealedKeyVersion(sealedPayload(owner, DatabaseScope::Private, recordID(QStringLiteral("BOB"), kTeam))),
+                     std::optional<int>(2));
+        } else {
+            QCOMPARE(thrownCode(bob.sharedCloudDatabase().record(recordID(QStringLiteral("NEW"), annasTeam()))),
+                     std::optional(ErrorCode::ZoneNotFound));
+        }
+    }
+
     // Sealing again never overwrites: a record changed since it was read keeps its new value,
     // and a round tried twice writes nothing the second time.
     void resealingKeepsLaterChanges()

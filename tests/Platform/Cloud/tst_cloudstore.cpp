@@ -168,12 +168,13 @@ private Q_SLOTS:
             wait(laptop.privateCloudDatabase().modifyRecords({record}, {}, SavePolicy::IfServerRecordUnchanged, false));
         const QString tag = *std::get<RecordPtr>(result.saveResults.value(id))->recordChangeTag();
         {
-            // What schema 3 was: the same tables without the column.
+            // What schema 3 was: the same tables without the columns.
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("downgrade"));
             db.setDatabaseName(path);
             QVERIFY(db.open());
             QSqlQuery q(db);
             QVERIFY(q.exec(QStringLiteral("ALTER TABLE records DROP COLUMN key_version")));
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE zones DROP COLUMN rekey")));
             QVERIFY(q.exec(QStringLiteral("UPDATE meta SET value = 3 WHERE key = 'schema'")));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("downgrade"));
