@@ -72,13 +72,14 @@ QString fingerprintWith(Secret secret, const QString &value)
     return secret.fingerprint();
 }
 
-// The value set aside by cloud sync that gave the key this fingerprint.
+// The value set aside by cloud sync that gave the key this fingerprint; the current value when
+// none did (the key was edited while the scan ran).
 QString previousValueOf(const Secret &secret, const QString &fingerprint)
 {
     for (const PreviousValue &previous : secret.previousValues)
         if (fingerprintWith(secret, previous.value) == fingerprint)
             return previous.value;
-    return QString();
+    return secret.value;
 }
 
 } // namespace
