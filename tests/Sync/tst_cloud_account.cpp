@@ -513,7 +513,7 @@ private Q_SLOTS:
             for (const char *statement :
                  {"ALTER TABLE users DROP COLUMN escrow", "ALTER TABLE users DROP COLUMN escrow_key_id",
                   "ALTER TABLE zones DROP COLUMN bytes", "ALTER TABLE zones DROP COLUMN key_version", "DROP TABLE settings",
-                  "ALTER TABLE records DROP COLUMN key_version",
+                  "ALTER TABLE records DROP COLUMN key_version", "ALTER TABLE zones DROP COLUMN rekey",
                   "DROP TABLE zone_keys",
                   "CREATE TABLE zone_keys (zone_row INTEGER NOT NULL REFERENCES zones, user_name TEXT NOT NULL REFERENCES users,"
                   " wrapped_key BLOB NOT NULL, PRIMARY KEY (zone_row, user_name))",
