@@ -13,8 +13,9 @@
 #include "Vault/AppLock.h"
 
 #include <QCoreApplication>
-#include <QScopeGuard>
 #include <QFuture>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -42,6 +43,21 @@ QString displayName(const ck::UserInfo &info)
 }
 
 QString wrongCode() { return Tr::tr("Mã khôi phục không đúng"); }
+
+// A call of an account destroyed while it waited resumes into nothing of it: it ends here.
+ck::CloudError accountGone()
+{
+    return ck::CloudError(ck::ErrorCode::OperationCancelled, QStringLiteral("the cloud account went away"));
+}
+
+void ensureAlive(const QPointer<CloudAccount> &self)
+{
+    if (!self)
+        throw accountGone();
+}
+
+// What a call that returns its failure says when the account went away meanwhile.
+Result<void> goneResult() { return Result<void>::failure(accountGone().localizedDescription()); }
 
 // What a refused sign-in to the server store tells the user.
 QString signInFailure(ck::ErrorCode code)
@@ -147,20 +163,30 @@ void CloudAccount::endTurn()
 
 QCoro::Task<> CloudAccount::readAccount(bool mayChange)
 {
+    const QPointer<CloudAccount> self(this);
     co_await waitYourTurn();
-    const auto turn = qScopeGuard([this] { endTurn(); });
+    const auto turn = qScopeGuard([self] {
+        if (self)
+            self->endTurn();
+    });
     co_await readAccountInTurn(mayChange);
 }
 
 QCoro::Task<> CloudAccount::readAccountInTurn(bool mayChange)
 {
+    // Every call may resume after the account was destroyed: each looks before going on.
+    const QPointer<CloudAccount> self(this);
     // Only the embedded store binds on its own: a server account is one the user signs in to.
     if (mayChange && m_container.config().backend == QLatin1String("local")) {
         const ck::UserInfo local = m_login.localAccount();
-        if (co_await m_container.bindUnseenDevice(local))
+        const bool bound = co_await m_container.bindUnseenDevice(local);
+        ensureAlive(self);
+        if (bound)
             qCInfo(lcSync) << "this device is now bound to the login's local account";
     }
-    if (co_await m_container.accountStatus() != ck::AccountStatus::Available) {
+    const ck::AccountStatus status = co_await m_container.accountStatus();
+    ensureAlive(self);
+    if (status != ck::AccountStatus::Available) {
         m_userName.clear();
         dropKey(KeyState::noKey);
         m_accountEmail.clear();
@@ -169,7 +195,9 @@ QCoro::Task<> CloudAccount::readAccountInTurn(bool mayChange)
         co_return;
     }
     const ck::RecordID user = co_await m_container.userRecordID();
+    ensureAlive(self);
     const ck::UserInfo info = co_await m_container.accountInfo();
+    ensureAlive(self);
     if (user.recordName != m_userName) {
         // Another account: the key held for the previous one is not this one's.
         dropKey(KeyState::noKey);
@@ -183,8 +211,10 @@ QCoro::Task<> CloudAccount::readAccountInTurn(bool mayChange)
 
 QCoro::Task<> CloudAccount::loadCloudKey(bool mayMake)
 {
+    const QPointer<CloudAccount> self(this);
     const QString item = keyItemName(m_userName);
     const Result<std::optional<QByteArray>> stored = co_await readItem(item);
+    ensureAlive(self);
     if (!stored) {
         // Unknown is not absent: no new key while the key store cannot answer.
         m_lastError = stored.errorMessage();
@@ -193,6 +223,7 @@ QCoro::Task<> CloudAccount::loadCloudKey(bool mayMake)
     }
     if (stored.value()) {
         QByteArray key = *stored.value();
+        const auto wipeKey = qScopeGuard([&key] { wipe(key); });
         if (key.size() != ck::crypto::kKeySize) {
             m_lastError = QStringLiteral("the stored cloud key is damaged");
             qCWarning(lcSync) << "the stored cloud key has the wrong length; waiting for a recovery code";
@@ -200,6 +231,7 @@ QCoro::Task<> CloudAccount::loadCloudKey(bool mayMake)
             co_return;
         }
         const ck::AccountKeyState state = co_await useKey(key);
+        ensureAlive(self);
         if (state == ck::AccountKeyState::Matches) {
             becomeReady(key);
         } else {
@@ -207,7 +239,6 @@ QCoro::Task<> CloudAccount::loadCloudKey(bool mayMake)
             qCWarning(lcSync) << "the stored cloud key is not the account's; waiting for a recovery code";
             dropKey(KeyState::waitingForCode);
         }
-        wipe(key);
         co_return;
     }
 
@@ -216,7 +247,9 @@ QCoro::Task<> CloudAccount::loadCloudKey(bool mayMake)
         co_await keepKey(item, m_key);
         co_return;
     }
-    if (co_await m_container.accountKeyPublished()) {
+    const bool published = co_await m_container.accountKeyPublished();
+    ensureAlive(self);
+    if (published) {
         dropKey(KeyState::waitingForCode);
         co_return;
     }
@@ -228,9 +261,10 @@ QCoro::Task<> CloudAccount::loadCloudKey(bool mayMake)
     // (the store takes only the first account key), and only the winner stores its key: two
     // of them storing first could replace each other's item in a key store they share.
     QByteArray key = ck::crypto::randomBytes(ck::crypto::kKeySize);
+    const auto wipeKey = qScopeGuard([&key] { wipe(key); });
     const ck::AccountKeyState state = co_await useKey(key);
+    ensureAlive(self);
     if (state != ck::AccountKeyState::Matches) {
-        wipe(key);
         dropKey(KeyState::waitingForCode);
         if (state == ck::AccountKeyState::NonePublished)
             throw ck::CloudError(ck::ErrorCode::ServiceUnavailable, QStringLiteral("the account key was not published"));
@@ -240,19 +274,21 @@ QCoro::Task<> CloudAccount::loadCloudKey(bool mayMake)
     qCInfo(lcSync) << "made the account's cloud key";
     becomeReady(key);
     co_await keepKey(item, key);
-    wipe(key);
 }
 
 QCoro::Task<> CloudAccount::keepKey(QString item, QByteArray key)
 {
-    if (const Result<void> kept = co_await storeItem(item, key); !kept) {
+    const QPointer<CloudAccount> self(this);
+    const Result<void> kept = co_await storeItem(item, key);
+    wipe(key);
+    ensureAlive(self);
+    if (!kept) {
         // Held in memory until the next bring-up tries again; nothing else can restore it.
         m_lastError = kept.errorMessage();
         qCWarning(lcSync) << "cannot store the account's cloud key:" << kept.errorMessage();
     } else {
         m_lastError.clear();
     }
-    wipe(key);
 }
 
 QCoro::Task<ck::AccountKeyState> CloudAccount::useKey(const QByteArray &key)
@@ -292,8 +328,10 @@ QCoro::Task<std::optional<QString>> CloudAccount::makeRecoveryCode()
 {
     if (m_keyState != KeyState::ready)
         co_return std::nullopt;
+    const QPointer<CloudAccount> self(this);
     const QString reason = Tr::tr("Xác nhận để tạo mã khôi phục cho máy khác");
     const bool proven = co_await m_authenticate(reason);
+    ensureAlive(self);
     // The key may have gone while the user was asked.
     if (!proven || m_keyState != KeyState::ready)
         co_return std::nullopt;
@@ -311,8 +349,12 @@ QCoro::Task<std::optional<QString>> CloudAccount::makeRecoveryCode()
 
 QCoro::Task<Result<void>> CloudAccount::enterRecoveryCode(QString typed)
 {
+    const QPointer<CloudAccount> self(this);
     co_await waitYourTurn();
-    const auto turn = qScopeGuard([this] { endTurn(); });
+    const auto turn = qScopeGuard([self] {
+        if (self)
+            self->endTurn();
+    });
     co_return co_await enterRecoveryCodeInTurn(std::move(typed));
 }
 
@@ -324,6 +366,7 @@ QCoro::Task<Result<void>> CloudAccount::enterRecoveryCodeInTurn(QString typed)
         co_return Result<void>::failure(Tr::tr("Máy này chưa đăng nhập tài khoản đám mây"));
     if (!code)
         co_return Result<void>::failure(wrongCode());
+    const QPointer<CloudAccount> self(this);
     const QString userName = m_userName;
     std::optional<ck::KeyEscrow> escrow;
     try {
@@ -331,12 +374,15 @@ QCoro::Task<Result<void>> CloudAccount::enterRecoveryCodeInTurn(QString typed)
     } catch (const ck::CloudError &error) {
         co_return Result<void>::failure(error.localizedDescription());
     }
+    if (!self)
+        co_return goneResult();
     if (!escrow)
         co_return Result<void>::failure(Tr::tr("Chưa có mã khôi phục: hãy tạo mã trên máy đang đồng bộ tài khoản này"));
     std::optional<QByteArray> key = RecoveryCode::openEscrow(*code, userName, escrow->sealed);
     wipe(*code);
     if (!key)
         co_return Result<void>::failure(wrongCode());
+    const auto wipeKey = qScopeGuard([&key] { wipe(*key); });
 
     // The escrow's key counts only while the account key derived from it is the published one.
     const QByteArray previous = m_keyState == KeyState::ready ? m_key : QByteArray();
@@ -344,25 +390,28 @@ QCoro::Task<Result<void>> CloudAccount::enterRecoveryCodeInTurn(QString typed)
     try {
         state = co_await useKey(*key);
     } catch (const ck::CloudError &error) {
-        wipe(*key);
+        if (!self)
+            co_return goneResult();
         restoreSecret(previous);
         co_return Result<void>::failure(error.localizedDescription());
     }
+    if (!self)
+        co_return goneResult();
     if (state != ck::AccountKeyState::Matches || userName != m_userName) {
         qCWarning(lcSync) << "the escrow holds a key that is not the account's";
-        wipe(*key);
         restoreSecret(previous);
         co_return Result<void>::failure(wrongCode());
     }
     const QString item = keyItemName(userName);
-    if (const Result<void> kept = co_await storeItem(item, *key); !kept) {
-        wipe(*key);
+    const Result<void> kept = co_await storeItem(item, *key);
+    if (!self)
+        co_return goneResult();
+    if (!kept) {
         restoreSecret(previous);
         co_return Result<void>::failure(kept.errorMessage());
     }
     qCInfo(lcSync) << "the account's cloud key arrived with a recovery code";
     becomeReady(*key);
-    wipe(*key);
     co_return Result<void>::success();
 }
 
@@ -398,8 +447,12 @@ QCoro::Task<Result<std::optional<QByteArray>>> CloudAccount::readItem(QString na
 QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, QString database, QString caFile,
                                                        QString login, QString password)
 {
+    const QPointer<CloudAccount> self(this);
     co_await waitYourTurn();
-    const auto turn = qScopeGuard([this] { endTurn(); });
+    const auto turn = qScopeGuard([self] {
+        if (self)
+            self->endTurn();
+    });
     ck::ServerAddress address;
     address.host = host;
     address.port = port;
@@ -423,12 +476,16 @@ QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, Q
         return error;
     };
     const std::optional<ck::CloudError> failed = co_await onPool<std::optional<ck::CloudError>>(&m_keyWorker, bind);
+    if (!self)
+        co_return goneResult();
     if (failed) {
         qCWarning(lcSync) << "signing in to the cloud server failed:" << int(failed->code());
         co_return Result<void>::failure(signInFailure(failed->code()));
     }
     const QString item = ck::serverPasswordItem(login, host);
     const Result<void> stored = co_await storeItem(item, password.toUtf8());
+    if (!self)
+        co_return goneResult();
     UserDefaults &settings = m_settings ? *m_settings : UserDefaults::shared();
     const bool saved = stored && settings.setValue(QStringLiteral("cloudServerHost"), host)
         && settings.setValue(QStringLiteral("cloudServerPort"), port)
@@ -447,6 +504,8 @@ QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, Q
             return true;
         };
         co_await onPool<bool>(&m_keyWorker, unbind);
+        if (!self)
+            co_return goneResult();
         static_cast<void>(co_await deleteItem(item));
         co_return Result<void>::failure(stored ? settings.lastError() : stored.errorMessage());
     }
@@ -462,8 +521,12 @@ QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, Q
 
 QCoro::Task<Result<void>> CloudAccount::signOut()
 {
+    const QPointer<CloudAccount> self(this);
     co_await waitYourTurn();
-    const auto turn = qScopeGuard([this] { endTurn(); });
+    const auto turn = qScopeGuard([self] {
+        if (self)
+            self->endTurn();
+    });
     UserDefaults &settings = m_settings ? *m_settings : UserDefaults::shared();
     try {
         co_await m_container.unbindFromServer();
@@ -471,10 +534,14 @@ QCoro::Task<Result<void>> CloudAccount::signOut()
         // Already unbound (or the server is gone): the password goes all the same.
         qCWarning(lcSync) << "unbinding this device on the cloud server failed:" << int(error.code());
     }
+    if (!self)
+        co_return goneResult();
     const QString login = settings.stringOrDefault(QStringLiteral("cloudServerLogin"));
     const QString host = settings.stringOrDefault(QStringLiteral("cloudServerHost"));
     if (!login.isEmpty()) {
         const Result<void> deleted = co_await deleteItem(ck::serverPasswordItem(login, host));
+        if (!self)
+            co_return goneResult();
         if (!deleted)
             co_return Result<void>::failure(deleted.errorMessage());
     }

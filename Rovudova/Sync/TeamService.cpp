@@ -54,6 +54,14 @@ void throwZoneFailure(const QHash<ck::ZoneID, std::optional<ck::CloudError>> &re
         throw **found;
 }
 
+// A call of a service destroyed while it waited ends here, as a cancelled one: nothing of the
+// service may be touched any more.
+void ensureAlive(const QPointer<TeamService> &self)
+{
+    if (!self)
+        throw ck::CloudError(ck::ErrorCode::OperationCancelled, QStringLiteral("the team service went away"));
+}
+
 } // namespace
 
 TeamService::Error::Error(TeamError error) : m_error(error) {}
@@ -143,17 +151,21 @@ QCoro::Task<> TeamService::ensureAccount()
 
 QCoro::Task<Team> TeamService::createTeam(QString name)
 {
+    const QPointer<TeamService> self(this);
     co_await ensureAccount();
+    ensureAlive(self);
     const ck::ZoneID zone = newTeamZone();
     const QList<ck::RecordZone> saving{ck::RecordZone{zone}};
     const ck::ModifyZonesResult zones = co_await m_c.container.privateCloudDatabase().modifyRecordZones(saving, {});
     throwZoneFailure(zones.saveResults, zone);
+    ensureAlive(self);
 
     auto share = std::make_shared<ck::Share>(zone);
     configureTeamShare(*share, name);
     const QList<ck::RecordPtr> records{share};
     // A fresh zone's share save can only fail as a whole call, which throws.
     co_await m_c.container.privateCloudDatabase().modifyRecords(records, {}, ck::SavePolicy::IfServerRecordUnchanged, true);
+    ensureAlive(self);
 
     Team team;
     team.zoneName = zone.zoneName;
@@ -167,8 +179,11 @@ QCoro::Task<Team> TeamService::createTeam(QString name)
 
 QCoro::Task<Team> TeamService::join(QUrl link)
 {
+    const QPointer<TeamService> self(this);
     co_await ensureAccount();
+    ensureAlive(self);
     const ck::ShareMetadata metadata = co_await m_c.container.shareMetadata(link);
+    ensureAlive(self);
     co_return co_await accept(metadata);
 }
 
@@ -181,8 +196,7 @@ QCoro::Task<Team> TeamService::accept(ck::ShareMetadata metadata)
     const QPointer<TeamService> self(this);
     if (metadata.participantStatus != ck::ParticipantAcceptanceStatus::Accepted)
         co_await m_c.container.accept(metadata);
-    if (!self)
-        co_return Team{};
+    ensureAlive(self);
 
     const ck::ZoneID zone = metadata.share->recordID().zoneID;
     Team team;
@@ -220,6 +234,7 @@ QCoro::Task<> TeamService::renameTeam(Team team, QString name)
 {
     const QPointer<TeamService> self(this);
     const ck::SharePtr share = co_await fetchShare(team);
+    ensureAlive(self);
     share->setTitle(name);
     co_await saveShare(share, team);
     if (!self)
@@ -284,12 +299,15 @@ QCoro::Task<ck::SharePtr> TeamService::saveShare(ck::SharePtr share, Team team)
 
 QCoro::Task<ck::SharePtr> TeamService::invite(QString contact, bool asManager, Team team)
 {
+    const QPointer<TeamService> self(this);
     ck::SharePtr share = co_await fetchShare(team);
+    ensureAlive(self);
     co_return co_await addInvitee(std::move(share), std::move(contact), asManager, std::move(team));
 }
 
 QCoro::Task<ck::SharePtr> TeamService::addInvitee(ck::SharePtr share, QString contact, bool asManager, Team team)
 {
+    const QPointer<TeamService> self(this);
     const QString trimmed = contact.trimmed();
     ck::ParticipantPtr participant;
     try {
@@ -300,6 +318,7 @@ QCoro::Task<ck::SharePtr> TeamService::addInvitee(ck::SharePtr share, QString co
     } catch (const std::exception &error) {
         qCInfo(lcSync) << "participant lookup failed:" << error.what();
     }
+    ensureAlive(self);
     if (!participant)
         throw Error(TeamError::notFound);
     participant->setPermission(asManager ? ck::ParticipantPermission::ReadWrite : ck::ParticipantPermission::ReadOnly);
@@ -322,8 +341,11 @@ Team TeamService::teamOfShare(const ck::Share &share)
 
 QCoro::Task<ck::SharePtr> TeamService::prepareShare(Team team)
 {
+    const QPointer<TeamService> self(this);
     co_await ensureAccount();
+    ensureAlive(self);
     ck::SharePtr share = co_await fetchShare(team);
+    ensureAlive(self);
     const bool complete = share->shareType().has_value() && share->thumbnailImageData().has_value();
     configureTeamShare(*share, team.name);
     if (complete)

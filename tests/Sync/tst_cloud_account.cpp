@@ -3,6 +3,7 @@
 
 #include "Cloud/CloudCrypto.h"
 #include "Cloud/CloudSim.h"
+#include "Cloud/FaultyBackend.h"
 #include "Cloud/SqliteBackend.h"
 #include "CloudToolRun.h"
 #include "FakeAuthenticator.h"
@@ -94,6 +95,18 @@ ToolRun runTool(const QStringList &args, const QString &store, const QByteArray 
     env.insert(QStringLiteral("ROVUDOVA_CLOUD_DB"), store);
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("com.zureriziv.rovudova.*=true"));
     return ::runTool(args, env, input);
+}
+
+// The cloud error a call ended with, if any.
+template <typename T>
+std::optional<ErrorCode> cloudErrorOf(QCoro::Task<T> task)
+{
+    try {
+        wait(std::move(task));
+    } catch (const CloudError &error) {
+        return error.code();
+    }
+    return std::nullopt;
 }
 
 // Every form a key could be written down in.
@@ -495,6 +508,69 @@ private Q_SLOTS:
         laptop->keys.storeError.reset();
         laptop->ensure();
         QCOMPARE(laptop->account->keyState(), CloudAccount::KeyState::ready);
+    }
+
+    // The account goes (the application quits, a test ends) while one of its calls waits:
+    // the call ends as cancelled, and nothing of the account, the store or the key store is
+    // touched after.
+    void accountDestroyedWhileACallWaits_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("bring-up, waiting on the store") << "ensure";
+        QTest::newRow("a new code, waiting on the user") << "makeCode";
+        QTest::newRow("a code entered, waiting on the store") << "enterCode";
+    }
+
+    void accountDestroyedWhileACallWaits()
+    {
+        QFETCH(QString, call);
+        QTemporaryDir dir;
+        CloudSim sim(dir.path());
+        auto faults = std::make_shared<CloudFaults>();
+        const auto countedDevice = [&] {
+            return std::make_unique<Device>(std::make_shared<FaultyBackend>(sim.connect(), faults),
+                                            configFor(QUuid::createUuid().toString(QUuid::WithoutBraces)), kAnna);
+        };
+        auto laptop = countedDevice();
+        if (call == QLatin1String("ensure")) {
+            QCoro::Task<> pending = laptop->account->ensureAccount();
+            laptop->account.reset();
+            QCOMPARE(cloudErrorOf(std::move(pending)), ErrorCode::OperationCancelled);
+            // The binding it asked for went through; the account's status was never asked.
+            QCOMPARE(faults->calls(QStringLiteral("bindUnseenDevice")), 1);
+            QCOMPARE(faults->calls(QStringLiteral("accountStatus")), 0);
+            QVERIFY(laptop->keys.items.isEmpty());
+            return;
+        }
+
+        laptop->ensure();
+        const std::optional<QString> code = laptop->makeCode();
+        QVERIFY(code);
+        if (call == QLatin1String("makeCode")) {
+            const std::optional<KeyEscrow> before = wait(laptop->container->escrow());
+            laptop->authenticator.setAnswer(std::nullopt);
+            QCoro::Task<std::optional<QString>> pending = laptop->account->makeRecoveryCode();
+            QCOMPARE(laptop->authenticator.waiting(), 1);
+            laptop->account.reset();
+            laptop->authenticator.answer(true);
+            QCOMPARE(cloudErrorOf(std::move(pending)), ErrorCode::OperationCancelled);
+            // The code made before still opens the escrow.
+            const std::optional<KeyEscrow> after = wait(laptop->container->escrow());
+            QVERIFY(before && after);
+            QCOMPARE(after->sealed, before->sealed);
+            return;
+        }
+
+        auto desktop = countedDevice();
+        desktop->ensure();
+        QCOMPARE(desktop->account->keyState(), CloudAccount::KeyState::waitingForCode);
+        QCoro::Task<Result<void>> pending = desktop->account->enterRecoveryCode(*code);
+        desktop->account.reset();
+        const Result<void> entered = wait(std::move(pending));
+        QVERIFY(!entered);
+        QCOMPARE(entered.errorMessage(), QStringLiteral("Thao tác đã bị huỷ"));
+        QVERIFY(desktop->keys.items.isEmpty());
+        QCOMPARE(wait(desktop->container->accountKeyState()), AccountKeyState::NoSecret);
     }
 
     void escrowSurvivesTheUpgradeFromSchemaOne()

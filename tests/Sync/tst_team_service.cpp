@@ -92,6 +92,13 @@ std::optional<ErrorCode> cloudErrorOf(Call call)
     return std::nullopt;
 }
 
+// A call's result dropped, so that calls of every type can be started and awaited alike.
+template <typename T>
+QCoro::Task<> finished(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
 ParticipantPtr participantNamed(const Share &share, const QString &userName)
 {
     for (const ParticipantPtr &participant : share.participants()) {
@@ -194,6 +201,40 @@ private Q_SLOTS:
         // Its text, in the chosen language.
         QCOMPARE(TeamService::Error(TeamService::TeamError::noAccount).localizedDescription(),
                  u"Cần đăng nhập đám mây để dùng kho nhóm"_s);
+    }
+
+    // The service goes (the application quits, a window that held it closes) while one of its
+    // calls waits on the store: the call ends as cancelled and asks the store nothing more.
+    void serviceDestroyedWhileACallWaits_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("nextCall"); // what the call would have asked the store next
+        QTest::newRow("create") << u"create"_s << u"modifyZones"_s;
+        QTest::newRow("join") << u"join"_s << u"shareMetadata"_s;
+        QTest::newRow("invite") << u"invite"_s << u"lookUpParticipant"_s;
+        QTest::newRow("prepare the share") << u"prepare"_s << u"fetchRecord"_s;
+        QTest::newRow("rename") << u"rename"_s << u"modifyRecords"_s;
+    }
+
+    void serviceDestroyedWhileACallWaits()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, nextCall);
+        const Team team = wait(m_anna->service->createTeam(u"Backend"_s));
+        const QUrl link = *wait(m_anna->service->fetchShare(team))->url();
+        const int before = faults().calls(nextCall);
+        Person &person = call == u"join"_s ? *m_bao : *m_anna;
+        TeamService &service = *person.service;
+        QCoro::Task<> pending = call == u"create"_s ? finished(service.createTeam(u"Ops"_s))
+            : call == u"join"_s                      ? finished(service.join(link))
+            : call == u"invite"_s                    ? finished(service.invite(u"bao@sim.invalid"_s, false, team))
+            : call == u"prepare"_s                   ? finished(service.prepareShare(team))
+                                                     : finished(service.renameTeam(team, u"Ops"_s));
+        const QList<Team> teams = person.store->teams();
+        person.service.reset();
+        QCOMPARE(cloudErrorOf([&] { wait(std::move(pending)); }), ErrorCode::OperationCancelled);
+        QCOMPARE(faults().calls(nextCall), before);
+        QCOMPARE(person.store->teams(), teams);
     }
 
     void acceptingOnesOwnLinkStoresNothing()
