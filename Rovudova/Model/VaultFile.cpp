@@ -84,6 +84,35 @@ Result<PastValue> PastValue::fromJson(const QJsonValue &json, const VaultJson::P
     return value;
 }
 
+QJsonObject SyncBase::toJson() const
+{
+    QJsonObject fieldHashes;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        fieldHashes.insert(it.key(), it.value());
+    return QJsonObject{{QLatin1String("id"), VaultJson::fromUuid(id)}, {QLatin1String("fields"), fieldHashes}};
+}
+
+Result<SyncBase> SyncBase::fromJson(const QJsonValue &json, const VaultJson::Path &path)
+{
+    VaultJson::ObjectReader in(json, path);
+    SyncBase base;
+    base.id = in.uuid(QLatin1String("id"));
+    const QJsonValue fields = json.toObject().value(QLatin1String("fields"));
+    if (!fields.isObject())
+        in.fail(QLatin1String("fields"), QStringLiteral("expected an object"));
+    const QJsonObject object = fields.toObject();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it.value().isString()) {
+            in.fail(QLatin1String("fields"), QStringLiteral("expected a text for every field"));
+            break;
+        }
+        base.fields.insert(it.key(), it.value().toString());
+    }
+    if (!in.ok())
+        return in.error();
+    return base;
+}
+
 QJsonObject VaultFile::toJson() const
 {
     QJsonArray secrets;
@@ -110,6 +139,12 @@ QJsonObject VaultFile::toJson() const
             list.append(value.toJson());
         o.insert(QLatin1String("pastValues"), list);
     }
+    if (!syncBases.isEmpty()) {
+        QJsonArray list;
+        for (const SyncBase &base : syncBases)
+            list.append(base.toJson());
+        o.insert(QLatin1String("syncBases"), list);
+    }
     if (!suggestions.isEmpty())
         o.insert(QLatin1String("suggestions"), suggestions);
     return o;
@@ -126,6 +161,7 @@ Result<VaultFile> VaultFile::fromJson(const QJsonValue &json)
     readDismissed(in, file.dismissedSuggestions);
     file.teams = in.optionalList<Team>(QLatin1String("teams"), &Team::fromJson);
     file.pastValues = in.optionalList<PastValue>(QLatin1String("pastValues"), &PastValue::fromJson).value_or(QList<PastValue>());
+    file.syncBases = in.optionalList<SyncBase>(QLatin1String("syncBases"), &SyncBase::fromJson).value_or(QList<SyncBase>());
     file.suggestions = in.optionalArray(QLatin1String("suggestions")).value_or(QJsonArray());
     if (!in.ok())
         return in.error();

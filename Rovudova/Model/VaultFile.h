@@ -31,6 +31,21 @@ struct PastValue {
     friend bool operator==(const PastValue &, const PastValue &) = default;
 };
 
+// What a key was when this computer last had the cloud store's copy of it, kept from its first
+// local change until that change reached the store: a keyed hash of each of its fields, never a
+// value. It tells which side changed a field when another computer's change of the key came
+// first (VaultStore::mergeRemote).
+struct SyncBase {
+    QUuid id;
+    // Field (the key's JSON name) → HMAC-SHA-256 of its compact JSON, in hexadecimal; a field
+    // the key did not have is not listed.
+    QHash<QString, QString> fields;
+
+    QJsonObject toJson() const;
+    static Result<SyncBase> fromJson(const QJsonValue &json, const VaultJson::Path &path = {});
+    friend bool operator==(const SyncBase &, const SyncBase &) = default;
+};
+
 // The decrypted vault document. The default value is the empty document the store starts
 // from and returns to when the application locks.
 struct VaultFile {
@@ -47,6 +62,8 @@ struct VaultFile {
     // The values keys had before they were replaced, oldest first. Written only when there are
     // some, like the two below.
     QList<PastValue> pastValues;
+    // The keys changed here since this computer last had the cloud store's copy of them.
+    QList<SyncBase> syncBases;
     // The detected keys offered for saving that outlive a restart, in the form the vault store
     // writes them (SecretSuggestion::toJson).
     QJsonArray suggestions;

@@ -943,7 +943,8 @@ VaultStore::MergeResult CloudSync::merge(const ck::RecordID &id, const Secret &i
     // A deletion made here while the key changed elsewhere: the key came back, and the deletion
     // waiting to go out must not take the later change away.
     const bool cameBack = result == VaultStore::MergeResult::applied && order == VaultStore::RemoteOrder::concurrent && !wasHere;
-    resend = result == VaultStore::MergeResult::keptLocal || result == VaultStore::MergeResult::keptAside || cameBack;
+    resend = result == VaultStore::MergeResult::keptLocal || result == VaultStore::MergeResult::keptAside
+        || result == VaultStore::MergeResult::merged || cameBack;
     return result;
 }
 
@@ -1383,15 +1384,27 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
                                     .arg(sent.savedRecords.size())
                                     .arg(sent.failedRecordSaves.size())
                                     .arg(shared ? QStringLiteral("true") : QStringLiteral("false"));
+    // A key changed again while its save was under way has a change still to send: what it was
+    // before its first change stays recorded until that one is saved too.
+    QSet<ck::RecordID> stillPending;
+    if (ck::SyncEngine *engine = shared ? m_sharedEngine.get() : m_engine.get())
+        for (const PendingRecordZoneChange &change : engine->state().pendingRecordZoneChanges())
+            stillPending.insert(change.recordID);
+    QList<QUuid> inStep;
     for (const ck::RecordPtr &record : sent.savedRecords) {
         storeSystemFields(*record);
         clearProblem(record->recordID().recordName);
+        if (const std::optional<QUuid> id = VaultJson::uuidFromText(record->recordID().recordName);
+            id && !stillPending.contains(record->recordID()))
+            inStep.append(*id);
     }
 
     QList<PendingRecordZoneChange> resend;
     // Refused for lack of permission, by team.
     QHash<QString, QList<ck::RecordID>> refused;
     VaultStore::Batch batch(m_c.store);
+    if (!inStep.isEmpty())
+        m_c.store.forgetSyncBases(inStep);
     for (const ck::SyncEngineEvent::FailedRecordSave &failure : sent.failedRecordSaves) {
         if (!failure.record)
             continue;

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -730,6 +731,134 @@ QList<QUuid> VaultStore::personalSecretIDs() const
 
 // Remote changes
 
+namespace {
+
+// Whether a concurrent change is merged field by field at this field of a key's JSON. Not: its
+// identity and dates, the lists both sides' entries are kept of, its team (cloud sync sets it
+// from the record's zone), and the start of the rotation period, which follows the values.
+bool mergedByField(const QString &field)
+{
+    static const QSet<QString> whole{QStringLiteral("id"),         QStringLiteral("createdAt"),
+                                     QStringLiteral("updatedAt"),  QStringLiteral("rotatedAt"),
+                                     QStringLiteral("exposures"),  QStringLiteral("previousValues"),
+                                     QStringLiteral("team")};
+    return !whole.contains(field);
+}
+
+QString fieldHash(const QByteArray &key, const QJsonValue &value)
+{
+    const QByteArray bytes = VaultJson::compactBytes(QJsonObject{{QLatin1String("v"), value}});
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(bytes, key, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+std::optional<SyncBase> VaultStore::syncBaseOf(const Secret &secret) const
+{
+    const std::optional<QByteArray> key = derivedKey(syncBasesPurpose);
+    if (!key)
+        return std::nullopt;
+    SyncBase base;
+    base.id = secret.id;
+    const QJsonObject json = secret.toJson();
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it)
+        if (mergedByField(it.key()))
+            base.fields.insert(it.key(), fieldHash(*key, it.value()));
+    return base;
+}
+
+bool VaultStore::hasSyncBase(const QUuid &id) const
+{
+    return std::any_of(m_file.syncBases.cbegin(), m_file.syncBases.cend(), [&](const SyncBase &base) { return base.id == id; });
+}
+
+void VaultStore::recordSyncBase(const Secret &secret)
+{
+    if (m_applyingRemote || !m_onLocalChange || hasSyncBase(secret.id))
+        return;
+    if (std::optional<SyncBase> base = syncBaseOf(secret))
+        m_file.syncBases.append(std::move(*base));
+}
+
+void VaultStore::setSyncBase(const QUuid &id, std::optional<SyncBase> base)
+{
+    m_file.syncBases.removeIf([&](const SyncBase &kept) { return kept.id == id; });
+    if (base)
+        m_file.syncBases.append(std::move(*base));
+}
+
+bool VaultStore::layLocalFields(const Secret &local, Secret &incoming) const
+{
+    const auto found = std::find_if(m_file.syncBases.cbegin(), m_file.syncBases.cend(),
+                                    [&](const SyncBase &base) { return base.id == local.id; });
+    const std::optional<QByteArray> key = derivedKey(syncBasesPurpose);
+    // Without a record of the key before its change here, every field counts as changed there.
+    if (found == m_file.syncBases.cend() || !key)
+        return false;
+    const QJsonObject mine = local.toJson();
+    QJsonObject theirs = incoming.toJson();
+    QSet<QString> fields;
+    for (const QString &field : mine.keys())
+        fields.insert(field);
+    for (const QString &field : theirs.keys())
+        fields.insert(field);
+    const auto hashIn = [&](const QJsonObject &json, const QString &field) {
+        return json.contains(field) ? fieldHash(*key, json.value(field)) : QString();
+    };
+    bool laid = false;
+    for (const QString &field : std::as_const(fields)) {
+        if (!mergedByField(field))
+            continue;
+        const QString before = found->fields.value(field);
+        // Not changed here, or changed there too: the fetched copy's, the later in the store's order.
+        if (hashIn(mine, field) == before || hashIn(theirs, field) != before)
+            continue;
+        if (mine.contains(field))
+            theirs.insert(field, mine.value(field));
+        else
+            theirs.remove(field);
+        laid = true;
+    }
+    if (!laid)
+        return false;
+    Result<Secret> merged = Secret::fromJson(theirs);
+    if (!merged)
+        return false;
+    Secret out = std::move(merged).value();
+    out.updatedAt = std::max(local.updatedAt, incoming.updatedAt);
+    if (out.fingerprint() != incoming.fingerprint())
+        out.rotatedAt = std::max(local.rotatedAt, incoming.rotatedAt);
+    incoming = std::move(out);
+    return true;
+}
+
+QStringList VaultStore::valuesChangedHere(const Secret &local) const
+{
+    const QStringList values = local.secretValues();
+    const auto found = std::find_if(m_file.syncBases.cbegin(), m_file.syncBases.cend(),
+                                    [&](const SyncBase &base) { return base.id == local.id; });
+    const std::optional<QByteArray> key = derivedKey(syncBasesPurpose);
+    if (found == m_file.syncBases.cend() || !key)
+        return values;
+    const QJsonObject json = local.toJson();
+    const auto changed = [&](const QString &field) {
+        return (json.contains(field) ? fieldHash(*key, json.value(field)) : QString()) != found->fields.value(field);
+    };
+    QStringList out;
+    if (changed(QStringLiteral("value")))
+        out.append(values.constFirst());
+    if (changed(QStringLiteral("fields")))
+        out.append(values.mid(1));
+    return out;
+}
+
+bool VaultStore::forgetSyncBases(const QList<QUuid> &ids)
+{
+    if (m_file.syncBases.removeIf([&](const SyncBase &base) { return ids.contains(base.id); }) == 0)
+        return true;
+    return saveAndShow(true);
+}
+
 VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming, RemoteOrder order)
 {
     if (!loadNow())
@@ -741,10 +870,14 @@ VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming, RemoteOr
     if (order == RemoteOrder::base)
         return index >= 0 ? MergeResult::keptLocal : MergeResult::ignored;
 
+    const QScopedValueRollback<bool> remote(m_applyingRemote, true);
     MergeResult result = MergeResult::applied;
     if (index >= 0) {
         const Secret &stored = m_items.at(index);
         Secret merged = incoming;
+        const bool laid = order == RemoteOrder::concurrent && layLocalFields(stored, merged);
+        if (laid)
+            result = MergeResult::merged;
         rememberPastValues(stored, merged);
         for (const Exposure &mine : stored.exposures) {
             const bool known = std::any_of(merged.exposures.cbegin(), merged.exposures.cend(), [&](const Exposure &e) {
@@ -754,13 +887,13 @@ VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming, RemoteOr
                 merged.exposures.append(mine);
         }
         if (order == RemoteOrder::concurrent) {
-            // Both sides' set-aside values, and each secret value of this device's (the value,
-            // a password field's) that the winner lacks.
+            // Both sides' set-aside values, and each secret value this device's change made (the
+            // value, a password field's) that the winner lacks.
             for (const PreviousValue &mine : stored.previousValues)
                 if (!merged.previousValues.contains(mine))
                     merged.previousValues.append(mine);
             const QStringList winning = merged.secretValues();
-            for (const QString &mine : stored.secretValues()) {
+            for (const QString &mine : valuesChangedHere(stored)) {
                 const auto same = [&](const QString &value) { return Text::canonicallyEqual(value, mine); };
                 if (Text::trimmed(mine).isEmpty() || std::any_of(winning.cbegin(), winning.cend(), same)
                     || std::any_of(merged.previousValues.cbegin(), merged.previousValues.cend(),
@@ -774,11 +907,15 @@ VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming, RemoteOr
             while (merged.previousValues.size() > Secret::kMaxPreviousValues)
                 merged.previousValues.removeFirst();
         }
+        // What the store holds now is the fetched copy: the fields laid over it are still this
+        // computer's own change.
+        setSyncBase(incoming.id, laid ? syncBaseOf(incoming) : std::nullopt);
         const bool visible = !(stored == merged);
         changeItem(index, visible) = std::move(merged);
     } else {
         // Deleted here, or never here: the store's copy is the later one, so the key lives.
         m_file.tombstones.remove(incoming.id);
+        setSyncBase(incoming.id, std::nullopt);
         appendItem(incoming);
     }
     sortItemsOrDefer();
@@ -907,6 +1044,7 @@ void VaultStore::report(const QUuid &id, bool deleted, const std::optional<QStri
 
 Secret &VaultStore::changeItem(qsizetype index, bool visible)
 {
+    recordSyncBase(m_items.at(index));
     m_encoder.invalidate(m_items.at(index).id);
     if (visible)
         m_itemsChanged = true;
@@ -931,6 +1069,8 @@ void VaultStore::removeItems(Predicate predicate)
     if (m_items.removeIf(predicate) > 0) {
         m_itemsChanged = true;
         forgetPlaces();
+        // A key that is gone has no field left to merge.
+        m_file.syncBases.removeIf([&](const SyncBase &base) { return indexOf(base.id) < 0; });
     }
 }
 

@@ -56,6 +56,7 @@ public:
     // The past values kept per key, newest last.
     static constexpr qsizetype maxPastValues = 20;
     static constexpr QByteArrayView pastValuesPurpose{"rovudova past values of keys"};
+    static constexpr QByteArrayView syncBasesPurpose{"rovudova sync bases of keys"};
     // The largest vault file read or written (256 MiB): anything bigger is refused, not read
     // into memory.
     static constexpr qint64 maxFileSize = qint64(256) * 1024 * 1024;
@@ -71,8 +72,9 @@ public:
         // The very copy this device's unsent change (an edit or a deletion) was made on: the
         // local one stands.
         base,
-        // Changed elsewhere while this device's change waited: the fetched copy wins, and a
-        // local value it lacks is kept as a previous value.
+        // Changed elsewhere while this device's change waited: each field changed on one side
+        // only takes that side's; a field changed on both takes the fetched copy's, and a local
+        // value it lacks is kept as a previous value.
         concurrent,
     };
 
@@ -87,6 +89,9 @@ public:
         // The fetched copy was applied and the local value kept as its previous value: cloud
         // sync sends the result and tells the user.
         keptAside,
+        // The fetched copy was applied with the fields changed only here on top: cloud sync
+        // sends the result.
+        merged,
         // The vault could not be loaded (no key): nothing changed, cloud sync keeps it pending.
         notApplied,
     };
@@ -243,6 +248,12 @@ public:
     MergeResult mergeRemote(const Secret &incoming, RemoteOrder order = RemoteOrder::later);
     // False when the vault cannot be loaded or saved: the deletion was not applied.
     bool applyRemoteDeletion(const QUuid &id);
+    // These keys' local changes reached the cloud store: what the store holds is now this
+    // computer's copy, so the record of what they were before (SyncBase) goes. Saved like a
+    // fetched change; false only when that save failed.
+    bool forgetSyncBases(const QList<QUuid> &ids);
+    // Whether the key carries a record of what it was before its unsent local change.
+    bool hasSyncBase(const QUuid &id) const;
 
     // A batch of fetched changes: while one is open, mergeRemote, applyRemoteDeletion,
     // upsertTeam and removeTeam change the store at once but leave the sort, the change
@@ -342,6 +353,19 @@ private:
     std::optional<QString> pastValueHash(const QString &value) const;
     // `before` is replaced by `after`: its secret values that `after` does not hold become past.
     void rememberPastValues(const Secret &before, const Secret &after);
+    // The keyed hash of each field of the key, as SyncBase keeps them; none while the vault key
+    // is unknown.
+    std::optional<SyncBase> syncBaseOf(const Secret &secret) const;
+    // The key is about to change here: unless its earlier change has not reached the cloud
+    // store yet, what it is now is what that store holds, and it is recorded (only while cloud
+    // sync listens for local changes).
+    void recordSyncBase(const Secret &secret);
+    void setSyncBase(const QUuid &id, std::optional<SyncBase> base);
+    // The fields of `local` changed here only, laid over `incoming`; false when there were none.
+    bool layLocalFields(const Secret &local, Secret &incoming) const;
+    // The secret values of `local` its change here made (the value, the extra fields'); all of
+    // them when nothing tells what it was before.
+    QStringList valuesChangedHere(const Secret &local) const;
 
     QString m_dataDirectory;
     UserDefaults &m_defaults;
@@ -387,6 +411,8 @@ private:
     int m_batchDepth = 0;
     bool m_batchSave = false;
     bool m_batchSort = false;
+    // A fetched change is being applied: what it changes is no local change.
+    bool m_applyingRemote = false;
     // The message of the failed save, cleared by the next one that succeeds.
     std::optional<QString> m_saveError;
 };

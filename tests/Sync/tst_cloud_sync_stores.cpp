@@ -173,7 +173,7 @@ private Q_SLOTS:
     // One computer's clock a day ahead or behind. Edits one after the other: the later one wins
     // everywhere, whatever the clocks say. Edits made at once: the server's order decides, the
     // other value stays as the key's previous value on both computers, and the user whose edit
-    // was set aside is told.
+    // was set aside is told. Changes of different fields made at once both stand.
     void clockOffByADayLosesNoEdit_data()
     {
         QTest::addColumn<qint64>("skew");
@@ -219,6 +219,24 @@ private Q_SLOTS:
         }
         QCOMPARE(laptop->toasts.size(), 1);
         QVERIFY2(laptop->toasts.constFirst().contains(QLatin1String("SHARED_KEY")), qPrintable(laptop->toasts.constFirst()));
+        QVERIFY(phone->toasts.isEmpty());
+
+        // At once again, on different fields: each computer's change stands, nothing is set
+        // aside and nobody is told.
+        Secret noted = *laptop->store->secretWithID(key.id);
+        noted.note = QStringLiteral("rotated by the laptop");
+        QVERIFY(laptop->store->update(noted));
+        phone->edit(key.id, QStringLiteral("new value, phone"));
+        phone->syncNow();
+        laptop->syncNow();
+        phone->syncNow();
+        for (SyncComputer *each : {laptop.get(), phone.get()}) {
+            const Secret seen = *each->store->secretWithID(key.id);
+            QCOMPARE(seen.value, QStringLiteral("new value, phone"));
+            QCOMPARE(seen.note, QStringLiteral("rotated by the laptop"));
+            QVERIFY(!each->store->hasSyncBase(key.id));
+        }
+        QCOMPARE(laptop->toasts.size(), 1);
         QVERIFY(phone->toasts.isEmpty());
     }
 

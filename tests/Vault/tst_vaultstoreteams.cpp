@@ -24,6 +24,8 @@ private Q_SLOTS:
     void mergeRemoteAfterALocalDeletion();
     void mergeRemoteInTheStoresOrder_data();
     void mergeRemoteInTheStoresOrder();
+    void concurrentChangesMergeFieldByField_data();
+    void concurrentChangesMergeFieldByField();
     void previousValuesOfBothSidesStayAndAreBounded();
     void secretFieldValuesAreSetAsideToo();
     void mergeRemoteKeepsLocalExposures();
@@ -232,6 +234,88 @@ void TestVaultStoreTeams::mergeRemoteInTheStoresOrder()
         QCOMPARE(f->fileOnDisk()->items, QList<Secret>{incoming});
     }
     QVERIFY(f->changes.isEmpty());
+}
+
+// A key changed on two computers at once: a field changed on one side only keeps that side's
+// change, a field changed on both takes the copy that came first in the store's order (a value
+// of this computer's kept aside). The fetched copy's date, a day behind, plays no part.
+void TestVaultStoreTeams::concurrentChangesMergeFieldByField_data()
+{
+    QTest::addColumn<QString>("here"); // the field changed on this computer; empty: none
+    QTest::addColumn<QString>("there"); // the field changed on the other one
+    QTest::addColumn<int>("result");
+    QTest::newRow("note here, value there") << u"note"_s << u"value"_s << int(MergeResult::merged);
+    QTest::newRow("value here, name there") << u"value"_s << u"name"_s << int(MergeResult::merged);
+    QTest::newRow("expiry here, note there") << u"expiry"_s << u"note"_s << int(MergeResult::merged);
+    QTest::newRow("a field added here, value there") << u"website"_s << u"value"_s << int(MergeResult::merged);
+    QTest::newRow("value on both") << u"value"_s << u"value"_s << int(MergeResult::keptAside);
+    QTest::newRow("note on both") << u"note"_s << u"note"_s << int(MergeResult::applied);
+    // A change here made before anything recorded the key's earlier copy: every value of this
+    // computer's the fetched copy lacks is kept aside.
+    QTest::newRow("nothing recorded here") << QString() << u"value"_s << int(MergeResult::keptAside);
+}
+
+void TestVaultStoreTeams::concurrentChangesMergeFieldByField()
+{
+    QFETCH(QString, here);
+    QFETCH(QString, there);
+    QFETCH(int, result);
+    const auto change = [](Secret &secret, const QString &field, const QString &side) {
+        if (field == u"note")
+            secret.note = u"note from "_s + side;
+        else if (field == u"value")
+            secret.value = u"value-%1-0000000000001"_s.arg(side);
+        else if (field == u"name")
+            secret.name = u"Stripe "_s + side;
+        else if (field == u"expiry")
+            secret.expiresAt = QDateTime::fromSecsSinceEpoch(side == u"here" ? 1'800'000'000 : 1'800'086'400, Qt::UTC);
+        else if (field == u"website")
+            secret.website = u"dashboard.stripe.com"_s;
+    };
+    Secret synced = remoteCopy(u"Stripe"_s, u"value-synced-00000000001"_s, f->clock.now());
+    synced.note = u"note as synced"_s;
+    QCOMPARE(f->store->mergeRemote(synced, RemoteOrder::later), MergeResult::applied);
+    QVERIFY(!f->store->hasSyncBase(synced.id));
+    f->clock.advanceSeconds(5);
+    if (!here.isEmpty()) {
+        Secret edited = *f->store->secretWithID(synced.id);
+        change(edited, here, u"here"_s);
+        QVERIFY(f->store->update(edited));
+        QVERIFY(f->store->hasSyncBase(synced.id));
+    }
+    const Secret local = *f->store->secretWithID(synced.id);
+    const qsizetype reported = f->changes.size();
+
+    Secret incoming = synced;
+    change(incoming, there, u"there"_s);
+    incoming.updatedAt = synced.updatedAt.addSecs(-24 * 3600);
+    QCOMPARE(int(f->store->mergeRemote(incoming, RemoteOrder::concurrent)), result);
+
+    Secret expected = incoming;
+    if (!here.isEmpty() && here != there)
+        change(expected, here, u"here"_s);
+    const Secret now = *f->store->secretWithID(synced.id);
+    QCOMPARE(now.name, expected.name);
+    QCOMPARE(now.value, expected.value);
+    QCOMPARE(now.note, expected.note);
+    QCOMPARE(now.expiresAt, expected.expiresAt);
+    QCOMPARE(now.website, expected.website);
+    QCOMPARE(now.previousValues.size(), result == int(MergeResult::keptAside) ? 1 : 0);
+    if (result == int(MergeResult::keptAside))
+        QCOMPARE(now.previousValues.constFirst().value, local.value);
+    // The value laid over the fetched copy starts its rotation period where it did here.
+    if (here == u"value" && there != u"value")
+        QCOMPARE(now.rotatedAt, local.rotatedAt);
+    // A field of this computer's still to send stays recorded against the fetched copy: a
+    // second change elsewhere is weighed against that one.
+    QCOMPARE(f->store->hasSyncBase(synced.id), result == int(MergeResult::merged));
+    QCOMPARE(f->fileOnDisk()->items, QList<Secret>{now});
+    QCOMPARE(f->changes.size(), reported);
+
+    // Once this computer's change reached the store, nothing of it is left to weigh.
+    QVERIFY(f->store->forgetSyncBases({synced.id}));
+    QVERIFY(!f->store->hasSyncBase(synced.id));
+    QVERIFY(f->fileOnDisk()->syncBases.isEmpty());
 }
 
 // Set-aside values of both copies stay, oldest first; a value either side already keeps is not
