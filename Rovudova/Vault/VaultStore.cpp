@@ -751,6 +751,18 @@ QString fieldHash(const QByteArray &key, const QJsonValue &value)
     return QString::fromLatin1(QMessageAuthenticationCode::hash(bytes, key, QCryptographicHash::Sha256).toHex());
 }
 
+// The hash of a field of a key's JSON as SyncBase lists it; empty for a field the key lacks.
+QString fieldHashIn(const QByteArray &key, const QJsonObject &json, const QString &field)
+{
+    return json.contains(field) ? fieldHash(key, json.value(field)) : QString();
+}
+
+const SyncBase *syncBaseIn(const QList<SyncBase> &bases, const QUuid &id)
+{
+    const auto found = std::find_if(bases.cbegin(), bases.cend(), [&](const SyncBase &base) { return base.id == id; });
+    return found == bases.cend() ? nullptr : &*found;
+}
+
 } // namespace
 
 std::optional<SyncBase> VaultStore::syncBaseOf(const Secret &secret) const
@@ -769,7 +781,7 @@ std::optional<SyncBase> VaultStore::syncBaseOf(const Secret &secret) const
 
 bool VaultStore::hasSyncBase(const QUuid &id) const
 {
-    return std::any_of(m_file.syncBases.cbegin(), m_file.syncBases.cend(), [&](const SyncBase &base) { return base.id == id; });
+    return syncBaseIn(m_file.syncBases, id) != nullptr;
 }
 
 void VaultStore::recordSyncBase(const Secret &secret)
@@ -789,11 +801,10 @@ void VaultStore::setSyncBase(const QUuid &id, std::optional<SyncBase> base)
 
 bool VaultStore::layLocalFields(const Secret &local, Secret &incoming) const
 {
-    const auto found = std::find_if(m_file.syncBases.cbegin(), m_file.syncBases.cend(),
-                                    [&](const SyncBase &base) { return base.id == local.id; });
+    const SyncBase *base = syncBaseIn(m_file.syncBases, local.id);
     const std::optional<QByteArray> key = derivedKey(syncBasesPurpose);
     // Without a record of the key before its change here, every field counts as changed there.
-    if (found == m_file.syncBases.cend() || !key)
+    if (!base || !key)
         return false;
     const QJsonObject mine = local.toJson();
     QJsonObject theirs = incoming.toJson();
@@ -802,16 +813,13 @@ bool VaultStore::layLocalFields(const Secret &local, Secret &incoming) const
         fields.insert(field);
     for (const QString &field : theirs.keys())
         fields.insert(field);
-    const auto hashIn = [&](const QJsonObject &json, const QString &field) {
-        return json.contains(field) ? fieldHash(*key, json.value(field)) : QString();
-    };
     bool laid = false;
     for (const QString &field : std::as_const(fields)) {
         if (!mergedByField(field))
             continue;
-        const QString before = found->fields.value(field);
+        const QString before = base->fields.value(field);
         // Not changed here, or changed there too: the fetched copy's, the later in the store's order.
-        if (hashIn(mine, field) == before || hashIn(theirs, field) != before)
+        if (fieldHashIn(*key, mine, field) == before || fieldHashIn(*key, theirs, field) != before)
             continue;
         if (mine.contains(field))
             theirs.insert(field, mine.value(field));
@@ -835,15 +843,12 @@ bool VaultStore::layLocalFields(const Secret &local, Secret &incoming) const
 QStringList VaultStore::valuesChangedHere(const Secret &local) const
 {
     const QStringList values = local.secretValues();
-    const auto found = std::find_if(m_file.syncBases.cbegin(), m_file.syncBases.cend(),
-                                    [&](const SyncBase &base) { return base.id == local.id; });
+    const SyncBase *base = syncBaseIn(m_file.syncBases, local.id);
     const std::optional<QByteArray> key = derivedKey(syncBasesPurpose);
-    if (found == m_file.syncBases.cend() || !key)
+    if (!base || !key)
         return values;
     const QJsonObject json = local.toJson();
-    const auto changed = [&](const QString &field) {
-        return (json.contains(field) ? fieldHash(*key, json.value(field)) : QString()) != found->fields.value(field);
-    };
+    const auto changed = [&](const QString &field) { return fieldHashIn(*key, json, field) != base->fields.value(field); };
     QStringList out;
     if (changed(QStringLiteral("value")))
         out.append(values.constFirst());
