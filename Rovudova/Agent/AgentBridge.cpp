@@ -2,18 +2,14 @@
 
 #include "Agent/AgentConnection.h"
 #include "Core/Toaster.h"
-#include "Platform/Dialogs/QmlSaveDialog.h"
 #include "Platform/Process/PeerCredentials.h"
-#include "Platform/Process/ProcFsProcessTable.h"
 #include "Platform/Process/UserSocket.h"
 #include "Support/Clock.h"
 #include "Support/Logging.h"
-#include "Support/Paths.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
 
-#include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -83,19 +79,6 @@ AgentBridge::AgentBridge(Places places, Services services, QObject *parent)
 AgentBridge::~AgentBridge()
 {
     stop();
-}
-
-AgentBridge &AgentBridge::shared()
-{
-    static AgentBridge *bridge = [] {
-        static QmlSaveDialog saveDialog;
-        const QString cy = Paths::helperProgram(QStringLiteral("cy"));
-        return new AgentBridge(Places{Paths::agentSocketPath(), QFileInfo(cy).absolutePath(), cy, Paths::realHome(), {},
-                                      qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)},
-                               Services{UserDefaults::shared(), Clock::system(), AppLock::shared(), VaultStore::shared(),
-                                        ProcFsProcessTable::shared(), Toaster::shared(), saveDialog});
-    }();
-    return *bridge;
 }
 
 void AgentBridge::start()

@@ -84,10 +84,6 @@ public:
     // Stops the bridge; connections still being served are closed.
     ~AgentBridge() override;
 
-    // The application's bridge: the socket in the data folder, the programs installed beside
-    // the application, the shared services. Made on first use, never deleted.
-    static AgentBridge &shared();
-
     const Places &places() const { return m_places; }
 
     bool isRunning() const { return m_isRunning; }

@@ -7,7 +7,6 @@
 #include "Support/FolderBookmark.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
-#include "Support/Paths.h"
 #include "Support/UserDefaults.h"
 
 #include <QDir>
@@ -63,13 +62,6 @@ AgentGlobal::AgentGlobal(QString realHome, QString configHome, QString mcpComman
         }
     }
     m_updatedAt = m_defaults.dateValue(atKey);
-}
-
-AgentGlobal &AgentGlobal::shared()
-{
-    static AgentGlobal instance(Paths::realHome(), Paths::configHome(), Paths::helperProgram(QStringLiteral("cy-mcp")),
-                                UserDefaults::shared(), Clock::system());
-    return instance;
 }
 
 QString AgentGlobal::homeDialogMessage()

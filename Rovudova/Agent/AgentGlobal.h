@@ -56,7 +56,6 @@ public:
     // cy-mcp path written into every MCP entry.
     AgentGlobal(QString realHome, QString configHome, QString mcpCommand, UserDefaults &defaults, const Clock &clock,
                 QObject *parent = nullptr);
-    static AgentGlobal &shared();
 
     // The home dialog: folders only, hidden files shown, starting in homeDialogFolder().
     static QString homeDialogMessage();

@@ -67,12 +67,6 @@ AgentProjects::AgentProjects(UserDefaults &defaults, const Clock &clock, QObject
     }
 }
 
-AgentProjects &AgentProjects::shared()
-{
-    static AgentProjects instance(UserDefaults::shared(), Clock::system());
-    return instance;
-}
-
 QString AgentProjects::folderDialogTitle() { return Tr::tr("Chọn thư mục dự án"); }
 
 QString AgentProjects::folderDialogMessage()

@@ -29,7 +29,6 @@ public:
     static const QStringList &instructionFiles();
 
     AgentProjects(UserDefaults &defaults, const Clock &clock, QObject *parent = nullptr);
-    static AgentProjects &shared();
 
     // The folder dialog's texts: folders only, one at a time, no button to create one.
     static QString folderDialogTitle();

@@ -7,6 +7,8 @@
 // the instance still opening its socket.
 
 #include "Agent/AgentBridge.h"
+#include "Agent/AgentGlobal.h"
+#include "Agent/AgentProjects.h"
 #include "Agent/MCPServer.h"
 #include "App/AppIcon.h"
 #include "App/AppNotifications.h"
@@ -30,13 +32,16 @@
 #include "DesignSystem/Appearance.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Dialogs/QmlFolderDialog.h"
+#include "Platform/Dialogs/QmlSaveDialog.h"
 #include "Platform/FileManager/FileManager.h"
+#include "Platform/Process/ProcFsProcessTable.h"
 #include "Platform/Process/ProcessHardening.h"
 #include "Platform/Process/TerminationSignals.h"
 #include "Platform/Sound/BundledSounds.h"
 #include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Session/SessionWatcher.h"
 #include "Scanner/LeakScanner.h"
+#include "Screens/Agent/AgentScreenServices.h"
 #include "Screens/Safety/DiskCleanupService.h"
 #include "Suggestions/Panel/SuggestionWindow.h"
 #include "Suggestions/SuggestionPanel.h"
@@ -60,6 +65,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -122,22 +128,30 @@ int main(int argc, char *argv[])
 
     AppLock &lock = AppLock::shared();
     VaultStore &store = VaultStore::shared();
-    AgentBridge &bridge = AgentBridge::shared();
+    // The cards of the watchers, the agents' tools and the scanner; its window is made below.
+    SuggestionPanel panel({defaults, BundledSounds::shared()}, std::make_unique<BootClockTimer>());
+    // The agents' socket in the data folder and the programs installed beside the application.
+    const QString cy = Paths::helperProgram(QStringLiteral("cy"));
+    QmlSaveDialog agentSaveDialog;
+    AgentBridge bridge({Paths::agentSocketPath(), QFileInfo(cy).absolutePath(), cy, Paths::realHome(), {},
+                        qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)},
+                       {defaults, Clock::system(), lock, store, ProcFsProcessTable::shared(), Toaster::shared(),
+                        agentSaveDialog});
     // Takes the bridge's MCP connections from its start on.
-    MCPServer mcpServer({bridge, lock, store, Clock::system(), Paths::realHome(), SuggestionPanel::shared()});
+    MCPServer mcpServer({bridge, lock, store, Clock::system(), Paths::realHome(), panel});
     AppRouter &router = AppRouter::shared();
     // The scanner's timers count through suspends; its folder dialog asks for the Home grant.
     BootClockTimer scanTimer;
     BootClockTimer scanPauseTimer;
     QmlFolderDialog scannerDialog;
     LeakScanner scanner({Paths::appDataDirectory(), Paths::realHome(), defaults, Clock::system(), scannerDialog,
-                         scanTimer, scanPauseTimer, store, lock, SuggestionPanel::shared(),
+                         scanTimer, scanPauseTimer, store, lock, panel,
                          NotificationCenter::shared(), BundledSounds::shared()});
 
     // Clicks on notifications reach the handler from the first moment; the start-up does it
     // again, in its place, with the suggestions' category.
     NotificationCenter &notifications = NotificationCenter::shared();
-    NotificationHandler notificationHandler({router, store, SuggestionPanel::shared()});
+    NotificationHandler notificationHandler({router, store, panel});
     notificationHandler.attach(notifications);
     AppNotifications::registerCategories(notifications);
     // A toast that no window would show goes to the desktop.
@@ -165,7 +179,7 @@ int main(int argc, char *argv[])
     startup.setStep(Startup::Step::agentBridge, [&bridge] { bridge.start(); });
     // The browser extension's bridge on "browser.sock" in the data folder.
     BrowserBridge browserBridge(
-        {defaults, Clock::system(), lock, store, SuggestionPanel::shared(), BundledSounds::shared(), Toaster::shared()},
+        {defaults, Clock::system(), lock, store, panel, BundledSounds::shared(), Toaster::shared()},
         std::make_unique<BootClockTimer>(),
         {Paths::appDataDirectory() + QLatin1Char('/') + QLatin1String(BrowserHostManifest::socketName),
          Paths::helperProgram(QLatin1String(BrowserHostManifest::relayName)), Paths::configHome()});
@@ -175,20 +189,20 @@ int main(int argc, char *argv[])
     GlobalHotKey hotKey(defaults, *hotKeyBackend, [&router] { router.quickSaveFromClipboard(); });
     startup.setStep(Startup::Step::hotKey, [&hotKey] { hotKey.registerKey(); });
     // Made now: what is on the clipboard already when the application starts is never examined.
-    ClipboardWatcher clipboardWatcher({Clipboard::shared(), defaults, store, lock, SuggestionPanel::shared()});
-    startup.setStep(Startup::Step::clipboardWatcher, [&clipboardWatcher] {
-        clipboardWatcher.setOnSuggestion([](const SecretSuggestion &suggestion, int total) {
-            SuggestionPanel::shared().showSuggestion(suggestion, total);
+    ClipboardWatcher clipboardWatcher({Clipboard::shared(), defaults, store, lock, panel});
+    startup.setStep(Startup::Step::clipboardWatcher, [&clipboardWatcher, &panel] {
+        clipboardWatcher.setOnSuggestion([&panel](const SecretSuggestion &suggestion, int total) {
+            panel.showSuggestion(suggestion, total);
         });
         clipboardWatcher.startTimer();
     });
     // The user's Downloads folder; under a test run the watcher never starts.
     DownloadWatcher downloads({defaults, store, lock}, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
                               qEnvironmentVariableIsSet(DownloadWatcher::testRunnerVariable));
-    startup.setStep(Startup::Step::downloadsWatcher, [&downloads] {
-        downloads.setOnFound([](const QList<SecretSuggestion> &found) {
+    startup.setStep(Startup::Step::downloadsWatcher, [&downloads, &panel] {
+        downloads.setOnFound([&panel](const QList<SecretSuggestion> &found) {
             if (!found.isEmpty())
-                SuggestionPanel::shared().showSuggestion(found.constFirst(), int(found.size()));
+                panel.showSuggestion(found.constFirst(), int(found.size()));
         });
         downloads.start();
     });
@@ -197,7 +211,7 @@ int main(int argc, char *argv[])
     // past the interval refreshes as it wakes.
     BootClockTimer diskTimer;
     DiskMonitor diskMonitor(
-        {defaults, Clock::system(), diskTimer, SuggestionPanel::shared(), DiskMonitor::storageOf(Paths::realHome())});
+        {defaults, Clock::system(), diskTimer, panel, DiskMonitor::storageOf(Paths::realHome())});
     startup.setStep(Startup::Step::diskMonitor, [&diskMonitor] { diskMonitor.start(); });
     NotificationStatus notificationStatus(notifications);
     startup.setAsyncStep(Startup::Step::notificationCheck, [&notifications, &notificationStatus] {
@@ -210,7 +224,7 @@ int main(int argc, char *argv[])
     services.installCLI = [&bridge] { return bridge.installCLI(); };
     services.cloudSync = &cloudSync;
     services.cloudAccount = &CloudAccount::shared();
-    services.offerDownloadedFile = [](const QString &path) { SuggestionPanel::shared().showDownloadedFile(path); };
+    services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
     services.isCLIInstalled = [&bridge] { return bridge.isCLIInstalled(); };
     services.diskMonitor = &diskMonitor;
@@ -225,6 +239,14 @@ int main(int argc, char *argv[])
     services.browserBridge = &browserBridge;
     services.notificationStatus = &notificationStatus;
     services.browserExtensionFolder = Paths::browserExtensionFolder();
+    // What the agent screens read beside the services: the agents' files in the real home.
+    AgentGlobal agentGlobal(Paths::realHome(), Paths::configHome(), Paths::helperProgram(QStringLiteral("cy-mcp")),
+                            defaults, Clock::system());
+    AgentProjects agentProjects(defaults, Clock::system());
+    QmlFolderDialog agentFolderDialog;
+    AgentScreenServices agentScreens{agentGlobal, agentProjects, bridge, Clipboard::shared(), agentFolderDialog,
+                                     FileManager::shared()};
+    AgentScreenServices::install(&agentScreens);
     AppWindowHost windows(app, services);
     // The screen locking and the computer sleeping count as time away, as the desktop says.
     DBusSessionWatcher session(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
@@ -270,9 +292,9 @@ int main(int argc, char *argv[])
     // card. The invitation card joins through the team service.
     TeamServiceJoiner teamJoiner(teamService);
     AppSuggestionActions suggestionActions({router, Toaster::shared(), store, &teamJoiner, &downloads, &browserBridge});
-    SuggestionPanel::shared().setActions(&suggestionActions);
+    panel.setActions(&suggestionActions);
     // Its colours follow the desktop alone, never the application's theme setting.
-    SuggestionWindow suggestionWindow(SuggestionPanel::shared(), Appearance::desktop());
+    SuggestionWindow suggestionWindow(panel, Appearance::desktop());
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [](int signalNumber) {

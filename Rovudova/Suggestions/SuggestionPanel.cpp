@@ -1,12 +1,11 @@
 #include "Suggestions/SuggestionPanel.h"
 
-#include "Platform/Sound/BundledSounds.h"
-#include "Platform/Timer/BootClockTimer.h"
+#include "Platform/Sound/SystemSounds.h"
+#include "Platform/Timer/OneShotTimer.h"
 #include "Support/Localization.h"
 #include "Support/Overloaded.h"
 #include "Support/UserDefaults.h"
 
-#include <QCoreApplication>
 
 using namespace std::chrono_literals;
 
@@ -30,14 +29,6 @@ SuggestionPanel::SuggestionPanel(Services services, std::unique_ptr<OneShotTimer
 }
 
 SuggestionPanel::~SuggestionPanel() = default;
-
-SuggestionPanel &SuggestionPanel::shared()
-{
-    static SuggestionPanel *panel = new SuggestionPanel(Services{UserDefaults::shared(), BundledSounds::shared()},
-                                                        std::make_unique<BootClockTimer>(),
-                                                        QCoreApplication::instance());
-    return *panel;
-}
 
 SuggestionPanel::Policy SuggestionPanel::policy(const PanelCard &card)
 {

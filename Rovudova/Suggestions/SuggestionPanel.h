@@ -141,10 +141,6 @@ public:
     SuggestionPanel(Services services, std::unique_ptr<OneShotTimer> hideTimer, QObject *parent = nullptr);
     ~SuggestionPanel() override;
 
-    // The application's panel over the shared settings and the bundled sounds. Made on first
-    // use, never deleted.
-    static SuggestionPanel &shared();
-
     // What the cards' buttons reach (not owned; it must outlive the panel or be replaced).
     // Without it a button only hides the card.
     void setActions(SuggestionActions *actions) { m_actions = actions; }

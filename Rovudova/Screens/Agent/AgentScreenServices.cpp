@@ -1,12 +1,7 @@
 #include "Screens/Agent/AgentScreenServices.h"
 
-#include "Agent/AgentBridge.h"
 #include "Agent/AgentGlobal.h"
-#include "Agent/AgentProjects.h"
-#include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Dialogs/FolderDialog.h"
-#include "Platform/Dialogs/QmlFolderDialog.h"
-#include "Platform/FileManager/FileManager.h"
 
 #include <utility>
 
@@ -20,12 +15,9 @@ void AgentScreenServices::install(AgentScreenServices *services) { installed = s
 
 AgentScreenServices &AgentScreenServices::current()
 {
-    if (installed)
-        return *installed;
-    static QmlFolderDialog folderDialog;
-    static AgentScreenServices shared{AgentGlobal::shared(), AgentProjects::shared(), AgentBridge::shared(),
-                                      Clipboard::shared(), folderDialog, FileManager::shared()};
-    return shared;
+    if (!installed)
+        qFatal("AgentScreenServices: an agent screen was built before the program installed its services");
+    return *installed;
 }
 
 QCoro::Task<std::optional<bool>> connectAgentsInHome(AgentScreenServices &agent, QStringList names)

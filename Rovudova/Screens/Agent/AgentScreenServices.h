@@ -12,9 +12,9 @@ class Clipboard;
 class FileManager;
 class FolderDialog;
 
-// The agent services the agent screens read and call, beside AppServices: the application's
-// shared ones unless the program installed others (the UI test host gives them its throwaway
-// home; tests hand their own to the view models).
+// The agent services the agent screens read and call, beside AppServices: the program installs
+// them before it builds the first agent screen (the application its own, the UI test host those
+// of its throwaway home); tests hand their own to the view models.
 struct AgentScreenServices {
     AgentGlobal &global;
     AgentProjects &projects;
@@ -24,8 +24,9 @@ struct AgentScreenServices {
     // Shows a project folder in the desktop's file manager.
     FileManager &fileManager;
 
-    // Not owned; must outlive every view built after it. Null goes back to the shared ones.
+    // Not owned; must outlive every view built after it. Null uninstalls them.
     static void install(AgentScreenServices *services);
+    // The installed services; installing them first is the program's job.
     static AgentScreenServices &current();
 };
 
