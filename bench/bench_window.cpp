@@ -3,6 +3,7 @@
 // whole window and draws it again (goal: 100 ms). Both under the offscreen platform with the
 // software scene graph, as the tests draw.
 
+#include "AgentTabServices.h"
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "App/FakeMainWindowHost.h"
@@ -78,6 +79,8 @@ void languageSwitch(benchmark::State &state)
                                          [] { return std::make_unique<FakeOneShotTimer>(); }, {}});
     AppRouter::setShared(&router);
     AppServices services{defaults, lock, store, toaster, router, clipboard, {}, []() -> QCoro::Task<> { co_return; }};
+    // The quick guide the first unlocked window shows reads the agent services.
+    AgentTabServices agent(QDir(dir.path()), defaults, Clock::system(), lock, store, toaster, clipboard);
     AppWindowHost host(*qApp, services);
     QSignalSpy frame(&host.mainWindow(), &MainWindow::firstFrame);
     host.mainWindow().open();

@@ -1,3 +1,4 @@
+#include "AgentTabServices.h"
 #include "AppFixture.h"
 
 #include "App/MainWindow.h"
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void init()
     {
         f = std::make_unique<AppFixture>();
+        agent = std::make_unique<AgentTabServices>(QDir(f->vault.dir.path()), f->defaults(), f->vault.clock, f->lock,
+                                                   f->store(), f->toaster, f->clipboard);
         // A user who has read the quick guide: its sheet would take the keys and clicks.
         f->defaults().setValue(u"quickGuideSeen"_s, true);
         f->services.startup = [this]() -> QCoro::Task<> {
@@ -37,6 +40,7 @@ private Q_SLOTS:
     {
         window.reset();
         engine.reset();
+        agent.reset();
         f.reset();
         LanguageSwitcher::shared().activate(u"vi"_s);
     }
@@ -200,6 +204,7 @@ private:
     }
 
     std::unique_ptr<AppFixture> f;
+    std::unique_ptr<AgentTabServices> agent;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<MainWindow> window;
     int startups = 0;
