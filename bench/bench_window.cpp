@@ -18,6 +18,7 @@
 #include "Platform/Appearance/FakeColorScheme.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/KeyStore/FakeKeyStore.h"
+#include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Support/Clock.h"
 #include "Support/UserDefaults.h"
@@ -79,6 +80,7 @@ void languageSwitch(benchmark::State &state)
                                          [] { return std::make_unique<FakeOneShotTimer>(); }, {}});
     AppRouter::setShared(&router);
     AppServices services{defaults, lock, store, toaster, router, clipboard, {}, []() -> QCoro::Task<> { co_return; }};
+    services.timers = [] { return std::make_unique<BootClockTimer>(); };
     // The quick guide the first unlocked window shows reads the agent services.
     AgentTabServices agent(QDir(dir.path()), defaults, Clock::system(), lock, store, toaster, clipboard);
     AppWindowHost host(*qApp, services);

@@ -6,7 +6,12 @@ namespace {
 AppServices *installed = nullptr;
 }
 
-void AppServices::install(AppServices *services) { installed = services; }
+void AppServices::install(AppServices *services)
+{
+    if (services && !services->timers)
+        qFatal("AppServices: installed without a timer factory");
+    installed = services;
+}
 
 AppServices &AppServices::current()
 {

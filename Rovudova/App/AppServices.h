@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class AppLock;
 class BrowserBridge;
@@ -21,6 +22,7 @@ class FileManager;
 class GlobalHotKey;
 class LeakScanner;
 class NotificationStatus;
+class OneShotTimer;
 class SystemSounds;
 class TeamService;
 class Toaster;
@@ -87,6 +89,9 @@ struct AppServices {
     // Opens an invitation in the desktop's mail or message program; none: the desktop's
     // (Composer::shared()).
     Composer *composer = nullptr;
+    // Makes the one-shot timers the views wait with (a copied mark, a toast's undo): the
+    // application's count through a suspend. A program that installs the services must set it.
+    std::function<std::unique_ptr<OneShotTimer>()> timers;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

@@ -239,6 +239,7 @@ int main(int argc, char *argv[])
     services.browserBridge = &browserBridge;
     services.notificationStatus = &notificationStatus;
     services.browserExtensionFolder = Paths::browserExtensionFolder();
+    services.timers = [] { return std::make_unique<BootClockTimer>(); };
     // What the agent screens read beside the services: the agents' files in the real home.
     AgentGlobal agentGlobal(Paths::realHome(), Paths::configHome(), Paths::helperProgram(QStringLiteral("cy-mcp")),
                             defaults, Clock::system());

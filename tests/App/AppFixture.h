@@ -8,6 +8,7 @@
 #include "FakeAuthenticator.h"
 #include "Platform/Appearance/FakeColorScheme.h"
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Vault/AppLock.h"
 #include "VaultStoreFixture.h"
@@ -39,6 +40,8 @@ struct AppFixture {
                                      [] { return std::make_unique<FakeOneShotTimer>(); }, arguments})
         , services{*vault.defaults, lock, *vault.store, toaster, router, clipboard, arguments, {}}
     {
+        // The views' timers run on the clock of the machine, as the application's do.
+        services.timers = [] { return std::make_unique<BootClockTimer>(); };
         AppRouter::setShared(&router);
         AppServices::install(&services);
         Appearance::setShared(&appearance);

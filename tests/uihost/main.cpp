@@ -954,6 +954,7 @@ int main(int argc, char *argv[])
     services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
     services.teams = &teams;
+    services.timers = [] { return std::make_unique<BootClockTimer>(); };
     UiHostAgentServices agent(dataDir, defaults, lock, store, toaster);
     startup.setStep(Startup::Step::agentBridge, [&agent] { agent.bridge.start(); });
     // The disk of the throwaway home (the one tests/isolated.sh gives, as the application in a

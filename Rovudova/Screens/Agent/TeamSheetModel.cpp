@@ -5,7 +5,6 @@
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "Platform/Clipboard/Clipboard.h"
-#include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/OneShotTimer.h"
 #include "Screens/Agent/TeamsScreenModel.h"
 #include "Screens/Agent/TeamText.h"
@@ -31,7 +30,7 @@ TeamSheetModel::Services installedServices()
                                     app.clipboard,
                                     app.teams ? *app.teams : TeamService::shared(),
                                     app.defaults,
-                                    [] { return std::make_unique<BootClockTimer>(); },
+                                    app.timers,
                                     {},
                                     app.composer};
 }

@@ -6,7 +6,6 @@
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "Platform/Clipboard/Clipboard.h"
-#include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/OneShotTimer.h"
 #include "Screens/Agent/TeamText.h"
 #include "Support/Async.h"
@@ -24,7 +23,7 @@ TeamsScreenModel::Services installedServices()
     AppServices &app = AppServices::current();
     return TeamsScreenModel::Services{app.store, app.router, app.toaster, app.clipboard,
                                       app.teams ? *app.teams : TeamService::shared(),
-                                      [] { return std::make_unique<BootClockTimer>(); }};
+                                      app.timers};
 }
 
 } // namespace

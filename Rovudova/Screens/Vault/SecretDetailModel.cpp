@@ -10,7 +10,7 @@
 #include "Model/MaskedPreview.h"
 #include "Model/SecretHealth.h"
 #include "Platform/Clipboard/Clipboard.h"
-#include "Platform/Timer/BootClockTimer.h"
+#include "Platform/Timer/OneShotTimer.h"
 #include "Support/Clock.h"
 #include "Support/DateText.h"
 #include "Support/Localization.h"
@@ -33,7 +33,7 @@ SecretDetailModel::Services windowServices()
             services.router,
             services.defaults,
             services.installCLI,
-            [] { return std::make_unique<BootClockTimer>(); },
+            services.timers,
             [](const QUrl &url) { QDesktopServices::openUrl(url); },
             [](const QString &service) -> std::optional<QUrl> {
                 const std::optional<ServiceProvider> provider = ServiceProvider::forID(service);

@@ -9,7 +9,7 @@
 #include "Detection/ServiceProvider.h"
 #include "Model/SecretKind.h"
 #include "Platform/Clipboard/Clipboard.h"
-#include "Platform/Timer/BootClockTimer.h"
+#include "Platform/Timer/OneShotTimer.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"
@@ -33,7 +33,7 @@ SecretEditorModel::Services windowServices()
             services.toaster,
             services.defaults,
             services.store.clock(),
-            [] { return std::make_unique<BootClockTimer>(); },
+            services.timers,
             [](const QString &path) { return QFileInfo::exists(path); },
             services.offerDownloadedFile,
             [&router = services.router](bool edited) { router.setQuickSaveDraftEdited(edited); }};
