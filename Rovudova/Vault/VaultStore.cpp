@@ -562,7 +562,7 @@ void VaultStore::suggest(const Detection &detection, const SecretSuggestion::Ori
     m_suggestions.prepend(suggestion);
     if (m_suggestions.size() > maxSuggestions)
         m_suggestions.removeLast();
-    Q_EMIT suggestionsChanged();
+    suggestionsDidChange();
     // Kept with the vault; a failed save leaves the offer shown, only not kept.
     if (!suggestion.isFromClipboard())
         saveAndShow(true);
@@ -593,8 +593,16 @@ bool VaultStore::removeSuggestions(Predicate predicate)
 {
     if (m_suggestions.removeIf(predicate) == 0)
         return false;
-    Q_EMIT suggestionsChanged();
+    suggestionsDidChange();
     return true;
+}
+
+void VaultStore::suggestionsDidChange()
+{
+    if (m_batchDepth > 0)
+        m_batchSuggestions = true;
+    else
+        Q_EMIT suggestionsChanged();
 }
 
 QJsonArray VaultStore::keptSuggestions() const
@@ -623,7 +631,7 @@ void VaultStore::restoreSuggestions()
         restored = true;
     }
     if (restored)
-        Q_EMIT suggestionsChanged();
+        suggestionsDidChange();
 }
 
 std::optional<QString> VaultStore::pastValueHash(const QString &value) const
@@ -1002,6 +1010,8 @@ bool VaultStore::endBatch()
         return true;
     if (std::exchange(m_batchSort, false))
         sortItems();
+    if (std::exchange(m_batchSuggestions, false))
+        Q_EMIT suggestionsChanged();
     if (!std::exchange(m_batchSave, false))
         return true;
     return saveAndShow();

@@ -225,7 +225,8 @@ public:
     // Suggestions. Offers a detected key unless its value is stored, was a stored key's
     // before it was replaced, was dismissed or is offered already (the older offer stays, with
     // its origin). An offer that did not come from the clipboard is saved with the vault (a
-    // deferrable save: a batch writes the file once).
+    // deferrable save: a batch writes the file once). Inside a batch, observers hear of the
+    // offers once, at its end: a scan's dozens of offers redraw the screens that list them once.
     void suggest(const Detection &detection, const SecretSuggestion::Origin &origin);
     // The user declined this value: its suggestions go, and it is not offered again. Saved,
     // so only while loaded does the dismissal outlast the next load. False (the suggestion
@@ -258,7 +259,8 @@ public:
     // A batch of fetched changes: while one is open, mergeRemote, applyRemoteDeletion,
     // upsertTeam and removeTeam change the store at once but leave the sort, the change
     // notices and the save of the vault file to the end of the outermost batch, so a page of
-    // 200 fetched records writes the vault once rather than 200 times. A local change made
+    // 200 fetched records writes the vault once rather than 200 times; suggestionsChanged waits
+    // for that end as well. A local change made
     // inside a batch is saved at once, with everything before it, since whatever is reported
     // must be on disk. Each call of endBatch answers whether the outermost batch's save
     // succeeded (true for an inner one); a failed save undoes the whole batch, as any failed
@@ -345,6 +347,8 @@ private:
     // Removes the suggestions that match; tells observers when there were any, and answers it.
     template <typename Predicate>
     bool removeSuggestions(Predicate predicate);
+    // suggestionsChanged now, or at the end of the outermost open batch.
+    void suggestionsDidChange();
     // The suggestions the vault file keeps: all but the clipboard's and the dismissed.
     QJsonArray keptSuggestions() const;
     // After a load: the offers the file kept, behind those made meanwhile.
@@ -411,6 +415,7 @@ private:
     int m_batchDepth = 0;
     bool m_batchSave = false;
     bool m_batchSort = false;
+    bool m_batchSuggestions = false;
     // A fetched change is being applied: what it changes is no local change.
     bool m_applyingRemote = false;
     // The message of the failed save, cleared by the next one that succeeds.

@@ -689,6 +689,24 @@ private Q_SLOTS:
         QCOMPARE(scanner.lastFoundTotal(), counted);
     }
 
+    // A run that finds many unknown keys tells of its offers once: every listener redraws the
+    // safety screen's rows, and a redraw per key left hundreds of megabytes behind.
+    void offersOfARunToldOnce()
+    {
+        ScannerFixture f;
+        QByteArray text;
+        for (int i = 0; i < 30; ++i)
+            text += line(unknownKey(200 + i));
+        f.write(codexFile, text);
+        f.grantHome();
+        LeakScanner &scanner = f.make();
+        QSignalSpy told(f.store.get(), &VaultStore::suggestionsChanged);
+        f.run(false);
+        QCOMPARE(scanner.lastResult()->newSuggestions, 30);
+        QCOMPARE(f.store->suggestions().size(), VaultStore::maxSuggestions);
+        QCOMPARE(told.count(), 1);
+    }
+
     // A value a key had before its rotation, still in a history, is no unsaved key: it is
     // recorded as an exposure of that old value of the key, which counts against no current
     // value and rings no alarm, and the scan's record says which key it was.

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void suggestKeepsTheFirstOfferOfAValue();
     void storedValuesAreNotOffered();
     void listHoldsTheNewestTwenty();
+    void aBatchTellsOfItsOffersOnceAtItsEnd();
     void dismissalOutlivesTheRun();
     void dismissalWhileUnloadedLastsUntilTheNextLoad();
     void addingASecretRemovesItsSuggestions();
@@ -126,6 +127,36 @@ void TestVaultStoreSuggestions::listHoldsTheNewestTwenty()
     QCOMPARE(f->store->suggestions().size(), VaultStore::maxSuggestions);
     QCOMPARE(f->store->suggestions().first().detection.value, u"value-21-00000000000000"_s);
     QCOMPARE(f->store->suggestions().last().detection.value, u"value-2-00000000000000"_s);
+}
+
+// A scan offers its dozens of keys inside one batch: the screens that list offers are redrawn
+// once for all of them, not once per offer.
+void TestVaultStoreSuggestions::aBatchTellsOfItsOffersOnceAtItsEnd()
+{
+    QSignalSpy spy(f->store.get(), &VaultStore::suggestionsChanged);
+    {
+        VaultStore::Batch outer(*f->store);
+        {
+            VaultStore::Batch inner(*f->store);
+            for (int i = 1; i <= 25; ++i)
+                f->store->suggest(detection(u"value-%1-00000000000000"_s.arg(i)), Suggestion::AgentHistory{u"Codex"_s, u"/h"_s});
+        }
+        // Changed at once, told at the end of the outermost batch.
+        QCOMPARE(f->store->suggestions().size(), VaultStore::maxSuggestions);
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(f->store->dismissSuggestion(f->store->suggestions().first()));
+        QCOMPARE(spy.count(), 0);
+    }
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(f->store->suggestions().first().detection.value, u"value-24-00000000000000"_s);
+    QCOMPARE(f->fileOnDisk()->suggestions.size(), VaultStore::maxSuggestions - 1);
+
+    // A batch whose offers were all made before tells nothing.
+    {
+        VaultStore::Batch again(*f->store);
+        f->store->suggest(detection(u"value-24-00000000000000"_s), Suggestion::AgentHistory{u"Codex"_s, u"/h"_s});
+    }
+    QCOMPARE(spy.count(), 1);
 }
 
 void TestVaultStoreSuggestions::dismissalOutlivesTheRun()
