@@ -62,7 +62,8 @@ start_application() {
     : >"$session/server.auth"
     : >"$session/client.auth"
     xauth -q -f "$session/server.auth" add :0 . "$cookie"
-    Xvfb -displayfd 3 -auth "$session/server.auth" -nolisten tcp -screen 0 1280x800x24 \
+    # Its abstract socket alone, and no reset: as tests/XvfbServer.h says why.
+    Xvfb -displayfd 3 -auth "$session/server.auth" -nolisten tcp -nolisten unix -noreset -screen 0 1280x800x24 \
         3>"$session/display" 2>"$session/xvfb.log" &
     pids+=($!)
     wait_for_line "$session/display" 30 "the application's X server" || return 1

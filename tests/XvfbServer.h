@@ -13,7 +13,12 @@
 
 // A private X server for tests: Xvfb on a display it picks itself (-displayfd), so tests
 // running side by side never collide, reachable only through its local socket and with a
-// cookie of its own, so no other user's program can connect. environment() is what a client
+// cookie of its own, so no other user's program can connect. That socket is the abstract one
+// alone (-nolisten unix): -displayfd picks a number whose abstract socket is free in this
+// network namespace, but /tmp/.X11-unix is shared with servers of other namespaces (other
+// containers, sandboxes) that may pick the same number and replace the file. And it never
+// resets (-noreset): a server resetting once its last client left (between two hosts a test
+// starts) re-creates a replaced socket file and stops answering new connections. environment() is what a client
 // process needs to draw on it; useInThisProcess() points this process at it (call it before
 // the QGuiApplication exists). The server ends with the object.
 //
@@ -43,7 +48,8 @@ public:
             return false;
         m_server.setProgram(QStringLiteral("Xvfb"));
         m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-auth"), serverAuth,
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-nolisten"),
+                               QStringLiteral("unix"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
                                QStringLiteral("0"), QStringLiteral("1400x1000x24")});
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         m_server.start();
