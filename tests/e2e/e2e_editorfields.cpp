@@ -106,7 +106,7 @@ void TestEditorFieldsE2E::quickSaveWithARegionAndAPeriod()
                           QString::number(int(card.value(QLatin1String("y")).toDouble()) + 10),
                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("8"), QStringLiteral("--delay"),
                           QStringLiteral("40"), QStringLiteral("5")}));
-    QTest::qWait(300);
+    QVERIFY(host.settle());
     const QJsonObject control = host.ask(QStringLiteral("locate rotationControl"));
     QVERIFY(!control.contains(QLatin1String("error")));
     const int x = int(control.value(QLatin1String("x")).toDouble() + control.value(QLatin1String("width")).toDouble() * 5 / 8);

@@ -94,8 +94,7 @@ private Q_SLOTS:
 private:
     bool shot(UiHost &host, const QString &name)
     {
-        // The tip's entrance and the layout's change end first.
-        QTest::qWait(500);
+        // The shot waits for the tip's entrance and the layout's change to end.
         const QString file = shotPath(name);
         QFile::remove(file);
         return host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool() && !QImage(file).isNull();
@@ -153,7 +152,7 @@ void TestSafetyE2E::rotateAndOpen()
     QVERIFY(host.waitForReady());
     QVERIFY(host.waitFor(onSafety));
     QVERIFY(host.ask(QStringLiteral("resize 1100 860")).value(QLatin1String("ok")).toBool());
-    QTest::qWait(400);
+    QVERIFY(host.settle());
 
     // "Rotate" on the exposed key's row: its sheet, and the router left alone.
     QCOMPARE(host.ask(QStringLiteral("click safety.row.") + openai + QStringLiteral(".rotate")).value(QLatin1String("ok")).toBool(), true);
@@ -169,7 +168,7 @@ void TestSafetyE2E::rotateAndOpen()
     QVERIFY(!window.isEmpty());
     QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")}));
     QVERIFY(host.waitFor([](const QJsonObject &state) { return safetyOf(state).value(QLatin1String("rotating")).toString().isEmpty(); }));
-    QTest::qWait(400);
+    QVERIFY(host.settle());
 
     // A press on the overdue key's row: the vault tab with that key selected.
     QCOMPARE(host.ask(QStringLiteral("click safety.row.") + aws).value(QLatin1String("ok")).toBool(), true);

@@ -83,7 +83,6 @@ void TestScanPanelE2E::grantScanAndRevoke()
     QCOMPARE(panel.value(QLatin1String("scanButton")).toObject().value(QLatin1String("label")).toString(), QStringLiteral("Quét lại"));
     QCOMPARE(panel.value(QLatin1String("historyEnabled")).toBool(), true);
     QVERIFY(panel.value(QLatin1String("missing")).toArray().contains(QStringLiteral("Codex")));
-    QTest::qWait(500);
     QVERIFY(shot(host, QStringLiteral("result")));
 
     // The menu bar's Ctrl+Shift+R starts another manual run, which ends in the same result.

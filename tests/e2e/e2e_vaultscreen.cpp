@@ -77,8 +77,7 @@ private:
     }
     bool shot(UiHost &host, const QString &name)
     {
-        // The pages' and the popover's transitions end first.
-        QTest::qWait(400);
+        // The shot waits for the pages' and the popover's transitions to end.
         return host.ask(QStringLiteral("shot ") + shotPath(name)).value(QLatin1String("ok")).toBool();
     }
 
@@ -145,10 +144,10 @@ void TestVaultScreenE2E::screenByMouseAndKeyboard()
 
     // The filter popover: opened by a click once the page has gone, a team chosen; it stays
     // open with its chip.
-    QTest::qWait(400);
+    QVERIFY(host.settle());
     QVERIFY(click(host, window, QStringLiteral("filterButton")));
     QVERIFY(host.waitFor([](const QJsonObject &state) { return vaultOf(state).value(QLatin1String("filterOpen")).toBool(); }));
-    QTest::qWait(300);
+    QVERIFY(host.settle());
     // The seven kinds, "Mọi kho", "Cá nhân", then the team.
     QVERIFY(click(host, window, QStringLiteral("filterRow#10")));
     QVERIFY(host.waitFor([](const QJsonObject &state) {

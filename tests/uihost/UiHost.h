@@ -329,6 +329,11 @@ public:
         return waitForFocus(name);
     }
 
+    // Until nothing in the window moves (the host's `settle`): a transition that brings a
+    // button in has ended before it is clicked. False, with what still moves as the answer
+    // a failure shows, when that does not come.
+    bool settle() { return ask(QStringLiteral("settle")).value(QLatin1String("ok")).toBool(); }
+
     // Until the visible item of that object name has the focus.
     bool waitForFocus(const QString &name)
     {

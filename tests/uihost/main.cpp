@@ -37,9 +37,16 @@
 //                screen also "layout" ("wide", "narrow"), "columnWidth" (the wide list's),
 //                "path" (the narrow pages' key names), "detail" (the name of the key whose
 //                detail shows, or null), "filterOpen" and "chips" (the active filters' titles)
-//   shot FILE   writes the window as PNG: {"ok": true} or {"error": "…"}
+//   shot FILE   writes the window as PNG once it is at rest (as `settle`): {"ok": true} or
+//               {"error": "…"}
+//   settle      answered once nothing in the window moves: no animation that ends runs (a
+//               Behavior's and a transition's included; a spinner's endless one does not
+//               count), no loader or image is loading, and a frame drawn then set off nothing
+//               new: {"ok": true}, or after 10 s {"error": "still moving after 10 s: …"} with
+//               what moves (type and object name)
 //   locate NAME the first visible item of that object name, in window coordinates, laid out
-//               as the next frame shows it: {"x", "y", "width", "height", "focused"} or
+//               as the next frame shows it: {"x", "y", "width", "height", "focused",
+//               "windowActive" (whether its window has the keyboard's focus)} or
 //               {"error": "…"}; "NAME#N" the N-th visible one (from 1)
 //   open NAME   opens the key of that environment or display name as another screen does:
 //               AppRouter.selectedSecret, then the vault tab: {"ok": true} or {"error": "…"}
@@ -196,9 +203,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -333,6 +342,8 @@ public:
             answer(state());
         else if (verb == QLatin1String("shot"))
             answer(shot(argument));
+        else if (verb == QLatin1String("settle"))
+            answer(settle());
         else if (verb == QLatin1String("suggest"))
             answer(suggest(argument));
         else if (verb == QLatin1String("locate"))
@@ -589,7 +600,8 @@ private:
             const QPointF at = item->mapToScene(QPointF(0, 0));
             return {{QStringLiteral("x"), at.x()}, {QStringLiteral("y"), at.y()},
                     {QStringLiteral("width"), item->width()}, {QStringLiteral("height"), item->height()},
-                    {QStringLiteral("focused"), item->hasActiveFocus()}};
+                    {QStringLiteral("focused"), item->hasActiveFocus()},
+                    {QStringLiteral("windowActive"), item->window() && item->window()->isActive()}};
         }
         return {{QStringLiteral("error"), QStringLiteral("no visible item named %1").arg(name)}};
     }
@@ -828,10 +840,102 @@ private:
             return {{QStringLiteral("error"), QStringLiteral("no window")}};
         if (path.isEmpty())
             return {{QStringLiteral("error"), QStringLiteral("usage: shot FILE")}};
-        const QImage image = window->grabWindow();
+        QImage image;
+        if (const QStringList moving = settle(window, &image); !moving.isEmpty())
+            return stillMoving(moving);
         if (image.isNull() || !image.save(path, "PNG"))
             return {{QStringLiteral("error"), QStringLiteral("cannot write %1").arg(path)}};
         return {{QStringLiteral("ok"), true}};
+    }
+
+    QJsonObject settle() const
+    {
+        QQuickWindow *window = m_window.window();
+        if (!window)
+            return {{QStringLiteral("error"), QStringLiteral("no window")}};
+        if (const QStringList moving = settle(window, nullptr); !moving.isEmpty())
+            return stillMoving(moving);
+        return {{QStringLiteral("ok"), true}};
+    }
+
+    static QJsonObject stillMoving(const QStringList &moving)
+    {
+        return {{QStringLiteral("error"), QStringLiteral("still moving after %1 s: %2").arg(settleSeconds).arg(moving.join(QLatin1String(", ")))}};
+    }
+
+    static constexpr int settleSeconds = 10;
+
+    // Runs the event loop (no socket notifier: the commands wait) until nothing in the window
+    // moves and a frame drawn then started nothing new (a layout's polish may set off a
+    // Behavior); that frame goes into `image`. What still moves after settleSeconds, else nothing.
+    static QStringList settle(QQuickWindow *window, QImage *image)
+    {
+        const QDeadlineTimer deadline(settleSeconds * 1000);
+        QStringList moving;
+        for (;;) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+            moving = movingIn(window);
+            if (moving.isEmpty()) {
+                const QImage frame = window->grabWindow();
+                moving = movingIn(window);
+                if (moving.isEmpty()) {
+                    if (image)
+                        *image = frame;
+                    return {};
+                }
+            }
+            if (deadline.hasExpired())
+                return moving;
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::WaitForMoreEvents, 20);
+        }
+    }
+
+    // What moves in the window or is about to: the running animations that end (a Behavior's
+    // and a transition's included; a spinner's endless one never rests), and the loaders and
+    // images still loading. Each as its type and the object name of it or of its nearest
+    // named owner.
+    static QStringList movingIn(QQuickWindow *window)
+    {
+        QStringList moving;
+        QSet<const QObject *> seen;
+        const std::function<void(QObject *)> visit = [&](QObject *object) {
+            if (!object || seen.contains(object))
+                return;
+            seen.insert(object);
+            if (isMoving(object))
+                moving.append(describe(object));
+            for (QObject *child : object->children())
+                visit(child);
+            // What a Loader or a Repeater made is its child item, not always its child object.
+            if (auto *item = qobject_cast<QQuickItem *>(object)) {
+                for (QQuickItem *child : item->childItems())
+                    visit(child);
+            }
+        };
+        visit(window);
+        visit(window->contentItem());
+        return moving;
+    }
+
+    static bool isMoving(const QObject *object)
+    {
+        if (object->inherits("QQuickAbstractAnimation"))
+            return object->property("running").toBool() && !object->property("paused").toBool()
+                && object->property("loops").toInt() > 0;
+        if (object->inherits("QQuickTransition"))
+            return object->property("running").toBool();
+        // Loader.Loading and Image.Loading.
+        if (object->inherits("QQuickLoader") || object->inherits("QQuickImageBase"))
+            return object->property("status").toInt() == 2;
+        return false;
+    }
+
+    static QString describe(const QObject *object)
+    {
+        QString name;
+        for (const QObject *up = object; up && name.isEmpty(); up = up->parent())
+            name = up->objectName();
+        return QString::fromLatin1(object->metaObject()->className()) + QLatin1Char(' ') + (name.isEmpty() ? QStringLiteral("(unnamed)") : name);
     }
 
     UiHostAgentServices &m_agent;

@@ -110,7 +110,8 @@ private Q_SLOTS:
         QVERIFY(claude.value(QLatin1String("rovudova")).toObject().value(QLatin1String("command")).toString().endsWith(QLatin1String("/cy-mcp")));
         QVERIFY(read(m_home + QStringLiteral("/.codex/config.toml")).contains("[mcp_servers.rovudova]"));
         QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/.gemini")));
-        QTest::qWait(2600); // the toast goes
+        // The toast of the change has gone (the shot waits for its fade).
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("toast")).isNull(); }));
         takeShot(host, QStringLiteral("agent-connected"), theme, language);
 
         // A key added while the screen is shown reaches both files.

@@ -127,7 +127,8 @@ private Q_SLOTS:
         CyOutput listed = runCy(cy, {QStringLiteral("ls")});
         QCOMPARE(listed.exitCode, 0);
         QVERIFY2(listed.out.contains("OPENAI_API_KEY") && listed.out.contains("GITHUB_TOKEN"), listed.out.constData());
-        QTest::qWait(2600); // the toasts go
+        // The toasts of the changes have gone (the shot waits for their fade).
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("toast")).isNull(); }));
         takeShot(host, QStringLiteral("agent-projects-bridge"), theme, language);
 
         // Off: the socket goes and cy finds nobody.
@@ -138,7 +139,6 @@ private Q_SLOTS:
         }));
         QVERIFY(!QFileInfo::exists(m_socket));
         QVERIFY(runCy(cy, {QStringLiteral("ls")}).exitCode != 0);
-        QTest::qWait(500); // the switch's knob slides
         takeShot(host, QStringLiteral("agent-bridge-off"), theme, language);
 
         // On again: cy answers.

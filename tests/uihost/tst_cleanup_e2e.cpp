@@ -95,7 +95,6 @@ private Q_SLOTS:
         QCOMPARE(itemOf(state, QStringLiteral("editor-cache")).value(QLatin1String("fileCount")).toInt(), 2);
         const QString before = cleanupOf(state).value(QLatin1String("subtitle")).toString();
         QVERIFY(!before.contains(QStringLiteral(" · đã dọn ")) && !before.contains(QStringLiteral(" · cleaned ")));
-        QTest::qWait(300); // the sheet's fade
         takeShot(host, QStringLiteral("cleanup-list"), theme, language);
 
         // One file alone: write access is asked for first, then the file goes to the Trash.
@@ -103,7 +102,6 @@ private Q_SLOTS:
         QVERIFY(host.waitFor([](const QJsonObject &state) {
             return itemOf(state, QStringLiteral("claude-old")).value(QLatin1String("expanded")).toBool();
         }));
-        QTest::qWait(300);
         takeShot(host, QStringLiteral("cleanup-open"), theme, language);
         QVERIFY(host.ask(QStringLiteral("dialog-answer folder ") + m_home).value(QLatin1String("ok")).toBool());
         // The larger, 40 days old, is listed first.
@@ -130,7 +128,6 @@ private Q_SLOTS:
         QVERIFY(host.waitFor([](const QJsonObject &state) {
             return cleanupOf(state).value(QLatin1String("confirmItem")).toString() == QLatin1String("editor-cache");
         }));
-        QTest::qWait(300);
         takeShot(host, QStringLiteral("cleanup-confirm"), theme, language);
         QVERIFY(host.ask(QStringLiteral("click safety.confirmButton")).value(QLatin1String("ok")).toBool());
         QVERIFY(host.waitFor([](const QJsonObject &state) {
@@ -139,7 +136,6 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_home + QStringLiteral("/.config/Code/Cache/Cache_Data/f_000001")));
         QVERIFY(QFile::exists(data.filePath(QStringLiteral("Trash/files/f_000002"))));
         QVERIFY(QFile::exists(m_home + QStringLiteral("/.claude/projects/-home-dev-shop/today.jsonl")));
-        QTest::qWait(300);
         takeShot(host, QStringLiteral("cleanup-group-moved"), theme, language);
         QCOMPARE(host.quit(), 0);
     }

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -58,12 +59,10 @@ private Q_SLOTS:
         shown.start();
         QVERIFY(host.waitFor(guideShown));
         qInfo("the guide showed %lld ms after the first frame", qint64(shown.elapsed()));
-        QTest::qWait(300); // the sheet's fade
 
         const QString next = vi ? QStringLiteral("Tiếp") : QStringLiteral("Next");
         for (int page = 0; page < 6; ++page) {
             QVERIFY(host.waitFor([page](const QJsonObject &state) { return guideOf(state).value(QLatin1String("page")).toInt() == page; }));
-            QTest::qWait(400); // the slide
             const QJsonObject guide = guideOf(host.ask(QStringLiteral("state")));
             QCOMPARE(guide.value(QLatin1String("back")).toString().isEmpty(), page == 0);
             QCOMPARE(guide.value(QLatin1String("next")).toString(),
@@ -112,6 +111,27 @@ private Q_SLOTS:
             QCOMPARE(guideOf(host.ask(QStringLiteral("state"))).value(QLatin1String("page")).toInt(-1), 0);
             QCOMPARE(host.quit(), 0);
         }
+    }
+
+    // A shot is of the window at rest: asked at once after "Tiếp" set off the slide to the
+    // second page (and the sheet's own fade may still run), it is the same picture as one
+    // taken after the host said nothing moves any more.
+    void shotWaitsForTheWindowToRest()
+    {
+        UiHost host(m_x, {QStringLiteral("allow"), {{QStringLiteral("app.language"), QStringLiteral("vi")}}, std::nullopt, {}});
+        QVERIFY(host.waitForReady());
+        QVERIFY(host.waitFor(guideShown));
+        QCOMPARE(host.ask(QStringLiteral("click guide.next")).value(QLatin1String("ok")).toBool(), true);
+        QTemporaryDir pictures;
+        const QString during = pictures.filePath(QStringLiteral("during.png"));
+        const QString after = pictures.filePath(QStringLiteral("after.png"));
+        QCOMPARE(host.ask(QStringLiteral("shot ") + during).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.settle());
+        QCOMPARE(guideOf(host.ask(QStringLiteral("state"))).value(QLatin1String("page")).toInt(), 1);
+        QCOMPARE(host.ask(QStringLiteral("shot ") + after).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(!QImage(after).isNull());
+        QVERIFY(QImage(during) == QImage(after));
+        QCOMPARE(host.quit(), 0);
     }
 
 private:

@@ -86,7 +86,6 @@ private Q_SLOTS:
         QVERIFY(manifest.value(QLatin1String("path")).toString().endsWith(QLatin1String("/rovudova-browser-relay")));
         QCOMPARE(manifest.value(QLatin1String("allowed_origins")).toArray().size(), 1);
         QVERIFY(!QFileInfo::exists(configHome.filePath(QStringLiteral("BraveSoftware"))));
-        QTest::qWait(300);
         takeShot(host, QStringLiteral("settings-trailing"), theme, language);
 
         // Off: the socket closes, the browsers can no longer start the relay, and the choice
@@ -99,7 +98,6 @@ private Q_SLOTS:
             UserDefaults stored(host.root() + QStringLiteral("/config/settings.json"));
             QCOMPARE(stored.boolOrDefault(QStringLiteral("browserBridgeOn"), true), false);
         }
-        QTest::qWait(300);
         takeShot(host, QStringLiteral("settings-browser-off"), theme, language);
         // On: it answers again.
         QCOMPARE(host.ask(QStringLiteral("click settings.browserSwitch")).value(QLatin1String("ok")).toBool(), true);
@@ -121,7 +119,6 @@ private Q_SLOTS:
             UserDefaults stored(host.root() + QStringLiteral("/config/settings.json"));
             QCOMPARE(stored.stringOrDefault(QStringLiteral("app.language")), QStringLiteral("en"));
         }
-        QTest::qWait(300);
         takeShot(host, QStringLiteral("settings-english"), theme, language);
 
         // "Xem hướng dẫn nhanh": the guide is presented.
@@ -130,7 +127,6 @@ private Q_SLOTS:
             return state.value(QLatin1String("router")).toObject().value(QLatin1String("showGuide")).toBool()
                 && state.value(QLatin1String("guide")).isObject();
         }));
-        QTest::qWait(600);
         takeShot(host, QStringLiteral("settings-guide"), theme, language);
         QCOMPARE(host.quit(), 0);
     }
@@ -164,7 +160,6 @@ private Q_SLOTS:
             return browser.value(QLatin1String("on")).toBool() && browser.value(QLatin1String("status")).toString().startsWith(expected);
         }));
         QVERIFY(statusAnswer(socketOf(host)).startsWith("HTTP/1.1 401"));
-        QTest::qWait(300);
         takeShot(host, QStringLiteral("settings-browser-manifest"), theme, language);
         QCOMPARE(host.quit(), 0);
     }

@@ -73,13 +73,11 @@ private Q_SLOTS:
             return syncCase(state) == QLatin1String("idle")
                 && settingsOf(state).value(QLatin1String("account")).toObject().value(QLatin1String("makeCode")).toBool();
         }));
-        QTest::qWait(300);
         takeShot(first, QStringLiteral("settings-ready"), theme, language);
 
         // A code made on the screen shows in its sheet, once.
         QCOMPARE(first.ask(QStringLiteral("click settings.makeCode")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(first.waitFor([](const QJsonObject &state) { return settingsOf(state).value(QLatin1String("codeShown")).toBool(); }));
-        QTest::qWait(400);
         takeShot(first, QStringLiteral("settings-code"), theme, language);
         QCOMPARE(first.ask(QStringLiteral("click settings.codeDone")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(first.waitFor([](const QJsonObject &state) { return !settingsOf(state).value(QLatin1String("codeShown")).toBool(); }));
@@ -94,7 +92,6 @@ private Q_SLOTS:
                 && settingsOf(state).value(QLatin1String("account")).toObject().value(QLatin1String("enterCode")).toBool();
         }));
         QVERIFY(keyNames(second.ask(QStringLiteral("cloud"))).isEmpty());
-        QTest::qWait(300);
         takeShot(second, QStringLiteral("settings-waiting"), theme, language);
 
         // "Nhập mã…", the code typed as a person might, "Xác nhận". Keys go to the window with
@@ -106,7 +103,6 @@ private Q_SLOTS:
         }, 10000));
         QCOMPARE(second.ask(QStringLiteral("type ") + code.toLower().replace(QLatin1Char('-'), QLatin1Char(' ')))
                      .value(QLatin1String("ok")).toBool(), true);
-        QTest::qWait(300);
         takeShot(second, QStringLiteral("settings-entry"), theme, language);
         QCOMPARE(second.ask(QStringLiteral("click settings.codeConfirm")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(second.waitFor([](const QJsonObject &state) {
@@ -128,7 +124,6 @@ private Q_SLOTS:
             UserDefaults stored(first.root() + QStringLiteral("/config/settings.json"));
             QCOMPARE(stored.boolOrDefault(QStringLiteral("iCloudSync"), true), false);
         }
-        QTest::qWait(300);
         takeShot(first, QStringLiteral("settings-off"), theme, language);
         QCOMPARE(first.ask(QStringLiteral("click settings.cloudSwitch")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(first.waitFor([](const QJsonObject &state) { return syncCase(state) == QLatin1String("idle"); }));

@@ -63,7 +63,6 @@ class TestTeamInvitationsE2E : public QObject {
     void shot(UiHost &host, const QString &name, const QString &theme, const QString &language)
     {
         QVERIFY(!toFront(host).isEmpty());
-        QTest::qWait(400);
         takeShot(host, QStringLiteral("team-invite-") + name, theme, language);
     }
 

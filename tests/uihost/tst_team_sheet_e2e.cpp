@@ -101,7 +101,6 @@ class TestTeamSheetE2E : public QObject {
     // The settled window, as the user sees it.
     void shot(UiHost &host, const QString &name, const QString &theme, const QString &language)
     {
-        QTest::qWait(400);
         takeShot(host, QStringLiteral("team-sheet-") + name, theme, language);
     }
 

@@ -52,7 +52,6 @@ private Q_SLOTS:
         QVERIFY(anna.waitForReady());
         QVERIFY(anna.waitFor([](const QJsonObject &state) { return syncIdle(state) && state.contains(QLatin1String("teams")); }));
         QVERIFY(rows(anna.ask(QStringLiteral("state"))).isEmpty());
-        QTest::qWait(300);
         takeShot(anna, QStringLiteral("teams-empty"), theme, language);
 
         // "Tạo nhóm", the name typed into the field the sheet focuses, Return.
@@ -66,7 +65,6 @@ private Q_SLOTS:
             return teamsOf(state).value(QLatin1String("createSheet")).toObject().value(QLatin1String("name")).toString()
                    == QLatin1String("Prod");
         }));
-        QTest::qWait(300);
         takeShot(anna, QStringLiteral("teams-create"), theme, language);
         QVERIFY(anna.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
         const QString owner = vi ? QStringLiteral("Prod|Chủ nhóm · 0 key") : QStringLiteral("Prod|Owner · 0 keys");
@@ -75,7 +73,6 @@ private Q_SLOTS:
             return rows(state) == QStringList{owner} && teams.value(QLatin1String("createSheet")).isNull()
                 && teams.value(QLatin1String("openName")).toString() == QLatin1String("Prod");
         }));
-        QTest::qWait(400);
         takeShot(anna, QStringLiteral("teams-created"), theme, language);
 
         const QString link = anna.ask(QStringLiteral("cloud link Prod")).value(QLatin1String("link")).toString();
@@ -124,7 +121,6 @@ private Q_SLOTS:
         QCOMPARE(second.ask(QStringLiteral("cloud")).value(QLatin1String("account")).toObject().value(QLatin1String("signedIn")).toBool(),
                  true);
         QVERIFY(rows(second.ask(QStringLiteral("state"))).isEmpty());
-        QTest::qWait(300);
         takeShot(second, QStringLiteral("teams-link"), theme, language);
 
         QCOMPARE(second.ask(QStringLiteral("click teams.join")).value(QLatin1String("ok")).toBool(), true);
@@ -138,7 +134,6 @@ private Q_SLOTS:
         const QJsonObject after = teamsOf(second.ask(QStringLiteral("state")));
         QCOMPARE(after.value(QLatin1String("inviteLink")).toString(), link);
         QCOMPARE(after.value(QLatin1String("open")).toString(), QString());
-        QTest::qWait(300);
         takeShot(second, QStringLiteral("teams-join-refused"), theme, language);
 
         QCOMPARE(second.quit(), 0);

@@ -333,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(clipboard.waitForStarted());
         clipboard.write("from the clipboard");
         clipboard.closeWriteChannel();
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor([&] { return pasted(m_x) == QByteArray("from the clipboard"); }, 10000));
         QCOMPARE(run(exec.takeFirst(), exec), 0);
         QVERIFY(quickSaveWith(QStringLiteral("from the clipboard")));
         clipboard.kill();
@@ -375,8 +375,7 @@ private Q_SLOTS:
             QVERIFY(host.waitFor([&](const QJsonObject &state) {
                 return state.value(QLatin1String("screen")).toString() == picture.screen;
             }));
-            // The crossfade from the lock screen takes 0.2 s.
-            QTest::qWait(400);
+            // The shot waits for the crossfade from the lock screen to end.
             const QString file = QStringLiteral(UISHOTS_DIR "/%1-%2-%3.png").arg(QLatin1String(picture.name), theme, language);
             QFile::remove(file);
             QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
@@ -413,7 +412,6 @@ private Q_SLOTS:
         const QJsonObject caught = rotateState(host.ask(QStringLiteral("state")));
         QCOMPARE(caught.value(QLatin1String("caught")).toString(), shortFingerprint(newKey));
         QCOMPARE(caught.value(QLatin1String("autoCaught")).toBool(), false);
-        QTest::qWait(300);
         const QString file = QStringLiteral(UISHOTS_DIR "/rotate-pasted.png");
         QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
 
@@ -462,7 +460,6 @@ private Q_SLOTS:
             return rotate.value(QLatin1String("caught")).toString() == shortFingerprint(newKey)
                    && rotate.value(QLatin1String("autoCaught")).toBool();
         }));
-        QTest::qWait(300);
         const QString file = QStringLiteral(UISHOTS_DIR "/rotate-caught.png");
         QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
         // Taken by the sheet, the key is no suggestion.
@@ -493,7 +490,6 @@ private Q_SLOTS:
         QCOMPARE(shown.value(QLatin1String("secret")).toString(), QStringLiteral("OpenAI production"));
         QCOMPARE(shown.value(QLatin1String("banner")).toInt(), 4);
         QCOMPARE(shown.value(QLatin1String("revealed")).toBool(), false);
-        QTest::qWait(300);
         const QString file = QStringLiteral(UISHOTS_DIR "/detail-exposed.png");
         QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
 
@@ -560,7 +556,6 @@ private Q_SLOTS:
             QTest::qWait(300);
             QVERIFY(!isRevealed(host.ask(QStringLiteral("state"))));
         }
-        QTest::qWait(300);
         const QString file = QStringLiteral(UISHOTS_DIR "/detail-reveal-%1.png").arg(approve);
         QCOMPARE(host.ask(QStringLiteral("shot ") + file).value(QLatin1String("ok")).toBool(), true);
 
