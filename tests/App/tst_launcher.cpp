@@ -161,14 +161,17 @@ private Q_SLOTS:
         launcher.closeWriteChannel();
         if (peer == u"instance"_s && arguments.value(0).contains(u"value="_s)) {
             // Handing over waits for this thread's event loop, which does not turn here: the
-            // launcher blanks the link in its own command line while it still runs.
+            // launcher blanks the link in its own command line while it still runs. The start
+            // is told once the exec has closed the child's descriptors, a moment before the
+            // kernel fills in the new command line, which reads empty until then.
             QFile cmdline(u"/proc/%1/cmdline"_s.arg(pid));
             const auto shows = [&] {
                 cmdline.close();
                 return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
             };
             const QDeadlineTimer deadline(20000);
-            while (shows().contains("sk-FAKE-cmdline-0042") && !deadline.hasExpired())
+            for (QByteArray shown = shows(); (shown.isEmpty() || shown.contains("sk-FAKE-cmdline-0042")) && !deadline.hasExpired();
+                 shown = shows())
                 QThread::usleep(500);
             QVERIFY(shows().startsWith(QFile::encodeName(layout.root + u"/bin/rovudova"_s)));
             QVERIFY(!shows().contains("sk-FAKE"));
