@@ -9,6 +9,7 @@
 #include "Support/Localization.h"
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
+#include "Sync/EnsureAlive.h"
 #include "Sync/RecoveryCode.h"
 #include "Vault/AppLock.h"
 
@@ -45,19 +46,12 @@ QString displayName(const ck::UserInfo &info)
 QString wrongCode() { return Tr::tr("Mã khôi phục không đúng"); }
 
 // A call of an account destroyed while it waited resumes into nothing of it: it ends here.
-ck::CloudError accountGone()
-{
-    return ck::CloudError(ck::ErrorCode::OperationCancelled, QStringLiteral("the cloud account went away"));
-}
+QString accountName() { return QStringLiteral("the cloud account"); }
 
-void ensureAlive(const QPointer<CloudAccount> &self)
-{
-    if (!self)
-        throw accountGone();
-}
+void ensureAlive(const QPointer<CloudAccount> &self) { SyncCalls::ensureAlive(self, accountName()); }
 
 // What a call that returns its failure says when the account went away meanwhile.
-Result<void> goneResult() { return Result<void>::failure(accountGone().localizedDescription()); }
+Result<void> goneResult() { return Result<void>::failure(SyncCalls::goneError(accountName()).localizedDescription()); }
 
 // What a refused sign-in to the server store tells the user.
 QString signInFailure(ck::ErrorCode code)

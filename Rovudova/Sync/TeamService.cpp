@@ -8,6 +8,7 @@
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
 #include "Sync/CloudSync.h"
+#include "Sync/EnsureAlive.h"
 #include "Sync/ParticipantText.h"
 #include "Vault/VaultStore.h"
 
@@ -56,11 +57,7 @@ void throwZoneFailure(const QHash<ck::ZoneID, std::optional<ck::CloudError>> &re
 
 // A call of a service destroyed while it waited ends here, as a cancelled one: nothing of the
 // service may be touched any more.
-void ensureAlive(const QPointer<TeamService> &self)
-{
-    if (!self)
-        throw ck::CloudError(ck::ErrorCode::OperationCancelled, QStringLiteral("the team service went away"));
-}
+void ensureAlive(const QPointer<TeamService> &self) { SyncCalls::ensureAlive(self, QStringLiteral("the team service")); }
 
 } // namespace
 
