@@ -1,5 +1,7 @@
 #include "AgentSocket.h"
 
+#include "Language.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -39,20 +41,22 @@ int connect(const std::string &path, std::string &failure)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        failure = "socket() lỗi " + std::to_string(errno);
+        failure = Language::say("socket() lỗi ", "socket() failed: ") + std::to_string(errno);
         return -1;
     }
     sockaddr_un address{};
     if (path.size() > sizeof address.sun_path - 1) {
         ::close(fd);
-        failure = "đường dẫn socket quá dài";
+        failure = Language::say("đường dẫn socket quá dài", "the socket path is too long");
         return -1;
     }
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.data(), path.size());
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         ::close(fd);
-        failure = "Rovudova chưa mở hoặc chưa bật cầu nối Agent (Cài đặt → Agent). socket: " + path;
+        failure = std::string(Language::say("Rovudova chưa mở hoặc chưa bật cầu nối Agent (Cài đặt → Agent). socket: ",
+                                            "Rovudova is not open or its agent bridge is off (Settings → Agent). socket: "))
+                  + path;
         return -1;
     }
     return fd;

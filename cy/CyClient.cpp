@@ -3,6 +3,7 @@
 #include "AgentSocket.h"
 #include "Base64.h"
 #include "Hardening.h"
+#include "Language.h"
 #include "ReadLoop.h"
 
 #include <cerrno>
@@ -47,8 +48,11 @@ std::optional<std::string> readReplyLine(int fd)
 
 std::string lineTooLongFailure(size_t bytes)
 {
-    return "yêu cầu dài " + std::to_string(bytes) + " byte, quá giới hạn " + std::to_string(maxLineBytes)
-           + " byte của một dòng yêu cầu gửi Rovudova; hãy xin ít key hơn mỗi lần";
+    if (Language::vietnamese())
+        return "yêu cầu dài " + std::to_string(bytes) + " byte, quá giới hạn " + std::to_string(maxLineBytes)
+               + " byte của một dòng yêu cầu gửi Rovudova; hãy xin ít key hơn mỗi lần";
+    return "the request is " + std::to_string(bytes) + " bytes long, over the limit of " + std::to_string(maxLineBytes)
+           + " bytes for one request line to Rovudova; ask for fewer keys at a time";
 }
 
 Reply request(const std::string &socketPath, const std::string &line)
@@ -66,14 +70,14 @@ Reply request(const std::string &socketPath, const std::string &line)
     const std::optional<std::string> reply = sent ? readReplyLine(fd) : std::nullopt;
     ::close(fd);
     if (!reply)
-        return Reply{{}, "Rovudova đóng kết nối mà không trả lời"};
+        return Reply{{}, Language::say("Rovudova đóng kết nối mà không trả lời", "Rovudova closed the connection without an answer")};
     if (reply->starts_with("ERR "))
         return Reply{{}, reply->substr(4)};
     if (reply->starts_with("OK ")) {
         if (std::optional<std::string> payload = Base64::decode(std::string_view(*reply).substr(3)))
             return Reply{std::move(*payload), {}};
     }
-    return Reply{{}, "Rovudova trả lời không đúng giao thức"};
+    return Reply{{}, Language::say("Rovudova trả lời không đúng giao thức", "Rovudova answered outside the protocol")};
 }
 
 bool isShellName(const std::string &name)

@@ -8,6 +8,7 @@
 #include "CyClient.h"
 #include "EnvFile.h"
 #include "Hardening.h"
+#include "Language.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr std::string_view usage =
+constexpr std::string_view usageVi =
     "cy: dùng key trong Rovudova mà không nhìn thấy giá trị\n"
     "\n"
     "  cy ls                        liệt kê tên các key\n"
@@ -29,6 +30,17 @@ constexpr std::string_view usage =
     "Mỗi lần dùng key đều cần bạn duyệt trong Rovudova.\n"
     "Socket: $CY_SOCK, nếu không có thì $XDG_DATA_HOME/Rovudova/cy.sock\n"
     "(mặc định ~/.local/share/Rovudova/cy.sock).\n";
+
+constexpr std::string_view usageEn =
+    "cy: use the keys kept in Rovudova without seeing their values\n"
+    "\n"
+    "  cy ls                        list the keys' names\n"
+    "  cy run NAME... -- COMMAND... run COMMAND with the keys in its environment\n"
+    "  cy env NAME...               print NAME='value' lines for a .env file or a shell\n"
+    "\n"
+    "You approve every use of a key in Rovudova.\n"
+    "Socket: $CY_SOCK, else $XDG_DATA_HOME/Rovudova/cy.sock\n"
+    "(by default ~/.local/share/Rovudova/cy.sock).\n";
 
 void writeAll(int fd, std::string_view text)
 {
@@ -60,12 +72,12 @@ std::string ask(const std::string &line)
 std::string requestLine(const char *command, const std::vector<std::string> &names)
 {
     if (names.empty())
-        fail("thiếu tên key", 2);
+        fail(Language::say("thiếu tên key", "no key name given"), 2);
     std::string line = command;
     for (const std::string &name : names) {
         for (const unsigned char c : name) {
             if (c < 0x20 || c == 0x7f)
-                fail("tên key không hợp lệ", 2);
+                fail(Language::say("tên key không hợp lệ", "invalid key name"), 2);
         }
         line += ' ' + name;
     }
@@ -76,7 +88,7 @@ std::vector<std::pair<std::string, std::string>> variables(const std::vector<std
 {
     const auto list = CyClient::parseVariables(ask(requestLine("GETM", names)));
     if (!list)
-        fail("Rovudova trả lời không đúng giao thức");
+        fail(Language::say("Rovudova trả lời không đúng giao thức", "Rovudova answered outside the protocol"));
     return *list;
 }
 
@@ -96,21 +108,23 @@ int run(int argc, char **argv)
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
         names.emplace_back(argv[i]);
     if (i >= argc)
-        fail("thiếu -- trước lệnh: cy run TÊN... -- LỆNH...", 2);
+        fail(Language::say("thiếu -- trước lệnh: cy run TÊN... -- LỆNH...", "-- missing before the command: cy run NAME... -- COMMAND..."), 2);
     if (i + 1 >= argc)
-        fail("thiếu lệnh sau --", 2);
+        fail(Language::say("thiếu lệnh sau --", "no command after --"), 2);
     for (const auto &[name, value] : variables(names)) {
         if (value.find('\0') != std::string::npos)
-            fail("giá trị của " + name + " có ký tự NUL, không đặt vào biến môi trường được");
+            fail(Language::vietnamese() ? "giá trị của " + name + " có ký tự NUL, không đặt vào biến môi trường được"
+                                         : "the value of " + name + " holds a NUL character and cannot go into the environment");
         if (::setenv(name.c_str(), value.c_str(), 1) != 0)
-            fail("không đặt được biến " + name + ": " + std::strerror(errno));
+            fail(Language::say("không đặt được biến ", "cannot set the variable ") + name + ": " + std::strerror(errno));
     }
     char **command = argv + i + 1;
     // The command is the user's own program: it may leave a core file as it always could.
     Hardening::restoreCoreFiles();
     ::execvp(command[0], command);
     const int error = errno;
-    fail(std::string("không chạy được ") + command[0] + ": " + std::strerror(error), error == ENOENT ? 127 : 126);
+    fail(Language::say("không chạy được ", "cannot run ") + std::string(command[0]) + ": " + std::strerror(error),
+         error == ENOENT ? 127 : 126);
 }
 
 int env(int argc, char **argv)
@@ -120,7 +134,10 @@ int env(int argc, char **argv)
     for (const auto &[name, value] : variables(names)) {
         const std::optional<std::string> line = EnvFile::line(name, value);
         if (!line)
-            fail("giá trị của " + name + " không viết được thành dòng mà cả tệp .env lẫn shell đọc đúng; dùng cy run");
+            fail(Language::vietnamese()
+                     ? "giá trị của " + name + " không viết được thành dòng mà cả tệp .env lẫn shell đọc đúng; dùng cy run"
+                     : "the value of " + name + " cannot be written as a line that both a .env file and a shell read "
+                                                "back exactly; use cy run");
         output += *line + '\n';
     }
     // Nothing is written before every line is known: a redirected file is never half made.
@@ -135,7 +152,7 @@ int main(int argc, char **argv)
     Hardening::forbidCoreFiles();
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command.empty() || command == "--help" || command == "-h" || command == "help") {
-        writeAll(STDOUT_FILENO, usage);
+        writeAll(STDOUT_FILENO, Language::vietnamese() ? usageVi : usageEn);
         return 0;
     }
     if (command == "ls")
@@ -144,5 +161,7 @@ int main(int argc, char **argv)
         return run(argc, argv);
     if (command == "env")
         return env(argc, argv);
-    fail("lệnh không rõ: " + std::string(command) + " (xem cy --help)", 2);
+    fail(Language::vietnamese() ? "lệnh không rõ: " + std::string(command) + " (xem cy --help)"
+                                : "unknown command: " + std::string(command) + " (see cy --help)",
+         2);
 }

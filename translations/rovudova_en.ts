@@ -1100,7 +1100,7 @@
     </message>
     <message>
         <source>Agent xin key qua lệnh cy run hoặc tool MCP, bạn duyệt bằng %@. Tự cập nhật khi kho đổi.</source>
-        <translation>Agents ask for keys through cy run or the MCP tool, and you approve with %@. Kept up to date when the vault changes.</translation>
+        <translation>Agents ask for keys through cy run or the MCP tool, and you approve with your %@. Kept up to date when the vault changes.</translation>
     </message>
     <message>
         <source>An toàn</source>
@@ -1160,7 +1160,7 @@
     </message>
     <message>
         <source>Bấm một lần, Rovudova tự cài vào mọi app AI đang có trên máy: hướng dẫn (chỉ tên key, không có giá trị) và tool MCP. Agent xin key khi cần, bạn duyệt bằng %@.</source>
-        <translation>One click and Rovudova sets up every AI app on this computer: instructions (key names only, never values) and the MCP tool. Agents ask for a key when they need one, and you approve with %@.</translation>
+        <translation>One click and Rovudova sets up every AI app on this computer: instructions (key names only, never values) and the MCP tool. Agents ask for a key when they need one, and you approve with your %@.</translation>
     </message>
     <message>
         <source>Bắt đầu dùng</source>
@@ -1552,7 +1552,7 @@
     </message>
     <message>
         <source>Khoá bằng %@</source>
-        <translation>Lock with %@</translation>
+        <translation>Lock with your %@</translation>
     </message>
     <message>
         <source>Khoá ngay</source>

@@ -1,5 +1,9 @@
 #include "App/LaunchRequest.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLocale>
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -39,6 +43,50 @@ Result<LaunchRequest> LaunchRequest::parse(const QStringList &arguments)
     if (request.readsInput && !request.quickSave)
         return Result<LaunchRequest>::failure(QStringLiteral("--stdin goes with --quick-save"));
     return request;
+}
+
+std::optional<QString> LaunchRequest::informationAsked(const QStringList &arguments)
+{
+    const auto asked = [&arguments](const char *shortName, const char *longName) {
+        return arguments.contains(QLatin1String(shortName)) || arguments.contains(QLatin1String(longName));
+    };
+    const bool help = asked("-h", "--help") || arguments.contains(QLatin1String("--help-all"));
+    if (!help && !asked("-v", "--version"))
+        return std::nullopt;
+    const QString version = QStringLiteral(ROVUDOVA_VERSION);
+    if (!help)
+        return QStringLiteral("rovudova ") + version + QLatin1Char('\n');
+
+    // The parser words its help from the application object, which no start has made yet.
+    static int argc = 1;
+    static char name[] = "rovudova";
+    static char *argv[] = {name, nullptr};
+    std::optional<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application.emplace(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("rovudova"));
+    QCoreApplication::setApplicationVersion(version);
+
+    const bool vi = QLocale::system().language() == QLocale::Vietnamese;
+    const auto say = [vi](const char *vietnamese, const char *english) {
+        return vi ? QString::fromUtf8(vietnamese) : QString::fromUtf8(english);
+    };
+    QCommandLineParser parser;
+    parser.setApplicationDescription(say("Rovudova: kho key cho lập trình viên và AI agent.",
+                                         "Rovudova: a vault of keys for developers and AI agents."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        {QStringLiteral("quick-save"), say("Mở trình lưu nhanh một key.", "Open the quick save of a key.")},
+        {QStringLiteral("stdin"),
+         say("Cùng --quick-save: điền giá trị từ đầu vào chuẩn.", "With --quick-save: take the value from standard input.")},
+        {QStringLiteral("quick-save-clipboard"),
+         say("Mở trình lưu nhanh với nội dung clipboard.", "Open the quick save with the clipboard's text.")},
+        {QStringLiteral("open-safety"), say("Mở tab An toàn.", "Open the Safety tab.")},
+    });
+    parser.addPositionalArgument(QStringLiteral("link"), say("Một link rovudova:// để mở.", "A rovudova:// link to open."),
+                                 QStringLiteral("[link]"));
+    return parser.helpText();
 }
 
 Result<QByteArray> LaunchRequest::readStandardInputBytes()

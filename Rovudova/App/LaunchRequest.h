@@ -33,6 +33,11 @@ struct LaunchRequest {
     // "--quick-save", is an error with a message for the user.
     static Result<LaunchRequest> parse(const QStringList &arguments);
 
+    // `--help` (-h) or `--version` (-v) among the words: the text to print on standard output
+    // instead of starting (QCommandLineParser's help in the system's language, Vietnamese or
+    // English), or none when neither is asked.
+    static std::optional<QString> informationAsked(const QStringList &arguments);
+
     // Whether a word is taken for a link: a scheme, then a colon ([A-Za-z][A-Za-z0-9+.-]*:).
     static bool looksLikeURL(const QString &text);
 

@@ -97,6 +97,10 @@ int main(int argc, char *argv[])
     // Read, then gone from what other users see of this process.
     const QList<bool> hidden = LaunchArguments::privateWords(arguments);
     LaunchArguments::hide(argc, argv, hidden);
+    if (const std::optional<QString> information = LaunchRequest::informationAsked(arguments)) {
+        std::fputs(information->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     const Result<LaunchRequest> request = LaunchRequest::parse(arguments);
     if (!request)
         return failWith(request.errorMessage(), 2);

@@ -91,6 +91,10 @@ int main(int argc, char *argv[])
     const std::optional<QStringList> handedOver = LaunchArguments::takeHandedOver(argc, argv);
     const QStringList arguments = handedOver ? *handedOver : LaunchArguments::words(argc, argv);
     LaunchArguments::hide(argc, argv, LaunchArguments::privateWords(LaunchArguments::words(argc, argv)));
+    if (const std::optional<QString> information = LaunchRequest::informationAsked(arguments)) {
+        std::fputs(information->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     const Result<LaunchRequest> request = LaunchRequest::parse(arguments);
     if (!request)
         return failWith(request.errorMessage(), 2);

@@ -168,7 +168,8 @@ QCoro::Task<> ClipboardWatcher::examine(qint64 change)
     QList<Detection> found = m_services.extract(*text, host);
     found.removeIf([](const Detection &d) { return !(d.confidence >= minimumConfidence); });
     const Detection *best = found.isEmpty() ? nullptr : &found.constFirst();
-    qCInfo(lcClipboard, "len=%lld host=%s found=%lld best=%s conf=%f", qlonglong(Text::characterCount(*text)),
+    // What was copied (its length, the provider it looks like) is told at the debug level only.
+    qCDebug(lcClipboard, "len=%lld host=%s found=%lld best=%s conf=%f", qlonglong(Text::characterCount(*text)),
            qPrintable(host.value_or(QStringLiteral("-"))), qlonglong(found.size()),
            qPrintable(best && best->provider ? best->provider->id : QStringLiteral("-")),
            best ? best->confidence : 0.0);

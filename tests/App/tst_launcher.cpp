@@ -212,9 +212,35 @@ private Q_SLOTS:
             QCOMPARE(foreign.received(), QByteArray());
     }
 
-    // A mistyped option is said at once; nothing is handed over or started.
-    void unknownOptionStartsNothing()
+    // A mistyped option is said at once, help and the version are printed; nothing is handed
+    // over or started.
+    void answersWithoutStarting_data()
     {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("out"); // what standard output holds
+        QTest::addColumn<QByteArray>("err");
+        const QStringList options{u"--quick-save"_s, u"--stdin"_s, u"--quick-save-clipboard"_s, u"--open-safety"_s,
+                                  u"--version"_s, u"[link]"_s};
+        QTest::newRow("unknown option") << QStringList{u"--quick-safe"_s} << u"en_US.UTF-8"_s << 2 << QStringList()
+                                        << QByteArray("rovudova: unknown option --quick-safe\n");
+        QTest::newRow("help in English") << QStringList{u"--help"_s} << u"en_US.UTF-8"_s << 0
+                                         << options + QStringList{u"Usage: rovudova"_s, u"Open the Safety tab."_s}
+                                         << QByteArray();
+        QTest::newRow("help in Vietnamese, beside other words")
+            << QStringList{u"-tab"_s, u"safety"_s, u"-h"_s} << u"vi_VN.UTF-8"_s << 0
+            << options + QStringList{u"Mở tab An toàn."_s} << QByteArray();
+        QTest::newRow("version") << QStringList{u"--version"_s} << u"en_US.UTF-8"_s << 0
+                                 << QStringList{u"rovudova %1\n"_s.arg(QStringLiteral(ROVUDOVA_VERSION))} << QByteArray();
+    }
+    void answersWithoutStarting()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, lang);
+        QFETCH(int, status);
+        QFETCH(QStringList, out);
+        QFETCH(QByteArray, err);
         Layout layout;
         QVERIFY(layout.make());
         SingleInstance instance(layout.dataFolder() + u"/rovudova.lock"_s, layout.serverPath());
@@ -223,11 +249,19 @@ private Q_SLOTS:
         QProcess launcher;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"XDG_DATA_HOME"_s, layout.root + u"/data"_s);
+        environment.remove(u"LC_ALL"_s);
+        environment.remove(u"LC_MESSAGES"_s);
+        environment.insert(u"LANG"_s, lang);
         launcher.setProcessEnvironment(environment);
-        launcher.start(layout.root + u"/bin/rovudova"_s, {u"--quick-safe"_s});
+        launcher.start(layout.root + u"/bin/rovudova"_s, arguments);
         QVERIFY(QTest::qWaitFor([&] { return launcher.state() == QProcess::NotRunning; }, 20000));
-        QCOMPARE(launcher.exitCode(), 2);
-        QCOMPARE(launcher.readAllStandardError(), QByteArray("rovudova: unknown option --quick-safe\n"));
+        QCOMPARE(launcher.exitCode(), status);
+        QCOMPARE(launcher.readAllStandardError(), err);
+        const QString printed = QString::fromUtf8(launcher.readAllStandardOutput());
+        for (const QString &part : out)
+            QVERIFY2(printed.contains(part), qPrintable(part));
+        if (out.isEmpty())
+            QCOMPARE(printed, QString());
         QTest::qWait(100);
         QCOMPARE(forwarded.size(), 0);
         QCOMPARE(layout.recorded("started"), QByteArray("(none)"));

@@ -238,8 +238,12 @@ void TestClipboardWatcher::aCopiedKeyIsSuggestedOnce()
 {
     WatcherFixture f;
     const QString key = githubKey('k');
+    logged->clear();
     QVERIFY(f.copyAndPoll(key));
     QCOMPARE(f.vault.store->suggestions().size(), 1);
+    // At the default level nothing says how long the copied key is or whose it looks like.
+    for (const QString &line : std::as_const(*logged))
+        QVERIFY2(!line.contains(u"github"_s, Qt::CaseInsensitive) && !line.contains(u"len="_s), qPrintable(line));
     const SecretSuggestion suggestion = f.vault.store->suggestions().constFirst();
     QCOMPARE(suggestion.detection.value, key);
     QVERIFY(suggestion.isFromClipboard());

@@ -36,6 +36,10 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CY_SOCK"), socketPath);
+        // The helper's own lines in Vietnamese, whatever the machine's locale.
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("vi_VN.UTF-8"));
         return env;
     }
 

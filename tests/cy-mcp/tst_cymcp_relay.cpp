@@ -153,6 +153,15 @@ void TestCyMcpRelay::socketPathAndStartFailures_data()
     // Bytes, not characters: 36 three-byte characters make 108 bytes.
     QTest::newRow("CY_SOCK counted in UTF-8 bytes")
         << QStringList{"CY_SOCK=" + QString(36, QChar(0x1EC7))} << QStringList{} << tooLong;
+    // The first of LC_ALL, LC_MESSAGES and LANG that is set decides the language.
+    const QByteArray refusedEn = "Rovudova is not open or its agent bridge is off (Settings \xE2\x86\x92 Agent). socket: ";
+    QTest::newRow("English LANG")
+        << QStringList{"LANG=en_GB.UTF-8", "CY_SOCK=/nowhere/cy.sock"} << QStringList{} << refusedEn + "/nowhere/cy.sock";
+    QTest::newRow("LC_MESSAGES before LANG")
+        << QStringList{"LC_MESSAGES=C", "CY_SOCK=/nowhere/cy.sock"} << QStringList{} << refusedEn + "/nowhere/cy.sock";
+    QTest::newRow("LC_ALL before LC_MESSAGES")
+        << QStringList{"LC_ALL=vi_VN.UTF-8", "LC_MESSAGES=en_US.UTF-8", "LANG=en_US.UTF-8", "CY_SOCK=/nowhere/cy.sock"}
+        << QStringList{} << refused + "/nowhere/cy.sock";
 }
 
 void TestCyMcpRelay::socketPathAndStartFailures()

@@ -38,6 +38,10 @@ Outcome runProgram(const QString &program, const QStringList &arguments, const Q
 QProcessEnvironment cyEnvironment(const QString &socket)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // cy's own lines in Vietnamese, whatever the machine's locale.
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("vi_VN.UTF-8"));
     if (socket.isNull())
         env.remove(QStringLiteral("CY_SOCK"));
     else
@@ -312,6 +316,49 @@ private Q_SLOTS:
             QCOMPARE(shown.status, 0);
             QVERIFY(shown.out.contains("cy run TÊN... -- LỆNH..."));
         }
+    }
+
+    void speaksTheEnvironmentsLanguage_data()
+    {
+        QTest::addColumn<QStringList>("set"); // NAME=value over the Vietnamese LANG
+        QTest::addColumn<bool>("vietnamese");
+        QTest::newRow("LANG vi") << QStringList() << true;
+        QTest::newRow("LANG en") << QStringList{QStringLiteral("LANG=en_US.UTF-8")} << false;
+        QTest::newRow("LANG C") << QStringList{QStringLiteral("LANG=C.UTF-8")} << false;
+        QTest::newRow("LANG unset") << QStringList{QStringLiteral("LANG=")} << false;
+        QTest::newRow("LC_MESSAGES en before LANG vi") << QStringList{QStringLiteral("LC_MESSAGES=en_US.UTF-8")} << false;
+        QTest::newRow("LC_ALL vi before LC_MESSAGES en")
+            << QStringList{QStringLiteral("LC_ALL=vi_VN"), QStringLiteral("LC_MESSAGES=en_US.UTF-8")} << true;
+        QTest::newRow("empty LC_ALL is passed over")
+            << QStringList{QStringLiteral("LC_ALL="), QStringLiteral("LC_MESSAGES=en_US.UTF-8")} << false;
+        QTest::newRow("a language that only starts with vi")
+            << QStringList{QStringLiteral("LANG=vic")} << false;
+    }
+    void speaksTheEnvironmentsLanguage()
+    {
+        QFETCH(QStringList, set);
+        QFETCH(bool, vietnamese);
+        QProcessEnvironment env = cyEnvironment(QStringLiteral("/nowhere/cy.sock"));
+        for (const QString &pair : set) {
+            const QString name = pair.section(QLatin1Char('='), 0, 0);
+            const QString value = pair.section(QLatin1Char('='), 1);
+            if (name == QLatin1String("LANG") && value.isEmpty())
+                env.remove(name);
+            else
+                env.insert(name, value);
+        }
+        const Outcome help = cy({}, {QStringLiteral("--help")}, env);
+        QCOMPARE(help.status, 0);
+        QCOMPARE(help.out.contains("cy run TÊN... -- LỆNH..."), vietnamese);
+        QCOMPARE(help.out.contains("cy run NAME... -- COMMAND..."), !vietnamese);
+        verifyFailure(cy({}, {QStringLiteral("get")}, env),
+                      vietnamese ? QStringLiteral("lệnh không rõ: get (xem cy --help)")
+                                 : QStringLiteral("unknown command: get (see cy --help)"),
+                      2);
+        verifyFailure(cy({}, {QStringLiteral("ls")}, env),
+                      (vietnamese ? QStringLiteral("Rovudova chưa mở hoặc chưa bật cầu nối Agent (Cài đặt → Agent). socket: ")
+                                  : QStringLiteral("Rovudova is not open or its agent bridge is off (Settings → Agent). socket: "))
+                          + QStringLiteral("/nowhere/cy.sock"));
     }
 
     void socketFoundWithoutCySock()

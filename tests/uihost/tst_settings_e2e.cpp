@@ -113,7 +113,7 @@ private Q_SLOTS:
                 && settings.value(QLatin1String("hotKeyTitle")).toString() == QLatin1String("Quick save shortcut Ctrl+Alt+K")
                 && browserOf(state).value(QLatin1String("status")).toString()
                        == QLatin1String("Only your browsers on this computer")
-                && settings.value(QLatin1String("lockTitle")).toString() == QLatin1String("Lock with computer password");
+                && settings.value(QLatin1String("lockTitle")).toString() == QLatin1String("Lock with your computer password");
         }));
         {
             UserDefaults stored(host.root() + QStringLiteral("/config/settings.json"));
