@@ -4,9 +4,11 @@
 // showing every key, in a host started locked ("-noAutoUnlock"), as the application starts:
 // the start-up's services (cloud sync on the host's embedded store, the agent bridge, the
 // watchers, the scanner's timer) start with the first unlock. Goal: 300 ms.
-// The host draws offscreen with the software scene graph, as the tests draw; the list is read
-// through the host's `state`, asked again as soon as it answers, so the figure includes the
-// last answer's own cost (a few milliseconds).
+// The host draws offscreen with the software scene graph, as the tests draw. The time runs to
+// the host's `settle` answer: the window at rest with a frame drawn (no fade running, nothing
+// loading), then one `state` shows every key in the list; were they not all there yet, it
+// settles again. A state asked over and over would itself keep the host's main thread busy
+// (10,000 names a time), so the list is read only at rest.
 
 #include "BenchGoals.h"
 #include "BenchUiHost.h"
@@ -42,16 +44,19 @@ struct Host : bench::UiHost {
         return state.value(QLatin1String("vault")).toObject().value(QLatin1String("rows")).toArray().size();
     }
 
-    // Presses "Mở khoá" and waits for the list of every key: the seconds to that.
+    // Presses "Mở khoá" and waits for the list of every key drawn at rest: the seconds to that.
     double unlock(int count)
     {
         const auto start = SteadyClock::now();
         if (!ask("click unlockButton").value(QLatin1String("ok")).toBool())
             std::abort();
         for (;;) {
+            if (!ask("settle").value(QLatin1String("ok")).toBool())
+                std::abort();
+            const double seconds = secondsSince(start);
             const QJsonObject now = state();
             if (!now.value(QLatin1String("locked")).toBool() && rows(now) == count)
-                return secondsSince(start);
+                return seconds;
         }
     }
 };

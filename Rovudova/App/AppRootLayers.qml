@@ -1,8 +1,10 @@
 import QtQuick
 import Rovudova.App
 
-// The two layers of the window's root, built anew for each language: the lock screen and the
-// root view, each loaded while it shows or fades out.
+// The two layers of the window's root, built anew for each language: the root view below,
+// the lock screen over it, each loaded while it shows. Locking fades the lock screen in over
+// the content in 0.2 s; unlocking takes it away at once, so the first frame after the vault
+// opens draws the list (a fade there would only keep the user waiting).
 Item {
     id: layers
 
@@ -17,6 +19,16 @@ Item {
         value: mainLayer.item
     }
 
+    // Kept while the lock screen fades in over it.
+    Loader {
+        id: mainLayer
+        objectName: "mainLayer"
+        anchors.fill: parent
+        active: !layers.locked || lockLayer.opacity < 1
+        visible: active
+        source: Qt.resolvedUrl("RootView.qml")
+    }
+
     Loader {
         id: lockLayer
         objectName: "lockLayer"
@@ -27,20 +39,9 @@ Item {
         source: ScreenCatalog.url("LockView")
 
         Behavior on opacity {
-            NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
-        }
-    }
-
-    Loader {
-        id: mainLayer
-        objectName: "mainLayer"
-        anchors.fill: parent
-        opacity: layers.locked ? 0 : 1
-        active: !layers.locked || opacity > 0
-        visible: active
-        source: Qt.resolvedUrl("RootView.qml")
-
-        Behavior on opacity {
+            id: lockFade
+            // Only towards the lock: the Behavior learns its target before it decides.
+            enabled: lockFade.targetValue > 0
             NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
         }
     }

@@ -3,7 +3,8 @@ import Rovudova.App
 import Rovudova.Design
 
 // The main window's content: the lock screen while the application is locked, the sidebar
-// with the tab screens otherwise, crossfading in 0.2 s. A change of the stored language
+// with the tab screens otherwise (the lock screen fades in over them in 0.2 s and goes at
+// once). A change of the stored language
 // rebuilds everything below (the repeater's one entry changes), so every text is looked up
 // again and the root view starts on its launch tab.
 Item {

@@ -362,13 +362,18 @@ QList<Secret> VaultStore::attentionSecrets() const
 {
     const QDateTime at = now();
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    QList<Secret> out;
-    for (const Secret &secret : m_items) {
-        if (secret.health(at, zone) >= Health::rotationDue)
-            out.append(secret);
+    // Each item's health once: computed in the comparison, a sort of 10,000 keys derived it
+    // some 200,000 times on the way to the sidebar's badge after an unlock.
+    QList<std::pair<int, qsizetype>> due;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (const int health = m_items.at(i).health(at, zone); health >= Health::rotationDue)
+            due.append({health, i});
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [&](const Secret &a, const Secret &b) { return attentionOrder(a, b, at, zone); });
+    std::stable_sort(due.begin(), due.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<Secret> out;
+    out.reserve(due.size());
+    for (const auto &[health, index] : due)
+        out.append(m_items.at(index));
     return out;
 }
 

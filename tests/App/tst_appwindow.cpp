@@ -53,11 +53,12 @@ private Q_SLOTS:
         QCOMPARE(f->authenticator.reasons().size(), 1); // the automatic attempt
         QVERIFY(!rootView());
 
+        // Unlocking shows the root view in the next frame: no fade of the lock screen first.
         f->lock.setLocked(false);
-        QTRY_VERIFY(rootView());
+        QVERIFY(rootView());
         QCOMPARE(screen(), u"root"_s);
+        QVERIFY(!findItem(u"lockLayer"_s)->property("item").value<QObject *>());
         QTRY_VERIFY(f->store().isLoaded());
-        QTRY_VERIFY(!findItem(u"lockLayer"_s)->property("item").value<QObject *>());
 
         // A new root view after every unlock: back on the launch tab.
         QMetaObject::invokeMethod(rootModel(), "select", Q_ARG(QString, u"teams"_s));
