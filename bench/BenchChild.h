@@ -46,7 +46,8 @@ inline pid_t spawn(const std::vector<std::string> &arguments, const std::vector<
         envp.push_back(variable.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0)
+    // A bare program name is looked up on PATH (a profiler in front of a host).
+    if (::posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0)
         std::abort();
     return pid;
 }

@@ -67,8 +67,9 @@ struct Host : bench::UiHost {
         };
         if (qEnvironmentVariable("SOAK_BACKEND") != QLatin1String("default"))
             start.environment = {"QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software"};
-        // SOAK_WRAP runs the host under a profiler ("heaptrack -o FILE"); the memory read is
-        // then the profiler's process, not the host's.
+        // SOAK_WRAP runs the host under a profiler ("heaptrack -o FILE", the program found on
+        // PATH or by a path from the working folder); the memory read is then the
+        // profiler's process, not the host's.
         for (const QString &word : qEnvironmentVariable("SOAK_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts))
             start.wrap.push_back(word.toStdString());
         return start;
@@ -155,7 +156,10 @@ bool round(Host &host, int number)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const double minutes = qEnvironmentVariableIntValue("SOAK_MINUTES") > 0 ? qEnvironmentVariableIntValue("SOAK_MINUTES") : 60;
+    // Fractions too ("0.5"); anything not a positive number keeps the hour.
+    bool given = false;
+    const double asked = qEnvironmentVariable("SOAK_MINUTES").toDouble(&given);
+    const double minutes = given && asked > 0 ? asked : 60;
     Host host;
     if (!host.waitFor([](const QJsonObject &s) {
             return !s.value(QLatin1String("locked")).toBool()
