@@ -503,6 +503,27 @@ struct Copy {
     }
 };
 
+// The first place of `needle` in [from, to), compared a byte at a time. glibc's memmem and
+// memcmp load the needle into vector registers and leave it there; a lazy symbol binding or a
+// signal during the search saves those registers on the stack, where the search then finds a
+// copy it made itself. memchr broadcasts the first byte only.
+const char *find(const char *from, const char *to, const char *needle, size_t length)
+{
+    const volatile char *wanted = needle;
+    while (size_t(to - from) >= length) {
+        const auto *first = static_cast<const char *>(memchr(from, wanted[0], size_t(to - from) - length + 1));
+        if (!first)
+            return nullptr;
+        size_t i = 1;
+        while (i < length && first[i] == wanted[i])
+            ++i;
+        if (i == length)
+            return first;
+        from = first + 1;
+    }
+    return nullptr;
+}
+
 // Where `needle` (in `scratch`, from offset 0, `length` bytes) lies in this process's readable
 // memory, with the mapping it lies in; the scratch area itself is left out. Pages are read
 // through /proc/self/mem into the scratch area after the needle.
@@ -541,9 +562,7 @@ QList<Copy> occurrences(const Scratch &scratch, size_t length)
             const ssize_t got = pread(mem, window, want, off_t(at));
             if (got <= 0)
                 break;
-            for (const char *p = window; (p = static_cast<const char *>(memmem(p, size_t(got) - size_t(p - window), needle, length)));
-                 ++p)
-            {
+            for (const char *p = window; (p = find(p, window + got, needle, length)); ++p) {
                 const quintptr address = at + quintptr(p - window);
                 found.append({QStringLiteral("%1 at 0x%2").arg(QString::fromUtf8(name + ' ' + fields.at(0))).arg(address, 0, 16),
                               around(address < 16 ? 0 : address - 16, start, address), around(address + length, start, end)});
