@@ -275,10 +275,12 @@ public:
 
     // Focuses the main window, found by its title (the process has other windows: the tray's,
     // the panel's), so that keys typed with xdotool go to it; its X id, empty when not found.
+    // Both conditions must hold (--all): xdotool's default takes a window of either, and with
+    // two hosts on one display that was at times the other host's window.
     QByteArray focusMainWindow() const
     {
         QByteArray window;
-        if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+        if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                       QString::number(processId()), QStringLiteral("--name"), QStringLiteral("^Rovudova$")},
                      &window))
             return {};
@@ -337,8 +339,25 @@ public:
     // Until the visible item of that object name has the focus.
     bool waitForFocus(const QString &name)
     {
-        return waitForAnswer(QStringLiteral("locate ") + name,
-                             [](const QJsonObject &item) { return item.value(QLatin1String("focused")).toBool(); });
+        if (waitForAnswer(QStringLiteral("locate ") + name,
+                          [](const QJsonObject &item) { return item.value(QLatin1String("focused")).toBool(); }))
+            return true;
+        explain(QStringLiteral("has not the focus in \"%1\"; the X server's focus is on %2").arg(name, xFocus()));
+        return false;
+    }
+
+    // Which window the X server gives the keyboard to, by id, title and process, to tell whether
+    // another window took it.
+    QString xFocus() const
+    {
+        QByteArray window, name, pid;
+        if (!xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("-f")}, &window))
+            return QStringLiteral("no window (xdotool could not tell)");
+        xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(window)}, &name);
+        xdotool({QStringLiteral("getwindowpid"), QString::fromLatin1(window)}, &pid);
+        return QStringLiteral("window %1 \"%2\" of process %3 (this host is %4)")
+            .arg(QString::fromLatin1(window), QString::fromUtf8(name), pid.isEmpty() ? QStringLiteral("?") : QString::fromLatin1(pid))
+            .arg(processId());
     }
 
     int quit()

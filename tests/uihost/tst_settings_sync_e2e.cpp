@@ -98,9 +98,7 @@ private Q_SLOTS:
         // the X focus.
         QVERIFY(!second.focusMainWindow().isEmpty());
         QCOMPARE(second.ask(QStringLiteral("click settings.enterCode")).value(QLatin1String("ok")).toBool(), true);
-        QVERIFY(QTest::qWaitFor([&] {
-            return second.ask(QStringLiteral("locate settings.codeField")).value(QLatin1String("focused")).toBool();
-        }, 10000));
+        QVERIFY(second.waitForFocus(QStringLiteral("settings.codeField")));
         QCOMPARE(second.ask(QStringLiteral("type ") + code.toLower().replace(QLatin1Char('-'), QLatin1Char(' ')))
                      .value(QLatin1String("ok")).toBool(), true);
         takeShot(second, QStringLiteral("settings-entry"), theme, language);
