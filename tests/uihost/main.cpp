@@ -203,6 +203,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSaveFile>
 #include <QSet>
 #include <QSocketNotifier>
 
@@ -843,7 +844,10 @@ private:
         QImage image;
         if (const QStringList moving = settle(window, &image); !moving.isEmpty())
             return stillMoving(moving);
-        if (image.isNull() || !image.save(path, "PNG"))
+        // Written whole or not at all: a reader (the test, or a run of the same test beside it
+        // writing the same picture) never sees half a file.
+        QSaveFile file(path);
+        if (image.isNull() || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
             return {{QStringLiteral("error"), QStringLiteral("cannot write %1").arg(path)}};
         return {{QStringLiteral("ok"), true}};
     }
