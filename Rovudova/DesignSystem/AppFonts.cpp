@@ -3,6 +3,7 @@
 #include "Support/Logging.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QRawFont>
 #include <QtEndian>
@@ -20,19 +21,25 @@ QFont face(const char *family, int pixelSize, QFont::Weight weight)
     return font;
 }
 
+// The four weights the text and fixed-width families come in.
+QFont::Weight fourFaceWeight(int weight)
+{
+    if (weight >= QFont::Bold)
+        return QFont::Bold;
+    if (weight >= QFont::DemiBold)
+        return QFont::DemiBold;
+    if (weight >= QFont::Medium)
+        return QFont::Medium;
+    return QFont::Normal;
+}
+
+// The file names of those four faces of the fixed-width family.
+constexpr const char *monoFaceFiles[] = {"JetBrainsMono-Regular.ttf", "JetBrainsMono-Medium.ttf",
+                                         "JetBrainsMono-SemiBold.ttf", "JetBrainsMono-Bold.ttf"};
+
 } // namespace
 
-QFont appText(int pixelSize, int weight)
-{
-    QFont::Weight faceWeight = QFont::Normal;
-    if (weight >= QFont::Bold)
-        faceWeight = QFont::Bold;
-    else if (weight >= QFont::DemiBold)
-        faceWeight = QFont::DemiBold;
-    else if (weight >= QFont::Medium)
-        faceWeight = QFont::Medium;
-    return face(textFamily, pixelSize, faceWeight);
-}
+QFont appText(int pixelSize, int weight) { return face(textFamily, pixelSize, fourFaceWeight(weight)); }
 
 QFont display(int pixelSize, int weight)
 {
@@ -42,6 +49,11 @@ QFont display(int pixelSize, int weight)
 
 QFont mono(int pixelSize, int weight)
 {
+    if (QFontDatabase::hasFamily(QString::fromLatin1(monoFamily))) {
+        QFont font = face(monoFamily, pixelSize, fourFaceWeight(weight));
+        font.setFixedPitch(true);
+        return font;
+    }
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(weight));
@@ -71,6 +83,24 @@ int registerFontFolder(const QString &folder)
     return added;
 }
 
+int registerMonoFaces(const QString &folder)
+{
+    int added = 0;
+    const QDir d(folder);
+    for (const char *file : monoFaceFiles) {
+        const QString path = d.filePath(QString::fromLatin1(file));
+        if (!QFile::exists(path))
+            continue;
+        if (QFontDatabase::addApplicationFont(path) >= 0)
+            ++added;
+        else
+            qCWarning(lcUi) << "could not register the font" << path;
+    }
+    if (added == 0)
+        qCInfo(lcUi) << "no fixed-width faces in" << folder << "- code-like text uses the system's fixed-width font";
+    return added;
+}
+
 int registerAppFonts()
 {
     // Main thread only, during start-up: a plain flag is enough.
@@ -78,7 +108,7 @@ int registerAppFonts()
     if (registered)
         return 0;
     registered = true;
-    return registerFontFolder(QString::fromLatin1(resourceFolder));
+    return registerFontFolder(QString::fromLatin1(resourceFolder)) + registerMonoFaces(QString::fromLatin1(monoFolder));
 }
 
 QString postScriptName(const QRawFont &font)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTemporaryDir>
@@ -54,16 +55,19 @@ private Q_SLOTS:
     void textFaceByWeight();
     void displayFaceByWeight_data();
     void displayFaceByWeight();
+    void monospaced_data();
     void monospaced();
     void foldersWithAndWithoutFonts();
 };
 
 void TestFonts::initTestCase()
 {
-    QCOMPARE(AppFonts::registerAppFonts(), 6);
+    // Six faces of our own and the four upright fixed-width faces of the system's package.
+    QCOMPARE(AppFonts::registerAppFonts(), 10);
     const QStringList after = QFontDatabase::families();
     QVERIFY(after.contains(QStringLiteral("Be Vietnam Pro")));
     QVERIFY(after.contains(QStringLiteral("Unbounded")));
+    QVERIFY(after.contains(QStringLiteral("JetBrains Mono")));
     // Once per process: a second call adds nothing.
     QCOMPARE(AppFonts::registerAppFonts(), 0);
     QCOMPARE(QFontDatabase::families(), after);
@@ -132,12 +136,34 @@ void TestFonts::displayFaceByWeight()
     QCOMPARE(facesDrawing(AppFonts::display(34, weight), sample), QStringList{face});
 }
 
+void TestFonts::monospaced_data()
+{
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<QString>("face");
+    QTest::newRow("light") << int(QFont::Light) << "JetBrainsMono-Regular";
+    QTest::newRow("regular") << int(QFont::Normal) << "JetBrainsMono-Regular";
+    QTest::newRow("medium") << int(QFont::Medium) << "JetBrainsMono-Medium";
+    QTest::newRow("semibold") << int(QFont::DemiBold) << "JetBrainsMono-SemiBold";
+    QTest::newRow("bold") << int(QFont::Bold) << "JetBrainsMono-Bold";
+    QTest::newRow("black") << int(QFont::Black) << "JetBrainsMono-Bold";
+}
+
+// Code-like text keeps its columns whatever the desktop's own fixed-width choice: one face
+// draws a variable name, a masked value, look-alike letters and a recovery code, every
+// character as wide as the others.
 void TestFonts::monospaced()
 {
-    const QFont mono = AppFonts::mono(13, QFont::DemiBold);
+    QFETCH(int, weight);
+    QFETCH(QString, face);
+    const QFont mono = AppFonts::mono(13, weight);
     QCOMPARE(mono.pixelSize(), 13);
-    QCOMPARE(mono.weight(), QFont::DemiBold);
-    QCOMPARE(mono.family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    const QString code = QStringLiteral("OPENAI_API_KEY \u2022\u2022\u2022\u2022\u2022\u2022 O0Il1 K7QX-9M2P-4RTZ-8WBN-3HJD-6YCF");
+    QCOMPARE(facesDrawing(mono, code), QStringList{face});
+    const QFontMetricsF metrics(mono);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('0'));
+    QVERIFY(advance > 0);
+    for (const QChar c : code)
+        QVERIFY2(qFuzzyCompare(metrics.horizontalAdvance(c), advance), qPrintable(QStringLiteral("'%1' is %2 px, '0' %3 px").arg(c).arg(metrics.horizontalAdvance(c)).arg(advance)));
 }
 
 void TestFonts::foldersWithAndWithoutFonts()
@@ -156,6 +182,14 @@ void TestFonts::foldersWithAndWithoutFonts()
     QTemporaryDir empty;
     QCOMPARE(AppFonts::registerFontFolder(empty.path()), 0);
     QCOMPARE(AppFonts::registerFontFolder(empty.filePath(QStringLiteral("missing"))), 0);
+
+    // Of the fixed-width package only the upright faces that mono() picks are taken.
+    QTemporaryDir monoFaces;
+    const QDir package(QString::fromLatin1(AppFonts::monoFolder));
+    for (const char *file : {"JetBrainsMono-Bold.ttf", "JetBrainsMono-BoldItalic.ttf", "JetBrainsMono-Thin.ttf"})
+        QVERIFY(QFile::copy(package.filePath(QString::fromLatin1(file)), monoFaces.filePath(QString::fromLatin1(file))));
+    QCOMPARE(AppFonts::registerMonoFaces(monoFaces.path()), 1);
+    QCOMPARE(AppFonts::registerMonoFaces(empty.path()), 0);
 }
 
 QTEST_MAIN(TestFonts)
