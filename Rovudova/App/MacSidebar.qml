@@ -131,6 +131,9 @@ Item {
             implicitHeight: card.implicitHeight + 24
             radius: 20
             color: CYColor.surface
+            // The dark theme's surface is barely lighter than the sidebar: an edge keeps the card.
+            border.width: 1
+            border.color: CYColor.line
 
             ColumnLayout {
                 id: card

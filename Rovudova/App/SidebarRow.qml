@@ -47,7 +47,7 @@ CYHoverRow {
             rightPadding: 7
             text: row.entry.badgeText
             font: CYFont.appText(11, Font.Bold)
-            color: "white" // fixed colour: the badge's figure
+            color: CYColor.onDanger
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
 

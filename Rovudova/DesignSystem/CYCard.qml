@@ -6,9 +6,12 @@ import Rovudova.Design
 // A card: its one content item (usually a layout) inside `padding` pixels on every edge, on
 // the fill of its `style` (a CYCardStyle) in a rounded rectangle of `radius`; an outlined
 // card adds a 2-pixel ink border inside its edge. Every card gives all three; in a layout it
-// takes the full width. Text and symbols on it use `foreground`, the style's text colour.
+// takes the full width. Text and symbols on it use `foreground`, the style's text colour. A
+// box set into the card (a value, a field) is filled with `inset`, a wash of the fill that keeps
+// `foreground` readable: lighter under dark ink, darker under light ink.
 //   CYCard { id: card; style: CYCardStyle.Mint; radius: 28; padding: 18
-//       ColumnLayout { CYText { text: …; color: card.foreground } } }
+//       ColumnLayout { CYText { text: …; color: card.foreground }
+//                      Rectangle { color: card.inset; … } } }
 T.Control {
     id: card
 
@@ -37,6 +40,11 @@ T.Control {
         default: return CYColor.ink
         }
     }
+
+    // A plain surface wash would darken the mint under its dark ink in the dark theme.
+    readonly property color inset: Qt.tint(card.fill, Qt.alpha(card.foreground.hslLightness < 0.5
+                                                               ? "white" // fixed colour: lifts a fill under dark ink
+                                                               : CYColor.surface, 0.55))
 
     contentItem: content
     implicitWidth: implicitContentWidth + leftPadding + rightPadding

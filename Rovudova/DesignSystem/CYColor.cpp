@@ -11,8 +11,9 @@ namespace {
 
 using T = CYColor::Token;
 
-// Light and dark value of each token. Mint and the four mascot colours are the same in both.
-constexpr std::array<CYColor::Entry, 22> tokens{{
+// Light and dark value of each token. Mint, amber, the inks on the danger and amber fills and
+// the four mascot colours are the same in both.
+constexpr std::array<CYColor::Entry, 27> tokens{{
     {T::Background, "background", 0xFFF2F8F5, 0xFF0B1A1B},
     {T::Surface, "surface", 0xFFFFFFFF, 0xFF132A2B},
     {T::SoftFill, "softFill", 0xFFDCEDE7, 0xFF1B3536},
@@ -30,6 +31,11 @@ constexpr std::array<CYColor::Entry, 22> tokens{{
     {T::Danger, "danger", 0xFFFF6B6B, 0xFFFF7B7B},
     {T::DangerTint, "dangerTint", 0xFFFFE3E3, 0xFF3D2224},
     {T::OnDangerTint, "onDangerTint", 0xFF5A1414, 0xFFFFD6D6},
+    {T::DangerText, "dangerText", 0xFFB8322F, 0xFFFF7B7B},
+    {T::OnDanger, "onDanger", 0xFF2A0B0B, 0xFF2A0B0B},
+    {T::Amber, "amber", 0xFFFFC24B, 0xFFFFC24B},
+    {T::OnAmber, "onAmber", 0xFF3A2A00, 0xFF3A2A00},
+    {T::AmberText, "amberText", 0xFF8A5A00, 0xFFFFC24B},
     {T::Success, "success", 0xFF1F6B52, 0xFF7FE3C0},
     {T::MascotWhite, "mascotWhite", 0xFFFFFFFF, 0xFFFFFFFF},
     {T::MascotInk, "mascotInk", 0xFF0E2A2B, 0xFF0E2A2B},

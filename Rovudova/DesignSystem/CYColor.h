@@ -12,7 +12,12 @@ class QJSEngine;
 class QQmlEngine;
 
 // The palette: every colour token with its light and its dark value. Screens draw text, fills
-// and borders only with these (a Part that needs a fixed colour of its own says so).
+// and borders only with these (the few fixed colours left are marked where they are drawn).
+//
+// `danger` and `amber` are signal colours for fills, borders and symbols; too light for words on
+// the light theme's pale grounds, so words in those colours use `dangerText` and `amberText`,
+// which keep at least 4.5:1 against every ground the screens put them on. `onDanger` and
+// `onAmber` are the ink on a `danger` or `amber` fill.
 //
 // In QML the singleton CYColor gives each token for the current appearance and follows its
 // `dark` flag, so a change of theme or of the desktop's preference recolours every binding at
@@ -40,6 +45,11 @@ class CYColor : public QObject {
     Q_PROPERTY(QColor danger READ danger NOTIFY darkChanged)
     Q_PROPERTY(QColor dangerTint READ dangerTint NOTIFY darkChanged)
     Q_PROPERTY(QColor onDangerTint READ onDangerTint NOTIFY darkChanged)
+    Q_PROPERTY(QColor dangerText READ dangerText NOTIFY darkChanged)
+    Q_PROPERTY(QColor onDanger READ onDanger NOTIFY darkChanged)
+    Q_PROPERTY(QColor amber READ amber NOTIFY darkChanged)
+    Q_PROPERTY(QColor onAmber READ onAmber NOTIFY darkChanged)
+    Q_PROPERTY(QColor amberText READ amberText NOTIFY darkChanged)
     Q_PROPERTY(QColor success READ success NOTIFY darkChanged)
     Q_PROPERTY(QColor mascotWhite READ mascotWhite NOTIFY darkChanged)
     Q_PROPERTY(QColor mascotInk READ mascotInk NOTIFY darkChanged)
@@ -65,6 +75,11 @@ public:
         Danger,
         DangerTint,
         OnDangerTint,
+        DangerText,
+        OnDanger,
+        Amber,
+        OnAmber,
+        AmberText,
         Success,
         MascotWhite,
         MascotInk,
@@ -109,6 +124,11 @@ public:
     QColor danger() const { return value(Token::Danger, m_dark); }
     QColor dangerTint() const { return value(Token::DangerTint, m_dark); }
     QColor onDangerTint() const { return value(Token::OnDangerTint, m_dark); }
+    QColor dangerText() const { return value(Token::DangerText, m_dark); }
+    QColor onDanger() const { return value(Token::OnDanger, m_dark); }
+    QColor amber() const { return value(Token::Amber, m_dark); }
+    QColor onAmber() const { return value(Token::OnAmber, m_dark); }
+    QColor amberText() const { return value(Token::AmberText, m_dark); }
     QColor success() const { return value(Token::Success, m_dark); }
     QColor mascotWhite() const { return value(Token::MascotWhite, m_dark); }
     QColor mascotInk() const { return value(Token::MascotInk, m_dark); }

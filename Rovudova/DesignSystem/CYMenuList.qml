@@ -53,7 +53,7 @@ Column {
 
         required property var modelData
         readonly property CYMenuItem item: modelData.item
-        readonly property color ink: item.destructive ? CYColor.danger : CYColor.ink
+        readonly property color ink: item.destructive ? CYColor.dangerText : CYColor.ink
 
         // Named as its item, so tests and the UI test host find it.
         objectName: row.item.objectName

@@ -36,7 +36,7 @@ T.Button {
         switch (control.kind) {
         case CYPillButtonStyle.Accent: return CYColor.onMint
         case CYPillButtonStyle.Outline: return CYColor.ink
-        case CYPillButtonStyle.Danger: return "#2A0B0B" // fixed colour: the same dark red in both appearances
+        case CYPillButtonStyle.Danger: return CYColor.onDanger
         default: return CYColor.background
         }
     }

@@ -145,7 +145,7 @@ Pane {
             Layout.fillWidth: true
             visible: text.length > 0
             text: pane.prompt ? pane.prompt.error : ""
-            color: CYColor.danger
+            color: CYColor.dangerText
             wrapMode: Text.Wrap
         }
 

@@ -58,7 +58,7 @@ Column {
                 visible: text.length > 0
                 text: section.model.lastError
                 font: CYFont.appText(12, Font.Medium)
-                color: CYColor.danger
+                color: CYColor.dangerText
                 wrapMode: Text.Wrap
             }
 

@@ -60,7 +60,7 @@ Column {
                 visible: text.length > 0
                 text: section.model.errorLine
                 font: CYFont.appText(12, Font.Medium)
-                color: CYColor.danger
+                color: CYColor.dangerText
                 wrapMode: Text.Wrap
             }
 

@@ -118,7 +118,7 @@ SettingsSection {
                     contentItem: CYText {
                         text: unpair.text
                         font: CYFont.appText(12, Font.DemiBold)
-                        color: CYColor.danger
+                        color: CYColor.dangerText
                         opacity: unpair.down ? 0.6 : 1
                     }
 

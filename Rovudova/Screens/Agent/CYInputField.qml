@@ -55,14 +55,8 @@ Rectangle {
             onTextEdited: box.edited(input.text)
             onAccepted: box.submitted()
 
-            CYText {
-                anchors.fill: parent
-                visible: input.text.length === 0
+            CYPlaceholder {
                 text: box.prompt
-                font: input.font
-                color: CYColor.inkSecondary
-                opacity: 0.6
-                elide: Text.ElideRight
             }
         }
     }

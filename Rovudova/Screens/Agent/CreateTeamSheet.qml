@@ -80,7 +80,7 @@ CYSheetScaffold {
         visible: sheet.error.length > 0
         text: sheet.error
         font: CYFont.appText(13, Font.DemiBold)
-        color: CYColor.danger
+        color: CYColor.dangerText
         wrapMode: Text.Wrap
     }
 }

@@ -76,13 +76,8 @@ Rectangle {
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhPreferUppercase | Qt.ImhSensitiveData
                 Accessible.name: qsTr("Mã khôi phục")
 
-                CYText {
-                    anchors.fill: parent
-                    visible: field.text.length === 0
+                CYPlaceholder {
                     text: "XXXX-XXXX-XXXX-XXXX-XXXX-XXXX"
-                    font: field.font
-                    color: CYColor.inkSecondary
-                    opacity: 0.6
                 }
             }
         }
@@ -93,7 +88,7 @@ Rectangle {
             visible: text.length > 0
             text: sheet.error
             font: CYFont.appText(12, Font.DemiBold)
-            color: CYColor.danger
+            color: CYColor.dangerText
             wrapMode: Text.Wrap
         }
 

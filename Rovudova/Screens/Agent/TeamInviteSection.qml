@@ -107,7 +107,8 @@ ColumnLayout {
                         Layout.fillWidth: true
                         implicitHeight: 40
                         radius: 20
-                        color: CYColor.line
+                        // The field's own fill: secondary ink on `line` stays under 4.5:1.
+                        color: CYColor.softFill
 
                         TextInput {
                             id: contactField
@@ -129,15 +130,10 @@ ColumnLayout {
                             // Return needs only a contact that is not blank (the model's rule).
                             onAccepted: section.model.invite()
 
-                            CYText {
-                                anchors.fill: parent
+                            CYPlaceholder {
+                                objectName: "teamSheet.contactPlaceholder"
                                 verticalAlignment: Text.AlignVCenter
-                                visible: contactField.text.length === 0
                                 text: qsTr("Email hoặc số điện thoại của tài khoản")
-                                font: contactField.font
-                                color: CYColor.inkSecondary
-                                opacity: 0.6
-                                elide: Text.ElideRight
                             }
                         }
                     }

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Rovudova.Design
 
 // One member of the team sheet: the avatar letter (mint for the owner), the shown name over
-// the detail line (pending invitations in a fixed amber), the role chip and, for the owner
+// the detail line (pending invitations in amber), the role chip and, for the owner
 // looking at anyone else, the member menu, made from the sheet model's plain values at each
 // opening. `row` is one entry of the model's memberRows.
 Item {
@@ -94,7 +94,7 @@ Item {
                 Layout.fillWidth: true
                 text: member.row.detail
                 font: CYFont.appText(12, Font.Medium)
-                color: member.row.pending ? "#C98A00" : CYColor.inkSecondary // fixed colour: the pending amber
+                color: member.row.pending ? CYColor.amberText : CYColor.inkSecondary
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }

@@ -220,7 +220,7 @@ Item {
             Layout.fillWidth: true
             text: content.model.error
             font: CYFont.appText(13, Font.DemiBold)
-            color: CYColor.danger
+            color: CYColor.dangerText
             wrapMode: Text.Wrap
         }
 

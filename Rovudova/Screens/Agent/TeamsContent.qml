@@ -179,15 +179,10 @@ CYColumnsPage {
                                 onTextEdited: view.model.inviteLink = link.text
                                 onAccepted: view.model.startJoin()
 
-                                CYText {
-                                    anchors.fill: parent
+                                CYPlaceholder {
+                                    objectName: "teams.joinPlaceholder"
                                     verticalAlignment: Text.AlignVCenter
-                                    visible: link.text.length === 0
                                     text: view.model.joinPlaceholder
-                                    font: link.font
-                                    color: CYColor.inkSecondary
-                                    opacity: 0.6
-                                    elide: Text.ElideRight
                                 }
                             }
                         }
@@ -217,7 +212,7 @@ CYColumnsPage {
                         visible: view.model.joinError.length > 0
                         text: view.model.joinError
                         font: CYFont.appText(12, Font.DemiBold)
-                        color: CYColor.danger
+                        color: CYColor.dangerText
                         wrapMode: Text.Wrap
                     }
                 }

@@ -76,7 +76,7 @@ Item {
                         width: root.model.usedWidth
                         height: parent.height
                         radius: height / 2
-                        color: root.model.low ? "#FFC24B" : CYColor.mint // fixed colour: the same amber in both appearances
+                        color: root.model.low ? CYColor.amber : CYColor.mint
                     }
                 }
             }

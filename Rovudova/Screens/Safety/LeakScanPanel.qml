@@ -69,7 +69,7 @@ Item {
                     Layout.fillWidth: true
                     text: panel.model.headline
                     font: CYFont.display(20, Font.Bold)
-                    color: panel.model.headlineDanger ? CYColor.danger : CYColor.ink
+                    color: panel.model.headlineDanger ? CYColor.dangerText : CYColor.ink
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 14
                     maximumLineCount: 1
@@ -412,7 +412,7 @@ Item {
                 width: parent.width
                 text: tile.value
                 font: CYFont.display(15, Font.DemiBold)
-                color: tile.highlighted ? CYColor.danger : CYColor.ink
+                color: tile.highlighted ? CYColor.dangerText : CYColor.ink
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 10
                 maximumLineCount: 1

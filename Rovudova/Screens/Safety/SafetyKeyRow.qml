@@ -55,7 +55,7 @@ Rectangle {
             width: parent.width
             text: rowItem.row.subtitle
             font: CYFont.appText(12, Font.Medium)
-            color: rowItem.exposed ? CYColor.danger : CYColor.inkSecondary
+            color: rowItem.exposed ? CYColor.dangerText : CYColor.inkSecondary
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

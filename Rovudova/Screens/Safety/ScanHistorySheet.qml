@@ -131,15 +131,15 @@ CYSheetScaffold {
         readonly property color badgeFill: {
             switch (recordRow.modelData.badgeTone) {
             case "exposed": return CYColor.danger
-            case "unsaved": return "#FFC24B" // fixed colour
+            case "unsaved": return CYColor.amber
             case "stopped": return CYColor.softFill
             default: return CYColor.mint
             }
         }
         readonly property color badgeInk: {
             switch (recordRow.modelData.badgeTone) {
-            case "exposed": return "#FFFFFF" // fixed colour
-            case "unsaved": return "#3A2A00" // fixed colour
+            case "exposed": return CYColor.onDanger
+            case "unsaved": return CYColor.onAmber
             case "stopped": return CYColor.inkSecondary
             default: return CYColor.onMint
             }

@@ -105,7 +105,7 @@ CYSheetScaffold {
                 Layout.preferredWidth: 18
                 name: findingRow.modelData.exposed ? "exclamationmark.triangle.fill" : "lightbulb.fill"
                 size: 14
-                color: findingRow.modelData.exposed ? CYColor.danger : "#C98A00" // fixed colour
+                color: findingRow.modelData.exposed ? CYColor.danger : CYColor.amberText
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -134,7 +134,7 @@ CYSheetScaffold {
                     Layout.fillWidth: true
                     text: findingRow.modelData.line
                     font: CYFont.appCaption
-                    color: findingRow.modelData.exposed ? CYColor.danger : CYColor.inkSecondary
+                    color: findingRow.modelData.exposed ? CYColor.dangerText : CYColor.inkSecondary
                     maximumLineCount: 1
                     elide: Text.ElideRight
                 }
@@ -190,7 +190,7 @@ CYSheetScaffold {
             RowLayout {
                 spacing: 4
                 readonly property color tone: sourceRow.modelData.tone === "accent" ? CYColor.success
-                                            : sourceRow.modelData.tone === "danger" ? CYColor.danger : CYColor.inkSecondary
+                                            : sourceRow.modelData.tone === "danger" ? CYColor.dangerText : CYColor.inkSecondary
                 CYIcon {
                     visible: sourceRow.modelData.symbol !== ""
                     name: sourceRow.modelData.symbol

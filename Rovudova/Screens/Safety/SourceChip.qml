@@ -117,7 +117,7 @@ T.AbstractButton {
                 anchors.centerIn: parent
                 text: chip.entry.count
                 font: CYFont.appText(11, Font.Bold)
-                color: "white" // fixed colour
+                color: CYColor.onDanger
             }
         }
         CYIcon {

@@ -64,13 +64,8 @@ ColumnLayout {
                         noteView.contentY = r.y + r.height - noteView.height
                 }
 
-                CYText {
-                    anchors.fill: parent
-                    visible: noteEdit.text.length === 0
+                CYPlaceholder {
                     text: qsTr("Dùng cho dự án nào, quyền gì…")
-                    font: noteEdit.font
-                    color: CYColor.inkSecondary
-                    elide: Text.ElideRight
                 }
             }
         }

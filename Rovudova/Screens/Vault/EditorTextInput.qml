@@ -34,13 +34,8 @@ TextInput {
             field.cursorPosition = Math.min(field.filter(before).length, field.text.length)
     }
 
-    CYText {
-        anchors.fill: parent
-        visible: field.text.length === 0
+    CYPlaceholder {
         text: field.placeholder
-        font: field.font
-        color: CYColor.inkSecondary
         horizontalAlignment: field.horizontalAlignment
-        elide: Text.ElideRight
     }
 }

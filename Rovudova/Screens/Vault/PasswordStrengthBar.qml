@@ -19,7 +19,7 @@ RowLayout {
     readonly property color levelColor: {
         switch (bar.level) {
         case 0: return CYColor.danger
-        case 1: return "#FFC24B" // fixed colour: fair
+        case 1: return CYColor.amber
         case 2: return "#7FD1AE" // fixed colour: good
         default: return "#2FBF8A" // fixed colour: strong
         }
@@ -67,6 +67,6 @@ RowLayout {
         objectName: "strengthLabel"
         text: L10n.fill(qsTr("%@ · ~%lld bit"), [bar.levelName, bar.bits])
         font: CYFont.appText(12, Font.Bold)
-        color: bar.level === 0 ? CYColor.danger : CYColor.ink
+        color: bar.level === 0 ? CYColor.dangerText : CYColor.ink
     }
 }

@@ -238,7 +238,7 @@ CYSheetScaffold {
             visible: content.isOldValue
             text: qsTr("Đây vẫn là key cũ.")
             font: CYFont.appCaption
-            color: CYColor.danger
+            color: CYColor.dangerText
         }
     }
 

@@ -208,7 +208,7 @@ CYSheetScaffold {
                     objectName: "originLine"
                     text: parent.line.text ?? ""
                     font: CYFont.appCaption
-                    color: parent.line.danger ? CYColor.danger : CYColor.onSky
+                    color: parent.line.danger ? CYColor.dangerText : CYColor.onSky
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }

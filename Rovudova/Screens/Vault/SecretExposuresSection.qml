@@ -102,7 +102,7 @@ ColumnLayout {
                             Layout.fillWidth: true
                             text: slot.stateText
                             font: CYFont.appCaption
-                            color: slot.active ? CYColor.danger : CYColor.inkSecondary
+                            color: slot.active ? CYColor.dangerText : CYColor.inkSecondary
                             wrapMode: Text.Wrap
                         }
                     }

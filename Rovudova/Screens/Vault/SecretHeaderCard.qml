@@ -111,7 +111,7 @@ CYCard {
                                 anchors.centerIn: parent
                                 name: card.model.favorite ? "star.fill" : "star"
                                 size: 18
-                                color: card.model.favorite ? "#FFC24B" // fixed colour: the favourite's gold
+                                color: card.model.favorite ? CYColor.amber
                                                            : Qt.alpha(CYColor.ink, 0.35)
                             }
                         }
@@ -242,7 +242,7 @@ CYCard {
             Layout.fillWidth: true
             implicitHeight: valueLine.implicitHeight + 28
             radius: 18
-            color: Qt.alpha(CYColor.surface, 0.55)
+            color: card.inset
 
             RowLayout {
                 id: valueLine

@@ -89,7 +89,7 @@ Item {
                         visible: row.favorite
                         name: "star.fill"
                         size: 11
-                        color: "#ffc24b" // fixed colour: the favourite star
+                        color: CYColor.amber
                     }
 
                     Rectangle {
@@ -153,7 +153,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.secret ? row.secret.healthLabel : ""
                         font: CYFont.appText(11, Font.Bold)
-                        color: row.health === 4 ? CYColor.danger : CYColor.inkSecondary
+                        color: row.health === 4 ? CYColor.dangerText : CYColor.inkSecondary
                     }
                 }
             }

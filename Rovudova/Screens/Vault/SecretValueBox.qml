@@ -148,13 +148,8 @@ ColumnLayout {
                     onTextEdited: box.model.valueEdited(maskedInput.text)
                     onActiveFocusChanged: box.model.valueFocused = maskedInput.activeFocus
 
-                    CYText {
-                        anchors.fill: parent
-                        visible: maskedInput.text.length === 0
+                    CYPlaceholder {
                         text: box.model.valuePlaceholder
-                        font: maskedInput.font
-                        color: CYColor.inkSecondary
-                        elide: Text.ElideRight
                     }
                 }
 

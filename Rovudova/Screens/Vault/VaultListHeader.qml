@@ -252,13 +252,8 @@ ColumnLayout {
                     inputMethodHints: Qt.ImhNoPredictiveText
                     onTextEdited: header.listModel.query = text
 
-                    CYText {
-                        anchors.fill: parent
-                        visible: searchInput.text.length === 0
+                    CYPlaceholder {
                         text: qsTr("Tìm theo tên, biến, dịch vụ…")
-                        font: searchInput.font
-                        color: CYColor.inkSecondary
-                        elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter
                     }
                 }

@@ -12,10 +12,10 @@ QtObject {
     readonly property color background: tint === "danger" ? CYColor.dangerTint
                                       : tint === "warn" ? CYColor.sand : CYColor.surface
     readonly property color border: tint === "danger" ? CYColor.danger
-                                  : tint === "warn" ? "#FFC24B" // fixed colour: the same amber in both appearances
+                                  : tint === "warn" ? CYColor.amber
                                   : CYColor.line
     // The filled button's capsule and label.
     readonly property color buttonFill: tint === "danger" ? CYColor.danger : CYColor.ink
-    readonly property color buttonText: tint === "danger" ? "#2A0B0B" // fixed colour: dark red on the red capsule
+    readonly property color buttonText: tint === "danger" ? CYColor.onDanger
                                       : CYColor.background
 }

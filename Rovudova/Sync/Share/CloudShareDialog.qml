@@ -83,13 +83,8 @@ Rectangle {
                 Keys.onReturnPressed: dialog.submit()
                 Keys.onEnterPressed: dialog.submit()
 
-                CYText {
-                    anchors.fill: parent
-                    visible: field.text.length === 0
+                CYPlaceholder {
                     text: qsTr("Email hoặc số điện thoại")
-                    font: field.font
-                    color: CYColor.inkSecondary
-                    opacity: 0.7
                 }
             }
         }

@@ -107,7 +107,7 @@ TestCase {
             { tag: "primary", kind: CYPillButtonStyle.Primary, fill: CYColor.ink, text: CYColor.background },
             { tag: "accent", kind: CYPillButtonStyle.Accent, fill: CYColor.mint, text: CYColor.onMint },
             { tag: "outline", kind: CYPillButtonStyle.Outline, fill: "transparent", text: CYColor.ink },
-            { tag: "danger", kind: CYPillButtonStyle.Danger, fill: CYColor.danger, text: "#2a0b0b" },
+            { tag: "danger", kind: CYPillButtonStyle.Danger, fill: CYColor.danger, text: CYColor.onDanger },
         ]
     }
 

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import QtTest
 import Rovudova.Design
 
-// Cards and section titles.
+// Cards, section titles and the hint of an empty field.
 TestCase {
     id: test
     name: "Cards"
@@ -72,6 +72,33 @@ TestCase {
         verify(Qt.colorEqual(image.pixel(0, middle), CYColor.ink), image.pixel(0, middle))
         verify(Qt.colorEqual(image.pixel(1, middle), CYColor.ink), image.pixel(1, middle))
         verify(Qt.colorEqual(image.pixel(2, middle), CYColor.surface), image.pixel(2, middle))
+    }
+
+    Component {
+        id: hintedField
+        TextInput {
+            property alias hint: hint
+            width: 240
+            font: CYFont.mono(15, Font.Medium)
+            CYPlaceholder {
+                id: hint
+                text: "ten@congty.invalid"
+            }
+        }
+    }
+
+    // Shown only while the field is empty, in the field's font, at full secondary ink: a faded
+    // hint fell to about 2:1 on the dark theme.
+    function test_placeholderShowsWhileEmpty() {
+        const field = createTemporaryObject(hintedField, test)
+        verify(field.hint.visible)
+        compare(field.hint.font, field.font)
+        verify(Qt.colorEqual(field.hint.color, CYColor.inkSecondary))
+        compare(field.hint.opacity, 1)
+        field.text = "a"
+        verify(!field.hint.visible)
+        field.text = ""
+        verify(field.hint.visible)
     }
 
     Component {

@@ -114,8 +114,8 @@ TestCase {
         // No detail, no second line.
         verify(!rowsOf(shown[0])[1].contentItem.children[1].children[1].visible)
         const remove = rowsOf(shown[1])[0]
-        verify(Qt.colorEqual(remove.contentItem.children[1].children[0].color, CYColor.danger))
-        verify(Qt.colorEqual(remove.contentItem.children[0].children[0].color, CYColor.danger))
+        verify(Qt.colorEqual(remove.contentItem.children[1].children[0].color, CYColor.dangerText))
+        verify(Qt.colorEqual(remove.contentItem.children[0].children[0].color, CYColor.dangerText))
     }
 
     function test_actionRunsAfterTheMenuClosed() {

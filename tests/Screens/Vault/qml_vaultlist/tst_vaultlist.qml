@@ -94,7 +94,7 @@ TestCase {
         data.team = "Nhóm Backend"
         const exposed = row(data, false)
         verify(findChild(exposed, "healthBadge").visible)
-        verify(Qt.colorEqual(findChild(exposed, "healthLabel").color, CYColor.danger))
+        verify(Qt.colorEqual(findChild(exposed, "healthLabel").color, CYColor.dangerText))
         verify(findChild(exposed, "teamChip").visible)
         verify(exposed.implicitHeight > healthy.implicitHeight)
         data.health = 2

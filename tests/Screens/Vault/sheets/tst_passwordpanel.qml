@@ -125,10 +125,11 @@ TestCase {
 
     function test_strengthBar_data() {
         const weak = CYColor.danger
+        const weakWords = CYColor.dangerText
         return [
-            { tag: "empty", password: "", filled: 1, colour: weak, label: "Yếu · ~0 bit", labelColour: weak },
-            { tag: "common", password: "matkhau123", filled: 1, colour: weak, label: "Yếu · ~0 bit", labelColour: weak },
-            { tag: "fair", estimate: { level: 1, bits: 41.2 }, filled: 2, colour: "#FFC24B", label: "Tạm · ~41 bit", labelColour: CYColor.ink },
+            { tag: "empty", password: "", filled: 1, colour: weak, label: "Yếu · ~0 bit", labelColour: weakWords },
+            { tag: "common", password: "matkhau123", filled: 1, colour: weak, label: "Yếu · ~0 bit", labelColour: weakWords },
+            { tag: "fair", estimate: { level: 1, bits: 41.2 }, filled: 2, colour: CYColor.amber, label: "Tạm · ~41 bit", labelColour: CYColor.ink },
             { tag: "good", estimate: { level: 2, bits: 59.9 }, filled: 3, colour: "#7FD1AE", label: "Khá · ~59 bit", labelColour: CYColor.ink },
             { tag: "strong", estimate: { level: 3, bits: 131 }, filled: 4, colour: "#2FBF8A", label: "Mạnh · ~131 bit", labelColour: CYColor.ink },
         ]

@@ -48,7 +48,7 @@ TestCase {
         verify(child(host, "preview").visible)
         const warning = child(host, "oldValueWarning")
         verify(warning.visible)
-        verify(Qt.colorEqual(warning.color, CYColor.danger))
+        verify(Qt.colorEqual(warning.color, CYColor.dangerText))
         const save = child(host, "saveButton")
         verify(!save.enabled)
         compare(save.opacity, 0.5)
