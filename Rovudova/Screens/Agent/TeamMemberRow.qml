@@ -91,7 +91,10 @@ Item {
                 maximumLineCount: 1
             }
             CYText {
+                objectName: "teamSheet.memberDetail"
                 Layout.fillWidth: true
+                // Without a detail the name alone is centred beside the avatar.
+                visible: text.length > 0
                 text: member.row.detail
                 font: CYFont.appText(12, Font.Medium)
                 color: member.row.pending ? CYColor.amberText : CYColor.inkSecondary

@@ -95,10 +95,17 @@ CYCard {
                         elide: Text.ElideRight
                     }
 
+                    FontMetrics {
+                        id: nameMetrics
+                        font: CYFont.displayTitle
+                    }
+
                     T.AbstractButton {
                         id: star
                         objectName: "favoriteButton"
-                        Layout.alignment: Qt.AlignVCenter
+                        // Beside the name's first line, also when the name takes two.
+                        Layout.alignment: Qt.AlignTop
+                        Layout.topMargin: Math.max(0, (nameMetrics.height - star.implicitHeight) / 2)
                         focusPolicy: Qt.TabFocus
                         implicitWidth: 32
                         implicitHeight: 32

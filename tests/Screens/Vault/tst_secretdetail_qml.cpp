@@ -63,6 +63,8 @@ public:
     Q_INVOKABLE QString add(const QVariantMap &fields)
     {
         Secret s = makeSecret(QStringLiteral("OpenAI production"), QStringLiteral("sk-proj-FAKEfakeFAKEfake0007"));
+        if (fields.contains(QStringLiteral("name")))
+            s.name = fields.value(QStringLiteral("name")).toString();
         s.envName = fields.value(QStringLiteral("envName")).toString();
         s.service = fields.value(QStringLiteral("service")).toString();
         s.note = fields.value(QStringLiteral("note")).toString();

@@ -168,6 +168,26 @@ TestCase {
         compare(star.text, "Bỏ yêu thích")
     }
 
+    // The star sits beside the name's first line, also when a long name takes two.
+    function test_favoriteStarBesideFirstLine_data() {
+        return [
+            { tag: "short", name: "Stripe", lines: 0 },
+            { tag: "two lines", name: "Khoá thanh toán của cửa hàng chính", lines: 2 },
+        ]
+    }
+
+    function test_favoriteStarBesideFirstLine(data) {
+        const item = page({ name: data.name })
+        const name = findChild(item, "name")
+        const star = findChild(item, "favoriteButton")
+        compare(name.text, data.name)
+        if (data.lines > 0)
+            tryCompare(name, "lineCount", data.lines)
+        const centre = star.mapToItem(name, 0, star.height / 2).y
+        const firstLine = name.height / name.lineCount
+        verify(centre > 0 && centre < firstLine, "star centre " + centre + " first line " + firstLine)
+    }
+
     function test_infoRows_data() {
         return [
             { tag: "a bare key", fields: {}, rows: 1, dividers: 0, link: false },
