@@ -21,6 +21,9 @@ Item {
         return list
     }
 
+    // Every tab's row is this high, so the pill's place follows from the tab's position.
+    readonly property real rowHeight: 40
+
     // Chooses a tab as the user did, with the pill's slide.
     function choose(tab: string) {
         pillSlide.enabled = true
@@ -81,13 +84,16 @@ Item {
             Layout.fillWidth: true
             implicitHeight: rows.implicitHeight
 
+            // Placed from the tab's position, not looked up among the column's children:
+            // those come after the first frame, and a start on another tab showed the pill
+            // on the first row.
             Rectangle {
                 id: pill
                 objectName: "selectionPill"
-                readonly property Item target: rows.children[Math.max(0, sidebar.rootModel.tabPosition)] ?? null
                 width: parent.width
-                height: 40
-                y: target ? target.y : 0
+                height: sidebar.rowHeight
+                visible: sidebar.rootModel.tabPosition >= 0
+                y: Math.max(0, sidebar.rootModel.tabPosition) * (sidebar.rowHeight + rows.spacing)
                 radius: height / 2
                 color: CYColor.mint
                 border.width: 1.5
@@ -113,6 +119,7 @@ Item {
                         required property var modelData
                         objectName: "sidebar." + row.modelData.value
                         width: parent ? parent.width : 0
+                        height: row.modelData.host.rowHeight
                         entry: row.modelData
                         selected: row.modelData.value === row.modelData.host.rootModel.tab
                         onChosen: row.modelData.host.choose(row.modelData.value)

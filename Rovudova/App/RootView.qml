@@ -4,8 +4,8 @@ import Rovudova.App
 import Rovudova.Design
 
 // The unlocked window: the sidebar, a thin divider and the selected tab's screen. The same
-// layout at every width; the screens are told the window's width (wide from 780) with the
-// system bars on.
+// layout at every width; the screens are told the width of their own area beside the sidebar
+// (wide from CYLayout.wideFrom) with the system bars on.
 Item {
     id: view
 
@@ -43,6 +43,7 @@ Item {
         }
 
         Item {
+            id: tabArea
             Layout.fillWidth: true
             Layout.fillHeight: true
 
@@ -53,9 +54,10 @@ Item {
                 anchors.fill: parent
                 anchors.topMargin: 20
                 CYLayout.systemBars: true
-                // Wide or narrow by the window's width, as the screens' two-column pages read it.
-                CYLayout.isWide: view.width >= 780
-                CYLayout.layoutWidth: view.width
+                // Wide or narrow by the tab's own area, as the screens' two-column pages read
+                // it: sized from the window, the vault's detail ran past its right edge.
+                CYLayout.isWide: tabArea.width >= CYLayout.wideFrom
+                CYLayout.layoutWidth: tabArea.width
                 source: ScreenCatalog.url(rootModel.tabScreen)
             }
         }

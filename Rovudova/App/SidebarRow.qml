@@ -13,6 +13,8 @@ CYHoverRow {
     signal chosen()
 
     implicitHeight: 40
+    // The pill marks the selected row; a hover highlight over it would hide it.
+    highlightable: !row.selected
     leftPadding: 12
     rightPadding: 12
     Accessible.role: Accessible.PageTab

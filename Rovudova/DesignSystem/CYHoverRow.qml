@@ -7,11 +7,13 @@ import Rovudova.Design
 // is pressed; the whole row takes the click and shows the pointing hand. No focus ring.
 //   CYHoverRow { contentItem: RowLayout { … }; onClicked: … }
 // `hover` follows the pointer; setting it shows the highlight without one (the gallery).
+// `highlightable` off keeps the highlight away, for a row marked otherwise (a selected one).
 T.AbstractButton {
     id: row
 
     property bool hover: pointer.hovered
-    readonly property bool highlighted: hover || down
+    property bool highlightable: true
+    readonly property bool highlighted: highlightable && (hover || down)
 
     padding: 0
     focusPolicy: Qt.NoFocus

@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import Rovudova.Design
 
 // Tells its content how wide the layout is: CYLayout.layoutWidth is its own width and
-// CYLayout.isWide is true from 780 pixels. No screen applies it yet, so every screen sees the
+// CYLayout.isWide is true from CYLayout.wideFrom pixels. No screen applies it yet, so every screen sees the
 // defaults (not wide, 390) until one does.
 T.Control {
     default property Item content
@@ -13,5 +13,5 @@ T.Control {
     implicitWidth: implicitContentWidth
     implicitHeight: implicitContentHeight
     CYLayout.layoutWidth: width
-    CYLayout.isWide: width >= 780
+    CYLayout.isWide: width >= CYLayout.wideFrom
 }

@@ -89,7 +89,7 @@ void TestVaultScreenE2E::screenByMouseAndKeyboard()
     const QVariantMap settings{{QStringLiteral("quickGuideSeen"), true}, {QStringLiteral("app.language"), QStringLiteral("vi")}};
     UiHost host(m_x, {QStringLiteral("allow"), settings, seeded(), {}});
     QVERIFY(host.waitForReady());
-    QVERIFY(host.ask(QStringLiteral("resize 1100 800")).value(QLatin1String("ok")).toBool());
+    QVERIFY(host.ask(QStringLiteral("resize 1280 800")).value(QLatin1String("ok")).toBool());
     const QByteArray window = host.focusMainWindow();
     QVERIFY(!window.isEmpty());
 

@@ -29,7 +29,11 @@
 //                "suggestionPanel", "vault", "hotKey" {"registered", "handlerInstalled"},
 //                "sync" {"case", "count" (held records), "lastSync" (seconds since 1970 or
 //                null)}, "authentications" (the reasons the user was asked to prove who they
-//                are with, oldest first)} and an entry per screen model on screen ("agent": the agent screen's
+//                are with, oldest first), "placement" {"windowWidth", "detailRight" (the right
+//                edge, in window coordinates, of what the key's page on screen draws, its
+//                content unclipped; null without a page), "sidebarRow" (the tab whose sidebar
+//                row lies under the selection pill, null without the sidebar)}} and an entry
+//                per screen model on screen ("agent": the agent screen's
 //                card, rows, error line and key names); a text that may be a secret appears as its
 //                fingerprint. "vault" is the vault list while it is shown, else null:
 //                {"rows": names in order, "selected", "query", "filter", "scope", "content",
@@ -51,8 +55,8 @@
 //   open NAME   opens the key of that environment or display name as another screen does:
 //               AppRouter.selectedSecret, then the vault tab: {"ok": true} or {"error": "…"}
 //   resize W H  the main window's size in device-independent pixels, answered once the
-//               window and the vault screen's layout have followed: {"ok": true} or
-//               {"error": "…"}
+//               window, the tab's area beside the sidebar (its right edge at the window's) and
+//               the vault screen's layout have followed: {"ok": true} or {"error": "…"}
 //   suggest JSON  {"text", "origin"}: detects the text and offers it as the vault store's
 //               suggestion; origin "clipboard" (default), "agent:NAME", "file:PATH" or
 //               "history:SOURCE:LOCATION". {"ok": true}
@@ -461,11 +465,59 @@ private:
             {QStringLiteral("authentications"), QJsonArray::fromStringList(m_authenticator.reasons())},
             {QStringLiteral("revealed"), QJsonArray::fromStringList(m_agent.fileManager.revealed)},
             {QStringLiteral("composed"), composed()},
+            {QStringLiteral("placement"), placement()},
         };
         const QJsonObject screens = UiHost::screenStates(window);
         for (auto it = screens.begin(); it != screens.end(); ++it)
             state.insert(it.key(), it.value());
         return state;
+    }
+
+    // Where things sit in the window: its width, the right edge of what the key's page on
+    // screen draws (its content, unclipped: what runs past the pane is cut off for the user) and
+    // the tab whose sidebar row lies under the selection pill.
+    QJsonObject placement() const
+    {
+        QQuickWindow *window = m_window.window();
+        QJsonValue detailRight;
+        for (QQuickItem *page : itemsNamed(window, QStringLiteral("secretDetailView"))) {
+            auto *content = page->isVisible() ? page->property("content").value<QQuickItem *>() : nullptr;
+            if (!content)
+                continue;
+            qreal right = 0;
+            const std::function<void(QQuickItem *)> reach = [&](QQuickItem *item) {
+                if (!item->isVisible() || item->width() <= 0 || item->height() <= 0)
+                    return;
+                right = std::max(right, item->mapToScene(QPointF(item->width(), 0)).x());
+                for (QQuickItem *child : item->childItems())
+                    reach(child);
+            };
+            content->ensurePolished();
+            reach(content);
+            detailRight = right;
+            break;
+        }
+        QJsonValue sidebarRow;
+        const QList<QQuickItem *> pills = itemsNamed(window, QStringLiteral("selectionPill"));
+        if (!pills.isEmpty() && pills.first()->isVisible()) {
+            QQuickItem *pill = pills.first();
+            const qreal middle = pill->mapToScene(QPointF(0, pill->height() / 2)).y();
+            const QString prefix = QStringLiteral("sidebar.");
+            const std::function<void(QQuickItem *)> under = [&](QQuickItem *item) {
+                if (item->objectName().startsWith(prefix)) {
+                    const qreal top = item->mapToScene(QPointF(0, 0)).y();
+                    if (item->isVisible() && middle >= top && middle < top + item->height())
+                        sidebarRow = item->objectName().mid(prefix.size());
+                    return;
+                }
+                for (QQuickItem *child : item->childItems())
+                    under(child);
+            };
+            under(pill->parentItem());
+        }
+        return QJsonObject{{QStringLiteral("windowWidth"), window ? window->width() : 0},
+                           {QStringLiteral("detailRight"), detailRight},
+                           {QStringLiteral("sidebarRow"), sidebarRow}};
     }
 
     // What the team sheet asked the composer to open, oldest first.
@@ -561,14 +613,21 @@ private:
         if (!window)
             return {{QStringLiteral("error"), QStringLiteral("no window")}};
         window->resize(w, h);
-        // The window follows when the X server says so, the layout at the next polish. The
-        // commands wait meanwhile: no socket notifier runs.
+        // The window follows when the X server says so, the layout at the next polish: the
+        // tab's area reaches the window's new right edge and its screen has been told its
+        // width. The commands wait meanwhile: no socket notifier runs.
         const auto followed = [&] {
             if (window->width() != w || window->height() != h)
                 return false;
+            const QList<QQuickItem *> areas = itemsNamed(window, QStringLiteral("tabContent"));
+            QQuickItem *area = areas.isEmpty() ? nullptr : areas.first();
+            if (!area)
+                return true;
+            if (!qFuzzyCompare(area->mapToScene(QPointF(area->width(), 0)).x(), qreal(w)))
+                return false;
             const QList<QQuickItem *> screens = itemsNamed(window, QStringLiteral("vaultView"));
             auto *screen = screens.isEmpty() ? nullptr : screens.first()->property("screen").value<VaultScreenModel *>();
-            return !screen || qFuzzyCompare(screen->layoutWidth(), qreal(w));
+            return !screen || qFuzzyCompare(screen->layoutWidth(), area->width());
         };
         QDeadlineTimer deadline(10000);
         while (!followed() && !deadline.hasExpired())

@@ -385,6 +385,52 @@ private Q_SLOTS:
         }
     }
 
+    // At the window's narrowest and a common width, in both themes and languages: a start on
+    // Settings puts the sidebar's pill on Settings from the start, and a key opened then shows
+    // the pill on Vault and its whole page inside the window.
+    void layoutFitsTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        for (const int width : {1040, 1280}) {
+            for (const char *theme : {"light", "dark"}) {
+                for (const char *language : {"vi", "en"})
+                    QTest::addRow("%d-%s-%s", width, theme, language) << width << QString::fromLatin1(theme) << QString::fromLatin1(language);
+            }
+        }
+    }
+
+    void layoutFitsTheWindow()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        const QVariantMap settings{{QStringLiteral("theme"), theme}, {QStringLiteral("app.language"), language},
+                                   {QStringLiteral("quickGuideSeen"), true}};
+        UiHost host(m_x, {QStringLiteral("allow"), settings, exposedVault(), {QStringLiteral("-tab"), QStringLiteral("settings")}});
+        QVERIFY(readyOnTheVault(host));
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("tab")).toString() == QLatin1String("settings"); }));
+        QVERIFY(host.ask(QStringLiteral("resize %1 760").arg(width)).value(QLatin1String("ok")).toBool());
+        const auto placement = [&host] { return host.ask(QStringLiteral("state")).value(QLatin1String("placement")).toObject(); };
+        QCOMPARE(placement().value(QLatin1String("sidebarRow")).toString(), QStringLiteral("settings"));
+        takeShot(host, QStringLiteral("layout-settings-%1").arg(width), theme, language);
+
+        QVERIFY(host.ask(QStringLiteral("open OpenAI production")).value(QLatin1String("ok")).toBool());
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            return state.value(QLatin1String("vault")).toObject().value(QLatin1String("detail")).toString() == QLatin1String("OpenAI production")
+                && state.value(QLatin1String("placement")).toObject().value(QLatin1String("detailRight")).isDouble();
+        }));
+        QVERIFY(host.settle());
+        const QJsonObject where = placement();
+        QCOMPARE(where.value(QLatin1String("windowWidth")).toInt(), width);
+        QCOMPARE(where.value(QLatin1String("sidebarRow")).toString(), QStringLiteral("vault"));
+        const double right = where.value(QLatin1String("detailRight")).toDouble();
+        QVERIFY2(right <= width - 12, qPrintable(QStringLiteral("the key's page reaches x = %1 in a window %2 wide").arg(right).arg(width)));
+        takeShot(host, QStringLiteral("layout-vault-%1").arg(width), theme, language);
+        QCOMPARE(host.quit(), 0);
+    }
+
     // The rotate sheet for a seeded key: the new key that another program copied taken with
     // the paste button, saved into the vault file, and gone from the X clipboard afterwards.
     void rotateSheetSavesTheNewKey()

@@ -2,6 +2,7 @@
 
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
+#include "DesignSystem/CYLayout.h"
 #include "Vault/VaultStore.h"
 
 #include <algorithm>
@@ -30,9 +31,13 @@ VaultScreenModel::VaultScreenModel(AppServices &services, QObject *parent)
     m_detailId = detailId();
 }
 
+// The layout turns wide where the narrowest column and the detail fit.
+static_assert(CYLayoutAttached::wideFrom == VaultScreenModel::minColumnWidth + VaultScreenModel::columnGap + VaultScreenModel::minDetailWidth);
+
 qreal VaultScreenModel::columnWidthFor(qreal layoutWidth)
 {
-    return std::clamp(0.42 * layoutWidth, minColumnWidth, maxColumnWidth);
+    const qreal share = std::min(0.42 * layoutWidth, layoutWidth - columnGap - minDetailWidth);
+    return std::clamp(share, minColumnWidth, maxColumnWidth);
 }
 
 void VaultScreenModel::setWide(bool wide)

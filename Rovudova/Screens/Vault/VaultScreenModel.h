@@ -26,7 +26,8 @@ class VaultScreenModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY wideChanged)
-    // The width the layout is given (the window's); sets the list column's width.
+    // The width the layout is given (the tab's area beside the sidebar); sets the list
+    // column's width.
     Q_PROPERTY(qreal layoutWidth READ layoutWidth WRITE setLayoutWidth NOTIFY layoutWidthChanged)
     Q_PROPERTY(qreal columnWidth READ columnWidth NOTIFY layoutWidthChanged)
     // The identities of the narrow layout's pages, first pushed first.
@@ -39,11 +40,16 @@ class VaultScreenModel : public QObject {
 public:
     static constexpr qreal minColumnWidth = 320;
     static constexpr qreal maxColumnWidth = 440;
+    // Between the list column and the detail pane (the separator's column).
+    static constexpr qreal columnGap = 32;
+    // What the detail pane needs for its header card, actions and dates.
+    static constexpr qreal minDetailWidth = 430;
 
     explicit VaultScreenModel(QObject *parent = nullptr);
     VaultScreenModel(AppServices &services, QObject *parent = nullptr);
 
-    // 0.42 of the layout's width, kept within 320 and 440.
+    // 0.42 of the layout's width, kept within 320 and 440, and narrower where that leaves the
+    // detail pane less than minDetailWidth.
     static qreal columnWidthFor(qreal layoutWidth);
 
     bool wide() const { return m_wide; }

@@ -176,8 +176,8 @@ TestCase {
 
     function test_wideLayoutReader_data() {
         return [
-            { tag: "779", width: 779, wide: false, side: 18 },
-            { tag: "780", width: 780, wide: true, side: 28 },
+            { tag: "781", width: 781, wide: false, side: 18 },
+            { tag: "782", width: 782, wide: true, side: 28 },
             { tag: "1000", width: 1000, wide: true, side: 28 },
         ]
     }

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "DesignSystem/CYLayout.h"
 #include "DesignSystem/DesignSystem.h"
 #include "Screens/Vault/VaultListModel.h"
 #include "Screens/Vault/VaultScreenModel.h"
@@ -82,9 +83,11 @@ void TestVaultScreen::columnWidth_data()
     QTest::addColumn<bool>("wide");
     QTest::addColumn<qreal>("column");
     QTest::newRow("700") << 700.0 << false << 0.0;
-    QTest::newRow("779") << 779.0 << false << 0.0;
-    QTest::newRow("780") << 780.0 << true << 327.6;
+    QTest::newRow("781") << 781.0 << false << 0.0;
+    QTest::newRow("782: the narrowest column") << 782.0 << true << 320.0;
+    QTest::newRow("790: the detail keeps 430") << 790.0 << true << 328.0;
     QTest::newRow("800") << 800.0 << true << 336.0;
+    QTest::newRow("819: a 1040 window's tab") << 819.0 << true << 0.42 * 819;
     QTest::newRow("1000") << 1000.0 << true << 420.0;
     QTest::newRow("1048") << 1048.0 << true << 440.0;
     QTest::newRow("1400") << 1400.0 << true << 440.0;
@@ -95,10 +98,13 @@ void TestVaultScreen::columnWidth()
     QFETCH(qreal, layoutWidth);
     QFETCH(bool, wide);
     QFETCH(qreal, column);
-    // The layout is wide from 780, as the window tells its screens.
-    QCOMPARE(layoutWidth >= 780, wide);
-    if (wide)
+    // The layout is wide where the window tells its screens so: where the narrowest column,
+    // its gap and the detail fit.
+    QCOMPARE(layoutWidth >= CYLayoutAttached::wideFrom, wide);
+    if (wide) {
         QCOMPARE(VaultScreenModel::columnWidthFor(layoutWidth), column);
+        QVERIFY(layoutWidth - column - VaultScreenModel::columnGap >= VaultScreenModel::minDetailWidth);
+    }
 }
 
 void TestVaultScreen::wideOnAnEmptyVault()
