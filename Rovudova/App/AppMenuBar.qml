@@ -8,6 +8,7 @@ import Rovudova.Design
 // Ctrl+Q to quit.
 MenuBar {
     id: bar
+    objectName: "appMenuBar"
 
     font: CYFont.appText(13)
 

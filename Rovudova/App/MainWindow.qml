@@ -32,7 +32,10 @@ ApplicationWindow {
     palette.dark: CYColor.line
     palette.midlight: CYColor.softFill
 
-    menuBar: AppMenuBar {}
+    // None over the lock screen. Hidden, its chords still work: Ctrl+Q quits from there.
+    menuBar: AppMenuBar {
+        visible: appRoot.screen !== "lock"
+    }
 
     AppRootView {
         id: appRoot

@@ -360,6 +360,12 @@ public:
             .arg(processId());
     }
 
+    // Until the host has ended by itself (the user quit it); false when it still runs.
+    bool waitForExit(int timeout = 10000)
+    {
+        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeout);
+    }
+
     int quit()
     {
         ask(QStringLiteral("quit"));

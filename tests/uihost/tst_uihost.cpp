@@ -431,6 +431,21 @@ private Q_SLOTS:
         QCOMPARE(host.quit(), 0);
     }
 
+    // The lock screen shows no menu bar, and Ctrl+Q, the user's way out, still quits from it.
+    void ctrlQQuitsFromTheLockScreen()
+    {
+        UiHost host(m_x, {QStringLiteral("deny"), openVaultSettings(), exposedVault(), {}});
+        QVERIFY(host.waitForReady());
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("screen")).toString() == QLatin1String("lock"); }));
+        QVERIFY(host.ask(QStringLiteral("locate appMenuBar")).contains(QLatin1String("error")));
+        QVERIFY(!host.focusMainWindow().isEmpty());
+        QVERIFY(host.waitForAnswer(QStringLiteral("locate unlockButton"),
+                                   [](const QJsonObject &item) { return item.value(QLatin1String("windowActive")).toBool(); }));
+        QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")}));
+        QVERIFY2(host.waitForExit(), qPrintable(host.status()));
+        QCOMPARE(host.status(), QStringLiteral("it ended with status 0"));
+    }
+
     // The rotate sheet for a seeded key: the new key that another program copied taken with
     // the paste button, saved into the vault file, and gone from the X clipboard afterwards.
     void rotateSheetSavesTheNewKey()
