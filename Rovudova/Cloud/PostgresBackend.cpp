@@ -670,6 +670,15 @@ RecordPtr PostgresBackend::recordFrom(const QJsonObject &o, const ZoneID &zone) 
     return record;
 }
 
+RecordPtr PostgresBackend::savedAsSent(const Record &sent, const QJsonObject &o) const
+{
+    // What the store would have answered in full: the sent fields, as stored, with its tag.
+    auto record = std::make_shared<Record>(sent.recordType(), sent.recordID());
+    record->setFieldsFromServer(sent.plainFields(), sent.encryptedFields());
+    record->setSystemFields(o.value(QStringLiteral("tag")).toString(), userRecordIDFor(o.value(QStringLiteral("by")).toString()));
+    return record;
+}
+
 AccountStatus PostgresBackend::accountStatus(const QString &device)
 {
     return call("account_status", {{QStringLiteral("device"), device}}).value(QStringLiteral("available")).toBool()
@@ -711,7 +720,9 @@ ModifyRecordsResult PostgresBackend::modifyRecords(const QString &device, Databa
                                                   {QStringLiteral("saving"), saves},
                                                   {QStringLiteral("deleting"), deletes},
                                                   {QStringLiteral("policy"), int(policy)},
-                                                  {QStringLiteral("atomically"), atomically}});
+                                                  {QStringLiteral("atomically"), atomically},
+                                                  // A record stored as sent comes back as its tag alone.
+                                                  {QStringLiteral("answer"), QStringLiteral("tags")}});
     ModifyRecordsResult result;
     const QJsonArray saveResults = r.value(QStringLiteral("saves")).toArray();
     const QJsonArray deleteResults = r.value(QStringLiteral("deletes")).toArray();
@@ -722,6 +733,8 @@ ModifyRecordsResult PostgresBackend::modifyRecords(const QString &device, Databa
         const QJsonObject item = saveResults[i].toObject();
         if (item.contains(QStringLiteral("error")))
             result.saveResults.insert(id, itemError(item, [&](const QJsonObject &o) { return recordFrom(o, id.zoneID); }));
+        else if (item.value(QStringLiteral("asSent")).toBool())
+            result.saveResults.insert(id, savedAsSent(*saving[i], item.value(QStringLiteral("record")).toObject()));
         else
             result.saveResults.insert(id, recordFrom(item.value(QStringLiteral("record")).toObject(), id.zoneID));
     }

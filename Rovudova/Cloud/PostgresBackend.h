@@ -110,6 +110,8 @@ private:
     void takeNotifications();
 
     RecordPtr recordFrom(const QJsonObject &o, const ZoneID &zone) const;
+    // A save the store answered with its tag alone: the record as it was sent.
+    RecordPtr savedAsSent(const Record &sent, const QJsonObject &o) const;
 
     ServerAddress m_address;
     QString m_connectionName;

@@ -474,12 +474,13 @@ LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
 $f$;
 
 -- The limits a record's new fields (`p_bytes`) must keep: its own size, then its zone's quota
--- (the zone holds `p_zone_bytes`, and grows by `p_grows`). The item error, else NULL.
+-- (the zone holds `p_zone_bytes`, and grows by `p_grows`). The item error, else NULL. Plain SQL
+-- without settings of its own, so a save of many records takes it in line.
 CREATE OR REPLACE FUNCTION ck.over_limits(p_bytes bigint, p_zone_bytes bigint, p_grows bigint) RETURNS jsonb
-LANGUAGE sql STABLE SET search_path = ck, pg_temp AS $f$
+LANGUAGE sql STABLE AS $f$
     SELECT CASE
-        WHEN p_bytes > setting('record_bytes')::bigint THEN item_error(27, 'the record is larger than the store accepts')
-        WHEN p_grows > 0 AND p_zone_bytes + p_grows > setting('zone_bytes')::bigint THEN item_error(25, 'the zone is full')
+        WHEN p_bytes > ck.setting('record_bytes')::bigint THEN ck.item_error(27, 'the record is larger than the store accepts')
+        WHEN p_grows > 0 AND p_zone_bytes + p_grows > ck.setting('zone_bytes')::bigint THEN ck.item_error(25, 'the zone is full')
     END
 $f$;
 
@@ -880,7 +881,12 @@ DECLARE
     v_bytes bigint;
     v_grows bigint;
     v_version integer;
+    v_merged boolean;
+    v_record_version integer;
     v_out jsonb;
+    -- A client that keeps what it sent asks for the change tags alone: a record written as sent
+    -- is then answered without its fields, which would double what a save carries back.
+    v_tags_only boolean := p ->> 'answer' = 'tags';
 BEGIN
     IF jsonb_array_length(coalesce(p -> 'saving', '[]')) + jsonb_array_length(coalesce(p -> 'deleting', '[]')) > 400 THEN
         PERFORM fail(12, 'at most 400 records a call');
@@ -948,17 +954,35 @@ BEGIN
                     v_out := over_limits(v_bytes, (v_zone ->> 'bytes')::bigint + v_grown[v_at], v_grows);
                 END IF;
                 IF v_out IS NULL THEN
-                    PERFORM write_record(s.record_row, v_row, r ->> 'name', r ->> 'type', v_plain, v_encrypted,
-                                         v_user, v_device, v_seq,
-                                         written_key_version(r, v_encrypted, v_live AND v_policy <> 0, s.encrypted_fields,
-                                                             coalesce(s.key_version, 1), v_version));
+                    -- Written here rather than through write_record: a call per record costs
+                    -- as much as the write itself.
+                    v_merged := v_live AND v_policy <> 0;
+                    v_record_version := written_key_version(r, v_encrypted, v_merged, s.encrypted_fields,
+                                                            coalesce(s.key_version, 1), v_version);
+                    IF s.record_row IS NOT NULL THEN
+                        UPDATE records SET record_type = r ->> 'type', deleted = false, plain_fields = v_plain,
+                               encrypted_fields = v_encrypted, modified_by = v_user, device_id = v_device, seq = v_seq,
+                               key_version = v_record_version
+                         WHERE record_row = s.record_row;
+                    ELSE
+                        INSERT INTO records (zone_row, record_name, record_type, plain_fields, encrypted_fields, modified_by,
+                                             device_id, seq, key_version)
+                        VALUES (v_row, r ->> 'name', r ->> 'type', v_plain, v_encrypted, v_user, v_device, v_seq,
+                                v_record_version);
+                    END IF;
                     v_grown[v_at] := v_grown[v_at] + v_grows;
                     IF NOT v_row = ANY (v_written) THEN
                         v_written := v_written || v_row;
                     END IF;
-                    v_out := jsonb_build_object('record', jsonb_build_object(
-                        'name', r ->> 'name', 'type', r ->> 'type', 'tag', v_seq::text, 'by', '__defaultOwner__',
-                        'plain', v_plain, 'encrypted', v_encrypted));
+                    IF v_tags_only AND NOT v_merged THEN
+                        v_out := jsonb_build_object('record', jsonb_build_object(
+                            'name', r ->> 'name', 'type', r ->> 'type', 'tag', v_seq::text, 'by', '__defaultOwner__'),
+                            'asSent', true);
+                    ELSE
+                        v_out := jsonb_build_object('record', jsonb_build_object(
+                            'name', r ->> 'name', 'type', r ->> 'type', 'tag', v_seq::text, 'by', '__defaultOwner__',
+                            'plain', v_plain, 'encrypted', v_encrypted));
+                    END IF;
                 END IF;
             END IF;
             v_failed := v_failed OR v_out ? 'error';
@@ -1158,8 +1182,11 @@ $f$;
 -- A page answers json: a page of records is large, and its text is made once (see stored_json).
 -- A page holds at most 200 records and stops once it holds `page_bytes` of fields. Its end is
 -- the zone's newest change, never a later number (see database_changes).
+-- The page's records are read in feed order from the feed's index, never by collecting the
+-- rest of the zone and sorting it: without statistics (a zone just filled) the planner takes
+-- the rest for a few rows and would, for every page.
 CREATE OR REPLACE FUNCTION ck_api.record_zone_changes(p jsonb) RETURNS json
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp AS $f$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = ck, pg_temp SET enable_bitmapscan = off AS $f$
 DECLARE
     v_user text := caller(p ->> 'device');
     v_token text := coalesce(p ->> 'token', '');
@@ -1193,13 +1220,12 @@ BEGIN
     SELECT coalesce(array_agg(record_row ORDER BY seq, record_row) FILTER (WHERE k <= 200 AND before < v_page), '{}'),
            count(*)
       INTO v_rows, v_found FROM (
-        SELECT record_row, seq, row_number() OVER w AS k,
-               coalesce(sum(fields_bytes(plain_fields, encrypted_fields)) OVER w, 0)
-                   - fields_bytes(plain_fields, encrypted_fields) AS before
-          FROM records WHERE zone_row = a.zone_row AND (seq, record_row) > (v_seq, v_row)
-           AND (NOT v_live_only OR NOT deleted)
-        WINDOW w AS (ORDER BY seq, record_row)
-         ORDER BY seq, record_row LIMIT 201) q;
+        SELECT record_row, seq, row_number() OVER w AS k, coalesce(sum(b) OVER w, 0) - b AS before
+          FROM (SELECT record_row, seq, fields_bytes(plain_fields, encrypted_fields) AS b
+                  FROM records WHERE zone_row = a.zone_row AND (seq, record_row) > (v_seq, v_row)
+                   AND (NOT v_live_only OR NOT deleted)
+                 ORDER BY seq, record_row LIMIT 201) f
+        WINDOW w AS (ORDER BY seq, record_row)) q;
     v_more := v_found > coalesce(array_length(v_rows, 1), 0);
     IF v_more THEN
         SELECT * INTO v_last FROM records WHERE record_row = v_rows[array_length(v_rows, 1)];

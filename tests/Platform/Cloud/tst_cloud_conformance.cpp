@@ -377,6 +377,9 @@ private Q_SLOTS:
         const RecordPtr saved = savedRecord(save(laptop.privateCloudDatabase(), {secret(QStringLiteral("R"), QStringLiteral("MARKER"))}),
                                             recordID(QStringLiteral("R")));
         QVERIFY(saved);
+        // The saved record holds what was sent, opened, whether the store answered with it whole or with its tag.
+        QCOMPARE(text(saved->encryptedValue(QStringLiteral("payload"))), QStringLiteral("MARKER"));
+        QCOMPARE(text(saved->value(QStringLiteral("keyID"))), QStringLiteral("abcdef012345"));
         const QByteArray archive = saved->encodeSystemFields();
         QVERIFY(!archive.contains("MARKER"));
         QVERIFY(!archive.contains("abcdef012345"));
