@@ -141,24 +141,30 @@ QCoro::Task<> CloudAccount::ensureAccount() { return readAccount(true); }
 
 QCoro::Task<> CloudAccount::refresh() { return readAccount(false); }
 
-QCoro::Task<> CloudAccount::waitYourTurn()
+QCoro::Task<bool> CloudAccount::waitYourTurn()
 {
     // One look at the account, or one code, at a time: two at once could each make a key.
-    while (m_busy)
-        co_await qCoro(this, &CloudAccount::turnEnded);
+    const QPointer<CloudAccount> self(this);
+    while (m_busy) {
+        co_await m_turnWaiters.wait();
+        if (!self)
+            co_return false;
+    }
     m_busy = true;
+    co_return true;
 }
 
 void CloudAccount::endTurn()
 {
     m_busy = false;
-    Q_EMIT turnEnded();
+    m_turnWaiters.wake();
 }
 
 QCoro::Task<> CloudAccount::readAccount(bool mayChange)
 {
     const QPointer<CloudAccount> self(this);
-    co_await waitYourTurn();
+    if (!co_await waitYourTurn())
+        throw SyncCalls::goneError(accountName());
     const auto turn = qScopeGuard([self] {
         if (self)
             self->endTurn();
@@ -344,7 +350,8 @@ QCoro::Task<std::optional<QString>> CloudAccount::makeRecoveryCode()
 QCoro::Task<Result<void>> CloudAccount::enterRecoveryCode(QString typed)
 {
     const QPointer<CloudAccount> self(this);
-    co_await waitYourTurn();
+    if (!co_await waitYourTurn())
+        co_return goneResult();
     const auto turn = qScopeGuard([self] {
         if (self)
             self->endTurn();
@@ -442,7 +449,8 @@ QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, Q
                                                        QString login, QString password)
 {
     const QPointer<CloudAccount> self(this);
-    co_await waitYourTurn();
+    if (!co_await waitYourTurn())
+        co_return goneResult();
     const auto turn = qScopeGuard([self] {
         if (self)
             self->endTurn();
@@ -516,7 +524,8 @@ QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, Q
 QCoro::Task<Result<void>> CloudAccount::signOut()
 {
     const QPointer<CloudAccount> self(this);
-    co_await waitYourTurn();
+    if (!co_await waitYourTurn())
+        co_return goneResult();
     const auto turn = qScopeGuard([self] {
         if (self)
             self->endTurn();

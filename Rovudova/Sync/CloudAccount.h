@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cloud/CloudBackend.h"
+#include "Sync/EnsureAlive.h"
 #include "Support/Result.h"
 
 #include <QByteArray>
@@ -108,11 +109,10 @@ Q_SIGNALS:
     // The key became usable on this device.
     void keyReady();
 
-    // A turn of ensureAccount, refresh or enterRecoveryCode ended (the next one may start).
-    void turnEnded();
-
 private:
-    QCoro::Task<> waitYourTurn();
+    // One look at the account, sign-in, sign-out or code at a time. False when the account
+    // went away while the call waited: the call then ends as cancelled, touching nothing.
+    QCoro::Task<bool> waitYourTurn();
     void endTurn();
     QCoro::Task<> readAccount(bool mayChange);
     QCoro::Task<> readAccountInTurn(bool mayChange);
@@ -149,5 +149,6 @@ private:
     QByteArray m_key;
     QString m_lastError;
     bool m_busy = false;
+    SyncCalls::Waiters m_turnWaiters;
     UserDefaults *m_settings = nullptr;
 };

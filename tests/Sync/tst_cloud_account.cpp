@@ -109,6 +109,13 @@ std::optional<ErrorCode> cloudErrorOf(QCoro::Task<T> task)
     return std::nullopt;
 }
 
+// Runs a task in the background and keeps its result once it ends.
+template <typename T>
+QCoro::Task<> finishInto(QCoro::Task<T> task, std::optional<T> *out)
+{
+    *out = co_await std::move(task);
+}
+
 // Every form a key could be written down in.
 QList<QByteArray> formsOf(const QByteArray &key)
 {
@@ -519,6 +526,7 @@ private Q_SLOTS:
         QTest::newRow("bring-up, waiting on the store") << "ensure";
         QTest::newRow("a new code, waiting on the user") << "makeCode";
         QTest::newRow("a code entered, waiting on the store") << "enterCode";
+        QTest::newRow("a sign-out, waiting for its turn") << "queued";
     }
 
     void accountDestroyedWhileACallWaits()
@@ -532,6 +540,19 @@ private Q_SLOTS:
                                             configFor(QUuid::createUuid().toString(QUuid::WithoutBraces)), kAnna);
         };
         auto laptop = countedDevice();
+        if (call == QLatin1String("queued")) {
+            laptop->ensure();
+            QCoro::Task<> first = laptop->account->refresh();
+            std::optional<Result<void>> signedOut;
+            QCoro::Task<> second = finishInto(laptop->account->signOut(), &signedOut);
+            laptop->account.reset();
+            QCOMPARE(cloudErrorOf(std::move(first)), ErrorCode::OperationCancelled);
+            // Its turn never comes: it ends, cancelled, once the account is gone.
+            QTRY_VERIFY(signedOut.has_value());
+            QVERIFY(!*signedOut);
+            QCOMPARE(signedOut->errorMessage(), QStringLiteral("Thao tác đã bị huỷ"));
+            return;
+        }
         if (call == QLatin1String("ensure")) {
             QCoro::Task<> pending = laptop->account->ensureAccount();
             laptop->account.reset();
