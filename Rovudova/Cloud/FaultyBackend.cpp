@@ -41,6 +41,36 @@ void CloudFaults::clear()
     m_delay = std::chrono::milliseconds(0);
 }
 
+void CloudFaults::hold(const QString &name)
+{
+    QMutexLocker lock(&m_mutex);
+    m_held = name;
+}
+
+int CloudFaults::held() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_waiting;
+}
+
+void CloudFaults::release()
+{
+    QMutexLocker lock(&m_mutex);
+    m_held.clear();
+    m_released.wakeAll();
+}
+
+void CloudFaults::waitIfHeld(const QString &name)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_held.isEmpty() || m_held != name)
+        return;
+    ++m_waiting;
+    while (m_held == name)
+        m_released.wait(&m_mutex);
+    --m_waiting;
+}
+
 int CloudFaults::calls(const QString &name) const
 {
     QMutexLocker lock(&m_mutex);
@@ -92,6 +122,7 @@ FaultyBackend::FaultyBackend(std::shared_ptr<CloudBackend> inner, std::shared_pt
 void FaultyBackend::beforeCall(const char *name)
 {
     m_faults->countCall(QLatin1String(name));
+    m_faults->waitIfHeld(QLatin1String(name));
     if (const auto delay = m_faults->delay(); delay.count() > 0)
         QThread::msleep(static_cast<unsigned long>(delay.count())); // the container's own thread
     if (const auto code = m_faults->callError())

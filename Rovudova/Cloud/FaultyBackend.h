@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <chrono>
 #include <memory>
@@ -23,6 +24,13 @@ public:
     void failAfterStatement(int statement, ErrorCode code = ErrorCode::ServiceUnavailable);
     // Every call waits this long before it reaches the store.
     void setDelay(std::chrono::milliseconds delay);
+    // Calls of that name wait at the store's door until release(), so a test can act while one
+    // is under way (held() tells when one waits there).
+    void hold(const QString &name);
+    int held() const;
+    void release();
+    // The container's thread: waits while calls of that name are held.
+    void waitIfHeld(const QString &name);
     void clear();
 
     // How many calls of that name (the backend's: "accountStatus", "modifyZones", …) reached
@@ -43,6 +51,9 @@ private:
     std::optional<std::pair<int, ErrorCode>> m_statementFault;
     std::chrono::milliseconds m_delay{0};
     QHash<QString, int> m_calls;
+    QString m_held;
+    int m_waiting = 0;
+    QWaitCondition m_released;
 };
 
 // Wraps a backend and injects the faults a test asks for. Codes that the stores never produce

@@ -694,6 +694,10 @@ ck::RecordPtr CloudSync::makeRecord(const ck::RecordID &id)
         copy.lastCopiedAt.reset();
         record->setEncryptedValue(kPayloadKey, VaultJson::compactBytes(copy.toJson()));
     }
+    if (std::optional<SyncBase> base = m_c.store.syncBaseOf(*secret))
+        m_sending.insert(id.recordName, std::move(*base));
+    else
+        m_sending.remove(id.recordName);
     return record;
 }
 
@@ -1391,13 +1395,25 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
         for (const PendingRecordZoneChange &change : engine->state().pendingRecordZoneChanges())
             stillPending.insert(change.recordID);
     QList<QUuid> inStep;
+    // Changed again meanwhile: the later change was made on what the store holds now.
+    QList<SyncBase> rebased;
     for (const ck::RecordPtr &record : sent.savedRecords) {
         storeSystemFields(*record);
         clearProblem(record->recordID().recordName);
-        if (const std::optional<QUuid> id = VaultJson::uuidFromText(record->recordID().recordName);
-            id && !stillPending.contains(record->recordID()))
+        std::optional<SyncBase> sentAs;
+        if (const auto it = m_sending.constFind(record->recordID().recordName); it != m_sending.cend()) {
+            sentAs = *it;
+            m_sending.erase(it);
+        }
+        const std::optional<QUuid> id = VaultJson::uuidFromText(record->recordID().recordName);
+        if (id && !stillPending.contains(record->recordID()))
             inStep.append(*id);
+        else if (id && sentAs && sentAs->id == *id)
+            rebased.append(*sentAs);
     }
+    for (const ck::SyncEngineEvent::FailedRecordSave &failure : sent.failedRecordSaves)
+        if (failure.record)
+            m_sending.remove(failure.record->recordID().recordName);
 
     QList<PendingRecordZoneChange> resend;
     // Refused for lack of permission, by team.
@@ -1405,6 +1421,8 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
     VaultStore::Batch batch(m_c.store);
     if (!inStep.isEmpty())
         m_c.store.forgetSyncBases(inStep);
+    if (!rebased.isEmpty())
+        m_c.store.rebaseSync(rebased);
     for (const ck::SyncEngineEvent::FailedRecordSave &failure : sent.failedRecordSaves) {
         if (!failure.record)
             continue;

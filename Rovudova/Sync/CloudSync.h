@@ -328,6 +328,10 @@ private:
     std::unique_ptr<ck::SyncEngine> m_engine;
     std::unique_ptr<ck::SyncEngine> m_sharedEngine;
     QHash<QString, QByteArray> m_systemFields;
+    // The base of each key as its record was made for a save under way (keyed hashes, never a
+    // value), by record name: once the save is in, that is what the store holds, the base of a
+    // change made here meanwhile.
+    QHash<QString, SyncBase> m_sending;
     QHash<QString, QByteArray> m_pending;
 
     // Each start and stop begins a new generation; a bring-up or pass of an older one leaves

@@ -877,6 +877,18 @@ bool VaultStore::forgetSyncBases(const QList<QUuid> &ids)
     return saveAndShow(true);
 }
 
+bool VaultStore::rebaseSync(const QList<SyncBase> &saved)
+{
+    bool moved = false;
+    for (const SyncBase &base : saved) {
+        if (!hasSyncBase(base.id))
+            continue;
+        setSyncBase(base.id, base);
+        moved = true;
+    }
+    return !moved || saveAndShow(true);
+}
+
 VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming, RemoteOrder order)
 {
     if (!loadNow())

@@ -253,6 +253,13 @@ public:
     // computer's copy, so the record of what they were before (SyncBase) goes. Saved like a
     // fetched change; false only when that save failed.
     bool forgetSyncBases(const QList<QUuid> &ids);
+    // The keyed hash of each field of the key, as SyncBase keeps them; none while the vault key
+    // is unknown.
+    std::optional<SyncBase> syncBaseOf(const Secret &secret) const;
+    // The saves of these keys (the bases of the keys as they were sent) reached the store while
+    // a later change of each waits to be sent: that change was made on what was saved, which
+    // becomes its base. Keys without a base keep none.
+    bool rebaseSync(const QList<SyncBase> &saved);
     // Whether the key carries a record of what it was before its unsent local change.
     bool hasSyncBase(const QUuid &id) const;
 
@@ -357,9 +364,6 @@ private:
     std::optional<QString> pastValueHash(const QString &value) const;
     // `before` is replaced by `after`: its secret values that `after` does not hold become past.
     void rememberPastValues(const Secret &before, const Secret &after);
-    // The keyed hash of each field of the key, as SyncBase keeps them; none while the vault key
-    // is unknown.
-    std::optional<SyncBase> syncBaseOf(const Secret &secret) const;
     // The key is about to change here: unless its earlier change has not reached the cloud
     // store yet, what it is now is what that store holds, and it is recorded (only while cloud
     // sync listens for local changes).

@@ -240,6 +240,45 @@ private Q_SLOTS:
         QVERIFY(phone->toasts.isEmpty());
     }
 
+    // A key changed again while its save is under way: once that save is in, the later change
+    // counts as made on what was saved. A new value the other computer sets afterwards is then
+    // no conflict with the saved one (nothing set aside, nobody told), and the later change
+    // still stands.
+    void keyChangedWhileItsSaveIsUnderWay()
+    {
+        auto laptop = computer();
+        laptop->loadAndSettle();
+        const Secret key = laptop->add(makeSecret(QStringLiteral("BUSY_KEY")));
+        laptop->syncNow();
+        auto phone = computer(laptop.get());
+        QVERIFY(phone);
+        phone->loadAndSettle();
+
+        laptop->edit(key.id, QStringLiteral("sent first"));
+        m_faults->hold(QStringLiteral("modifyRecords"));
+        QCoro::Task<> pass = laptop->sync->syncNow();
+        QTRY_COMPARE(m_faults->held(), 1);
+        Secret noted = *laptop->store->secretWithID(key.id);
+        noted.note = QStringLiteral("noted meanwhile");
+        QVERIFY(laptop->store->update(noted));
+        m_faults->release();
+        wait(std::move(pass));
+
+        phone->syncNow();
+        QCOMPARE(phone->valueOf(key.id), QStringLiteral("sent first"));
+        phone->edit(key.id, QStringLiteral("phone, later"));
+        phone->syncNow();
+        laptop->syncNow();
+        phone->syncNow();
+        for (SyncComputer *each : {laptop.get(), phone.get()}) {
+            const Secret seen = *each->store->secretWithID(key.id);
+            QCOMPARE(seen.value, QStringLiteral("phone, later"));
+            QCOMPARE(seen.note, QStringLiteral("noted meanwhile"));
+            QCOMPARE(seen.previousValues.size(), 0);
+        }
+        QVERIFY2(laptop->toasts.isEmpty(), qPrintable(laptop->toasts.join(QLatin1Char(','))));
+    }
+
     // A record whose values no longer open: the pass that fetches it holds it back quietly,
     // the next fetches it again and, still unreadable, names the key; a good copy clears it.
     void unopenableRecordIsRetriedThenReported()
