@@ -2947,6 +2947,22 @@ Don&apos;t have Rovudova yet? %@</translation>
         <source>Trình duyệt không gọi được Rovudova: %@</source>
         <translation>Browsers cannot reach Rovudova: %@</translation>
     </message>
+    <message>
+        <source>Giữ lại %@</source>
+        <translation>Kept %@</translation>
+    </message>
+    <message>
+        <source>Đã chép giá trị cũ · tự xoá sau %llds</source>
+        <translation>Copied the earlier value · clears in %llds</translation>
+    </message>
+    <message>
+        <source>Không khôi phục được giá trị cũ</source>
+        <translation>Could not restore the earlier value</translation>
+    </message>
+    <message>
+        <source>Đã khôi phục giá trị cũ — giá trị vừa thay được giữ lại</source>
+        <translation>Earlier value restored — the value it replaced is kept</translation>
+    </message>
 </context>
 <context>
     <name>SafetyDuplicatesSection</name>
@@ -3172,6 +3188,21 @@ Don&apos;t have Rovudova yet? %@</translation>
     <message>
         <source>Ghi chú</source>
         <translation>Note</translation>
+    </message>
+</context>
+<context>
+    <name>SecretPreviousValuesSection</name>
+    <message>
+        <source>Giá trị cũ</source>
+        <translation>Earlier values</translation>
+    </message>
+    <message>
+        <source>Khôi phục</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Chép giá trị cũ</source>
+        <translation>Copy the earlier value</translation>
     </message>
 </context>
 <context>

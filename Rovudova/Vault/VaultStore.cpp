@@ -429,6 +429,22 @@ bool VaultStore::update(Secret secret)
     return commit(id, false);
 }
 
+bool VaultStore::restorePreviousValue(const QUuid &id, const PreviousValue &previous)
+{
+    const qsizetype index = indexOf(id);
+    if (index < 0 || isReadOnly(m_items.at(index).team) || !m_items.at(index).previousValues.contains(previous))
+        return false;
+    Secret secret = m_items.at(index);
+    secret.previousValues.removeOne(previous);
+    const QString current = std::exchange(secret.value, previous.value);
+    const auto same = [&](const PreviousValue &p) { return Text::canonicallyEqual(p.value, current); };
+    if (!Text::trimmed(current).isEmpty() && std::none_of(secret.previousValues.cbegin(), secret.previousValues.cend(), same))
+        secret.previousValues.append(PreviousValue{current, now()});
+    while (secret.previousValues.size() > Secret::kMaxPreviousValues)
+        secret.previousValues.removeFirst();
+    return update(std::move(secret));
+}
+
 bool VaultStore::deleteSecret(const QUuid &id)
 {
     if (!loadNow())

@@ -194,6 +194,11 @@ public:
     // Replaces the stored secret with the same identity; a changed value is a rotation. False
     // when no secret has that identity, or the change could not be saved.
     bool update(Secret secret);
+    // Makes a value cloud sync set aside the key's value again, as an edit of the value would;
+    // the value it replaces is set aside in its place, so neither is lost. False when the key
+    // or that value is unknown, the key is of a team the user may only read, or the change
+    // could not be saved.
+    bool restorePreviousValue(const QUuid &id, const PreviousValue &previous);
     // Removes the secret and records its deletion. Refused (false) when the vault cannot be
     // loaded or the deletion saved: a deletion that is not saved is not reported either.
     bool deleteSecret(const QUuid &id);

@@ -709,6 +709,64 @@ bool SecretDetailModel::moveTo(const QString &team)
     return true;
 }
 
+// A row's id: the value's place in the stored list and when it was set aside, so a list that
+// changed under the page names nothing rather than another value.
+static QString previousRowId(qsizetype index, const PreviousValue &previous)
+{
+    return QStringLiteral("%1:%2").arg(index).arg(previous.setAsideAt.toMSecsSinceEpoch());
+}
+
+QVariantList SecretDetailModel::previousRows() const
+{
+    const std::optional<Secret> s = secret();
+    if (!s)
+        return {};
+    QVariantList rows;
+    for (qsizetype i = s->previousValues.size() - 1; i >= 0; --i) {
+        const PreviousValue &previous = s->previousValues.at(i);
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), previousRowId(i, previous)},
+            {QStringLiteral("kept"), Tr::text("Giữ lại %@", relativeDate(previous.setAsideAt))},
+            {QStringLiteral("preview"), maskedPreview(previous.value)},
+        });
+    }
+    return rows;
+}
+
+std::optional<PreviousValue> SecretDetailModel::previousValue(const Secret &secret, const QString &rowId) const
+{
+    for (qsizetype i = 0; i < secret.previousValues.size(); ++i)
+        if (previousRowId(i, secret.previousValues.at(i)) == rowId)
+            return secret.previousValues.at(i);
+    return std::nullopt;
+}
+
+void SecretDetailModel::copyPreviousValue(const QString &rowId)
+{
+    const std::optional<Secret> s = secret();
+    const std::optional<PreviousValue> previous = s ? previousValue(*s, rowId) : std::nullopt;
+    if (!previous)
+        return;
+    m_services.clipboard.copy(previous->value);
+    m_services.toaster.show(Tr::text("Đã chép giá trị cũ · tự xoá sau %llds", clipboardSeconds()),
+                            QStringLiteral("checkmark.circle.fill"));
+}
+
+bool SecretDetailModel::restorePreviousValue(const QString &rowId)
+{
+    const std::optional<Secret> s = secret();
+    const std::optional<PreviousValue> previous = s && editable() ? previousValue(*s, rowId) : std::nullopt;
+    if (!previous)
+        return false;
+    if (!m_services.store.restorePreviousValue(s->id, *previous)) {
+        m_services.toaster.show(Tr::tr("Không khôi phục được giá trị cũ"), QStringLiteral("exclamationmark.triangle.fill"));
+        return false;
+    }
+    m_services.toaster.show(Tr::tr("Đã khôi phục giá trị cũ — giá trị vừa thay được giữ lại"),
+                            QStringLiteral("checkmark.circle.fill"));
+    return true;
+}
+
 void SecretDetailModel::copyField(const QString &fieldId)
 {
     const std::optional<Secret> s = secret();

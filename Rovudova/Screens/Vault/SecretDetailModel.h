@@ -126,6 +126,8 @@ class SecretDetailModel : public QObject {
     Q_PROPERTY(QString runHint READ runHint NOTIFY changed)
     // Exposures, newest first (equal dates in stored order), made up to date at every change.
     Q_PROPERTY(SecretExposureList *exposureList READ exposureList CONSTANT)
+    // Values cloud sync set aside, newest first: [{ id, kept, preview }], the value masked.
+    Q_PROPERTY(QVariant previousRows READ previousRowsValue NOTIFY changed)
 
 public:
     using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
@@ -203,6 +205,8 @@ public:
     // The exposure list's rows as values: { id, source, location, active, state }.
     QVariantList exposureRows() const;
     SecretExposureList *exposureList() const { return m_exposures; }
+    QVariantList previousRows() const;
+    QVariant previousRowsValue() const { return previousRows(); }
 
     // The copy routine of the page: every copy of the key goes through it.
     void copy(const Secret &secret, CopyFormat format);
@@ -239,6 +243,11 @@ public:
     // An extra field's copy button: a public value plainly, a secret one as the value is.
     Q_INVOKABLE void copyField(const QString &fieldId);
     Q_INVOKABLE void toggleFavorite();
+    // A value set aside (a row's id), copied as the value is: marked, cleared, with a toast.
+    Q_INVOKABLE void copyPreviousValue(const QString &rowId);
+    // Makes a value set aside the key's value again, the replaced one set aside in its place;
+    // a toast either way. False when the key cannot be changed here or the row is gone.
+    Q_INVOKABLE bool restorePreviousValue(const QString &rowId);
     // The team chip: the teams tab now, the team teamPause later (even if the page is gone).
     Q_INVOKABLE void openTeam();
     // The banner's "Không phải key thật".
@@ -277,6 +286,8 @@ private:
     void compareRows();
     QList<SecretExposureList::Row> sortedExposures() const;
     QString exposureState(const SecretExposureList::Row &row) const;
+    // The value set aside that a row's id names, if the key still holds it.
+    std::optional<PreviousValue> previousValue(const Secret &secret, const QString &rowId) const;
 
     Services m_services;
     QUuid m_id;

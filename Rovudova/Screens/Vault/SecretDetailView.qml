@@ -111,6 +111,13 @@ Item {
                     viewHeight: scroll.height
                 }
 
+                SecretPreviousValuesSection {
+                    id: previousValues
+                    Layout.fillWidth: true
+                    visible: previousValues.count > 0
+                    model: page.model
+                }
+
                 SecretInfoSection {
                     Layout.fillWidth: true
                     model: page.model

@@ -6,6 +6,7 @@
 #include "Model/SecretHealth.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,6 +27,10 @@ private Q_SLOTS:
     void copyRoutine_data();
     void copyRoutine();
     void runLineIsPlainAndNeverCleared();
+    void previousValuesShowMaskedNewestFirst();
+    void previousValueCopiesLikeTheValue();
+    void restorePreviousValue_data();
+    void restorePreviousValue();
     void installAnswers_data();
     void installAnswers();
 
@@ -474,6 +479,97 @@ void TestSecretDetail::note()
     f.show(s);
     QCOMPARE(f.model->hasNote(), shown);
     QCOMPARE(f.model->note(), note);
+}
+
+// A key with two values set aside by sync: "sk-old-…1111" three days ago, "sk-old-…2222" an hour ago.
+static Secret keyWithPreviousValues(const QDateTime &now, std::optional<QString> team = std::nullopt)
+{
+    Secret s = key(SecretKind::apiKey, std::move(team));
+    s.previousValues = {PreviousValue{u"sk-old-FAKEfakeFAKE1111"_s, now.addSecs(-3 * day)},
+                        PreviousValue{u"sk-old-FAKEfakeFAKE2222"_s, now.addSecs(-3600)}};
+    return s;
+}
+
+void TestSecretDetail::previousValuesShowMaskedNewestFirst()
+{
+    DetailFixture f;
+    f.show(keyWithPreviousValues(f.now()));
+    const QVariantList rows = f.model->previousRows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].toMap().value(u"preview"_s).toString(), maskedPreview(u"sk-old-FAKEfakeFAKE2222"_s));
+    QCOMPARE(rows[1].toMap().value(u"preview"_s).toString(), maskedPreview(u"sk-old-FAKEfakeFAKE1111"_s));
+    QVERIFY(rows[0].toMap().value(u"kept"_s).toString().startsWith(u"Giữ lại "_s));
+    // Never in clear, not even while the key's own value is revealed.
+    f.model->setRevealed(true);
+    const QByteArray all = QJsonDocument::fromVariant(f.model->previousRows()).toJson();
+    QVERIFY(!all.contains("FAKE1111") && !all.contains("FAKE2222"));
+
+    f.show(key());
+    QVERIFY(f.model->previousRows().isEmpty());
+}
+
+void TestSecretDetail::previousValueCopiesLikeTheValue()
+{
+    DetailFixture f;
+    f.app.defaults().setValue(u"clipboardSeconds"_s, 30);
+    f.show(keyWithPreviousValues(f.now()));
+    const QString newest = f.model->previousRows()[0].toMap().value(u"id"_s).toString();
+
+    f.model->copyPreviousValue(newest);
+    QCOMPARE(f.board()->text(), u"sk-old-FAKEfakeFAKE2222"_s);
+    QVERIFY(f.concealed());
+    QVERIFY(f.app.clipboard.isClearPending());
+    QCOMPARE(f.app.toaster.current().text, u"Đã chép giá trị cũ · tự xoá sau 30s"_s);
+
+    QGuiApplication::clipboard()->clear();
+    f.model->copyPreviousValue(u"7:0"_s);
+    QVERIFY(!f.board() || f.board()->text().isEmpty());
+}
+
+void TestSecretDetail::restorePreviousValue_data()
+{
+    QTest::addColumn<std::optional<QString>>("team");
+    QTest::addColumn<bool>("listChanged");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("personal key") << std::optional<QString>() << false << true;
+    QTest::newRow("team the user may edit") << std::optional(u"owner/zone-w"_s) << false << true;
+    QTest::newRow("team the user may only read") << std::optional(u"owner/zone-r"_s) << false << false;
+    QTest::newRow("values set aside changed under the page") << std::optional<QString>() << true << false;
+}
+
+void TestSecretDetail::restorePreviousValue()
+{
+    QFETCH(std::optional<QString>, team);
+    QFETCH(bool, listChanged);
+    QFETCH(bool, restored);
+    DetailFixture f;
+    const Secret before = f.show(keyWithPreviousValues(f.now(), team));
+    const QString oldest = f.model->previousRows()[1].toMap().value(u"id"_s).toString();
+    if (listChanged) {
+        Secret s = f.stored();
+        s.previousValues.removeFirst();
+        QVERIFY(f.app.store().update(s));
+    }
+    const Secret shown = f.stored();
+    f.app.vault.clock.advanceSeconds(60);
+
+    QCOMPARE(f.model->restorePreviousValue(oldest), restored);
+    const Secret after = f.stored();
+    if (!restored) {
+        QCOMPARE(after, shown);
+        return;
+    }
+    QCOMPARE(after.value, u"sk-old-FAKEfakeFAKE1111"_s);
+    QCOMPARE(after.rotatedAt, f.now());
+    // Nothing lost: the replaced value is set aside now, the other one stays.
+    QCOMPARE(after.previousValues,
+             (QList<PreviousValue>{before.previousValues[1], PreviousValue{before.value, f.now()}}));
+    QCOMPARE(f.app.toaster.current().text, u"Đã khôi phục giá trị cũ — giá trị vừa thay được giữ lại"_s);
+    // Restored back: the first value is the value again, and the values set aside are the two others.
+    const QString replaced = f.model->previousRows()[0].toMap().value(u"id"_s).toString();
+    QVERIFY(f.model->restorePreviousValue(replaced));
+    QCOMPARE(f.stored().value, before.value);
+    QCOMPARE(f.stored().previousValues.size(), 2);
 }
 
 QTEST_MAIN(TestSecretDetail)

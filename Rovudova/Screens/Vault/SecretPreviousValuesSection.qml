@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Layouts
+import Rovudova.Design
+import Rovudova.Screens.Vault
+
+// Values of the key that cloud sync set aside when another computer's change came first,
+// newest first: when each was kept, its masked preview (never the value in clear), a copy
+// button that copies it as the key's value is copied, and, on a key this computer may change,
+// "Khôi phục", which makes it the value again and sets the replaced one aside.
+//   SecretPreviousValuesSection { id: previous; model: page.model; visible: previous.count > 0 }
+ColumnLayout {
+    id: section
+    objectName: "previousValuesSection"
+
+    required property SecretDetailModel model
+
+    spacing: 8
+
+    readonly property var rows: section.model.previousRows
+    readonly property int count: section.rows.length
+
+    CYSection {
+        title: qsTr("Giá trị cũ")
+    }
+
+    Rectangle {
+        objectName: "previousValuesBox"
+        Layout.fillWidth: true
+        implicitHeight: list.implicitHeight
+        radius: 28
+        color: CYColor.surface
+
+        Column {
+            id: list
+            x: 16
+            width: parent.width - 32
+
+            Repeater {
+                model: section.rows
+
+                delegate: Column {
+                    id: slot
+
+                    required property var modelData
+                    required property int index
+
+                    width: list.width
+
+                    RowLayout {
+                        objectName: "previousValueRow"
+                        width: parent.width
+                        height: implicitHeight + 20
+                        spacing: 12
+
+                        Item {
+                            implicitWidth: 22
+                            implicitHeight: 22
+                            CYIcon {
+                                anchors.centerIn: parent
+                                name: "clock.arrow.circlepath"
+                                size: 13
+                                color: CYColor.inkSecondary
+                            }
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+
+                            CYText {
+                                objectName: "previousValueKept"
+                                Layout.fillWidth: true
+                                text: slot.modelData.kept
+                                font: CYFont.appText(14, Font.DemiBold)
+                                color: CYColor.ink
+                                elide: Text.ElideRight
+                            }
+                            CYText {
+                                objectName: "previousValuePreview"
+                                Layout.fillWidth: true
+                                text: slot.modelData.preview
+                                font: CYFont.mono(13, Font.Medium)
+                                color: CYColor.inkSecondary
+                                maximumLineCount: 1
+                                elide: Text.ElideMiddle
+                            }
+                        }
+
+                        CYPillButton {
+                            objectName: "restorePreviousValueButton"
+                            visible: section.model.editable
+                            compact: true
+                            kind: CYPillButtonStyle.Outline
+                            text: qsTr("Khôi phục")
+                            Accessible.name: text
+                            onClicked: section.model.restorePreviousValue(slot.modelData.id)
+                        }
+
+                        CYIconButton {
+                            objectName: "copyPreviousValueButton"
+                            systemImage: "doc.on.doc"
+                            style: CYCardStyle.Surface
+                            size: 34
+                            label: qsTr("Chép giá trị cũ")
+                            confirms: true
+                            onClicked: section.model.copyPreviousValue(slot.modelData.id)
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "previousValueDivider"
+                        visible: slot.index < section.count - 1
+                        width: parent.width
+                        height: 1
+                        color: CYColor.softFill
+                    }
+                }
+            }
+        }
+    }
+}
