@@ -66,7 +66,7 @@ void languageSwitch(benchmark::State &state)
     UserDefaults defaults(dir.filePath(QStringLiteral("settings.json")));
     FakeColorScheme desktop(ColorScheme::Light);
     Appearance appearance(defaults, desktop);
-    Appearance::setShared(&appearance);
+    Appearance::install(&appearance);
     FakeKeyStore keys;
     keys.stored = QByteArray(32, '\x5a');
     VaultStore store(dir.filePath(QStringLiteral("data")), keys, defaults, Clock::system());
@@ -78,11 +78,11 @@ void languageSwitch(benchmark::State &state)
     FakeMainWindowHost windows;
     AppRouter router(AppRouter::Services{toaster, clipboard, lock, store, windows,
                                          [] { return std::make_unique<FakeOneShotTimer>(); }, {}});
-    AppRouter::setShared(&router);
     AppServices services{defaults, lock, store, toaster, router, clipboard, {}, []() -> QCoro::Task<> { co_return; }};
     services.timers = [] { return std::make_unique<BootClockTimer>(); };
     // The quick guide the first unlocked window shows reads the agent services.
     AgentTabServices agent(QDir(dir.path()), defaults, Clock::system(), lock, store, toaster, clipboard);
+    services.teams = &agent.teams;
     AppWindowHost host(*qApp, services);
     QSignalSpy frame(&host.mainWindow(), &MainWindow::firstFrame);
     host.mainWindow().open();
@@ -95,8 +95,7 @@ void languageSwitch(benchmark::State &state)
         LanguageSwitcher::shared().apply(english ? AppLanguage::En : AppLanguage::Vi, defaults);
         benchmark::DoNotOptimize(window->grabWindow());
     }
-    Appearance::setShared(nullptr);
-    AppRouter::setShared(nullptr);
+    Appearance::install(nullptr);
 }
 BENCHMARK(languageSwitch)->Unit(benchmark::kMillisecond);
 

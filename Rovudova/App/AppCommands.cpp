@@ -21,7 +21,7 @@ AppCommands::AppCommands(AppServices &services, QObject *parent)
 
 void AppCommands::quickSaveFromClipboard()
 {
-    m_services.router.setQuickSave(QuickSaveRequest::withText(Clipboard::shared().text()));
+    m_services.router.setQuickSave(QuickSaveRequest::withText(m_services.clipboard.text()));
 }
 
 bool AppCommands::canScan() const { return m_services.scanner != nullptr; }

@@ -6,8 +6,6 @@
 #include "Support/Localization.h"
 #include "Support/Logging.h"
 
-#include <QGuiApplication>
-
 namespace AppNotifications {
 
 void registerCategories(NotificationCenter &center)
@@ -27,12 +25,6 @@ void postTeamNotification(NotificationCenter &center, Toaster &toaster, bool app
     Async::start(center.post(std::move(request)));
     if (applicationActive)
         toaster.show(Tr::text("%@: %@", teamName, body), QStringLiteral("person.2.fill"));
-}
-
-void postTeamNotification(const QString &teamName, const QString &teamID, const QString &body)
-{
-    postTeamNotification(NotificationCenter::shared(), Toaster::shared(),
-                         QGuiApplication::applicationState() == Qt::ApplicationActive, teamName, teamID, body);
 }
 
 QCoro::Task<> checkNotifications(NotificationCenter &center, NotificationStatus &status)

@@ -26,9 +26,6 @@ void registerCategories(NotificationCenter &center);
 void postTeamNotification(NotificationCenter &center, Toaster &toaster, bool applicationActive, const QString &teamName,
                           const QString &teamID, const QString &body);
 
-// The same on the shared services, with the application's state of this moment.
-void postTeamNotification(const QString &teamName, const QString &teamID, const QString &body);
-
 // The start-up's last step: whether a notification server answers (no desktop asks for a
 // permission, so a server that answers counts as granted), logged, then `status` refreshed.
 QCoro::Task<> checkNotifications(NotificationCenter &center, NotificationStatus &status);

@@ -1,12 +1,11 @@
 #include "App/AppRouter.h"
 
-#include "App/GuiMainWindowHost.h"
+#include "App/AppServices.h"
 #include "App/MainWindowHost.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "Detection/PasswordGenerator.h"
 #include "Platform/Clipboard/Clipboard.h"
-#include "Platform/Timer/BootClockTimer.h"
 #include "Platform/Timer/OneShotTimer.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
@@ -25,8 +24,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-AppRouter *sharedRouter = nullptr;
 
 // The scheme and the host exactly as written in a link. QUrl lowercases both, and a link in
 // capitals is not ours.
@@ -112,28 +109,11 @@ AppRouter::AppRouter(Services services, QObject *parent)
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &AppRouter::tabsChanged);
 }
 
-AppRouter::~AppRouter()
-{
-    if (sharedRouter == this)
-        sharedRouter = nullptr;
-}
-
-AppRouter &AppRouter::shared()
-{
-    if (!sharedRouter) {
-        sharedRouter = new AppRouter(
-            Services{Toaster::shared(), Clipboard::shared(), AppLock::shared(), VaultStore::shared(), GuiMainWindowHost::shared(),
-                     [] { return std::make_unique<BootClockTimer>(); }, QCoreApplication::arguments()},
-            QCoreApplication::instance());
-    }
-    return *sharedRouter;
-}
-
-void AppRouter::setShared(AppRouter *router) { sharedRouter = router; }
+AppRouter::~AppRouter() = default;
 
 AppRouter *AppRouter::create(QQmlEngine *, QJSEngine *)
 {
-    AppRouter *router = &shared();
+    AppRouter *router = &AppServices::current().router;
     QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
     return router;
 }

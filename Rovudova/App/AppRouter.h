@@ -6,7 +6,7 @@
 // reacts and, for the one-shot requests (openTab, quickSave), clears it again. Every field
 // notifies only when its value really changes.
 //
-// C++ (AppRouter::shared(), main thread only):
+// C++ (the program's router, main thread only):
 //   openTab()/setOpenTab(std::optional<CYTab>)            one-shot: the root view applies, then clears
 //   quickSave()/setQuickSave(std::optional<QuickSaveRequest>)  one-shot: the editor sheet in
 //                                                         quick-save mode while set; a
@@ -41,8 +41,8 @@
 // desktop entry declares the scheme (desktop/).
 //
 // CYTab and its titles, icons and launchTab: CYTab.h. Tests build their own router over
-// FakeMainWindowHost, FakeTeamJoiner and FakeOneShotTimer; setShared() lets a test host make
-// its router the shared one before first use.
+// FakeMainWindowHost, FakeTeamJoiner and FakeOneShotTimer. QML's singleton is the router of
+// the installed AppServices.
 
 #include "App/CYTab.h"
 #include "Model/Team.h"
@@ -124,11 +124,7 @@ public:
     explicit AppRouter(Services services, QObject *parent = nullptr);
     ~AppRouter() override;
 
-    // The application's router, made on first use over the shared services.
-    static AppRouter &shared();
-    // Makes `router` the shared one (not owned); only before the first use of shared().
-    static void setShared(AppRouter *router);
-    // The QML singleton: the shared router.
+    // The QML singleton: the router of the installed AppServices.
     static AppRouter *create(QQmlEngine *, QJSEngine *);
 
     std::optional<CYTab> openTab() const { return m_openTab; }

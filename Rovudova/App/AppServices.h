@@ -15,6 +15,7 @@ class AppRouter;
 class CloudAccount;
 class CloudSync;
 class CleanupService;
+class CloudShareSheet;
 class Composer;
 class DiskMonitor;
 class DownloadWatcher;
@@ -48,7 +49,7 @@ struct AppServices {
     std::function<QCoro::Task<>()> startup;
     // The leak scanner that the scan commands start; none where no scanner runs.
     LeakScanner *scanner = nullptr;
-    // The alert sounds; none: the application's shared ones.
+    // The alert sounds; none: nothing is heard.
     SystemSounds *sounds = nullptr;
     // Installs the cy tool (the agent bridge's dialog, copy and toasts): true when installed.
     // None where no bridge runs: nothing is installed.
@@ -73,8 +74,10 @@ struct AppServices {
     // The disk cleaner the cleanup sheet works with; none: the sheet asks for access and
     // finds nothing.
     CleanupService *cleanup = nullptr;
-    // The team service the team screens call; none: the application's shared one.
+    // The team service the team screens call; a program that shows them must set it.
     TeamService *teams = nullptr;
+    // The sharing dialog a team's share is presented in; none: no share is presented.
+    CloudShareSheet *shareSheet = nullptr;
     // What the settings' switches start and stop, and what they show; none where the program
     // runs no such service (the switch then only stores its setting).
     GlobalHotKey *hotKey = nullptr;
@@ -82,12 +85,13 @@ struct AppServices {
     BrowserBridge *browserBridge = nullptr;
     // Whether notifications are refused; none: they are not.
     NotificationStatus *notificationStatus = nullptr;
-    // Shows the browser extension's folder; none: the desktop's (FileManager::shared()).
+    // Shows a folder or file in the desktop's file manager (the browser extension's folder, a
+    // scan finding); none: nothing is shown.
     FileManager *fileManager = nullptr;
     // The browser extension's folder the user loads into the browser; empty: none was found.
     QString browserExtensionFolder;
-    // Opens an invitation in the desktop's mail or message program; none: the desktop's
-    // (Composer::shared()).
+    // Opens an invitation in the desktop's mail or message program; none: the invitation's
+    // text is copied instead, as when the desktop has no such program.
     Composer *composer = nullptr;
     // Makes the one-shot timers the views wait with (a copied mark, a toast's undo): the
     // application's count through a suspend. A program that installs the services must set it.

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "App/AppServices.h"
 #include "Platform/Clipboard/Clipboard.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>
 
-// The shared Clipboard as the QML singleton `Clipboard` of Rovudova.App: copy(text) for a
+// The installed services' Clipboard as the QML singleton `Clipboard` of Rovudova.App: copy(text) for a
 // secret (marked, cleared later), copyPlain(text) for a text that holds none, clearsAt for a
 // countdown.
 struct ClipboardForeign {
@@ -16,7 +17,7 @@ struct ClipboardForeign {
 public:
     static Clipboard *create(QQmlEngine *, QJSEngine *)
     {
-        Clipboard *clipboard = &Clipboard::shared();
+        Clipboard *clipboard = &AppServices::current().clipboard;
         QJSEngine::setObjectOwnership(clipboard, QJSEngine::CppOwnership);
         return clipboard;
     }

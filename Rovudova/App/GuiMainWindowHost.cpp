@@ -3,12 +3,6 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-GuiMainWindowHost &GuiMainWindowHost::shared()
-{
-    static GuiMainWindowHost host;
-    return host;
-}
-
 void GuiMainWindowHost::activateApplication()
 {
     // X11 and Wayland activate windows, not programs: raiseMainWindow asks for the focus.

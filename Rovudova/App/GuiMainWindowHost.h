@@ -9,8 +9,6 @@ class QWindow;
 // popups and tool windows cannot). A hidden one counts: raising shows it again.
 class GuiMainWindowHost final : public MainWindowHost {
 public:
-    static GuiMainWindowHost &shared();
-
     void activateApplication() override;
     bool raiseMainWindow() override;
 

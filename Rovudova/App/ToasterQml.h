@@ -1,12 +1,13 @@
 #pragma once
 
+#include "App/AppServices.h"
 #include "Core/Toaster.h"
 
 #include <QJSEngine>
 #include <QtQml/qqml.h>
 
 // Toaster and its toasts in QML (the service itself is QtCore only). The singleton `Toaster`
-// of the module Rovudova.App is the shared toaster.
+// of the module Rovudova.App is the toaster of the installed AppServices.
 struct ToastForeign {
     Q_GADGET
     QML_FOREIGN(Toast)
@@ -21,7 +22,7 @@ struct ToasterForeign {
 public:
     static Toaster *create(QQmlEngine *, QJSEngine *)
     {
-        Toaster *toaster = &Toaster::shared();
+        Toaster *toaster = &AppServices::current().toaster;
         QJSEngine::setObjectOwnership(toaster, QJSEngine::CppOwnership);
         return toaster;
     }

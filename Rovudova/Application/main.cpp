@@ -27,19 +27,28 @@
 #include "App/TrayIcon.h"
 #include "App/TrayStatus.h"
 #include "Application/AppWindowHost.h"
+#include "Cloud/Container.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "DesignSystem/Appearance.h"
+#include "Platform/Appearance/PortalColorScheme.h"
+#include "Platform/Auth/PamAuthenticator.h"
+#include "Platform/Auth/QmlPromptPresenter.h"
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Composer/XdgComposer.h"
 #include "Platform/Dialogs/QmlFolderDialog.h"
 #include "Platform/Dialogs/QmlSaveDialog.h"
-#include "Platform/FileManager/FileManager.h"
+#include "Platform/FileManager/DBusFileManager.h"
+#include "Platform/KeyStore/FileKeyStore.h"
+#include "Platform/KeyStore/SecretServiceKeyStore.h"
+#include "Platform/KeyStore/VaultKeyStore.h"
+#include "Platform/Notifications/DBusNotificationCenter.h"
 #include "Platform/Process/ProcFsProcessTable.h"
 #include "Platform/Process/ProcessHardening.h"
 #include "Platform/Process/TerminationSignals.h"
+#include "Platform/Session/SessionWatcher.h"
 #include "Platform/Sound/BundledSounds.h"
 #include "Platform/Timer/BootClockTimer.h"
-#include "Platform/Session/SessionWatcher.h"
 #include "Scanner/LeakScanner.h"
 #include "Screens/Agent/AgentScreenServices.h"
 #include "Screens/Safety/DiskCleanupService.h"
@@ -52,6 +61,7 @@
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
 #include "Sync/CloudSync.h"
+#include "Sync/Share/CloudShareSheet.h"
 #include "Sync/Share/TeamShareThumbnail.h"
 #include "Sync/TeamService.h"
 #include "Vault/AppLock.h"
@@ -127,54 +137,98 @@ int main(int argc, char *argv[])
     app.setWindowIcon(AppIcon::icon());
     instance.listen();
 
-    UserDefaults &defaults = UserDefaults::shared();
+    UserDefaults defaults(UserDefaults::applicationPath());
     LanguageSwitcher::shared().activate(AppLanguages::code(AppLanguages::current(defaults)));
+    // The windows' colours follow the theme setting over the desktop's light or dark choice;
+    // the suggestion window's follow the desktop alone, never the application's theme setting.
+    PortalColorScheme desktopScheme(QDBusConnection::sessionBus());
+    Appearance appearance(defaults, desktopScheme);
+    Appearance::install(&appearance);
+    Appearance desktopAppearance(desktopScheme);
+    // The window's toasts; with no window to show one, it goes to the desktop (below).
+    Toaster toaster;
 
-    AppLock &lock = AppLock::shared();
-    VaultStore &store = VaultStore::shared();
+    // The lock asks for the account's password in a window of its own.
+    QmlPromptPresenter passwordPrompt;
+    PamAuthenticator authenticator(passwordPrompt);
+    AppLock lock(defaults, Clock::system(), authenticator);
+    // The vault's key in the desktop's Secret Service, or in a file where the settings say so.
+    SecretServiceKeyStore secretService;
+    FileKeyStore keyFile(FileKeyStore::defaultPath());
+    VaultKeyStore keys(secretService, keyFile, defaults);
+    VaultStore store(Paths::appDataDirectory(), keys, defaults, Clock::system());
+    Clipboard clipboard(*QGuiApplication::clipboard(), defaults, Clock::system(), std::make_unique<BootClockTimer>());
+    // The desktop's sides: sounds, notifications, the file manager, the mail and message
+    // programs, the processes that call the agent socket.
+    BundledSounds sounds;
+    DBusNotificationCenter notifications(QDBusConnection::sessionBus());
+    DBusFileManager fileManager(QDBusConnection::sessionBus());
+    XdgComposer composer;
+    const ProcFsProcessTable processes;
     // The cards of the watchers, the agents' tools and the scanner; its window is made below.
-    SuggestionPanel panel({defaults, BundledSounds::shared()}, std::make_unique<BootClockTimer>());
+    SuggestionPanel panel({defaults, sounds}, std::make_unique<BootClockTimer>());
     // The agents' socket in the data folder and the programs installed beside the application.
     const QString cy = Paths::helperProgram(QStringLiteral("cy"));
     QmlSaveDialog agentSaveDialog;
     AgentBridge bridge({Paths::agentSocketPath(), QFileInfo(cy).absolutePath(), cy, Paths::realHome(), {},
                         qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)},
-                       {defaults, Clock::system(), lock, store, ProcFsProcessTable::shared(), Toaster::shared(),
+                       {defaults, Clock::system(), lock, store, processes, toaster,
                         agentSaveDialog});
     // Takes the bridge's MCP connections from its start on.
     MCPServer mcpServer({bridge, lock, store, Clock::system(), Paths::realHome(), panel});
-    AppRouter &router = AppRouter::shared();
+    GuiMainWindowHost windowHost;
+    AppRouter router({toaster, clipboard, lock, store, windowHost,
+                      [] { return std::make_unique<BootClockTimer>(); }, QCoreApplication::arguments()});
     // The scanner's timers count through suspends; its folder dialog asks for the Home grant.
     BootClockTimer scanTimer;
     BootClockTimer scanPauseTimer;
     QmlFolderDialog scannerDialog;
     LeakScanner scanner({Paths::appDataDirectory(), Paths::realHome(), defaults, Clock::system(), scannerDialog,
                          scanTimer, scanPauseTimer, store, lock, panel,
-                         NotificationCenter::shared(), BundledSounds::shared()});
+                         notifications, sounds});
 
     // Clicks on notifications reach the handler from the first moment; the start-up does it
     // again, in its place, with the suggestions' category.
-    NotificationCenter &notifications = NotificationCenter::shared();
     NotificationHandler notificationHandler({router, store, panel});
     notificationHandler.attach(notifications);
     AppNotifications::registerCategories(notifications);
     // A toast that no window would show goes to the desktop.
-    ToastNotifier toastNotifier(Toaster::shared(), notifications, [] {
+    ToastNotifier toastNotifier(toaster, notifications, [] {
         const QWindow *window = GuiMainWindowHost::mainWindow();
         return window && window->isVisible() && !(window->windowStates() & Qt::WindowMinimized);
     });
 
     // Each service fills its step.
     Startup startup;
-    CloudSync &cloudSync = CloudSync::shared();
-    cloudSync.setToast([](const QString &text, const QString &icon) { Toaster::shared().show(text, icon); });
-    cloudSync.setNotify([](const QString &teamName, const QString &teamKey, const QString &body) {
-        AppNotifications::postTeamNotification(teamName, teamKey, body);
-    });
+    // The cloud store the settings name, with the server's password from the key store.
+    ck::ContainerConfig cloudConfig =
+        ck::ContainerConfig::standard(QString::fromLatin1(ck::kContainerIdentifier), defaults);
+    if (!ck::readServerPassword(cloudConfig, keys))
+        qCWarning(lcSync) << "no password for the cloud server's login in the key store";
+    ck::Container container(ck::makeBackend(cloudConfig), cloudConfig);
+    CloudAccount cloudAccount(container, keys,
+                              [&lock](QString reason) { return lock.authenticate(std::move(reason)); });
+    cloudAccount.setSettings(&defaults);
+    CloudSync cloudSync({container, cloudAccount, store, defaults, Clock::system(), [&lock] { return lock.isLocked(); },
+                         []() -> std::unique_ptr<OneShotTimer> { return std::make_unique<BootClockTimer>(); },
+                         Paths::appDataDirectory(), QCoreApplication::arguments(),
+                         [&toaster](const QString &text, const QString &icon) { toaster.show(text, icon); },
+                         [&notifications, &toaster](const QString &teamName, const QString &teamKey, const QString &body) {
+                             AppNotifications::postTeamNotification(
+                                 notifications, toaster,
+                                 QGuiApplication::applicationState() == Qt::ApplicationActive, teamName, teamKey, body);
+                         }});
     // The team service refreshes the teams sync sees and sweeps their expired invitations.
-    TeamService &teamService = TeamService::shared();
-    teamService.setThumbnail(&teamShareThumbnail);
+    TeamService teamService({container, store, defaults, Clock::system(),
+                             [&cloudSync](const QString &joined) { return cloudSync.fetchJoined(joined); },
+                             [&cloudSync] { cloudSync.requestSyncNow(); },
+                             [&toaster](const QString &text, const QString &icon) { toaster.show(text, icon); },
+                             &teamShareThumbnail});
     cloudSync.setTeamService(&teamService);
+    // The sharing dialog of a team's share, in a window of its own made at its first showing.
+    CloudShareWindow shareWindow;
+    CloudShareSheet shareSheet(CloudShareSheet::inWindow(teamService, toaster, clipboard, shareWindow));
+    CloudShareSheet::install(&shareSheet);
     startup.setStep(Startup::Step::cloudSync, [&cloudSync] { cloudSync.start(); });
     startup.setStep(Startup::Step::notificationHandler,
                     [&notificationHandler, &notifications] { notificationHandler.attach(notifications); });
@@ -183,7 +237,7 @@ int main(int argc, char *argv[])
     startup.setStep(Startup::Step::agentBridge, [&bridge] { bridge.start(); });
     // The browser extension's bridge on "browser.sock" in the data folder.
     BrowserBridge browserBridge(
-        {defaults, Clock::system(), lock, store, panel, BundledSounds::shared(), Toaster::shared()},
+        {defaults, Clock::system(), lock, store, panel, sounds, toaster},
         std::make_unique<BootClockTimer>(),
         {Paths::appDataDirectory() + QLatin1Char('/') + QLatin1String(BrowserHostManifest::socketName),
          Paths::helperProgram(QLatin1String(BrowserHostManifest::relayName)), Paths::configHome()});
@@ -193,7 +247,7 @@ int main(int argc, char *argv[])
     GlobalHotKey hotKey(defaults, *hotKeyBackend, [&router] { router.quickSaveFromClipboard(); });
     startup.setStep(Startup::Step::hotKey, [&hotKey] { hotKey.registerKey(); });
     // Made now: what is on the clipboard already when the application starts is never examined.
-    ClipboardWatcher clipboardWatcher({Clipboard::shared(), defaults, store, lock, panel});
+    ClipboardWatcher clipboardWatcher({clipboard, defaults, store, lock, panel});
     startup.setStep(Startup::Step::clipboardWatcher, [&clipboardWatcher, &panel] {
         clipboardWatcher.setOnSuggestion([&panel](const SecretSuggestion &suggestion, int total) {
             panel.showSuggestion(suggestion, total);
@@ -223,19 +277,23 @@ int main(int argc, char *argv[])
     });
 
     // The main window's root view runs the start-up when it is first shown.
-    AppServices services{defaults, lock, store, Toaster::shared(), router, Clipboard::shared(), arguments,
+    AppServices services{defaults, lock, store, toaster, router, clipboard, arguments,
                          [&startup] { return startup.run(); }, &scanner};
     services.installCLI = [&bridge] { return bridge.installCLI(); };
+    services.sounds = &sounds;
+    services.fileManager = &fileManager;
+    services.composer = &composer;
     services.cloudSync = &cloudSync;
-    services.cloudAccount = &CloudAccount::shared();
+    services.cloudAccount = &cloudAccount;
+    services.shareSheet = &shareSheet;
     services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
     services.isCLIInstalled = [&bridge] { return bridge.isCLIInstalled(); };
     services.diskMonitor = &diskMonitor;
     QmlFolderDialog cleanerDialog;
-    DiskCleaner cleaner({defaults, Clock::system(), store, cleanerDialog, FileManager::shared(), Toaster::shared(),
+    DiskCleaner cleaner({defaults, Clock::system(), store, cleanerDialog, fileManager, toaster,
                          diskMonitor, Paths::realHome()});
-    DiskCleanupService cleanup(cleaner, FileManager::shared(), defaults, &scanner);
+    DiskCleanupService cleanup(cleaner, fileManager, defaults, &scanner);
     services.cleanup = &cleanup;
     services.teams = &teamService;
     services.hotKey = &hotKey;
@@ -249,8 +307,8 @@ int main(int argc, char *argv[])
                             defaults, Clock::system());
     AgentProjects agentProjects(defaults, Clock::system());
     QmlFolderDialog agentFolderDialog;
-    AgentScreenServices agentScreens{agentGlobal, agentProjects, bridge, Clipboard::shared(), agentFolderDialog,
-                                     FileManager::shared()};
+    AgentScreenServices agentScreens{agentGlobal, agentProjects, bridge, clipboard, agentFolderDialog,
+                                     fileManager};
     AgentScreenServices::install(&agentScreens);
     AppWindowHost windows(app, services);
     // The screen locking and the computer sleeping count as time away, as the desktop says.
@@ -296,10 +354,9 @@ int main(int argc, char *argv[])
     // bridge's waiting pairing, the Downloads watcher's trash; its window is made at the first
     // card. The invitation card joins through the team service.
     TeamServiceJoiner teamJoiner(teamService);
-    AppSuggestionActions suggestionActions({router, Toaster::shared(), store, &teamJoiner, &downloads, &browserBridge});
+    AppSuggestionActions suggestionActions({router, toaster, store, &teamJoiner, &downloads, &browserBridge});
     panel.setActions(&suggestionActions);
-    // Its colours follow the desktop alone, never the application's theme setting.
-    SuggestionWindow suggestionWindow(panel, Appearance::desktop());
+    SuggestionWindow suggestionWindow(panel, desktopAppearance);
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [](int signalNumber) {

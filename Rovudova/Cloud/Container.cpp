@@ -3,7 +3,7 @@
 #include "Cloud/CloudBackend.h"
 #include "Cloud/KeyRing.h"
 #include "Cloud/SqliteBackend.h"
-#include "Platform/KeyStore/VaultKeyStore.h"
+#include "Platform/KeyStore/KeyStore.h"
 #include "Support/AtomicFile.h"
 #include "Support/Logging.h"
 #include "Support/Paths.h"
@@ -30,9 +30,9 @@
 
 namespace ck {
 
-ContainerConfig ContainerConfig::standard(const QString &identifier)
+ContainerConfig ContainerConfig::standard(const QString &identifier, const UserDefaults &settings)
 {
-    return forFolders(identifier, Paths::appDataDirectory(), UserDefaults::shared());
+    return forFolders(identifier, Paths::appDataDirectory(), settings);
 }
 
 ContainerConfig ContainerConfig::forFolders(const QString &identifier, const QString &dataFolder,
@@ -113,7 +113,6 @@ Q_SIGNALS:
 };
 
 namespace {
-Container *s_shared = nullptr;
 
 // The containers that exist. The application object's destructor first runs the routines of
 // qAddPostRoutine, and QtSql closes every database connection in one of them, while the
@@ -178,8 +177,6 @@ Container::Container(std::shared_ptr<CloudBackend> backend, ContainerConfig conf
 
 Container::~Container()
 {
-    if (s_shared == this)
-        s_shared = nullptr;
     {
         QMutexLocker lock(&s_liveMutex);
         s_live.removeOne(this);
@@ -196,23 +193,6 @@ void Container::stopStoreThread()
     m_thread->quit(); // the thread closes the backend as it finishes
     m_thread->wait();
 }
-
-Container &Container::forIdentifier(const QString &identifier)
-{
-    if (s_shared) {
-        if (s_shared->config().identifier != identifier)
-            qCWarning(lcSync) << "only one cloud container exists; asked for" << identifier;
-        return *s_shared;
-    }
-    ContainerConfig config = ContainerConfig::standard(identifier);
-    if (!readServerPassword(config, VaultKeyStore::shared()))
-        qCWarning(lcSync) << "no password for the cloud server's login in the key store";
-    std::shared_ptr<CloudBackend> backend = makeBackend(config);
-    s_shared = new Container(std::move(backend), std::move(config), QCoreApplication::instance());
-    return *s_shared;
-}
-
-void Container::setShared(Container *container) { s_shared = container; }
 
 namespace {
 

@@ -39,9 +39,10 @@ struct ContainerConfig {
     QString shareHost = QString::fromLatin1(kShareHost);
     std::chrono::milliseconds pollInterval{1000};
 
-    // The application's configuration: the build's environment, the setting "cloudBackend",
-    // ROVUDOVA_CLOUD_DB or "cloud-<env>.sqlite" in the data folder, the data folder's device.
-    static ContainerConfig standard(const QString &identifier);
+    // The application's configuration: the build's environment, the setting "cloudBackend" of
+    // `settings`, ROVUDOVA_CLOUD_DB or "cloud-<env>.sqlite" in the data folder, the data
+    // folder's device.
+    static ContainerConfig standard(const QString &identifier, const UserDefaults &settings);
     // The same for an application whose data folder and settings are given (tools, tests).
     static ContainerConfig forFolders(const QString &identifier, const QString &dataFolder, const UserDefaults &settings);
     // The device ID kept in "cloud-device" of an application data folder, made on first use
@@ -97,10 +98,6 @@ public:
     Container(std::shared_ptr<CloudBackend> backend, ContainerConfig config, QObject *parent = nullptr);
     ~Container() override;
 
-    // The process's one container, made from ContainerConfig::standard on first use.
-    static Container &forIdentifier(const QString &identifier);
-    // Start-up and tests may install the process's container before first use (not owned).
-    static void setShared(Container *container);
 
     const ContainerConfig &config() const { return m_config; }
 

@@ -37,8 +37,6 @@ AppLanguage current(const UserDefaults &defaults)
     return fromRawValue(defaults.stringOrDefault(QString::fromLatin1(settingsKey)));
 }
 
-AppLanguage current() { return current(UserDefaults::shared()); }
-
 QString code(AppLanguage language, const QStringList &preferredLanguages)
 {
     // A chosen language's code is its raw value.
@@ -114,5 +112,3 @@ void LanguageSwitcher::apply(AppLanguage language, UserDefaults &defaults)
     activate(AppLanguages::code(language));
     defaults.setValue(QString::fromLatin1(AppLanguages::settingsKey), AppLanguages::rawValue(language));
 }
-
-void LanguageSwitcher::apply(AppLanguage language) { apply(language, UserDefaults::shared()); }

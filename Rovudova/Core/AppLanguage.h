@@ -22,7 +22,6 @@ AppLanguage fromRawValue(const QString &raw);
 
 // The language stored in the settings, read at every call.
 AppLanguage current(const UserDefaults &defaults);
-AppLanguage current();
 
 // "vi" or "en"; for System the first preferred language that is vi or en, else "en".
 QString code(AppLanguage language, const QStringList &preferredLanguages);
@@ -48,7 +47,6 @@ public:
     void activate(const QString &code);
     // Activates the language and stores the choice.
     void apply(AppLanguage language, UserDefaults &defaults);
-    void apply(AppLanguage language);
 
     QString code() const { return m_code; }
 

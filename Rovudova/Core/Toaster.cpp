@@ -2,8 +2,6 @@
 
 #include "Platform/Timer/BootClockTimer.h"
 
-#include <QCoreApplication>
-
 Toaster::Toaster(std::chrono::milliseconds lifetime, QObject *parent)
     : Toaster(std::make_unique<BootClockTimer>(), lifetime, parent)
 {
@@ -21,12 +19,6 @@ Toaster::Toaster(std::unique_ptr<OneShotTimer> timer, std::chrono::milliseconds 
 }
 
 Toaster::~Toaster() = default;
-
-Toaster &Toaster::shared()
-{
-    static Toaster *instance = new Toaster(defaultLifetime, QCoreApplication::instance());
-    return *instance;
-}
 
 void Toaster::show(const QString &text, const QString &icon)
 {

@@ -39,7 +39,6 @@ public:
     explicit Toaster(std::chrono::milliseconds lifetime = defaultLifetime, QObject *parent = nullptr);
     Toaster(std::unique_ptr<OneShotTimer> timer, std::chrono::milliseconds lifetime, QObject *parent = nullptr);
     ~Toaster() override;
-    static Toaster &shared();
 
     // `text` is shown as given (callers look it up in the chosen language); `icon` is a
     // symbol name. Returns at once.

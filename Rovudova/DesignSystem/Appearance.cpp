@@ -1,21 +1,14 @@
 #include "DesignSystem/Appearance.h"
 
-#include "Platform/Appearance/PortalColorScheme.h"
+#include "Platform/Appearance/SystemColorScheme.h"
 #include "Support/UserDefaults.h"
 
-#include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 
 namespace {
-Appearance *sharedAppearance = nullptr;
-
-SystemColorScheme &portal()
-{
-    static auto *scheme = new PortalColorScheme(QDBusConnection::sessionBus(), QCoreApplication::instance());
-    return *scheme;
-}
+Appearance *installedAppearance = nullptr;
 
 // The palette only exists in a GUI application; a plain core application draws light.
 bool applicationPaletteIsDark()
@@ -49,24 +42,18 @@ Appearance::Appearance(SystemColorScheme &system, QObject *parent)
 
 Appearance::~Appearance()
 {
-    if (sharedAppearance == this)
-        sharedAppearance = nullptr;
+    if (installedAppearance == this)
+        installedAppearance = nullptr;
 }
 
-Appearance &Appearance::shared()
+void Appearance::install(Appearance *appearance) { installedAppearance = appearance; }
+
+Appearance &Appearance::installed()
 {
-    if (!sharedAppearance)
-        sharedAppearance = new Appearance(UserDefaults::shared(), portal(), QCoreApplication::instance());
-    return *sharedAppearance;
+    if (!installedAppearance)
+        qFatal("Appearance: an engine was set up before the program installed its appearance");
+    return *installedAppearance;
 }
-
-Appearance &Appearance::desktop()
-{
-    static auto *appearance = new Appearance(portal(), QCoreApplication::instance());
-    return *appearance;
-}
-
-void Appearance::setShared(Appearance *appearance) { sharedAppearance = appearance; }
 
 AppTheme Appearance::theme() const { return m_defaults ? AppThemes::current(*m_defaults) : AppTheme::System; }
 

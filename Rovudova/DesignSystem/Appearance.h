@@ -24,12 +24,11 @@ public:
     explicit Appearance(SystemColorScheme &system, QObject *parent = nullptr);
     ~Appearance() override;
 
-    // The application's: the shared settings and the desktop portal on the session bus.
-    static Appearance &shared();
-    // Tests and tools may install their own before first use (not owned).
-    static void setShared(Appearance *appearance);
-    // The desktop's alone, over the same portal as shared(). Made on first use.
-    static Appearance &desktop();
+    // The one the engines set up without an appearance of their own follow: the program
+    // installs it before it builds one (not owned; an appearance uninstalls itself as it goes).
+    static void install(Appearance *appearance);
+    // The installed one; a program that installed none stops here.
+    static Appearance &installed();
 
     bool isDark() const { return m_dark; }
     AppTheme theme() const;

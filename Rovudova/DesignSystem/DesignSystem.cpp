@@ -20,7 +20,7 @@ Appearance &appearanceOf(QQmlEngine *engine)
         if (auto *appearance = qobject_cast<Appearance *>(engine->property(appearanceProperty).value<QObject *>()))
             return *appearance;
     }
-    return Appearance::shared();
+    return Appearance::installed();
 }
 
 void setUpEngine(QQmlEngine &engine, Appearance *appearance)

@@ -11,7 +11,7 @@ namespace DesignSystem {
 // The application, the gallery and the tests call it on each engine they create.
 //
 // The engine's CYColor follows `appearance` (not owned, must outlive the engine) when one is
-// given, else Appearance::shared().
+// given, else the installed one (Appearance::install).
 void setUpEngine(QQmlEngine &engine, Appearance *appearance = nullptr);
 
 // The appearance that `engine`'s colours follow.

@@ -1,6 +1,6 @@
 #include "Scanner/ScanNotifications.h"
 
-#include "Platform/Sound/BundledSounds.h"
+#include "Platform/Sound/SystemSounds.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
@@ -67,16 +67,6 @@ void postExposureNotification(Services services, const QStringList &names)
 void postUnsavedKeysNotification(Services services, qint64 count)
 {
     Async::start(post(services.center, unsavedKeysNotice(count)));
-}
-
-void postExposureNotification(const QStringList &names)
-{
-    postExposureNotification(Services{NotificationCenter::shared(), BundledSounds::shared(), UserDefaults::shared()}, names);
-}
-
-void postUnsavedKeysNotification(qint64 count)
-{
-    postUnsavedKeysNotification(Services{NotificationCenter::shared(), BundledSounds::shared(), UserDefaults::shared()}, count);
 }
 
 } // namespace ScanNotifications

@@ -46,8 +46,4 @@ void postExposureNotification(Services services, const QStringList &names);
 // `count`: the number of new suggestions (at least 1). Silent.
 void postUnsavedKeysNotification(Services services, qint64 count);
 
-// The same on the shared centre, the bundled sounds and the shared settings.
-void postExposureNotification(const QStringList &names);
-void postUnsavedKeysNotification(qint64 count);
-
 } // namespace ScanNotifications

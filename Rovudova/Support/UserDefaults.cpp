@@ -15,8 +15,6 @@
 
 namespace {
 
-UserDefaults *g_shared = nullptr;
-
 constexpr int fileVersion = 1;
 // The largest settings file read (64 MiB); anything bigger is refused, not read into memory.
 constexpr qint64 maxFileSize = qint64(64) * 1024 * 1024;
@@ -151,16 +149,7 @@ UserDefaults::UserDefaults(QString filePath, QObject *parent)
     load();
 }
 
-UserDefaults &UserDefaults::shared()
-{
-    if (!g_shared) {
-        static UserDefaults instance(Paths::configDirectory() + QStringLiteral("/settings.json"));
-        g_shared = &instance;
-    }
-    return *g_shared;
-}
-
-void UserDefaults::setShared(UserDefaults *defaults) { g_shared = defaults; }
+QString UserDefaults::applicationPath() { return Paths::configDirectory() + QStringLiteral("/settings.json"); }
 
 void UserDefaults::load()
 {

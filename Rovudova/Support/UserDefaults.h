@@ -17,10 +17,8 @@ class UserDefaults final : public QObject {
 public:
     explicit UserDefaults(QString filePath, QObject *parent = nullptr);
 
-    // The application's store at <config folder>/settings.json, made on first use.
-    static UserDefaults &shared();
-    // Tests and tools may point the shared store elsewhere before first use (not owned).
-    static void setShared(UserDefaults *defaults);
+    // Where the application's store lives: <config folder>/settings.json.
+    static QString applicationPath();
 
     QString filePath() const { return m_path; }
 

@@ -5,13 +5,11 @@
 #include "Cloud/PostgresBackend.h"
 #include "Model/VaultKey.h"
 #include "Platform/KeyStore/KeyStore.h"
-#include "Platform/KeyStore/VaultKeyStore.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
 #include "Sync/EnsureAlive.h"
 #include "Sync/RecoveryCode.h"
-#include "Vault/AppLock.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -115,19 +113,17 @@ CloudAccount::CloudAccount(ck::Container &container, KeyStore &keyStore, Authent
     m_keyWorker.setMaxThreadCount(1);
 }
 
+UserDefaults &CloudAccount::serverSettings() const
+{
+    if (!m_settings)
+        qFatal("CloudAccount: the program sets the settings (setSettings) before signing in to a server or out");
+    return *m_settings;
+}
+
 CloudAccount::~CloudAccount()
 {
     m_keyWorker.waitForDone();
     wipe(m_key);
-}
-
-CloudAccount &CloudAccount::shared()
-{
-    static CloudAccount *account = new CloudAccount(
-        ck::Container::forIdentifier(QString::fromLatin1(ck::kContainerIdentifier)), VaultKeyStore::shared(),
-        [](QString reason) { return AppLock::shared().authenticate(std::move(reason)); }, Login::current(),
-        QCoreApplication::instance());
-    return *account;
 }
 
 std::optional<QByteArray> CloudAccount::cloudKey() const
@@ -488,7 +484,7 @@ QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, Q
     const Result<void> stored = co_await storeItem(item, password.toUtf8());
     if (!self)
         co_return goneResult();
-    UserDefaults &settings = m_settings ? *m_settings : UserDefaults::shared();
+    UserDefaults &settings = serverSettings();
     const bool saved = stored && settings.setValue(QStringLiteral("cloudServerHost"), host)
         && settings.setValue(QStringLiteral("cloudServerPort"), port)
         && settings.setValue(QStringLiteral("cloudServerDatabase"), database)
@@ -530,7 +526,7 @@ QCoro::Task<Result<void>> CloudAccount::signOut()
         if (self)
             self->endTurn();
     });
-    UserDefaults &settings = m_settings ? *m_settings : UserDefaults::shared();
+    UserDefaults &settings = serverSettings();
     try {
         co_await m_container.unbindFromServer();
     } catch (const ck::CloudError &error) {

@@ -27,7 +27,7 @@ class Container;
 // it. The cloud key (32 random bytes, one per account) seals what sync sends and gives the
 // account secret the cloud layer derives its account key from. Key stores do not travel, so
 // only the first device of an account makes the key; the others receive it through a
-// recovery code made on a device that holds it. One shared instance, main thread only.
+// recovery code made on a device that holds it. Main thread only.
 class CloudAccount final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
@@ -63,9 +63,6 @@ public:
                  QObject *parent = nullptr);
     ~CloudAccount() override;
 
-    // The application's account: its container, key store and application lock.
-    static CloudAccount &shared();
-
     bool signedIn() const { return m_signedIn; }
     QString accountName() const { return m_accountName; }
     QString accountEmail() const { return m_accountEmail; }
@@ -99,7 +96,8 @@ public:
                                              QString password);
     // Unbinds this device on the server and deletes the password item; signed out afterwards.
     QCoro::Task<Result<void>> signOut();
-    // Where the server settings go (the application's settings unless set).
+    // Where the server settings go: the program's settings, set before signing in to a server
+    // or out (not owned).
     void setSettings(UserDefaults *settings) { m_settings = settings; }
 
 Q_SIGNALS:
@@ -151,4 +149,6 @@ private:
     bool m_busy = false;
     SyncCalls::Waiters m_turnWaiters;
     UserDefaults *m_settings = nullptr;
+    // m_settings; a program that signs in to a server without setting them stops here.
+    UserDefaults &serverSettings() const;
 };

@@ -7,18 +7,16 @@
 #include "Model/VaultJson.h"
 #include "Model/VaultKey.h"
 #include "Model/VaultSealing.h"
-#include "Platform/Timer/BootClockTimer.h"
+#include "Platform/Timer/OneShotTimer.h"
 #include "Support/Async.h"
 #include "Support/AtomicFile.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
-#include "Support/Paths.h"
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
 #include "Sync/ParticipantText.h"
 #include "Sync/TeamUpkeep.h"
-#include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
 
 #include <QCoreApplication>
@@ -224,25 +222,6 @@ CloudSync::CloudSync(Collaborators collaborators, QObject *parent)
 CloudSync::~CloudSync()
 {
     stop();
-}
-
-CloudSync &CloudSync::shared()
-{
-    static CloudSync *instance = [] {
-        Collaborators collaborators{
-            ck::Container::forIdentifier(QString::fromLatin1(ck::kContainerIdentifier)),
-            CloudAccount::shared(),
-            VaultStore::shared(),
-            UserDefaults::shared(),
-            Clock::system(),
-            [] { return AppLock::shared().isLocked(); },
-            []() -> std::unique_ptr<OneShotTimer> { return std::make_unique<BootClockTimer>(); },
-            Paths::appDataDirectory(),
-            QCoreApplication::arguments(),
-        };
-        return new CloudSync(std::move(collaborators));
-    }();
-    return *instance;
 }
 
 QString CloudSync::environment() const

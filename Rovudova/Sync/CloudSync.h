@@ -68,7 +68,7 @@ private:
 // behind the application lock: while it is locked no pass runs, and a start waits for the
 // unlock to bring the engines up.
 //
-// One shared instance, main thread only.
+// Main thread only.
 class CloudSync final : public QObject {
     Q_OBJECT
     Q_PROPERTY(CloudSyncStatus status READ status NOTIFY statusChanged)
@@ -130,9 +130,6 @@ public:
     // The collaborators must outlive the service.
     explicit CloudSync(Collaborators collaborators, QObject *parent = nullptr);
     ~CloudSync() override;
-
-    // The application's: its container, account, vault store, lock, settings and clock.
-    static CloudSync &shared();
 
     Status status() const { return m_status; }
     QStringList problems() const;

@@ -2,12 +2,10 @@
 
 #include "Cloud/Container.h"
 #include "Core/AppLanguage.h"
-#include "Core/Toaster.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
-#include "Sync/CloudSync.h"
 #include "Sync/EnsureAlive.h"
 #include "Sync/ParticipantText.h"
 #include "Vault/VaultStore.h"
@@ -88,23 +86,6 @@ const char *TeamService::Error::what() const noexcept
 TeamService::TeamService(Collaborators collaborators, QObject *parent) : QObject(parent), m_c(std::move(collaborators)) {}
 
 TeamService::~TeamService() = default;
-
-TeamService &TeamService::shared()
-{
-    static TeamService *instance = [] {
-        Collaborators collaborators{
-            ck::Container::forIdentifier(QString::fromLatin1(ck::kContainerIdentifier)),
-            VaultStore::shared(),
-            UserDefaults::shared(),
-            Clock::system(),
-            [](const QString &joined) { return CloudSync::shared().fetchJoined(joined); },
-            [] { CloudSync::shared().requestSyncNow(); },
-            [](const QString &text, const QString &icon) { Toaster::shared().show(text, icon); },
-        };
-        return new TeamService(std::move(collaborators));
-    }();
-    return *instance;
-}
 
 bool TeamService::isShareURL(const QUrl &url)
 {

@@ -32,7 +32,7 @@ class Database;
 // no state of its own: each operation ends by storing or removing one team in the vault store.
 // It also invites people into a team's share with a role, and forgets pending invitations
 // whose time is up. Cloud errors pass through unchanged; the service's own failures are
-// TeamService::Error. One shared instance, main thread only.
+// TeamService::Error. Main thread only.
 class TeamService final : public QObject, public TeamUpkeep {
     Q_OBJECT
 public:
@@ -75,10 +75,6 @@ public:
     // The collaborators must outlive the service.
     explicit TeamService(Collaborators collaborators, QObject *parent = nullptr);
     ~TeamService() override;
-
-    // The application's: its container, vault store, settings, cloud sync and toaster. The
-    // thumbnail needs the GUI: the program sets it.
-    static TeamService &shared();
 
     // Late wiring: cloud sync and the toaster exist after the service in some programs.
     void setFetchJoined(std::function<QCoro::Task<>(const QString &)> fetch) { m_c.fetchJoined = std::move(fetch); }

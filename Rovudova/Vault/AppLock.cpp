@@ -1,7 +1,6 @@
 #include "Vault/AppLock.h"
 
 #include "Platform/Auth/Authenticator.h"
-#include "Platform/Auth/PamAuthenticator.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
@@ -17,12 +16,6 @@ AppLock::AppLock(UserDefaults &defaults, const Clock &clock, Authenticator &auth
 {
     if (!requireUnlock())
         m_isLocked = false;
-}
-
-AppLock &AppLock::shared()
-{
-    static AppLock *lock = new AppLock(UserDefaults::shared(), Clock::system(), PamAuthenticator::shared());
-    return *lock;
 }
 
 bool AppLock::requireUnlock() const

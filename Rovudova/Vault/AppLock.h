@@ -35,9 +35,6 @@ public:
     // Starts locked unless "requireUnlock" reads false. The collaborators must outlive the lock.
     AppLock(UserDefaults &defaults, const Clock &clock, Authenticator &authenticator, QObject *parent = nullptr);
 
-    // The application's lock: its settings, the system clock and PAM with the password window.
-    static AppLock &shared();
-
     bool isLocked() const { return m_isLocked; }
     // Written directly by whoever decides; notifies only on a real change.
     void setLocked(bool locked);

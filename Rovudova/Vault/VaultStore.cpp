@@ -4,7 +4,7 @@
 #include "Model/Orderings.h"
 #include "Model/SecretHealth.h"
 #include "Model/VaultSealing.h"
-#include "Platform/KeyStore/VaultKeyStore.h"
+#include "Platform/KeyStore/KeyStore.h"
 #include "Support/Async.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
@@ -58,13 +58,6 @@ VaultStore::~VaultStore()
 {
     // The read holds the key cache; a task still waiting for it sees the store gone.
     m_keyReader.waitForDone();
-}
-
-VaultStore &VaultStore::shared()
-{
-    static VaultStore *store =
-        new VaultStore(Paths::appDataDirectory(), VaultKeyStore::shared(), UserDefaults::shared(), Clock::system());
-    return *store;
 }
 
 QString VaultStore::vaultFilePath() const { return m_dataDirectory + QLatin1Char('/') + fileName; }

@@ -102,10 +102,6 @@ public:
                QObject *parent = nullptr);
     ~VaultStore() override;
 
-    // The application's store: the application data folder, the vault key store, the shared
-    // settings and the system clock. Made on first use, never deleted.
-    static VaultStore &shared();
-
     QString dataDirectory() const { return m_dataDirectory; }
     // The clock its dates and health levels are read from; views that show a level use it too.
     const Clock &clock() const { return m_clock; }

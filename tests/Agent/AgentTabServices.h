@@ -3,25 +3,31 @@
 #include "Agent/AgentBridge.h"
 #include "Agent/AgentGlobal.h"
 #include "Agent/AgentProjects.h"
+#include "Cloud/CloudSim.h"
 #include "FakeSaveDialog.h"
 #include "Platform/Dialogs/FakeFolderDialog.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Process/ProcFsProcessTable.h"
 #include "Screens/Agent/AgentScreenServices.h"
+#include "Sync/TeamService.h"
 
 #include <QDir>
 
 // What the agent tab and the quick guide read, over a throwaway home inside `folder`, installed
-// for the views a window builds as a program installs its own; uninstalled when it ends.
+// for the views a window builds as a program installs its own; uninstalled when it ends. The
+// team screens' service (`teams`, for AppServices::teams) works on a simulated cloud store there.
 struct AgentTabServices {
     QString home;
     FakeSaveDialog saveDialog;
+    ProcFsProcessTable processes;
     FakeFolderDialog folderDialog;
     FakeFileManager fileManager;
     AgentGlobal global;
     AgentProjects projects;
     AgentBridge bridge;
     AgentScreenServices services;
+    ck::testing::CloudSim cloud;
+    TeamService teams;
 
     AgentTabServices(const QDir &folder, UserDefaults &defaults, const Clock &clock, AppLock &lock, VaultStore &store,
                      Toaster &toaster, Clipboard &clipboard)
@@ -30,8 +36,11 @@ struct AgentTabServices {
         , projects(defaults, clock)
         , bridge(AgentBridge::Places{folder.filePath(QStringLiteral("cy.sock")), QStringLiteral("/opt/rovudova"),
                                      folder.filePath(QStringLiteral("cy")), home, {}, {}},
-                 AgentBridge::Services{defaults, clock, lock, store, ProcFsProcessTable::shared(), toaster, saveDialog})
+                 AgentBridge::Services{defaults, clock, lock, store, processes, toaster, saveDialog})
         , services{global, projects, bridge, clipboard, folderDialog, fileManager}
+        , cloud(folder.filePath(QStringLiteral("cloud")))
+        , teams(TeamService::Collaborators{cloud.device(QStringLiteral("anna"), QStringLiteral("laptop")), store, defaults,
+                                           clock})
     {
         AgentScreenServices::install(&services);
     }

@@ -26,11 +26,13 @@ struct BridgeFixture : VaultStoreFixture {
     AppLock lock{*defaults, clock, authenticator};
     Toaster toaster;
     FakeSaveDialog saveDialog;
+    // The system's own, unless the test hands in a fake.
+    ProcFsProcessTable systemProcesses;
     const ProcessTable &processes;
     std::unique_ptr<AgentBridge> bridge;
 
-    explicit BridgeFixture(const ProcessTable &processes = ProcFsProcessTable::shared())
-        : processes(processes)
+    explicit BridgeFixture(const ProcessTable *processes = nullptr)
+        : processes(processes ? *processes : systemProcesses)
     {
         lock.setLocked(false);
         load();

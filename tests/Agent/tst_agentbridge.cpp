@@ -149,7 +149,7 @@ private Q_SLOTS:
             QCOMPARE(QFile::encodeName(folder + name).size(), length);
             AgentBridge::Places places = f.bridge->places();
             places.socketPath = folder + name;
-            AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, ProcFsProcessTable::shared(),
+            AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, f.systemProcesses,
                                         f.toaster, f.saveDialog});
             bridge.start();
             QCOMPARE(bridge.isRunning(), length == 107);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         BridgeFixture f;
         AgentBridge::Places places = f.bridge->places();
         places.socketPath = f.dir.filePath(QStringLiteral("missing/cy.sock"));
-        AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, ProcFsProcessTable::shared(), f.toaster,
+        AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, f.systemProcesses, f.toaster,
                                     f.saveDialog});
         QSignalSpy errors(&bridge, &AgentBridge::lastErrorChanged);
         bridge.start();
@@ -346,7 +346,7 @@ private Q_SLOTS:
         QVERIFY(::chmod(folder, 0755) == 0);
         AgentBridge::Places places = f.bridge->places();
         places.socketPath = QString::fromLocal8Bit(folder) + QStringLiteral("/cy.sock");
-        AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, ProcFsProcessTable::shared(), f.toaster,
+        AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, f.systemProcesses, f.toaster,
                                     f.saveDialog});
         bridge.start();
         const QByteArray path = QFile::encodeName(places.socketPath);

@@ -42,16 +42,14 @@ struct AppFixture {
     {
         // The views' timers run on the clock of the machine, as the application's do.
         services.timers = [] { return std::make_unique<BootClockTimer>(); };
-        AppRouter::setShared(&router);
         AppServices::install(&services);
-        Appearance::setShared(&appearance);
+        Appearance::install(&appearance);
         lock.bindVaultStore(*vault.store);
     }
     ~AppFixture()
     {
-        Appearance::setShared(nullptr);
+        Appearance::install(nullptr);
         AppServices::install(nullptr);
-        AppRouter::setShared(nullptr);
     }
 
     UserDefaults &defaults() { return *vault.defaults; }

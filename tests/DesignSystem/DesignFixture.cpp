@@ -19,7 +19,7 @@ DesignFixture::DesignFixture()
     m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("settings.json")));
     m_desktop = std::make_unique<FakeColorScheme>(ColorScheme::Light);
     m_appearance = std::make_unique<Appearance>(*m_defaults, *m_desktop);
-    Appearance::setShared(m_appearance.get());
+    Appearance::install(m_appearance.get());
 
     m_engine = std::make_unique<QQmlEngine>();
     DesignSystem::setUpEngine(*m_engine);
@@ -37,7 +37,7 @@ DesignFixture::~DesignFixture()
     // Items first, while the engine that made them still exists.
     m_window.reset();
     m_engine.reset();
-    Appearance::setShared(nullptr);
+    Appearance::install(nullptr);
 }
 
 QQuickItem *DesignFixture::create(const QString &qml)

@@ -25,18 +25,20 @@ private:
 };
 
 // The setup of a Qt Quick test program: engines set up as the application's, drawing on a
-// light fake desktop, with settings in a temporary folder (the shared ones) that the tests
+// light fake desktop, with settings in a temporary folder (`defaults()`) that the tests
 // change through `testSettings`.
 //   QUICK_TEST_MAIN_WITH_SETUP(tst_x_qml, QuickTestSetup)
 class QuickTestSetup : public QObject {
     Q_OBJECT
+public:
+    UserDefaults &defaults() { return *m_defaults; }
+
 public Q_SLOTS:
     void applicationAvailable()
     {
         m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("settings.json")));
-        UserDefaults::setShared(m_defaults.get());
         m_appearance = std::make_unique<Appearance>(*m_defaults, m_desktop);
-        Appearance::setShared(m_appearance.get());
+        Appearance::install(m_appearance.get());
         m_settings = std::make_unique<QuickTestSettings>(*m_defaults);
     }
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -44,11 +46,7 @@ public Q_SLOTS:
         DesignSystem::setUpEngine(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testSettings"), m_settings.get());
     }
-    void cleanupTestCase()
-    {
-        Appearance::setShared(nullptr);
-        UserDefaults::setShared(nullptr);
-    }
+    void cleanupTestCase() { Appearance::install(nullptr); }
 
 private:
     QTemporaryDir m_dir;

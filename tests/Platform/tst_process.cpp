@@ -19,7 +19,7 @@ class TestProcess : public QObject {
 private Q_SLOTS:
     void ownProcess()
     {
-        const ProcFsProcessTable &table = ProcFsProcessTable::shared();
+        const ProcFsProcessTable table;
         QCOMPARE(table.executablePath(::getpid()), QCoreApplication::applicationFilePath());
         QCOMPARE(table.parentOf(::getpid()), qint64(::getppid()));
         // Started after the system, before now, and the same on every read.

@@ -1,3 +1,9 @@
+#include "Platform/KeyStore/FileKeyStore.h"
+#include "Platform/KeyStore/SecretServiceKeyStore.h"
+#include "Platform/KeyStore/VaultKeyStore.h"
+#include "Support/Clock.h"
+#include "Support/Paths.h"
+#include "Support/UserDefaults.h"
 #include "TestKeyring.h"
 #include "Vault/VaultStore.h"
 
@@ -52,12 +58,16 @@ QByteArray hashOf(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// The child: loads the shared store, adds the secrets named on the command line (NAME=VALUE)
-// and prints what it found as one line of JSON.
+// The child: loads the store as the application composes it, adds the secrets named on the
+// command line (NAME=VALUE) and prints what it found as one line of JSON.
 int startOnce(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    VaultStore &store = VaultStore::shared();
+    UserDefaults defaults(Paths::configDirectory() + u"/settings.json"_s);
+    SecretServiceKeyStore secretService;
+    FileKeyStore keyFile(FileKeyStore::defaultPath());
+    VaultKeyStore keys(secretService, keyFile, defaults);
+    VaultStore store(Paths::appDataDirectory(), keys, defaults, Clock::system());
     const bool loaded = QCoro::waitFor(store.load());
     for (const QString &argument : app.arguments().mid(2)) {
         Secret secret;

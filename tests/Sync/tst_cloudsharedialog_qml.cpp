@@ -44,10 +44,10 @@ public:
     {
         m_keys.stored = QByteArray(VaultKey::size, '\x5a');
         m_sim.device(QStringLiteral("bao"), QStringLiteral("laptop"));
-        CloudShareSheet::setShared(&m_sheet);
+        CloudShareSheet::install(&m_sheet);
         connect(&m_toaster, &Toaster::currentChanged, this, &ShareBench::changed);
     }
-    ~ShareBench() override { CloudShareSheet::setShared(nullptr); }
+    ~ShareBench() override { CloudShareSheet::install(nullptr); }
 
     QString toast() const { return m_toaster.current().text; }
     static QString shots()

@@ -12,7 +12,7 @@ public Q_SLOTS:
     {
         QuickTestSetup::qmlEngineAvailable(engine);
         if (!m_driver)
-            m_driver = std::make_unique<PanelDriver>(UserDefaults::shared());
+            m_driver = std::make_unique<PanelDriver>(defaults());
         engine->rootContext()->setContextProperty(QStringLiteral("panelDriver"), m_driver.get());
     }
     void cleanupTestCase()

@@ -209,9 +209,10 @@ int main(int argc, char *argv[])
     lock.bindVaultStore(store);
     Toaster toaster;
     NoSaveDialog saveDialog;
+    ProcFsProcessTable processes;
     const QString cy = QStringLiteral(CY_PROGRAM);
     AgentBridge bridge(AgentBridge::Places{socketPath, QFileInfo(cy).absolutePath(), cy, QDir::homePath(), {}},
-                       AgentBridge::Services{defaults, Clock::system(), lock, store, ProcFsProcessTable::shared(),
+                       AgentBridge::Services{defaults, Clock::system(), lock, store, processes,
                                              toaster, saveDialog});
     // Nobody listens at a test host either: the suggestion panel stays silent.
     FakeSystemSounds sounds;

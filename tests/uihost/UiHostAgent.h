@@ -80,6 +80,7 @@ private:
 // sheet's invitations ("composed" in `state`).
 struct UiHostAgentServices {
     ScriptedDialogs dialogs;
+    ProcFsProcessTable processes;
     FakeFileManager fileManager;
     FakeComposer composer;
     AgentGlobal global;
@@ -87,14 +88,15 @@ struct UiHostAgentServices {
     AgentBridge bridge;
     AgentScreenServices services;
 
-    UiHostAgentServices(const QString &dataDir, UserDefaults &defaults, AppLock &lock, VaultStore &store, Toaster &toaster)
+    UiHostAgentServices(const QString &dataDir, UserDefaults &defaults, AppLock &lock, VaultStore &store, Toaster &toaster,
+                        Clipboard &clipboard)
         : global(home(), Paths::configHome(), helper(QStringLiteral("cy-mcp")), defaults, Clock::system())
         , projects(defaults, Clock::system())
         , bridge(AgentBridge::Places{dataDir + QStringLiteral("/cy.sock"), QCoreApplication::applicationDirPath(),
                                     helper(QStringLiteral("cy")), home(), {}},
-                 AgentBridge::Services{defaults, Clock::system(), lock, store, ProcFsProcessTable::shared(), toaster,
+                 AgentBridge::Services{defaults, Clock::system(), lock, store, processes, toaster,
                                        dialogs})
-        , services{global, projects, bridge, Clipboard::shared(), dialogs, fileManager}
+        , services{global, projects, bridge, clipboard, dialogs, fileManager}
     {
         AgentScreenServices::install(&services);
     }

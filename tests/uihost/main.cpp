@@ -179,6 +179,7 @@
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
 #include "Sync/CloudSync.h"
+#include "Sync/Share/CloudShareSheet.h"
 #include "Sync/Share/TeamShareThumbnail.h"
 #include "Sync/TeamService.h"
 #include "UiHostAgent.h"
@@ -1061,11 +1062,10 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("cannot listen on %1").arg(instance.serverPath()));
 
     UserDefaults defaults(configDir + QStringLiteral("/settings.json"));
-    UserDefaults::setShared(&defaults);
     // The theme setting decides; a test's desktop has no preference of its own.
     FakeColorScheme desktop;
     Appearance appearance(defaults, desktop);
-    Appearance::setShared(&appearance);
+    Appearance::install(&appearance);
     LanguageSwitcher::shared().activate(AppLanguages::code(AppLanguages::current(defaults)));
 
     TestClock clock;
@@ -1076,11 +1076,11 @@ int main(int argc, char *argv[])
     FakeAuthenticator authenticator;
     authenticator.setAnswer(approve == QLatin1String("allow"));
     AppLock lock(defaults, clock, authenticator);
-    // The shared toaster and clipboard: the window's QML shows and uses those.
-    Toaster &toaster = Toaster::shared();
-    AppRouter router(AppRouter::Services{toaster, Clipboard::shared(), lock, store, GuiMainWindowHost::shared(),
+    Toaster toaster;
+    Clipboard clipboard(*QGuiApplication::clipboard(), defaults, Clock::system(), std::make_unique<BootClockTimer>());
+    GuiMainWindowHost windowHost;
+    AppRouter router(AppRouter::Services{toaster, clipboard, lock, store, windowHost,
                                          [] { return std::make_unique<BootClockTimer>(); }, arguments});
-    AppRouter::setShared(&router);
     // Nobody listens at a test host: the suggestion panel stays silent.
     FakeSystemSounds sounds;
     SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
@@ -1090,7 +1090,7 @@ int main(int argc, char *argv[])
     // agent screen's switch and cy's plain commands) take part here.
     const std::unique_ptr<HotKeyBackend> hotKeyBackend = HotKeyBackend::forThisDesktop();
     GlobalHotKey hotKey(defaults, *hotKeyBackend, [&router] { router.quickSaveFromClipboard(); });
-    ClipboardWatcher clipboardWatcher(ClipboardWatcher::Services{Clipboard::shared(), defaults, store, lock, panel});
+    ClipboardWatcher clipboardWatcher(ClipboardWatcher::Services{clipboard, defaults, store, lock, panel});
     Startup startup;
     startup.setStep(Startup::Step::hotKey, [&hotKey] { hotKey.registerKey(); });
     startup.setStep(Startup::Step::clipboardWatcher, [&clipboardWatcher, &panel] {
@@ -1104,6 +1104,7 @@ int main(int argc, char *argv[])
         qWarning("no password for the cloud server's login in the key store");
     ck::Container container(ck::makeBackend(cloudConfig), cloudConfig);
     CloudAccount account(container, keys, [&lock](QString reason) { return lock.authenticate(std::move(reason)); });
+    account.setSettings(&defaults);
     CloudSync sync(CloudSync::Collaborators{container, account, store, defaults, clock,
                                             [&lock] { return lock.isLocked(); },
                                             []() -> std::unique_ptr<OneShotTimer> { return std::make_unique<BootClockTimer>(); },
@@ -1113,16 +1114,20 @@ int main(int argc, char *argv[])
                                                  [&toaster](const QString &text, const QString &icon) { toaster.show(text, icon); },
                                                  &teamShareThumbnail});
     sync.setTeamService(&teams);
+    CloudShareWindow shareWindow;
+    CloudShareSheet shareSheet(CloudShareSheet::inWindow(teams, toaster, clipboard, shareWindow));
+    CloudShareSheet::install(&shareSheet);
     startup.setStep(Startup::Step::cloudSync, [&sync] { sync.start(); });
-    AppServices services{defaults, lock, store, toaster, router, Clipboard::shared(), arguments,
+    AppServices services{defaults, lock, store, toaster, router, clipboard, arguments,
                          [&startup] { return startup.run(); }, nullptr, &sounds};
     services.cloudSync = &sync;
     services.cloudAccount = &account;
     services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
     services.teams = &teams;
+    services.shareSheet = &shareSheet;
     services.timers = [] { return std::make_unique<BootClockTimer>(); };
-    UiHostAgentServices agent(dataDir, defaults, lock, store, toaster);
+    UiHostAgentServices agent(dataDir, defaults, lock, store, toaster, clipboard);
     startup.setStep(Startup::Step::agentBridge, [&agent] { agent.bridge.start(); });
     // The disk of the throwaway home (the one tests/isolated.sh gives, as the application in a
     // test sees it), and the cleaner working in it with the scripted folder dialog and the

@@ -3,7 +3,6 @@
 #include "Platform/Auth/PamConversation.h"
 #include "Platform/Auth/PasswordPrompt.h"
 #include "Platform/Auth/PromptPresenter.h"
-#include "Platform/Auth/QmlPromptPresenter.h"
 
 #include <QCoroSignal>
 
@@ -19,15 +18,6 @@ PamAuthenticator::PamAuthenticator(PromptPresenter &presenter, QString service, 
     , m_service(service.toUtf8())
     , m_accountStatus(std::move(accountStatus))
 {
-}
-
-PamAuthenticator &PamAuthenticator::shared()
-{
-    // Never destroyed: a window or an engine torn down after the application object is gone
-    // would take the process down on its way out.
-    static auto *presenter = new QmlPromptPresenter;
-    static auto *authenticator = new PamAuthenticator(*presenter);
-    return *authenticator;
 }
 
 QString PamAuthenticator::currentUserName()

@@ -23,9 +23,6 @@ public:
     explicit PamAuthenticator(PromptPresenter &presenter, QString service = QString::fromLatin1(defaultService),
                               PamConversation::AccountStatus accountStatus = &AccountPassword::readStatus);
 
-    // The application's authenticator, with its windowed prompt.
-    static PamAuthenticator &shared();
-
     // The login of the real user id, or empty when the account database does not know it.
     static QString currentUserName();
 

@@ -71,13 +71,6 @@ Clipboard::Clipboard(QClipboard &board, UserDefaults &defaults, const Clock &clo
 
 Clipboard::~Clipboard() = default;
 
-Clipboard &Clipboard::shared()
-{
-    static Clipboard *instance = new Clipboard(*QGuiApplication::clipboard(), UserDefaults::shared(), Clock::system(),
-                                               std::make_unique<BootClockTimer>(), QCoreApplication::instance());
-    return *instance;
-}
-
 void Clipboard::copy(const QString &text)
 {
     const qint64 seconds = m_defaults.intOrDefault(QLatin1String(secondsKey), secondsDefault);

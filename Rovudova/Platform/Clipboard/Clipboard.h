@@ -44,9 +44,6 @@ public:
               QObject *parent = nullptr);
     ~Clipboard() override;
 
-    // The application's clipboard, made on first use (a QGuiApplication must exist).
-    static Clipboard &shared();
-
     // Puts `text` on the clipboard with both markers and schedules its clearing.
     Q_INVOKABLE void copy(const QString &text);
     // Puts `text` on the clipboard as it is: no markers, no clearing. A pending clear stays.

@@ -1,7 +1,5 @@
 #include "Platform/Composer/Composer.h"
 
-#include "Platform/Composer/XdgComposer.h"
-
 namespace {
 
 // RFC 3986's unreserved characters stay, and those in `keep`; everything else, as UTF-8, is
@@ -52,10 +50,4 @@ QUrl Composer::link(const Message &message)
     if (!fields.isEmpty())
         text += '?' + fields.join('&');
     return QUrl::fromEncoded(text, QUrl::StrictMode);
-}
-
-Composer &Composer::shared()
-{
-    static XdgComposer instance;
-    return instance;
 }

@@ -34,6 +34,4 @@ public:
     // a recipient or a header field; line breaks of a mail body become CRLF, those of a subject
     // a space (a header is one line).
     static QUrl link(const Message &message);
-
-    static Composer &shared();
 };

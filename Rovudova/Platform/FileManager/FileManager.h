@@ -12,6 +12,4 @@ public:
     // True when something was shown: the file manager selected the item, or, where none
     // answers, the folder was opened.
     virtual QCoro::Task<bool> reveal(QString path) = 0;
-
-    static FileManager &shared();
 };

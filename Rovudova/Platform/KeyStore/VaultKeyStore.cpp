@@ -1,7 +1,5 @@
 #include "Platform/KeyStore/VaultKeyStore.h"
 
-#include "Platform/KeyStore/FileKeyStore.h"
-#include "Platform/KeyStore/SecretServiceKeyStore.h"
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
 
@@ -15,14 +13,6 @@ QString rawValue(VaultKeyStore::Backend backend)
 bool isUnavailable(const Error &e) { return e.code == KeyStore::unavailable; }
 
 } // namespace
-
-VaultKeyStore &VaultKeyStore::shared()
-{
-    static SecretServiceKeyStore secretService;
-    static FileKeyStore file(FileKeyStore::defaultPath());
-    static VaultKeyStore store(secretService, file, UserDefaults::shared());
-    return store;
-}
 
 VaultKeyStore::VaultKeyStore(KeyStore &secretService, KeyStore &file, UserDefaults &settings)
     : m_secretService(secretService)

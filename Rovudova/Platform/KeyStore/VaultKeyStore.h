@@ -13,10 +13,6 @@ public:
     enum class Backend { secretService, file };
     static constexpr const char *settingsKey = "vaultKeyBackend";
 
-    // The application's store: the Secret Service, FileKeyStore::defaultPath() and the
-    // shared settings. Built on first use, never deleted.
-    static VaultKeyStore &shared();
-
     // Not owned; they must outlive this store.
     VaultKeyStore(KeyStore &secretService, KeyStore &file, UserDefaults &settings);
 

@@ -64,11 +64,6 @@ class NotificationCenter : public QObject {
 public:
     using QObject::QObject;
 
-    // The application's centre: the session bus's server, made on first use.
-    static NotificationCenter &shared();
-    // A test host may put its own in place before first use (not owned).
-    static void setShared(NotificationCenter *center);
-
     // Replaces every category.
     virtual void setCategories(const QList<NotificationCategory> &categories) = 0;
     virtual QList<NotificationCategory> categories() const = 0;

@@ -6,12 +6,6 @@
 #include <limits>
 #include <unistd.h>
 
-const ProcFsProcessTable &ProcFsProcessTable::shared()
-{
-    static const ProcFsProcessTable table;
-    return table;
-}
-
 std::optional<QString> ProcFsProcessTable::executablePath(qint64 pid) const
 {
     if (pid <= 0)

@@ -7,9 +7,6 @@
 // a process that may not be traced).
 class ProcFsProcessTable final : public ProcessTable {
 public:
-    // One shared instance; it holds no state.
-    static const ProcFsProcessTable &shared();
-
     std::optional<QString> executablePath(qint64 pid) const override;
     std::optional<qint64> parentOf(qint64 pid) const override;
     std::optional<quint64> startTime(qint64 pid) const override;

@@ -7,12 +7,6 @@
 BundledSounds::BundledSounds() = default;
 BundledSounds::~BundledSounds() = default;
 
-BundledSounds &BundledSounds::shared()
-{
-    static BundledSounds *sounds = new BundledSounds;
-    return *sounds;
-}
-
 QString BundledSounds::resourcePath(const QString &name)
 {
     return QStringLiteral(":/rovudova/sounds/") + name + QStringLiteral(".wav");

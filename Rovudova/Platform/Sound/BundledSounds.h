@@ -15,9 +15,6 @@ public:
     BundledSounds();
     ~BundledSounds() override;
 
-    // The application's player. Made on first use, never deleted.
-    static BundledSounds &shared();
-
     bool play(const QString &name) override;
     // The resource that holds the sound of that name.
     static QString resourcePath(const QString &name);

@@ -121,13 +121,16 @@ QCoro::Task<> BrowserSettingsModel::installChromeExtensionTask()
     // The services outlive the screen; the reveal may answer after the tab was left.
     Clipboard &clipboard = m_app.clipboard;
     Toaster &toaster = m_app.toaster;
-    FileManager &files = m_app.fileManager ? *m_app.fileManager : FileManager::shared();
+    FileManager *files = m_app.fileManager;
     const QString page = QString::fromLatin1(extensionsPage);
     // The reveal runs up to its question on the bus; the page is copied and told meanwhile.
-    QCoro::Task<bool> revealed = files.reveal(folder);
+    std::optional<QCoro::Task<bool>> revealed;
+    if (files)
+        revealed.emplace(files->reveal(folder));
     clipboard.copyPlain(page);
     toaster.show(Tr::text("Đã chép %@ — dán vào thanh địa chỉ", page), QStringLiteral("puzzlepiece.extension.fill"));
-    co_await std::move(revealed);
+    if (revealed)
+        co_await std::move(*revealed);
 }
 
 QVariantMap BrowserSettingsModel::testState() const

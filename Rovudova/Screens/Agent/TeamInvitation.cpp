@@ -52,6 +52,11 @@ QCoro::Task<> send(Composer &composer, Composer::Message message, Clipboard &cli
     const QString body = message.body;
     if (co_await composer.compose(std::move(message)))
         co_return;
+    copyInstead(body, clipboard, toaster);
+}
+
+void copyInstead(const QString &body, Clipboard &clipboard, Toaster &toaster)
+{
     clipboard.copyPlain(body);
     toaster.show(copiedInsteadText(), QString(copiedInsteadIcon));
 }

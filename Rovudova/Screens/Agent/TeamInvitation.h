@@ -35,5 +35,7 @@ inline constexpr QLatin1StringView copiedInsteadIcon{"doc.on.doc"};
 // start, the message's text goes on the clipboard as plain text (no markers, never cleared) and
 // the toast says so. The collaborators must outlive the task.
 QCoro::Task<> send(Composer &composer, Composer::Message message, Clipboard &clipboard, Toaster &toaster);
+// What `send` does when no program took the message: the text on the clipboard and the toast.
+void copyInstead(const QString &body, Clipboard &clipboard, Toaster &toaster);
 
 } // namespace TeamInvitation

@@ -7,8 +7,8 @@
 #include "Screens/Agent/TeamText.h"
 #include "Support/Async.h"
 #include "Support/Localization.h"
+#include "Support/Logging.h"
 #include "Sync/CloudErrorMessage.h"
-#include "Sync/Share/CloudShareSheet.h"
 #include "Sync/TeamService.h"
 #include "Vault/VaultStore.h"
 
@@ -138,7 +138,7 @@ QCoro::Task<> TeamSheetModel::openShareSheetTask(Team team)
     if (m_s.presentShare)
         m_s.presentShare(prepared, std::move(onSaved));
     else
-        CloudShareSheet::shared().present(prepared, std::move(onSaved));
+        qCWarning(lcUi) << "no sharing dialog to present a team's share in";
 }
 
 void TeamSheetModel::shareSaved(const ck::SharePtr &share, const Team &team)
@@ -202,8 +202,11 @@ QCoro::Task<> TeamSheetModel::inviteTask(QString contact, Team team, InviteRole 
 
 void TeamSheetModel::send(Composer::Message message)
 {
-    Composer &composer = m_s.composer ? *m_s.composer : Composer::shared();
-    Async::start(TeamInvitation::send(composer, std::move(message), m_s.clipboard, m_s.toaster));
+    if (m_s.composer) {
+        Async::start(TeamInvitation::send(*m_s.composer, std::move(message), m_s.clipboard, m_s.toaster));
+        return;
+    }
+    TeamInvitation::copyInstead(message.body, m_s.clipboard, m_s.toaster);
 }
 
 void TeamSheetModel::sendMail()

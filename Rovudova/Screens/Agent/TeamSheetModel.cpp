@@ -14,6 +14,7 @@
 #include "Support/Text.h"
 #include "Sync/CloudErrorMessage.h"
 #include "Sync/ParticipantText.h"
+#include "Sync/Share/CloudShareSheet.h"
 #include "Sync/TeamService.h"
 #include "Vault/VaultStore.h"
 
@@ -24,14 +25,19 @@ namespace {
 TeamSheetModel::Services installedServices()
 {
     AppServices &app = AppServices::current();
+    TeamSheetModel::SharePresenter presentShare;
+    if (CloudShareSheet *sheet = app.shareSheet)
+        presentShare = [sheet](ck::SharePtr share, std::function<void(ck::SharePtr)> onSaved) {
+            sheet->present(std::move(share), std::move(onSaved));
+        };
     return TeamSheetModel::Services{app.store,
                                     app.router,
                                     app.toaster,
                                     app.clipboard,
-                                    app.teams ? *app.teams : TeamService::shared(),
+                                    teamsOf(app),
                                     app.defaults,
                                     app.timers,
-                                    {},
+                                    std::move(presentShare),
                                     app.composer};
 }
 

@@ -112,9 +112,9 @@ public:
         UserDefaults &defaults;
         // The pause before the checklist opens.
         TimerFactory makeTimer;
-        // None: the shared CloudShareSheet.
+        // None: no share is presented.
         SharePresenter presentShare = {};
-        // None: the desktop's (Composer::shared()).
+        // None: the invitation's text is copied instead.
         Composer *composer = nullptr;
     };
 

@@ -16,14 +16,19 @@
 
 #include <QVariantMap>
 
+TeamService &teamsOf(AppServices &app)
+{
+    if (!app.teams)
+        qFatal("the team screens need the program's team service (AppServices::teams)");
+    return *app.teams;
+}
+
 namespace {
 
 TeamsScreenModel::Services installedServices()
 {
     AppServices &app = AppServices::current();
-    return TeamsScreenModel::Services{app.store, app.router, app.toaster, app.clipboard,
-                                      app.teams ? *app.teams : TeamService::shared(),
-                                      app.timers};
+    return TeamsScreenModel::Services{app.store, app.router, app.toaster, app.clipboard, teamsOf(app), app.timers};
 }
 
 } // namespace

@@ -24,6 +24,10 @@ class TeamService;
 class Toaster;
 class VaultStore;
 
+// The team service of the installed services, which a program that shows the team screens
+// sets; without one it stops with a message.
+TeamService &teamsOf(AppServices &app);
+
 // The Teams tab's logic, one per shown screen: the teams of the vault store in its order, each
 // with its role and key count; the join field with its clipboard fill, its button's rule, the
 // join and its error; the create sheet; the team whose sheet is open (`open`); and the router's

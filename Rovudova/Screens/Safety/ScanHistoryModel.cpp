@@ -107,11 +107,11 @@ QString ScanRecordDetailModel::revealPath(int index) const
 void ScanRecordDetailModel::reveal(int index)
 {
     const QString path = revealPath(index);
-    if (path.isEmpty())
+    if (path.isEmpty() || !m_services.fileManager)
         return;
     // What the file manager answers is not shown: a file gone since the scan reports nothing.
     Async::start([](FileManager &files, QString path) -> QCoro::Task<> { co_await files.reveal(std::move(path)); }(
-        m_services.fileManager, path));
+        *m_services.fileManager, path));
 }
 
 QVariantMap ScanRecordDetailModel::testState() const
@@ -140,7 +140,7 @@ ScanHistoryModel::ScanHistoryModel(QObject *parent)
 }
 
 ScanHistoryModel::ScanHistoryModel(AppServices &services, QObject *parent)
-    : ScanHistoryModel(Services{nullptr, services.fileManager ? *services.fileManager : FileManager::shared(), Paths::realHome()},
+    : ScanHistoryModel(Services{nullptr, services.fileManager, Paths::realHome()},
                        parent)
 {
     if (services.scanner) {

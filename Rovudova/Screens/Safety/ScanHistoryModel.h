@@ -40,7 +40,8 @@ class ScanRecordDetailModel : public QObject {
     Q_PROPERTY(QVariant sources READ sources NOTIFY changed)
 public:
     struct Services {
-        FileManager &fileManager;
+        // Not owned; none: nothing is shown.
+        FileManager *fileManager;
         // The folder a leading "~" stands for, asked at each reveal.
         std::function<QString()> home;
         QString locale = DateText::systemLocale();
@@ -92,7 +93,8 @@ public:
     struct Services {
         // Not owned; none: no history.
         LeakScanPanelScanner *scanner;
-        FileManager &fileManager;
+        // Not owned; none: nothing is shown.
+        FileManager *fileManager;
         // Where "~" points when the scanner has no Home folder.
         QString realHome;
         QString locale = DateText::systemLocale();

@@ -4,17 +4,8 @@
 #include "Detection/PasswordStrength.h"
 #include "Support/UserDefaults.h"
 
-namespace {
-
-UserDefaults &windowDefaults()
-{
-    return AppServices::isInstalled() ? AppServices::current().defaults : UserDefaults::shared();
-}
-
-} // namespace
-
 PasswordGeneratorModel::PasswordGeneratorModel(QObject *parent)
-    : PasswordGeneratorModel(windowDefaults(), parent)
+    : PasswordGeneratorModel(AppServices::current().defaults, parent)
 {
 }
 

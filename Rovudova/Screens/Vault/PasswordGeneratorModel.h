@@ -28,7 +28,7 @@ public:
     static constexpr const char *symbolsKey = "pwgen.symbols";
     static constexpr const char *avoidAmbiguousKey = "pwgen.avoidAmbiguous";
 
-    // The window's settings (AppServices) or, where none are installed, the shared ones.
+    // The window's settings (the installed AppServices).
     explicit PasswordGeneratorModel(QObject *parent = nullptr);
     explicit PasswordGeneratorModel(UserDefaults &defaults, QObject *parent = nullptr);
 

@@ -4,7 +4,7 @@
 #include "Core/Toaster.h"
 #include "Model/MaskedPreview.h"
 #include "Platform/Clipboard/Clipboard.h"
-#include "Platform/Sound/BundledSounds.h"
+#include "Platform/Sound/SystemSounds.h"
 #include "Support/Localization.h"
 #include "Vault/VaultStore.h"
 #include "Watchers/ClipboardWatcher.h"
@@ -15,11 +15,18 @@
 
 namespace {
 
+// What plays where the program hands in no sounds.
+class Silence final : public SystemSounds {
+public:
+    bool play(const QString &) override { return false; }
+};
+
 RotateSheetModel::Services windowServices()
 {
+    static Silence silence;
     AppServices &services = AppServices::current();
-    return {services.store, services.clipboard, services.toaster,
-            services.sounds ? *services.sounds : BundledSounds::shared(), services.clipboardWatcher};
+    return {services.store, services.clipboard, services.toaster, services.sounds ? *services.sounds : silence,
+            services.clipboardWatcher};
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-CloudShareSheet *s_shared = nullptr;
+CloudShareSheet *s_installed = nullptr;
 
 // Outside the coroutine: GCC 12 fails on QStringLiteral inside one.
 QString failureIcon()
@@ -32,32 +32,32 @@ CloudShareSheet::CloudShareSheet(Services services, QObject *parent) : QObject(p
 
 CloudShareSheet::~CloudShareSheet()
 {
-    if (s_shared == this)
-        s_shared = nullptr;
+    if (s_installed == this)
+        s_installed = nullptr;
 }
 
-CloudShareSheet &CloudShareSheet::shared()
+
+CloudShareSheet::Services CloudShareSheet::inWindow(TeamService &teams, Toaster &toaster, Clipboard &clipboard,
+                                                    CloudShareWindow &window)
 {
-    if (!s_shared) {
-        static CloudShareWindow window;
-        TeamService &teams = TeamService::shared();
-        Services services{teams, Toaster::shared(),
-                          [](const QString &text) { Clipboard::shared().copyPlain(text); },
-                          [](const QUrl &link) { return QDesktopServices::openUrl(link); },
-                          [] { window.show(); }, [] { window.hide(); }};
-        s_shared = new CloudShareSheet(std::move(services), QCoreApplication::instance());
-    }
-    return *s_shared;
+    return Services{teams,
+                    toaster,
+                    [&clipboard](const QString &text) { clipboard.copyPlain(text); },
+                    [](const QUrl &link) { return QDesktopServices::openUrl(link); },
+                    [&window] { window.show(); },
+                    [&window] { window.hide(); }};
 }
 
-void CloudShareSheet::setShared(CloudShareSheet *sheet)
+void CloudShareSheet::install(CloudShareSheet *sheet)
 {
-    s_shared = sheet;
+    s_installed = sheet;
 }
 
 CloudShareSheet *CloudShareSheet::create(QQmlEngine *, QJSEngine *)
 {
-    CloudShareSheet *sheet = &shared();
+    if (!s_installed)
+        qFatal("CloudShareSheet: the program installs its sheet before QML uses it");
+    CloudShareSheet *sheet = s_installed;
     QQmlEngine::setObjectOwnership(sheet, QQmlEngine::CppOwnership);
     return sheet;
 }

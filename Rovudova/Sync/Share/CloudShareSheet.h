@@ -17,6 +17,8 @@
 class QJSEngine;
 class QQmlEngine;
 class QQuickWindow;
+class Clipboard;
+class CloudShareWindow;
 class TeamService;
 class Toaster;
 
@@ -25,7 +27,7 @@ class Toaster;
 // application): a contact (e-mail or phone) invited as manager or member, and the share's link
 // to copy or send by e-mail. An invitation looks the person up, adds them to the presented
 // share, saves it and hands the saved share to the handler of the latest present(); a failure
-// shows a toast and calls nothing. One shared instance, main thread only.
+// shows a toast and calls nothing. Main thread only.
 //
 // QML (singleton `CloudShareSheet` of the module Rovudova.Sync): presented, teamName, link,
 // busy, lastInvited; invite(contact, asManager), copyLink(), sendEmail(), close().
@@ -59,10 +61,12 @@ public:
     explicit CloudShareSheet(Services services, QObject *parent = nullptr);
     ~CloudShareSheet() override;
 
-    // The application's: the shared team service, toaster and clipboard, its own window.
-    static CloudShareSheet &shared();
-    // Makes `sheet` the shared one (not owned); before the first use of shared().
-    static void setShared(CloudShareSheet *sheet);
+    // The application's services: the team service, toaster and clipboard given, links to the
+    // desktop, the dialog in `window`. They must outlive the sheet.
+    static Services inWindow(TeamService &teams, Toaster &toaster, Clipboard &clipboard, CloudShareWindow &window);
+    // The sheet QML's singleton is: the program installs it before QML first uses it (not
+    // owned; a sheet uninstalls itself as it goes).
+    static void install(CloudShareSheet *sheet);
     static CloudShareSheet *create(QQmlEngine *, QJSEngine *);
 
     // Shows the dialog for `share`; `onSaved` replaces the handler of any earlier present.

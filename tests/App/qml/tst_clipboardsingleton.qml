@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Rovudova.App
 
-// The shared clipboard service as QML sees it.
+// The window's clipboard service as QML sees it.
 TestCase {
     name: "ClipboardSingleton"
 

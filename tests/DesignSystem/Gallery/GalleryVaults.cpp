@@ -305,7 +305,6 @@ GalleryVaults::GalleryVaults(QObject *parent)
     // of its own.
     m_seeded->services.diskMonitor = &monitor(412'000'000'000, 994'000'000'000);
     AppServices::install(&m_seeded->services);
-    AppRouter::setShared(&m_seeded->router);
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &GalleryVaults::rowsChanged);
     instance = this;
 }
@@ -316,6 +315,7 @@ struct GalleryVaults::Guide {
     // Settings of its own: the connection is stored in them.
     std::unique_ptr<UserDefaults> defaults;
     FakeSaveDialog saveDialog;
+    ProcFsProcessTable processes;
     FakeFolderDialog folderDialog;
     FakeFileManager fileManager;
     std::unique_ptr<AgentGlobal> global;
@@ -550,7 +550,7 @@ QuickGuideModel *GalleryVaults::guide(const QString &agents, int page)
     guide->bridge = std::make_unique<AgentBridge>(
         AgentBridge::Places{guide->home.filePath(QStringLiteral("cy.sock")), QStringLiteral("/opt/rovudova"),
                             guide->home.filePath(QStringLiteral("cy")), home, guide->home.filePath(QStringLiteral("root"))},
-        AgentBridge::Services{defaults, f.vault.clock, f.lock, f.store(), ProcFsProcessTable::shared(), f.toaster,
+        AgentBridge::Services{defaults, f.vault.clock, f.lock, f.store(), guide->processes, f.toaster,
                               guide->saveDialog});
     guide->services.reset(new AgentScreenServices{*guide->global, *guide->projects, *guide->bridge, f.clipboard,
                                                   guide->folderDialog, guide->fileManager});
@@ -703,7 +703,7 @@ ScanHistoryModel *GalleryVaults::history(const QString &state)
                                           scanRecord(now.addSecs(-3 * day), true, 96, 12'300'000, 59.9, true),
                                           scanRecord(now.addSecs(-4 * day), false, 1, 2'048, 125.7, false)};
     }
-    auto *model = new ScanHistoryModel(ScanHistoryModel::Services{&entry->scanner, entry->files, QStringLiteral("/home/ana")});
+    auto *model = new ScanHistoryModel(ScanHistoryModel::Services{&entry->scanner, &entry->files, QStringLiteral("/home/ana")});
     entry->model.reset(model);
     QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
     m_findingModels.push_back(std::move(entry));
@@ -722,7 +722,7 @@ ScanRecordDetailModel *GalleryVaults::recordDetail(const QString &state)
                 source = {source.id, source.name, QStringLiteral("clean"), 4};
         }
     }
-    auto *model = new ScanRecordDetailModel(record, ScanRecordDetailModel::Services{entry->files, [] { return QStringLiteral("/home/ana"); }});
+    auto *model = new ScanRecordDetailModel(record, ScanRecordDetailModel::Services{&entry->files, [] { return QStringLiteral("/home/ana"); }});
     entry->model.reset(model);
     QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
     m_findingModels.push_back(std::move(entry));

@@ -115,13 +115,12 @@ int main(int argc, char *argv[])
     // Settings of its own and a light desktop: the theme setting alone decides.
     QTemporaryDir settingsDir;
     UserDefaults defaults(settingsDir.filePath(QStringLiteral("settings.json")));
-    UserDefaults::setShared(&defaults);
     FakeColorScheme desktop(ColorScheme::Light);
     Appearance appearance(defaults, desktop);
     // The vault pages' services; they bring an appearance of their own, which the gallery's
     // replaces.
     GalleryVaults vaults(nullptr);
-    Appearance::setShared(&appearance);
+    Appearance::install(&appearance);
 
     QQmlEngine engine;
     DesignSystem::setUpEngine(engine);
@@ -159,8 +158,7 @@ int main(int argc, char *argv[])
             }
         }
     }
-    Appearance::setShared(nullptr);
-    UserDefaults::setShared(nullptr);
+    Appearance::install(nullptr);
     std::fprintf(stderr, "rovudova-gallery: %d pictures in %s, %d warnings\n", written, qPrintable(out.path()), warningCount);
     return warningCount == 0 ? 0 : 1;
 }

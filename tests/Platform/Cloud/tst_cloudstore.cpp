@@ -80,11 +80,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         UserDefaults settings(dir.filePath(QStringLiteral("settings.json")));
-        UserDefaults::setShared(&settings);
         const QString dataFolder = Paths::appDataDirectory();
 
         qunsetenv("ROVUDOVA_CLOUD_DB");
-        const ContainerConfig standard = ContainerConfig::standard(QString::fromLatin1(kContainerIdentifier));
+        const ContainerConfig standard = ContainerConfig::standard(QString::fromLatin1(kContainerIdentifier), settings);
         QVERIFY(standard.environment == QLatin1String("dev") || standard.environment == QLatin1String("prod"));
         QCOMPARE(standard.backend, QStringLiteral("local"));
         QCOMPARE(standard.databasePath, dataFolder + QStringLiteral("/cloud-%1.sqlite").arg(standard.environment));
@@ -102,9 +101,8 @@ private Q_SLOTS:
         QVERIFY(settings.setValue(QStringLiteral("cloudServerDatabase"), QStringLiteral("rovudova")));
         QVERIFY(settings.setValue(QStringLiteral("cloudServerCA"), QStringLiteral("/etc/rovudova/ca.crt")));
         QVERIFY(settings.setValue(QStringLiteral("cloudServerLogin"), QStringLiteral("anna")));
-        const ContainerConfig later = ContainerConfig::standard(QString::fromLatin1(kContainerIdentifier));
+        const ContainerConfig later = ContainerConfig::standard(QString::fromLatin1(kContainerIdentifier), settings);
         qunsetenv("ROVUDOVA_CLOUD_DB");
-        UserDefaults::setShared(nullptr);
         QCOMPARE(later.deviceID, standard.deviceID);
         QCOMPARE(later.databasePath, dir.filePath(QStringLiteral("shared.sqlite")));
         QCOMPARE(later.backend, QStringLiteral("elsewhere"));

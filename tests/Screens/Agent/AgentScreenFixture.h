@@ -39,6 +39,7 @@ public:
 struct AgentScreenFixture : AppFixture {
     QString homePath = vault.dir.filePath(QStringLiteral("home"));
     FakeSaveDialog saveDialog;
+    ProcFsProcessTable processes;
     FakeFolderDialog folderDialog;
     FakeFileManager fileManager;
     AgentGlobal global{homePath, homePath + QStringLiteral("/.config"), QStringLiteral("/opt/rovudova/cy-mcp"), defaults(),
@@ -54,7 +55,7 @@ struct AgentScreenFixture : AppFixture {
             AgentBridge::Places{vault.dir.filePath(QStringLiteral("cy.sock")), QStringLiteral("/opt/rovudova"),
                                 vault.dir.filePath(QStringLiteral("cy")), homePath, vault.dir.filePath(QStringLiteral("root")),
                                 {homePath + QStringLiteral("/.local/bin"), QStringLiteral("/usr/bin")}},
-            AgentBridge::Services{defaults(), vault.clock, lock, store(), ProcFsProcessTable::shared(), toaster, saveDialog});
+            AgentBridge::Services{defaults(), vault.clock, lock, store(), processes, toaster, saveDialog});
         agent = std::make_unique<AgentScreenServices>(
             AgentScreenServices{global, projects, *bridge, clipboard, folderDialog, fileManager});
         unlock();

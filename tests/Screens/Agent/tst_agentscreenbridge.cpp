@@ -86,7 +86,7 @@ void TestAgentScreenBridge::socketPathOverTheLimit()
     AgentScreenFixture f;
     const QString longFolder = f.vault.dir.filePath(QString(120, u'd'));
     AgentBridge bridge(AgentBridge::Places{longFolder + u"/cy.sock"_s, u"/opt/rovudova"_s, f.vault.dir.filePath(u"cy"_s), f.homePath, {}},
-                       AgentBridge::Services{f.defaults(), f.vault.clock, f.lock, f.store(), ProcFsProcessTable::shared(), f.toaster,
+                       AgentBridge::Services{f.defaults(), f.vault.clock, f.lock, f.store(), f.processes, f.toaster,
                                              f.saveDialog});
     AgentScreenServices services{f.global, f.projects, bridge, f.clipboard, f.folderDialog, f.fileManager};
     f.defaults().setValue(QString::fromLatin1(AgentBridge::bridgeOnKey), false);

@@ -426,7 +426,7 @@ private Q_SLOTS:
     {
         ScriptedScanPanelScanner scanner;
         FakeFileManager files;
-        ScanHistoryModel model({&scanner, files, u"/home/real"_s, u"vi_VN"_s, QTimeZone::utc()});
+        ScanHistoryModel model({&scanner, &files, u"/home/real"_s, u"vi_VN"_s, QTimeZone::utc()});
         QVERIFY(model.empty());
         QCOMPARE(model.subtitle(), u"0 lần quét"_s);
 
@@ -459,7 +459,7 @@ private Q_SLOTS:
     {
         ScriptedScanPanelScanner scanner;
         FakeFileManager files;
-        ScanHistoryModel model({&scanner, files, u"/home/real"_s, u"vi_VN"_s, QTimeZone::utc()});
+        ScanHistoryModel model({&scanner, &files, u"/home/real"_s, u"vi_VN"_s, QTimeZone::utc()});
         ScanRecord onlyUnsaved = record(0, 2);
         onlyUnsaved.sources = {{u"shell"_s, u"Shell"_s, u"clean"_s, 5}, {u"aider"_s, u"Aider"_s, u"missing"_s, 0}};
         ScanRecord withExposure = record(1, 0);
@@ -506,7 +506,7 @@ private Q_SLOTS:
     {
         ScriptedScanPanelScanner scanner;
         FakeFileManager files;
-        ScanHistoryModel model({&scanner, files, u"/home/real"_s});
+        ScanHistoryModel model({&scanner, &files, u"/home/real"_s});
         scanner.set([](LeakScanPanelScanner::State &s) { s.history = {record(0, 0)}; });
         QSignalSpy closed(&model, &ScanHistoryModel::closeRequested);
         model.clearHistory();
