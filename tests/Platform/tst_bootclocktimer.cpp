@@ -9,6 +9,24 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Returns once a witness timer on the same clock, started now with `delay`, has fired, and the
+// event loop has then handled everything ready: a timer due no later than the witness that was
+// still armed would have fired by then.
+bool passedWitness(std::chrono::milliseconds delay)
+{
+    BootClockTimer witness;
+    QSignalSpy fired(&witness, &OneShotTimer::timeout);
+    witness.start(delay);
+    if (!fired.wait(5000))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace
+
 class TestBootClockTimer : public QObject {
     Q_OBJECT
 
@@ -24,7 +42,7 @@ private Q_SLOTS:
         QVERIFY(timeouts.wait(5000));
         QVERIFY(elapsed.elapsed() >= 50);
         QVERIFY(!timer.isActive());
-        QTest::qWait(100);
+        QVERIFY(passedWitness(100ms));
         QCOMPARE(timeouts.size(), 1);
     }
 
@@ -35,7 +53,7 @@ private Q_SLOTS:
         timer.start(20ms);
         timer.stop();
         QVERIFY(!timer.isActive());
-        QTest::qWait(100);
+        QVERIFY(passedWitness(100ms));
         QCOMPARE(timeouts.size(), 0);
     }
 
@@ -45,9 +63,10 @@ private Q_SLOTS:
         BootClockTimer timer;
         QSignalSpy timeouts(&timer, &OneShotTimer::timeout);
         timer.start(1ms);
+        // Time passes with the event loop held, as on a busy main thread: not a wait for an event.
         QThread::msleep(20);
         timer.stop();
-        QTest::qWait(50);
+        QVERIFY(passedWitness(50ms));
         QCOMPARE(timeouts.size(), 0);
     }
 
@@ -56,6 +75,7 @@ private Q_SLOTS:
         BootClockTimer timer;
         QSignalSpy timeouts(&timer, &OneShotTimer::timeout);
         timer.start(30ms);
+        // Part of the first delay runs out with the loop turning: what the restart must discard.
         QTest::qWait(10);
         QElapsedTimer elapsed;
         elapsed.start();
