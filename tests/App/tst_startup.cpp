@@ -6,6 +6,8 @@
 #include "Support/Async.h"
 #include "Support/UserDefaults.h"
 
+#include "../PostedCalls.h"
+
 #include <QCoroTask>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,7 +17,8 @@
 
 namespace {
 
-// An awaited step that lets the event loop turn before it is done, as a real one would.
+// An awaited step that lets the event loop turn before it is done, as a real one would (the
+// pause is the step's own work, not a wait for an event).
 QCoro::Task<> slowStep(QStringList *log, QString name)
 {
     co_await Async::sleep(std::chrono::milliseconds(5));
@@ -112,7 +115,7 @@ private Q_SLOTS:
         desktop.press();
         QCOMPARE(presses, 0);
         QTRY_COMPARE(presses, registered ? 1 : 0);
-        QTest::qWait(20);
+        QVERIFY(postedCallsRan());
         QCOMPARE(presses, registered ? 1 : 0);
     }
 
@@ -135,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(desktop.unregistrations, 1);
         QVERIFY(hotKey.handlerInstalled());
         desktop.press();
-        QTest::qWait(20);
+        QVERIFY(postedCallsRan());
         QCOMPARE(presses, 0);
 
         QVERIFY(defaults.setValue(QStringLiteral("hotKeyOn"), true));

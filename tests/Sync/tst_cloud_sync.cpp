@@ -3,6 +3,7 @@
 // account, timers and lock; every computer of one login shares that login's account.
 
 #include "SyncComputer.h"
+#include "../PostedCalls.h"
 
 #include "Model/VaultJson.h"
 #include "Model/VaultSealing.h"
@@ -511,7 +512,8 @@ private Q_SLOTS:
         auto second = std::make_shared<Record>(u"TeamSecret"_s, RecordID{nameOf(another.id), zoneOf(joinedTeam())});
         second->setEncryptedValue(u"payload"_s, VaultJson::compactBytes(another.toJson()));
         QVERIFY(!laptop->sync->applyFetchedRecord(second));
-        QTest::qWait(50);
+        // A refresh would have been started on a later turn of the loop.
+        QVERIFY(postedCallsRan());
         QCOMPARE(laptop->teams.refreshed.size(), 1);
         QCOMPARE(laptop->store->teamSecrets(joinedTeam().id()).size(), 2);
     }
@@ -781,7 +783,7 @@ private Q_SLOTS:
         laptop->sync->start();
         QCOMPARE(laptop->sync->status(), CloudSyncStatus::off());
         QVERIFY(laptop->sync->systemFields().isEmpty());
-        QTest::qWait(50);
+        QVERIFY(postedCallsRan());
         QVERIFY(!laptop->sync->engine());
 
         // A change made while sync is off is kept on disk, and goes out once it is on again.
@@ -806,7 +808,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(laptop->bringUps(), 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(laptop->sync->status().kind == Kind::Idle, kWait);
         laptop->sync->start();
-        QTest::qWait(50);
+        // Running already: the call returns at once and changes nothing, now or later.
+        QCOMPARE(laptop->sync->status().kind, Kind::Idle);
+        QVERIFY(postedCallsRan());
         QCOMPARE(laptop->bringUps(), 1);
         QCOMPARE(log.count(u"account status 1 (1=available)"_s), 1);
     }
@@ -1110,7 +1114,7 @@ private Q_SLOTS:
         wait(laptop->sync->syncNow());
         wait(laptop->sync->fetchNow());
         laptop->sync->resumeIfUnlocked();
-        QTest::qWait(100);
+        QVERIFY(postedCallsRan());
         QVERIFY(!laptop->store->isLoaded());
         QVERIFY(!laptop->sync->engine());
         QCOMPARE(laptop->bringUps(), 0);
@@ -1130,7 +1134,7 @@ private Q_SLOTS:
         laptop->timers.last()->advance(CloudSync::fallbackInterval);
         laptop->sendTimer().start(1ms);
         laptop->sendTimer().advance(1ms);
-        QTest::qWait(100);
+        QVERIFY(postedCallsRan());
         QCOMPARE(status.count(), syncing);
         QVERIFY(!laptop->store->isLoaded());
         QVERIFY(laptop->timers.last()->isActive()); // the fallback timer keeps going
