@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,7 @@ template <typename Deliver>
 int acceptLoop(int listenFD, const ProcessTable &processes, Deliver deliver)
 {
     const uid_t ownUser = ::getuid();
+    bool starved = false;
     for (;;) {
         const int fd = ::accept4(listenFD, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
@@ -39,12 +41,16 @@ int acceptLoop(int listenFD, const ProcessTable &processes, Deliver deliver)
             // Out of descriptors or memory for a moment: the pending client stays queued and
             // is taken once something was freed.
             if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+                // Once per shortage, not at every try.
+                if (!std::exchange(starved, true))
+                    qCInfo(lcAgent) << "accept waits: out of descriptors or memory" << error;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 continue;
             }
             // stop() shuts the socket down, which ends accept with EINVAL.
             return error == EINVAL ? 0 : error;
         }
+        starved = false;
         const std::optional<PeerCredentials> peer = peerCredentials(fd);
         if (!peer || peer->uid != ownUser) {
             qCWarning(lcAgent) << "connection of another user refused";

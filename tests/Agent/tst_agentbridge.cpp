@@ -2,6 +2,7 @@
 // of first lines, replies byte for byte, deadlines, the peer check and caller identification.
 
 #include "BridgeFixture.h"
+#include "../PostedCalls.h"
 #include "../ThrowawayUser.h"
 
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
 
 #include <grp.h>
 #include <pwd.h>
@@ -22,6 +25,18 @@ using namespace std::chrono_literals;
 namespace {
 
 QByteArray ok(const QByteArray &payload) { return "OK " + payload.toBase64() + "\n"; }
+
+// Set when the bridge's accept thread says it waits for descriptors.
+std::atomic<bool> acceptStarved = false;
+QtMessageHandler previousHandler = nullptr;
+
+void noteStarvedAccept(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("accept waits: out of descriptors")))
+        acceptStarved = true;
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
 
 } // namespace
 
@@ -86,8 +101,13 @@ private Q_SLOTS:
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        acceptStarved = false;
+        previousHandler = qInstallMessageHandler(noteStarvedAccept);
+        const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(previousHandler); });
         QCOMPARE(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
-        QTest::qWait(300);
+        // The accept ran into the limit; a bridge that gave up then would say so on a later turn.
+        QVERIFY(QTest::qWaitFor([] { return acceptStarved.load(); }, 10000));
+        QVERIFY(postedCallsRan());
         QVERIFY(f.bridge->isRunning());
 
         restore.dismiss();
