@@ -276,7 +276,10 @@ private Q_SLOTS:
         QCoro::Task<std::optional<quint32>> early = m_center->post(NotificationRequest{QStringLiteral("early")});
         m_center.reset();
         QCOMPARE(QCoro::waitFor(std::move(early)), std::optional<quint32>());
-        QTest::qWait(100);
+        // A later call on the same connection answered: the server has had every message sent
+        // on it before.
+        DBusNotificationCenter later(QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("client")));
+        QVERIFY(QCoro::waitFor(later.capabilities()).has_value());
         QCOMPARE(m_server->notes().size(), 0);
     }
 
@@ -331,7 +334,8 @@ private Q_SLOTS:
         QCOMPARE(note.summary, QStringLiteral("Đã lưu key"));
         QCOMPARE(note.hints.value(QStringLiteral("transient")).toBool(), true);
         QCOMPARE(note.hints.value(QStringLiteral("suppress-sound")).toBool(), true);
-        QTest::qWait(100);
+        // A later call on the centre's connection answered: no second post was on its way.
+        QVERIFY(QCoro::waitFor(m_center->capabilities()).has_value());
         QCOMPARE(m_server->notes().size(), 1);
     }
 };

@@ -4,6 +4,7 @@
 
 #include "../Platform/FakeNotificationServer.h"
 #include "../Platform/TestSessionBus.h"
+#include "../PostedCalls.h"
 #include "Platform/Notifications/DBusNotificationCenter.h"
 #include "ScannerFixture.h"
 
@@ -64,7 +65,10 @@ private Q_SLOTS:
         f.timer.advance(120s);
         QTRY_VERIFY(scanner.lastScan() != first);
         QVERIFY(!scanner.isScanning());
-        QTest::qWait(200);
+        // What the run's end set off has run, and a later call on the centre's connection was
+        // answered: no post was on its way before it.
+        QVERIFY(postedCallsRan());
+        QVERIFY(QCoro::waitFor(center.capabilities()).has_value());
         QCOMPARE(server.notes().size(), 1);
         QCOMPARE(scanner.history().size(), 1);
         QCOMPARE(scanner.lastResult(), (LeakScanner::Result{0, 0, 0, 0}));
