@@ -172,7 +172,7 @@ private Q_SLOTS:
             const QDeadlineTimer deadline(20000);
             for (QByteArray shown = shows(); (shown.isEmpty() || shown.contains("sk-FAKE-cmdline-0042")) && !deadline.hasExpired();
                  shown = shows())
-                QThread::usleep(500);
+                QThread::usleep(500); // a poll of the state above, with the event loop kept still
             QVERIFY(shows().startsWith(QFile::encodeName(layout.root + u"/bin/rovudova"_s)));
             QVERIFY(!shows().contains("sk-FAKE"));
         }
@@ -262,8 +262,16 @@ private Q_SLOTS:
             QVERIFY2(printed.contains(part), qPrintable(part));
         if (out.isEmpty())
             QCOMPARE(printed, QString());
-        QTest::qWait(100);
-        QCOMPARE(forwarded.size(), 0);
+        // A start handed over after the launcher ended comes through alone: a connection the
+        // launcher made would be older, taken first from the queue and served first.
+        const ForwardedStart witness{{u"-tab"_s, u"vault"_s}, std::nullopt};
+        QLocalSocket later;
+        later.connectToServer(layout.serverPath());
+        QVERIFY(later.waitForConnected(5000));
+        later.write(witness.toLine());
+        QVERIFY(forwarded.wait(10000));
+        QCOMPARE(forwarded.size(), 1);
+        QCOMPARE(forwarded.at(0).at(0).value<ForwardedStart>(), witness);
         QCOMPARE(layout.recorded("started"), QByteArray("(none)"));
     }
 };

@@ -234,9 +234,9 @@ private Q_SLOTS:
         // Even when its mode lets anyone connect, the peer check closes without taking the line.
         QVERIFY(::chmod(path.constData(), 0666) == 0);
         QCOMPARE(connectAs(user, path, line), QByteArray("R"));
-        QTest::qWait(100);
+        // Closed: the instance is done with that connection, and took nothing from it.
         QCOMPARE(spy.size(), 0);
-        // The owner is still served.
+        // The owner is still served, and only the owner's start comes through.
         QVERIFY(forwardWhileServing(instance.serverPath(), ForwardedStart{{u"rovudova://safety"_s}, {}}));
         QCOMPARE(spy.size(), 1);
     }

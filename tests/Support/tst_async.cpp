@@ -19,6 +19,7 @@ QCoro::Task<int> waitForDone(Emitter *emitter, std::chrono::milliseconds timeout
     co_return value.value_or(-1);
 }
 
+// Async::sleep is what is tested here: the pause is the point, not a wait for an event.
 QCoro::Task<> sleepThenSet(bool *flag)
 {
     co_await Async::sleep(20ms);

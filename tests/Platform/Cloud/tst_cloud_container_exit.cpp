@@ -10,7 +10,6 @@
 #include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <cstdio>
 
@@ -41,8 +40,10 @@ int main(int argc, char **argv)
     config.databasePath = dir.filePath(QStringLiteral("store.sqlite"));
     config.deviceID = QStringLiteral("device");
     config.pollInterval = std::chrono::milliseconds(10);
-    new ck::Container(std::make_shared<ck::SqliteBackend>(config.databasePath), config, app);
-    QTest::qWait(200); // the store thread opens the store and polls it
+    auto *container = new ck::Container(std::make_shared<ck::SqliteBackend>(config.databasePath), config, app);
+    // The store thread takes its work in order: once a call made now is answered, it has
+    // opened the store and its poll timer runs.
+    QCoro::waitFor(container->accountStatus());
     delete app;
 
     QMutexLocker lock(&s_mutex);
