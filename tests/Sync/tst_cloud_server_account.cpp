@@ -248,17 +248,24 @@ private Q_SLOTS:
         QCOMPARE(first.account->keyState(), CloudAccount::KeyState::ready);
         QSignalSpy firstHeard(first.container.get(), &Container::remoteNotification);
         QSignalSpy secondHeard(second.container.get(), &Container::remoteNotification);
-        // The sign-ins' own notices are let past: until neither hears anything for 300 ms.
-        do {
-            firstHeard.clear();
-            secondHeard.clear();
-            QTest::qWait(300);
-        } while (!firstHeard.isEmpty() || !secondHeard.isEmpty());
+        // Until a device has counted every notice of what was committed so far: the server sends
+        // them with the answer to its next call at the latest; the store thread takes them
+        // before it runs the call after that, whose answer then comes after them.
+        const auto heardAll = [](Computer &computer) {
+            for (int call = 0; call < 2; ++call)
+                wait(computer.container->accountStatus());
+        };
+        // The sign-ins' own notices are let past.
+        heardAll(first);
+        heardAll(second);
+        firstHeard.clear();
+        secondHeard.clear();
         const ZoneID zone{QStringLiteral("notified-") + QUuid::createUuid().toString(QUuid::Id128).left(6)};
         QVERIFY(!wait(first.container->privateCloudDatabase().modifyRecordZones({RecordZone{zone}}, {})).saveResults.value(zone));
-        // It may have come while the write itself was awaited; the bound only ends a failing run.
+        // It comes unasked, with no call of the second device's, once the write is committed.
         QVERIFY(!secondHeard.isEmpty() || secondHeard.wait(5000));
-        QTest::qWait(300);
+        heardAll(first);
+        heardAll(second);
         QCOMPARE(secondHeard.size(), 1);
         QCOMPARE(firstHeard.size(), 0);
     }
