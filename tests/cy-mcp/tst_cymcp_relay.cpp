@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,6 +22,23 @@
 #define UNDER_ADDRESS_SANITIZER
 #endif
 #endif
+
+namespace {
+
+// Whether the process's main thread sleeps on a lock or condition (a futex), as the helper's
+// does once it took the end of its input and waits for the runs in flight; it sleeps in a read
+// while the input is open.
+bool mainThreadWaitsOnAFutex(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = false;
+    const long number = file.readAll().split(' ').first().trimmed().toLong(&ok);
+    return ok && number == SYS_futex;
+}
+
+} // namespace
 
 class TestCyMcpRelay : public QObject
 {
@@ -89,7 +107,8 @@ void TestCyMcpRelay::applicationLinesReachStandardOutputUnchanged()
                   "bad \xC3( byte\n"
                   + longLine + "\n"
                   "tail without a line feed");
-    QTest::qWait(100);
+    // The helper reads everything sent before the end of the connection, and writes each line
+    // out before it reads the next.
     h.app->disconnectFromServer();
 
     QVERIFY(h.waitForExit());
@@ -216,11 +235,13 @@ void TestCyMcpRelay::brokenStandardOutputDoesNotEndTheHelper()
     QVERIFY(h.start());
     ::close(writeEnd);
 
-    h.sendFromApp("first reply\nsecond reply\n");
-    QTest::qWait(200);
+    // The helper handles the application's lines in order: once the run after them answers,
+    // both writes to the closed output were tried and failed.
+    h.sendFromApp("first reply\nsecond reply\n" + HelperHarness::runLine({{"id", "after"}, {"command", "print after"}}));
+    QVERIFY(h.waitForResult("after"));
     h.helper.write("still relayed\n");
-    QVERIFY(h.waitForAppLines(2));
-    QCOMPARE(h.appLines().at(1), QByteArray("still relayed"));
+    QVERIFY(h.waitForAppLines(3));
+    QCOMPARE(h.appLines().last(), QByteArray("still relayed"));
     QCOMPARE(h.helper.state(), QProcess::Running);
 
     h.app->disconnectFromServer();
@@ -258,9 +279,8 @@ void TestCyMcpRelay::endOfInputWaitsForRunsInFlight()
     QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 10000));
     h.helper.closeWriteChannel();
 
-    // While the drain waits, the application's lines still reach the agent (a moment first, for
-    // the helper to take the end of its input).
-    QTest::qWait(300);
+    // While the drain waits, the application's lines still reach the agent.
+    QVERIFY(QTest::qWaitFor([&] { return mainThreadWaitsOnAFutex(h.helper.processId()); }, 10000));
     h.sendFromApp("{\"progress\":true}\n");
     QVERIFY(QTest::qWaitFor([&] { return h.stdoutLines().contains("{\"progress\":true}"); }, 5000));
     QVERIFY(!h.appEnded);

@@ -232,13 +232,15 @@ void TestCyMcpRun::malformedRequestsGetNoAnswer()
     };
     for (const QByteArray &payload : payloads)
         h.sendFromApp("#RUN " + payload + "\n");
-    // A slow valid request after them: anything the helper wrongly accepted would answer first.
-    h.sendRun({{"id", "good"}, {"command", "sleep 0.5; print good"}});
+    h.sendRun({{"id", "good"}, {"command", "print good"}});
 
     const auto result = h.waitForResult("good");
     QVERIFY(result);
     QCOMPARE(result->value("output").toString(), QStringLiteral("good\n"));
-    QTest::qWait(200);
+    // The end of the agent's input: the helper answers every run it started before it ends the
+    // session, so anything it wrongly accepted has answered by the time the session ends.
+    h.helper.closeWriteChannel();
+    QVERIFY(QTest::qWaitFor([&] { return h.appEnded; }, 10000));
     QCOMPARE(h.results().size(), 1);
     QVERIFY(h.stdoutBytes.isEmpty());
 }
