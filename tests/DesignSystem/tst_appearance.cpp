@@ -13,9 +13,35 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 Q_DECLARE_METATYPE(std::optional<ColorScheme>)
 
 namespace {
+
+// Counts the portal client's notes that a read was answered with no scheme: the point where
+// it has handled the answer and set what it will keep.
+std::atomic<int> answeredWithout = 0;
+QtMessageHandler previousHandler = nullptr;
+
+void countAnswersWithout(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("the desktop portal gives no colour scheme")))
+        ++answeredWithout;
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+// Installs countAnswersWithout for the life of the object, from a count of 0.
+struct AnswersWithout {
+    AnswersWithout()
+    {
+        answeredWithout = 0;
+        previousHandler = qInstallMessageHandler(countAnswersWithout);
+    }
+    ~AnswersWithout() { qInstallMessageHandler(previousHandler); }
+    static bool wait(int count) { return QTest::qWaitFor([count] { return answeredWithout >= count; }, 10000); }
+};
 
 // The settings half of the desktop portal, as xdg-desktop-portal serves it: Read answers
 // the value wrapped in one more variant (ReadOne-style single wrapping on request), or
@@ -287,11 +313,12 @@ void TestAppearance::withoutPortalThePaletteDecides()
     QString why;
     QVERIFY2(host.bus.start(&why), qPrintable(why));
     setWindowColor(QColor(0x1E, 0x1E, 0x1E));
+    AnswersWithout answers;
     PortalColorScheme portal(host.client());
     Appearance appearance(*m_defaults, portal);
     QSignalSpy answered(&portal, &PortalColorScheme::colorSchemeChanged);
     QVERIFY(appearance.isDark());
-    QTest::qWait(100);
+    QVERIFY(AnswersWithout::wait(1));
     QCOMPARE(portal.colorScheme(), std::nullopt);
 
     // The portal starting later is read at once; its leaving hands back to the palette.
@@ -310,9 +337,10 @@ void TestAppearance::portalWithoutTheSetting()
     QString why;
     QVERIFY2(host.bus.start(&why), qPrintable(why));
     QVERIFY(host.start());
+    AnswersWithout answers;
     PortalColorScheme portal(host.client());
-    QTRY_COMPARE(host.portal.reads, 1);
-    QTest::qWait(50);
+    QVERIFY(AnswersWithout::wait(1));
+    QCOMPARE(host.portal.reads, 1);
     QCOMPARE(portal.colorScheme(), std::nullopt);
 
     // A desktop that learns the setting later announces it.
