@@ -15,6 +15,7 @@
 #include "Watchers/BrowserBridge.h"
 #include "Watchers/DownloadWatcher.h"
 #include "WindowServices.h"
+#include "../../PostedCalls.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -284,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(f.hotKeyBackend.registrations, 2);
         f.hotKeyBackend.press();
         QTRY_COMPARE(f.hotKeyPresses, 1);
-        QTest::qWait(20);
+        QVERIFY(postedCallsRan());
         QCOMPARE(f.hotKeyPresses, 1);
     }
 

@@ -8,6 +8,7 @@
 #include "Screens/Agent/RotateChecklistModel.h"
 #include "Screens/Vault/RotateSheetModel.h"
 #include "TeamSheetFixture.h"
+#include "../../PostedCalls.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -435,7 +436,7 @@ private Q_SLOTS:
         const int saves = m_f->sim.faults().calls(u"modifyRecords"_s);
         model->commitRename();
         if (stored.isEmpty()) {
-            QTest::qWait(50);
+            QVERIFY(postedCallsRan());
             QCOMPARE(m_f->sim.faults().calls(u"modifyRecords"_s), saves);
             QVERIFY(model->renaming());
             return;
@@ -489,7 +490,7 @@ private Q_SLOTS:
         const int fetches = m_f->sim.faults().calls(u"fetchRecord"_s);
         auto unknown = sheetOf(*m_anna, u"nobody/team-x"_s);
         unknown->load();
-        QTest::qWait(50);
+        QVERIFY(postedCallsRan());
         QVERIFY(unknown->teamGone());
         QCOMPARE(m_f->sim.faults().calls(u"fetchRecord"_s), fetches);
         QCOMPARE(unknown->testState().value(u"face"_s).toString(), u"gone"_s);
