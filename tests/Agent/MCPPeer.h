@@ -35,6 +35,7 @@ public:
             } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
                 if (clock.elapsed() > 20000)
                     return false;
+                // The reader is on this thread: the loop turns so that it makes room.
                 QTest::qWait(1);
             } else {
                 return false;
