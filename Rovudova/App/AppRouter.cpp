@@ -161,6 +161,17 @@ void AppRouter::setQuickSaveAfter(QuickSaveRequest request, std::chrono::millise
     m_quickSaveTimer->start(delay);
 }
 
+void AppRouter::setShowGuideAfter(std::chrono::milliseconds delay)
+{
+    if (!m_guideTimer) {
+        m_guideTimer = m_services.makeTimer();
+        connect(m_guideTimer.get(), &OneShotTimer::timeout, this, [this] { setShowGuide(true); });
+    }
+    m_guideTimer->start(delay);
+}
+
+bool AppRouter::isGuideWaiting() const { return m_guideTimer && m_guideTimer->isActive(); }
+
 void AppRouter::setSelectedSecret(std::optional<QUuid> id)
 {
     if (id == m_selectedSecret)

@@ -20,6 +20,7 @@
 //   quickSaveFromClipboard()  the main window, then the editor with the clipboard's text
 //   setQuickSaveAfter(request, delay)  sets quickSave once `delay` has passed on a timer of
 //                             the router's own, so a screen that asked may go away meanwhile
+//   setShowGuideAfter(delay)  the same for showGuide; isGuideWaiting() while it waits
 //   generatePasswordCommand() a 20-character password copied (marked), the window, the editor
 //   lockNow()                 locks (when unlocking is required) and unloads the vault, always
 //   showMainWindow()          the user comes back (AppLock::cameBack): raises the main
@@ -158,6 +159,11 @@ public:
     void setQuickSaveAfter(QuickSaveRequest request, std::chrono::milliseconds delay);
     // The request still waiting, for tests.
     const std::optional<QuickSaveRequest> &waitingQuickSave() const { return m_waitingQuickSave; }
+    // Sets showGuide once `delay` has passed on a timer of the router's own: the root view
+    // that asked may be gone by then. A later call starts the wait over.
+    void setShowGuideAfter(std::chrono::milliseconds delay);
+    // Whether a guide request waits for its moment; when not, none comes without a new call.
+    bool isGuideWaiting() const;
 
     // One link delivered to the application. The scheme and the host are judged on the raw
     // text, case-sensitively: QUrl would lowercase both.
@@ -202,6 +208,7 @@ private:
     std::optional<QuickSaveRequest> m_waitingQuickSave;
     std::optional<QUuid> m_selectedSecret;
     bool m_showGuide = false;
+    std::unique_ptr<OneShotTimer> m_guideTimer;
     std::optional<QString> m_openTeam;
     std::function<void()> m_mainWindowOpener;
 };

@@ -7,8 +7,6 @@
 #include "Support/Localization.h"
 #include "Vault/VaultStore.h"
 
-#include <QTimer>
-
 // Fake key for the demonstration (never a real one): "export", the variable, and a value of
 // the OpenAI project-key shape, 72 bytes in all.
 const QString RootViewModel::demonstrationLine =
@@ -125,10 +123,10 @@ void RootViewModel::appear()
     // swallow every later request for the same tab.
     applyOpenTab();
     AppRouter &router = m_services.router;
-    if (QuickGuide::shouldShow(m_services.arguments, m_services.defaults)) {
-        // Outlives this view on purpose: the guide is asked for even when the view has gone.
-        QTimer::singleShot(guideDelayMs, &router, [&router] { router.setShowGuide(true); });
-    }
+    // The router's timer outlives this view on purpose: the guide is asked for even when the
+    // view has gone.
+    if (QuickGuide::shouldShow(m_services.arguments, m_services.defaults))
+        router.setShowGuideAfter(std::chrono::milliseconds(guideDelayMs));
     if (m_services.arguments.contains(QLatin1String("-quickSave")))
         router.setQuickSave(QuickSaveRequest::withText(demonstrationLine));
 }

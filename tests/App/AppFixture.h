@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QStringList>
 
 // The window's services over test doubles: a vault store on a temporary folder, an
@@ -32,12 +33,19 @@ struct AppFixture {
     Clipboard clipboard{*QGuiApplication::clipboard(), *vault.defaults, vault.clock,
                         std::make_unique<FakeOneShotTimer>()};
     FakeMainWindowHost windows;
+    // The router's timers, which the test moves on (advanceRouterTimers).
+    QList<QPointer<FakeOneShotTimer>> routerTimers;
     AppRouter router;
     AppServices services;
 
     explicit AppFixture(QStringList arguments = {})
         : router(AppRouter::Services{toaster, clipboard, lock, *vault.store, windows,
-                                     [] { return std::make_unique<FakeOneShotTimer>(); }, arguments})
+                                     [this] {
+                                         auto timer = std::make_unique<FakeOneShotTimer>();
+                                         routerTimers.append(timer.get());
+                                         return timer;
+                                     },
+                                     arguments})
         , services{*vault.defaults, lock, *vault.store, toaster, router, clipboard, arguments, {}}
     {
         // The views' timers run on the clock of the machine, as the application's do.
@@ -50,6 +58,14 @@ struct AppFixture {
     {
         Appearance::install(nullptr);
         AppServices::install(nullptr);
+    }
+
+    // Lets `elapsed` pass on each of the router's timers.
+    void advanceRouterTimers(std::chrono::milliseconds elapsed)
+    {
+        for (const QPointer<FakeOneShotTimer> &timer : std::as_const(routerTimers))
+            if (timer)
+                timer->advance(elapsed);
     }
 
     UserDefaults &defaults() { return *vault.defaults; }

@@ -10,22 +10,8 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Turns the event loop until the guide's moment after a call made now has surely come: a
-// precise timer of twice its delay, started after the guide's, fires after it.
-bool waitPastTheGuidesMoment()
-{
-    bool past = false;
-    QTimer::singleShot(2 * RootViewModel::guideDelayMs, Qt::PreciseTimer, [&past] { past = true; });
-    return QTest::qWaitFor([&past] { return past; }, 10000);
-}
-
-} // namespace
 
 // The view models of the window's root and sidebar, driven without QML.
 class TestRootViewModel : public QObject {
@@ -209,7 +195,8 @@ private Q_SLOTS:
         QCOMPARE(request->text->toUtf8().size(), 72);
         QCOMPARE(shortFingerprint(*request->text), u"abf838dc73c642d0"_s);
         QVERIFY(!request->suggestion);
-        QVERIFY(waitPastTheGuidesMoment());
+        QVERIFY(!f.router.isGuideWaiting());
+        f.advanceRouterTimers(std::chrono::milliseconds(RootViewModel::guideDelayMs));
         QCOMPARE(f.router.showGuide(), false);
     }
 
@@ -236,9 +223,13 @@ private Q_SLOTS:
         QSignalSpy requested(&f.router, &AppRouter::showGuideChanged);
         model->appear();
         QCOMPARE(f.router.showGuide(), false);
+        QCOMPARE(f.router.isGuideWaiting(), asked);
         model.reset();
-        QVERIFY(waitPastTheGuidesMoment());
+        f.advanceRouterTimers(std::chrono::milliseconds(RootViewModel::guideDelayMs - 1));
+        QCOMPARE(f.router.showGuide(), false);
+        f.advanceRouterTimers(std::chrono::milliseconds(1));
         QCOMPARE(f.router.showGuide(), asked);
+        QVERIFY(!f.router.isGuideWaiting());
         if (!asked)
             return;
         RootViewModel next(f.services);
