@@ -10,7 +10,6 @@
 #include "Model/Fingerprint.h"
 #include "ScanHome.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -33,40 +32,24 @@ private Q_SLOTS:
     void findingsHistoryAndUnsavedKeys();
 
 private:
-    // The window once two pictures in a row agree (a sheet's fade runs by frames, which are
-    // slow on a busy machine); the last one after 4 s all the same (a blinking text cursor).
-    bool shot(UiHost &host, const QString &name)
+    // The window at rest (the host waits for every fade to end before it takes the picture).
+    static bool shot(UiHost &host, const QString &name)
     {
         QDir().mkpath(QStringLiteral(UISHOTS_DIR));
         const QString file = QStringLiteral(UISHOTS_DIR "/scanfindings-") + name + QStringLiteral(".png");
-        QImage previous;
-        QDeadlineTimer deadline(4000);
-        for (;;) {
-            QFile::remove(file);
-            if (!ok(host.ask(QStringLiteral("shot ") + file)))
-                return false;
-            const QImage image(file);
-            if (image.isNull())
-                return false;
-            if (image == previous || deadline.hasExpired())
-                return true;
-            previous = image;
-            QTest::qWait(250);
-        }
+        QFile::remove(file);
+        return ok(host.ask(QStringLiteral("shot ") + file)) && !QImage(file).isNull();
     }
     // A click on a button that may still be on its way in (a sheet fading in).
     static bool clickWhenThere(UiHost &host, const QString &name)
     {
         return QTest::qWaitFor([&] { return ok(host.ask(QStringLiteral("click ") + name)); }, 5000);
     }
-    // A click that a sheet still fading out may take: pressed again until `shown` holds.
+    // A click that a sheet still fading out would take: once the window rests, then until
+    // `shown` holds.
     static bool clickUntil(UiHost &host, const QString &name, const std::function<bool(const QJsonObject &)> &shown)
     {
-        return QTest::qWaitFor([&] {
-            host.ask(QStringLiteral("click ") + name);
-            QTest::qWait(300);
-            return shown(host.ask(QStringLiteral("state")));
-        }, 10000);
+        return host.settle() && ok(host.ask(QStringLiteral("click ") + name)) && host.waitFor(shown);
     }
     bool escape(UiHost &host)
     {
@@ -152,14 +135,12 @@ void TestScanFindingsE2E::findingsHistoryAndUnsavedKeys()
     QVERIFY(host.waitFor([](const QJsonObject &state) {
         return !partOf(state, "history").isEmpty() && !partOf(state, "history").contains(QLatin1String("detail"));
     }));
-    // The menu is asked for again until its item shows: the closing detail may take the press.
-    QVERIFY(QTest::qWaitFor([&] {
-        if (ok(host.ask(QStringLiteral("click safety.clearHistoryItem"))))
-            return true;
-        host.ask(QStringLiteral("click safety.historyMenu"));
-        QTest::qWait(300);
-        return false;
-    }, 10000));
+    // The closing detail takes a press until its fade ends; the menu's item shows once the
+    // menu has opened.
+    QVERIFY(host.settle());
+    QVERIFY(ok(host.ask(QStringLiteral("click safety.historyMenu"))));
+    QVERIFY(host.settle());
+    QVERIFY(ok(host.ask(QStringLiteral("click safety.clearHistoryItem"))));
     QVERIFY(host.waitFor([](const QJsonObject &state) { return partOf(state, "history").isEmpty(); }));
     QVERIFY(!partOf(host.ask(QStringLiteral("state")), "scanPanel").value(QLatin1String("historyEnabled")).toBool());
     QFile historyFile(host.dataHome() + QStringLiteral("/Rovudova/scan-history.json"));

@@ -103,15 +103,12 @@ void TestScanPanelE2E::grantScanAndRevoke()
     QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--window"), QString::fromLatin1(window), QStringLiteral("Escape")}));
     QVERIFY(host.waitFor([](const QJsonObject &state) { return panelOf(state).value(QLatin1String("openSource")).toString().isEmpty(); }));
 
-    // Revoking: the no-access face again. The menu is asked for again until its item shows: a
-    // press while the closing sheet still covers the panel opens nothing.
-    QVERIFY(QTest::qWaitFor([&] {
-        if (host.ask(QStringLiteral("click safety.revokeItem")).value(QLatin1String("ok")).toBool())
-            return true;
-        host.ask(QStringLiteral("click safety.scanMenu"));
-        QTest::qWait(300);
-        return false;
-    }, 10000));
+    // Revoking: the no-access face again. The closing sheet covers the panel until its fade
+    // ends, and the menu's item shows once the menu has opened: each click waits for rest.
+    QVERIFY(host.settle());
+    QVERIFY(host.ask(QStringLiteral("click safety.scanMenu")).value(QLatin1String("ok")).toBool());
+    QVERIFY(host.settle());
+    QVERIFY(host.ask(QStringLiteral("click safety.revokeItem")).value(QLatin1String("ok")).toBool());
     QVERIFY(host.waitFor([](const QJsonObject &state) { return faceOf(state) == QLatin1String("noAccess"); }));
     QVERIFY(shot(host, QStringLiteral("revoked")));
     QCOMPARE(host.quit(), 0);
