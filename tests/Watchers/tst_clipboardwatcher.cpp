@@ -1,3 +1,4 @@
+#include "../XBarrier.h"
 #include "../XClip.h"
 #include "../XvfbServer.h"
 #include "FakeAuthenticator.h"
@@ -95,7 +96,7 @@ struct WatcherFixture {
         copies.clear();
         QGuiApplication::clipboard()->clear();
         static_cast<void>(QTest::qWaitFor([] { return !XClip::pasted(); }, 5000));
-        QTest::qWait(20);
+        static_cast<void>(XBarrier().passAndWait());
     }
 
     void make(std::optional<ClipboardWatcher::Extractor> extract = std::nullopt)

@@ -2,6 +2,7 @@
 // clicking it leaves the keyboard focus with the window that had it, and the window asks to
 // be on every workspace (_NET_WM_STATE_STICKY). Clicks are real X events made by xdotool.
 
+#include "../XBarrier.h"
 #include "../XvfbServer.h"
 #include "DesignSystem/Appearance.h"
 #include "Platform/Appearance/FakeColorScheme.h"
@@ -129,7 +130,8 @@ private Q_SLOTS:
         // On the card where no button is: the card stays, and so does the focus.
         const QPoint title = card->mapToGlobal(QPoint(80, 22));
         QVERIFY(clickAt(title));
-        QTest::qWait(200);
+        // The click handled here, and what it set off: a focus change would have been asked.
+        QVERIFY(XBarrier().passAndWait());
         QCOMPARE(inputFocus(), userId);
         QCOMPARE(QGuiApplication::focusWindow(), &user);
         QVERIFY(panel.isVisible());

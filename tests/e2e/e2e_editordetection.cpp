@@ -71,8 +71,8 @@ void TestEditorDetectionE2E::generatorAndPaste()
 
     // An empty clipboard: the paste button does nothing.
     QVERIFY(!XClip::pasted({}, m_x.environment()));
+    // The click is delivered, and the paste done, before the host answers.
     QVERIFY(host.ask(QStringLiteral("click pasteButton")).value(QLatin1String("ok")).toBool());
-    QTest::qWait(300);
     QJsonObject editor = editorOf(host.ask(QStringLiteral("state")));
     QVERIFY(editor.value(QLatin1String("valueFingerprint")).isNull());
     QVERIFY(editor.value(QLatin1String("detectionTitle")).isNull());
@@ -139,7 +139,8 @@ void TestEditorDetectionE2E::shownValueNeverReachesThePrimarySelection()
     const int y = int(edit.value(QLatin1String("y")).toDouble() + edit.value(QLatin1String("height")).toDouble() / 2);
     const int left = int(edit.value(QLatin1String("x")).toDouble()) + 1;
     const QString w = QString::fromLatin1(window);
-    QTest::qWait(500);
+    // The drag handled, and any selection the host took made known to the server.
+    QVERIFY(host.xsync());
     QByteArray primary = primarySelection();
     QVERIFY2(!primary.contains("hunter2"), primary.constData());
     // The drag did select it: Ctrl+C copies the selection as usual.
@@ -158,7 +159,7 @@ void TestEditorDetectionE2E::shownValueNeverReachesThePrimarySelection()
                           QStringLiteral("click"), QStringLiteral("1")}));
     QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("End")}));
     QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("shift+Home")}));
-    QTest::qWait(500);
+    QVERIFY(host.xsync());
     primary = primarySelection();
     QVERIFY2(!primary.contains("hunter2"), primary.constData());
     QVERIFY(copiesTheValue());

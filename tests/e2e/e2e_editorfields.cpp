@@ -169,7 +169,8 @@ void TestEditorFieldsE2E::shownSecretFieldNeverReachesThePrimarySelection()
     QVERIFY(host.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), w, QString::number(left + 20), QString::number(y),
                           QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")}));
     QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("End"), QStringLiteral("shift+Home")}));
-    QTest::qWait(500);
+    // The keys handled, and any selection the host took made known to the server.
+    QVERIFY(host.xsync());
     const QByteArray primary = XClip::primarySelection(m_x.environment());
     QVERIFY2(!primary.contains("hunter2"), primary.constData());
     // The selection is there for the clipboard: Ctrl+C copies it as usual.

@@ -109,7 +109,7 @@ void TestVaultListE2E::listByKeyboard()
     QVERIFY(host.waitFor([](const QJsonObject &state) {
         return state.value(QLatin1String("router")).toObject().value(QLatin1String("quickSave")).isObject();
     }));
-    QTest::qWait(300);
+    QVERIFY(host.xsync());
     QCOMPARE(host.ask(QStringLiteral("state")).value(QLatin1String("router")).toObject().value(QLatin1String("quickSaveRequests")).toInt(), 1);
     QCOMPARE(host.quit(), 0);
 }

@@ -309,6 +309,7 @@ public:
             if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), w,
                           QString::number(left + (right - left) * step / 4), QString::number(y)}))
                 return false;
+            // Pacing, as a hand moves: not a wait for an event.
             QTest::qWait(50);
         }
         return xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) && waitForFocus(name);
@@ -335,6 +336,11 @@ public:
     // button in has ended before it is clicked. False, with what still moves as the answer
     // a failure shows, when that does not come.
     bool settle() { return ask(QStringLiteral("settle")).value(QLatin1String("ok")).toBool(); }
+
+    // Until the host handled every X event sent to it so far (pointer and key input xdotool
+    // made, once xdotool has ended) and what they set off (the host's `xsync`): an input that
+    // did nothing by then does nothing.
+    bool xsync() { return ask(QStringLiteral("xsync")).value(QLatin1String("ok")).toBool(); }
 
     // Until the visible item of that object name has the focus.
     bool waitForFocus(const QString &name)

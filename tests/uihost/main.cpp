@@ -25,7 +25,8 @@
 // Prints "ready" on a line at the window's first frame, then answers each command line read
 // on standard input with one JSON line:
 //   state       {"window", "locked", "screen", "tab", "sheet", "router" (with
-//                "quickSaveRequests", the requests made since the start), "toast",
+//                "quickSaveRequests", the requests made since the start, and "guideWaiting",
+//                a guide request waiting for its moment), "toast",
 //                "suggestionPanel", "vault", "hotKey" {"registered", "handlerInstalled"},
 //                "sync" {"case", "count" (held records), "lastSync" (seconds since 1970 or
 //                null)}, "authentications" (the reasons the user was asked to prove who they
@@ -71,8 +72,9 @@
 //   detail NAME shows the detail page of the key of that environment or display name over
 //               the window (the vault must be open); "detail" alone takes it away: {"ok": true}
 //               or {"error": "…"}; `state` then holds "detail": {"secret" (its name, null once
-//               gone), "banner" (the level), "revealed", "editing", "rotating", "needCY",
-//               "confirmDelete", "deleted" (how often the page called back)}
+//               gone), "banner" (the level), "revealed", "asking" (a reveal waits for the
+//               proof), "editing", "rotating", "needCY", "confirmDelete", "deleted" (how often
+//               the page called back)}
 //   click NAME  clicks the shown, enabled button of that objectName, scrolled into view first
 //               as a user would: {"ok": true} or {"ok": false, "error"}
 //   edit NAME   the detail page of that key (as `detail NAME`) with its editor presented, as
@@ -107,6 +109,9 @@
 //   type TEXT   each character of TEXT as a key press and release to the item with the focus:
 //               {"ok": true} or {"error"}
 //   clock advance SECONDS  moves the host's clock (every service's "now") on: {"ok": true}
+//   xsync       answered once the host handled every X event the server sent it before this
+//               command, and what each set off on the event loop: {"ok": true}; then a key
+//               press made before it that did nothing has done nothing for good
 //   `state.settings` while the settings tab shows: every control's value and whether it is
 //               enabled, the cloud switch's subtitle, the account row's lines and buttons,
 //               whether the code sheet shows and the code entry's state.
@@ -184,6 +189,7 @@
 #include "Sync/TeamService.h"
 #include "UiHostAgent.h"
 #include "UiHostCloud.h"
+#include "../XBarrier.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultKeyCache.h"
 #include "Vault/VaultStore.h"
@@ -377,6 +383,10 @@ public:
             m_cloud.command(argument);
         else if (verb == QLatin1String("clock"))
             answer(advanceClock(argument));
+        else if (verb == QLatin1String("xsync")) {
+            if (!m_xBarrier.pass([] { answer({{QStringLiteral("ok"), true}}); }))
+                answer({{QStringLiteral("error"), QStringLiteral("no X server")}});
+        }
         else if (verb == QLatin1String("type"))
             answer(type(line.section(QLatin1Char(' '), 1)));
         else if (verb == QLatin1String("close")) {
@@ -740,6 +750,7 @@ private:
             {QStringLiteral("secret"), model->exists() ? QJsonValue(model->name()) : QJsonValue()},
             {QStringLiteral("banner"), model->bannerLevel()},
             {QStringLiteral("revealed"), model->revealed()},
+            {QStringLiteral("asking"), model->asking()},
             {QStringLiteral("editing"), flag("editing")},
             {QStringLiteral("rotating"), flag("rotating")},
             {QStringLiteral("needCY"), flag("needCY")},
@@ -890,6 +901,7 @@ private:
             {QStringLiteral("selectedSecret"),
              selected ? QJsonValue(selected->toString(QUuid::WithoutBraces)) : QJsonValue()},
             {QStringLiteral("showGuide"), m_router.showGuide()},
+            {QStringLiteral("guideWaiting"), m_router.isGuideWaiting()},
             {QStringLiteral("openTeam"), team ? QJsonValue(*team) : QJsonValue()},
         };
     }
@@ -1019,6 +1031,7 @@ private:
     bool m_keepRunning = false;
     // Every request set on the router since the start.
     int m_quickSaveRequests = 0;
+    XBarrier m_xBarrier;
     // Goes with the window it was made in.
     QPointer<QObject> m_rotateHost;
     QPointer<QQuickItem> m_detail;

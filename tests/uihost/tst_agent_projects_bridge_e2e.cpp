@@ -176,7 +176,9 @@ private:
             if (!host.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
                                QStringLiteral("450"), QStringLiteral("600"), QStringLiteral("click"), button}))
                 return false;
-            QTest::qWait(50);
+            // The wheel handled, and the page's movement ended, before it is measured again.
+            if (!host.xsync() || !host.settle())
+                return false;
         }
         return false;
     }

@@ -66,10 +66,6 @@ private:
 
     bool press(const QString &keys) { return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}); }
 
-    // Nothing can be waited for when nothing must happen: a press that would act does so well
-    // within this time.
-    static void settle() { QTest::qWait(700); }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -133,21 +129,21 @@ private Q_SLOTS:
         QVERIFY(press(QStringLiteral("ctrl+alt+k")));
         ++expected;
         QVERIFY(host.waitFor([expected](const QJsonObject &state) { return requests(state) == expected; }));
-        settle();
+        QVERIFY(host.xsync());
         QCOMPARE(requests(host.ask(QStringLiteral("state"))), expected);
 
         // Off: the key does nothing. On again: one request per press, with the one handler.
         host.ask(QStringLiteral("hotkey off"));
         QVERIFY(!registered(host.ask(QStringLiteral("state"))));
         QVERIFY(press(QStringLiteral("ctrl+alt+k")));
-        settle();
+        QVERIFY(host.xsync());
         QCOMPARE(requests(host.ask(QStringLiteral("state"))), expected);
         host.ask(QStringLiteral("hotkey on"));
         QVERIFY(registered(host.ask(QStringLiteral("state"))));
         QVERIFY(press(QStringLiteral("ctrl+alt+k")));
         ++expected;
         QVERIFY(host.waitFor([expected](const QJsonObject &state) { return requests(state) == expected; }));
-        settle();
+        QVERIFY(host.xsync());
         QCOMPARE(requests(host.ask(QStringLiteral("state"))), expected);
         QCOMPARE(host.quit(), 0);
     }
@@ -169,7 +165,7 @@ private Q_SLOTS:
             QCOMPARE(stored.boolOrDefault(QStringLiteral("hotKeyOn"), true), false);
         }
         QVERIFY(press(QStringLiteral("ctrl+alt+k")));
-        settle();
+        QVERIFY(host.xsync());
         QCOMPARE(requests(host.ask(QStringLiteral("state"))), 0);
 
         QCOMPARE(host.ask(QStringLiteral("click settings.hotKey")).value(QLatin1String("ok")).toBool(), true);
@@ -178,7 +174,7 @@ private Q_SLOTS:
             QVERIFY(press(QStringLiteral("ctrl+alt+k")));
             QVERIFY(host.waitFor([expected](const QJsonObject &state) { return requests(state) == expected; }));
         }
-        settle();
+        QVERIFY(host.xsync());
         QCOMPARE(requests(host.ask(QStringLiteral("state"))), 2);
         QCOMPARE(host.quit(), 0);
     }
@@ -192,7 +188,7 @@ private Q_SLOTS:
         }));
         QVERIFY(copy(QStringLiteral("sk-proj-hotKeyOff0123456789abcdefghijklmn")));
         QVERIFY(press(QStringLiteral("ctrl+alt+k")));
-        settle();
+        QVERIFY(host.xsync());
         const QJsonObject state = host.ask(QStringLiteral("state"));
         QVERIFY(!registered(state));
         QCOMPARE(state.value(QLatin1String("hotKey")).toObject().value(QLatin1String("handlerInstalled")).toBool(), false);

@@ -98,9 +98,12 @@ private Q_SLOTS:
         {
             UiHost host(m_x, {QStringLiteral("allow"), later, std::nullopt, {}});
             QVERIFY(host.waitForReady());
-            QTest::qWait(1500); // well past the guide's moment
+            // The root view is on screen, so it has decided: no guide asked, and none waiting
+            // for its moment.
+            QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("tab")).isString(); }));
             const QJsonObject state = host.ask(QStringLiteral("state"));
             QVERIFY(!guideAsked(state));
+            QVERIFY(!state.value(QLatin1String("router")).toObject().value(QLatin1String("guideWaiting")).toBool(true));
             QVERIFY(!state.contains(QLatin1String("guide")));
             QCOMPARE(host.quit(), 0);
         }

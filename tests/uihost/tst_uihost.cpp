@@ -188,20 +188,30 @@ private Q_SLOTS:
         QVERIFY(application.waitForStarted());
         application.write(text.toUtf8() + '\n');
         QVERIFY(application.waitForBytesWritten(5000));
-        QTest::qWait(300);
-        const QDir proc(QStringLiteral("/proc"));
-        for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile cmdline(proc.filePath(pid + QStringLiteral("/cmdline")));
-            if (cmdline.open(QIODevice::ReadOnly))
-                QVERIFY2(!cmdline.readAll().contains(text.toUtf8()), qPrintable(pid));
-        }
+        const auto noArgumentsHoldIt = [&text] {
+            const QDir proc(QStringLiteral("/proc"));
+            for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile cmdline(proc.filePath(pid + QStringLiteral("/cmdline")));
+                if (cmdline.open(QIODevice::ReadOnly))
+                    QVERIFY2(!cmdline.readAll().contains(text.toUtf8()), qPrintable(pid));
+            }
+        };
+        // Once the start is in place (its command line filled in), and again once the text
+        // reached the instance: neither the start nor what it handed the text to carries it.
+        QVERIFY(QTest::qWaitFor([&] {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(application.processId()));
+            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith(ROVUDOVA_PATH);
+        }, 10000));
+        noArgumentsHoldIt();
         application.closeWriteChannel();
-        QVERIFY(application.waitForFinished(20000));
-        QCOMPARE(application.exitCode(), 0);
         QVERIFY(host.waitFor([&](const QJsonObject &state) {
             return state.value(QLatin1String("router")).toObject().value(QLatin1String("quickSave")).toObject()
                        .value(QLatin1String("textFingerprint")).toString() == shortFingerprint(text);
         }));
+        noArgumentsHoldIt();
+        // It may have ended while the test waited for the instance's state.
+        QVERIFY(application.state() == QProcess::NotRunning || application.waitForFinished(20000));
+        QCOMPARE(application.exitCode(), 0);
         QCOMPARE(host.quit(), 0);
     }
 
@@ -603,6 +613,10 @@ private Q_SLOTS:
         const auto isRevealed = [](const QJsonObject &state) {
             return detailState(state).value(QLatin1String("revealed")).toBool();
         };
+        // The answer is handled: from here on, the value shows or it never will.
+        const auto answered = [&](const QJsonObject &state, qsizetype times) {
+            return asked(state).size() == times && !detailState(state).value(QLatin1String("asking")).toBool(true);
+        };
         QCOMPARE(asked(host.ask(QStringLiteral("state"))), QStringList());
         QCOMPARE(host.ask(QStringLiteral("detail OPENAI_API_KEY")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(!isRevealed(host.ask(QStringLiteral("state"))));
@@ -613,8 +627,7 @@ private Q_SLOTS:
         if (revealed) {
             QVERIFY(host.waitFor(isRevealed));
         } else {
-            // The answer came at once; give a late reveal the time to show itself.
-            QTest::qWait(300);
+            QVERIFY(host.waitFor([&](const QJsonObject &state) { return answered(state, 1); }));
             QVERIFY(!isRevealed(host.ask(QStringLiteral("state"))));
         }
         const QString file = QStringLiteral(UISHOTS_DIR "/detail-reveal-%1.png").arg(approve);
@@ -623,8 +636,7 @@ private Q_SLOTS:
         if (!revealed) {
             // A refusal leaves no question pending: the eye asks again, and is refused again.
             QCOMPARE(host.ask(QStringLiteral("click revealButton")).value(QLatin1String("ok")).toBool(), true);
-            QVERIFY(host.waitFor([&](const QJsonObject &state) { return asked(state).size() == 2; }));
-            QTest::qWait(300);
+            QVERIFY(host.waitFor([&](const QJsonObject &state) { return answered(state, 2); }));
             QVERIFY(!isRevealed(host.ask(QStringLiteral("state"))));
         }
         QCOMPARE(host.quit(), 0);

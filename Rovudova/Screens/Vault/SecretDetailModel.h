@@ -173,6 +173,8 @@ public:
 
     bool exists() const { return secret().has_value(); }
     bool revealed() const { return m_revealed; }
+    // Whether a reveal waits for the user's proof; once it is answered, the value shows or not.
+    bool asking() const { return m_asking; }
     void setRevealed(bool revealed);
 
     QString name() const;
