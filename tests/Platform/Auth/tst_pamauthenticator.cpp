@@ -1,3 +1,5 @@
+#include "DesignSystem/Appearance.h"
+#include "Platform/Appearance/FakeColorScheme.h"
 #include "Platform/Auth/AccountPassword.h"
 #include "Platform/Auth/PamAuthenticator.h"
 #include "Platform/Auth/PasswordPrompt.h"
@@ -98,6 +100,7 @@ class TestPamAuthenticator : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase() { Appearance::install(nullptr); }
     void canAuthenticateNeedsAStack();
     void answers_data();
     void answers();
@@ -118,10 +121,14 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
+    // The prompt window's colours, as the application installs them, following a light desktop.
+    FakeColorScheme m_desktop{ColorScheme::Light};
+    Appearance m_appearance{m_desktop};
 };
 
 void TestPamAuthenticator::initTestCase()
 {
+    Appearance::install(&m_appearance);
     QVERIFY2(qEnvironmentVariableIsSet("PAM_WRAPPER_SERVICE_DIR"), "run through ctest: pam_wrapper is set up there");
     const QString user = PamAuthenticator::currentUserName();
     QVERIFY(!user.isEmpty());
