@@ -8,7 +8,8 @@ import Rovudova.Design
 CYText {
     id: hint
 
-    property Item field: hint.parent
+    // A TextInput or a TextEdit: they share no type that has text and font.
+    property var field: hint.parent
 
     anchors.fill: parent
     visible: hint.field !== null && hint.field.text.length === 0

@@ -36,7 +36,8 @@ ColumnLayout {
             width: parent.width - 32
 
             Repeater {
-                model: section.rows
+                // A delegate reads no id outside it: each entry carries the section.
+                model: section.rows.map(row => ({ row: row, page: section }))
 
                 delegate: Column {
                     id: slot
@@ -44,7 +45,7 @@ ColumnLayout {
                     required property var modelData
                     required property int index
 
-                    width: list.width
+                    width: slot.parent ? slot.parent.width : 0
 
                     RowLayout {
                         objectName: "previousValueRow"
@@ -70,7 +71,7 @@ ColumnLayout {
                             CYText {
                                 objectName: "previousValueKept"
                                 Layout.fillWidth: true
-                                text: slot.modelData.kept
+                                text: slot.modelData.row.kept
                                 font: CYFont.appText(14, Font.DemiBold)
                                 color: CYColor.ink
                                 elide: Text.ElideRight
@@ -78,7 +79,7 @@ ColumnLayout {
                             CYText {
                                 objectName: "previousValuePreview"
                                 Layout.fillWidth: true
-                                text: slot.modelData.preview
+                                text: slot.modelData.row.preview
                                 font: CYFont.mono(13, Font.Medium)
                                 color: CYColor.inkSecondary
                                 maximumLineCount: 1
@@ -88,12 +89,12 @@ ColumnLayout {
 
                         CYPillButton {
                             objectName: "restorePreviousValueButton"
-                            visible: section.model.editable
+                            visible: slot.modelData.page.model.editable
                             compact: true
                             kind: CYPillButtonStyle.Outline
                             text: qsTr("Khôi phục")
                             Accessible.name: text
-                            onClicked: section.model.restorePreviousValue(slot.modelData.id)
+                            onClicked: slot.modelData.page.model.restorePreviousValue(slot.modelData.row.id)
                         }
 
                         CYIconButton {
@@ -103,13 +104,13 @@ ColumnLayout {
                             size: 34
                             label: qsTr("Chép giá trị cũ")
                             confirms: true
-                            onClicked: section.model.copyPreviousValue(slot.modelData.id)
+                            onClicked: slot.modelData.page.model.copyPreviousValue(slot.modelData.row.id)
                         }
                     }
 
                     Rectangle {
                         objectName: "previousValueDivider"
-                        visible: slot.index < section.count - 1
+                        visible: slot.index < slot.modelData.page.count - 1
                         width: parent.width
                         height: 1
                         color: CYColor.softFill

@@ -59,7 +59,7 @@ public:
 
     // A key with the fields given ("envName", "team", "service", "note", "rotateEveryDays",
     // "expiresInDays", "exposed", "fields": [{label, envName, value, secret}], "locations":
-    // places where it was found); its identity.
+    // places where it was found, "previousValues": [{value, daysAgo}]); its identity.
     Q_INVOKABLE QString add(const QVariantMap &fields)
     {
         Secret s = makeSecret(QStringLiteral("OpenAI production"), QStringLiteral("sk-proj-FAKEfakeFAKEfake0007"));
@@ -83,6 +83,12 @@ public:
                                              f.value(QStringLiteral("value")).toString(),
                                              f.value(QStringLiteral("secret")).toBool()});
             }
+        }
+        // Values sync set aside: [{value, daysAgo}].
+        for (const QVariant &entry : fields.value(QStringLiteral("previousValues")).toList()) {
+            const QVariantMap kept = entry.toMap();
+            s.previousValues.append(PreviousValue{kept.value(QStringLiteral("value")).toString(),
+                                                  m_f.vault.clock.now().addDays(-kept.value(QStringLiteral("daysAgo")).toLongLong())});
         }
         const Secret stored = *m_f.store().add(s);
         if (fields.value(QStringLiteral("exposed")).toBool())

@@ -132,6 +132,24 @@ TestCase {
         tryVerify(() => Driver.openTeam() === "owner/zone-w", 2000)
     }
 
+    // Values sync set aside: a row each, newest first; restoring one takes it out of the list
+    // and keeps the value it replaced in its place, so the list stays as long.
+    function test_previousValuesRestore() {
+        const item = page({ previousValues: [{ value: "sk-old-FAKEfakeFAKE1111", daysAgo: 3 },
+                                             { value: "sk-old-FAKEfakeFAKE2222", daysAgo: 9 }] })
+        const section = findChild(item, "previousValuesSection")
+        verify(section && section.visible)
+        compare(section.count, 2)
+        const newest = item.model.previousRows[0].preview
+        const restore = findChild(item, "restorePreviousValueButton")
+        verify(restore && restore.visible)
+        restore.clicked()
+        tryCompare(section, "count", 2)
+        verify(item.model.previousRows[0].preview !== newest)
+        findChild(item, "copyPreviousValueButton").clicked()
+        verify(Driver.clearPending())
+    }
+
     function test_copyShortcutMaskedOrRevealed() {
         const item = page()
         keyClick(Qt.Key_C, Qt.ControlModifier | Qt.ShiftModifier)
