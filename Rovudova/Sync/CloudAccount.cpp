@@ -137,17 +137,17 @@ QCoro::Task<> CloudAccount::ensureAccount() { return readAccount(true); }
 
 QCoro::Task<> CloudAccount::refresh() { return readAccount(false); }
 
-QCoro::Task<bool> CloudAccount::waitYourTurn()
+QCoro::Task<std::optional<CloudAccount::Turn>> CloudAccount::waitYourTurn()
 {
     // One look at the account, or one code, at a time: two at once could each make a key.
     const QPointer<CloudAccount> self(this);
     while (m_busy) {
         co_await m_turnWaiters.wait();
         if (!self)
-            co_return false;
+            co_return std::nullopt;
     }
     m_busy = true;
-    co_return true;
+    co_return Turn(this);
 }
 
 void CloudAccount::endTurn()
@@ -159,12 +159,9 @@ void CloudAccount::endTurn()
 QCoro::Task<> CloudAccount::readAccount(bool mayChange)
 {
     const QPointer<CloudAccount> self(this);
-    if (!co_await waitYourTurn())
+    const std::optional<Turn> turn = co_await waitYourTurn();
+    if (!turn)
         throw SyncCalls::goneError(accountName());
-    const auto turn = qScopeGuard([self] {
-        if (self)
-            self->endTurn();
-    });
     co_await readAccountInTurn(mayChange);
 }
 
@@ -346,12 +343,9 @@ QCoro::Task<std::optional<QString>> CloudAccount::makeRecoveryCode()
 QCoro::Task<Result<void>> CloudAccount::enterRecoveryCode(QString typed)
 {
     const QPointer<CloudAccount> self(this);
-    if (!co_await waitYourTurn())
+    const std::optional<Turn> turn = co_await waitYourTurn();
+    if (!turn)
         co_return goneResult();
-    const auto turn = qScopeGuard([self] {
-        if (self)
-            self->endTurn();
-    });
     co_return co_await enterRecoveryCodeInTurn(std::move(typed));
 }
 
@@ -445,12 +439,9 @@ QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, Q
                                                        QString login, QString password)
 {
     const QPointer<CloudAccount> self(this);
-    if (!co_await waitYourTurn())
+    const std::optional<Turn> turn = co_await waitYourTurn();
+    if (!turn)
         co_return goneResult();
-    const auto turn = qScopeGuard([self] {
-        if (self)
-            self->endTurn();
-    });
     ck::ServerAddress address;
     address.host = host;
     address.port = port;
@@ -520,12 +511,9 @@ QCoro::Task<Result<void>> CloudAccount::signInToServer(QString host, int port, Q
 QCoro::Task<Result<void>> CloudAccount::signOut()
 {
     const QPointer<CloudAccount> self(this);
-    if (!co_await waitYourTurn())
+    const std::optional<Turn> turn = co_await waitYourTurn();
+    if (!turn)
         co_return goneResult();
-    const auto turn = qScopeGuard([self] {
-        if (self)
-            self->endTurn();
-    });
     UserDefaults &settings = serverSettings();
     try {
         co_await m_container.unbindFromServer();

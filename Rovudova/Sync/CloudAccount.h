@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class KeyStore;
 class UserDefaults;
@@ -108,9 +110,34 @@ Q_SIGNALS:
     void keyReady();
 
 private:
-    // One look at the account, sign-in, sign-out or code at a time. False when the account
+    // A call's turn: ended when it goes out of scope, however the call ends, unless the
+    // account went away meanwhile.
+    class Turn {
+    public:
+        explicit Turn(CloudAccount *account) : m_account(account) {}
+        Turn(Turn &&other) noexcept : m_account(std::exchange(other.m_account, nullptr)) {}
+        Turn &operator=(Turn &&other) noexcept
+        {
+            if (this != &other) {
+                end();
+                m_account = std::exchange(other.m_account, nullptr);
+            }
+            return *this;
+        }
+        ~Turn() { end(); }
+
+    private:
+        void end()
+        {
+            if (m_account)
+                std::exchange(m_account, nullptr)->endTurn();
+        }
+
+        QPointer<CloudAccount> m_account;
+    };
+    // One look at the account, sign-in, sign-out or code at a time. Nothing when the account
     // went away while the call waited: the call then ends as cancelled, touching nothing.
-    QCoro::Task<bool> waitYourTurn();
+    QCoro::Task<std::optional<Turn>> waitYourTurn();
     void endTurn();
     QCoro::Task<> readAccount(bool mayChange);
     QCoro::Task<> readAccountInTurn(bool mayChange);
