@@ -15,16 +15,20 @@
 // plus the 1,024-byte step back per grown file, and open only the grown files.
 //
 // Last, the scanner's engine over 100, 1,000 and 10,000 stored values (the home leaks the first
-// 1,000): the time until it can search (made and compiled, the best of three; goal 0.5 s) and
-// its search rate per core (goal 1 GB/s), each a row of `make bench`'s goals.
+// 1,000): the time until it can search (goal 0.5 s), made and compiled for a needle set it
+// never saw, and made again from its sealed cache (read, opened and loaded), as every later run
+// and unlock of the same set does; each the best of three. Then its search rate per core (goal
+// 1 GB/s). Each a row of `make bench`'s goals.
 
 #include "BenchGoals.h"
 #include "LeakScanHome.h"
+#include "Scanner/EngineCache.h"
 #include "Scanner/FileSearch.h"
 #include "Scanner/ScanSource.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -206,26 +210,51 @@ int main()
     QList<Needle> allNeedles;
     for (size_t i = 0; i < all.size(); ++i)
         allNeedles.append({QUuid::createUuidV5(QUuid(), QString::number(i)), QStringLiteral("fp-%1").arg(i), QString::fromStdString(all[i])});
+    // The cache as the scanner keeps it, under keys of the benchmark's own.
+    const QString cachePath = home + QStringLiteral("/engine-cache.sealed");
+    const auto cache = std::make_shared<const SealedEngineCache>(cachePath, QByteArray(32, 'n'),
+                                                                 *VaultKey::fromBytes(QByteArray(32, 's')));
     for (const int count : {100, 1000, 10000}) {
-        // Made and compiled three times, the best kept, as other work on the machine only
-        // ever slows one.
+        const QList<Needle> some = allNeedles.mid(0, count);
+        // The time until a search is ready, the best of three, as other work on the machine
+        // only ever slows one.
+        const auto readyIn = [&](std::shared_ptr<const EngineCache> withCache, std::shared_ptr<const NeedleSearch> &search) {
+            double best = 0;
+            for (int i = 0; i < 3; ++i) {
+                if (!withCache)
+                    QFile::remove(cachePath);
+                const double made = wallSeconds();
+                search = NeedleSearch::make(some, SearchKind::engineSplit, withCache);
+                search->engineStats();
+                best = i == 0 ? wallSeconds() - made : std::min(best, wallSeconds() - made);
+            }
+            return best;
+        };
         std::shared_ptr<const NeedleSearch> search;
-        double ready = 0;
-        for (int i = 0; i < 3; ++i) {
-            const double made = wallSeconds();
-            search = NeedleSearch::make(allNeedles.mid(0, count), SearchKind::engineSplit);
-            search->engineStats();
-            ready = i == 0 ? wallSeconds() - made : std::min(ready, wallSeconds() - made);
-        }
+        const double compiled = readyIn({}, search);
         const auto stats = search->engineStats();
+        // The first make with the cache compiles and keeps; the three after load.
+        NeedleSearch::make(some, SearchKind::engineSplit, cache)->engineStats();
+        std::shared_ptr<const NeedleSearch> loaded;
+        const double fromCache = readyIn(cache, loaded);
+        if (!loaded->engineStats()->fromCache) {
+            std::fprintf(stderr, "FAILED: the engine of %d values was compiled again instead of loaded from its cache\n", count);
+            ok = false;
+        }
+
         const Run first = scanHome(home, sources, *search, {});
         double seconds = first.searchSeconds;
         for (int i = 0; i < 2; ++i)
             seconds = std::min(seconds, scanHome(home, sources, *search, {}).searchSeconds);
+        if (!sameOutput("engine loaded from its cache", first.output, scanHome(home, sources, *loaded, {}).output))
+            ok = false;
         const std::string values = QLocale(QLocale::English).toString(count).toStdString() + " stored secrets";
         const std::string engine = std::to_string(stats->literals) + " literals, database " + bench::figure(double(stats->databaseBytes) / 1e6)
             + " MB" + (stats->fellBack ? ", FELL BACK to the reference" : "");
-        bench::reportGoal("leak-scan engine ready, " + values, ready, 0.5, "s", bench::GoalKind::atMost, engine);
+        bench::reportGoal("leak-scan engine ready, new set of " + values, compiled, 0.5, "s", bench::GoalKind::atMost, engine);
+        bench::reportGoal("leak-scan engine ready from its sealed cache, " + values, fromCache, 0.5, "s", bench::GoalKind::atMost,
+                          "file " + bench::figure(double(QFileInfo(cachePath).size()) / 1e6) + " MB, read and loaded in "
+                              + bench::figure(loaded->engineStats()->compileSeconds) + " s of it");
         bench::reportGoal("leak-scan search per core, " + values, megabytes(first.searchBytes) / seconds / 1e3, 1, "GB/s",
                           bench::GoalKind::atLeast, std::to_string(first.output.hits.size()) + " hits");
     }

@@ -1,6 +1,8 @@
 #include "Scanner/LeakScanner.h"
 
+#include "Model/VaultKey.h"
 #include "Platform/Dialogs/FolderDialog.h"
+#include "Scanner/EngineCache.h"
 #include "Platform/Notifications/NotificationCenter.h"
 #include "Platform/Sound/SystemSounds.h"
 #include "Platform/Timer/OneShotTimer.h"
@@ -189,8 +191,15 @@ LeakScan::ProgressHandler LeakScanner::progressHandler(qint64 filesBefore, qint6
 
 std::shared_ptr<const LeakScan::NeedleSearch> LeakScanner::needleSearch(const QList<Needle> &needles)
 {
-    if (!m_needleSearch || m_needleSearch->needles() != needles)
-        m_needleSearch = LeakScan::NeedleSearch::make(needles);
+    if (m_needleSearch && m_needleSearch->needles() == needles)
+        return m_needleSearch;
+    // The keys are derived here, on the main thread, so the cache never reaches the store.
+    std::shared_ptr<const LeakScan::EngineCache> cache;
+    const std::optional<QByteArray> nameKey = m_store.derivedKey(engineNamePurpose);
+    const std::optional<QByteArray> sealKey = m_store.derivedKey(engineSealPurpose);
+    if (nameKey && sealKey)
+        cache = std::make_shared<const LeakScan::SealedEngineCache>(engineCachePath(), *nameKey, *VaultKey::fromBytes(*sealKey));
+    m_needleSearch = LeakScan::NeedleSearch::make(needles, LeakScan::SearchKind::engineSplit, std::move(cache));
     return m_needleSearch;
 }
 
@@ -198,6 +207,7 @@ std::shared_ptr<const LeakScan::NeedleSearch> LeakScanner::needleSearch(const QL
 
 QString LeakScanner::historyPath() const { return m_dataFolder + QStringLiteral("/scan-history.json"); }
 QString LeakScanner::cursorsPath() const { return m_dataFolder + QStringLiteral("/scan-cursors.json"); }
+QString LeakScanner::engineCachePath() const { return m_dataFolder + QStringLiteral("/scan-engine.sealed"); }
 
 // Neither file's failures are shown or logged: a history that cannot be read starts empty (and the next
 // save replaces it), cursors that cannot be read make the next run read every file again.

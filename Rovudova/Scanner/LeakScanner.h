@@ -91,9 +91,12 @@ public:
     static constexpr std::chrono::milliseconds leastSourceTime{450};
     // What the key of the cursor file's secrets hash is derived for.
     static constexpr QByteArrayView secretsHashPurpose{"rovudova scan cursors secrets hash"};
+    // What the keys of the compiled search's cache are derived for: its name, and its seal.
+    static constexpr QByteArrayView engineNamePurpose{"rovudova scan engine cache name"};
+    static constexpr QByteArrayView engineSealPurpose{"rovudova scan engine cache seal"};
 
     struct Services {
-        // Where "scan-history.json" and "scan-cursors.json" live.
+        // Where "scan-history.json", "scan-cursors.json" and "scan-engine.sealed" live.
         QString dataFolder;
         // The folder the Home dialog opens in.
         QString realHome;
@@ -181,7 +184,10 @@ public:
     // would otherwise move the live fields back after its source was counted.
     void endProgressReports() { ++m_progressRound; }
     // The search for these needles: the one of the last call while the needles are the same,
-    // so the engine is compiled once per needle set and reused by every source and run.
+    // so the engine is compiled once per needle set and reused by every source and run. A new
+    // search loads the engine from "scan-engine.sealed" when it was compiled for the same
+    // needles (after an unlock or a start), else compiles it and keeps it there; either on
+    // the search pool, at its first search.
     std::shared_ptr<const LeakScan::NeedleSearch> needleSearch(const QList<Needle> &needles);
     // Drops the kept search, which holds the values it looks for (when the vault locks).
     void forgetNeedleSearch() { m_needleSearch.reset(); }
@@ -265,6 +271,7 @@ private:
     void timerFired();
     QString historyPath() const;
     QString cursorsPath() const;
+    QString engineCachePath() const;
     void loadHistory();
     void loadCursors();
 

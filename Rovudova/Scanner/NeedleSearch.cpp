@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -191,6 +192,28 @@ bool contains(std::string_view buffer, const QByteArray &variant)
     return memmem(buffer.data(), buffer.size(), variant.constData(), size_t(variant.size())) != nullptr;
 }
 
+} // namespace
+
+void NeedleSearch::referenceSearch(std::string_view buffer, FileHits &hits, Finds &finds) const
+{
+    finds.needles.clear();
+    const auto &all = entries();
+    for (int i = 0; i < int(all.size()); ++i) {
+        if (hits[all[i].group])
+            continue;
+        for (const QByteArray &variant : all[i].variants) {
+            if (!variant.isEmpty() && contains(buffer, variant)) {
+                hits[all[i].group] = 1;
+                finds.needles.push_back(i);
+                break;
+            }
+        }
+    }
+    finds.prefixes = multiFind(buffer, prefixIndex(), prefixNeedles());
+}
+
+namespace {
+
 class ReferenceSearch final : public NeedleSearch {
 public:
     ReferenceSearch(QList<Needle> needles, SearchKind kind)
@@ -199,24 +222,6 @@ public:
     }
 
     void search(std::string_view buffer, FileHits &hits, Finds &finds) const override { referenceSearch(buffer, hits, finds); }
-
-    void referenceSearch(std::string_view buffer, FileHits &hits, Finds &finds) const
-    {
-        finds.needles.clear();
-        const auto &all = entries();
-        for (int i = 0; i < int(all.size()); ++i) {
-            if (hits[all[i].group])
-                continue;
-            for (const QByteArray &variant : all[i].variants) {
-                if (!variant.isEmpty() && contains(buffer, variant)) {
-                    hits[all[i].group] = 1;
-                    finds.needles.push_back(i);
-                    break;
-                }
-            }
-        }
-        finds.prefixes = multiFind(buffer, prefixIndex(), prefixNeedles());
-    }
 };
 
 // One scratch per thread, grown to fit every database this thread searched with, and freed
@@ -273,8 +278,7 @@ struct Database {
             expressions.push_back(literals[i].bytes.constData());
             lengths.push_back(size_t(literals[i].bytes.size()));
             ids.push_back(unsigned(i));
-            // A whole needle only has to be seen once; every place of an anchor or a prefix counts.
-            flags.push_back(literals[i].prefixes.empty() && literals[i].whole ? HS_FLAG_SINGLEMATCH : 0);
+            flags.push_back(flagsOf(literals[i]));
         }
         hs_compile_error_t *error = nullptr;
         const hs_error_t status = hs_compile_lit_multi(expressions.data(), flags.data(), ids.data(), lengths.data(),
@@ -282,13 +286,148 @@ struct Database {
         hs_free_compile_error(error);
         return status == HS_SUCCESS;
     }
+
+    static unsigned flagsOf(const Literal &literal)
+    {
+        // A whole needle only has to be seen once; every place of an anchor or a prefix counts.
+        return literal.prefixes.empty() && literal.whole ? HS_FLAG_SINGLEMATCH : 0;
+    }
+
+    // Everything the compiled database depends on: the engine's version, the processor it
+    // was compiled for, and each literal with its flags (its id is its place). Two equal
+    // sources compile to interchangeable databases.
+    QByteArray source() const
+    {
+        hs_platform_info_t platform{};
+        hs_populate_platform(&platform);
+        QByteArray out;
+        out += "vectorscan ";
+        out += hs_version();
+        out += '\0';
+        out.append(reinterpret_cast<const char *>(&platform.tune), sizeof platform.tune);
+        out.append(reinterpret_cast<const char *>(&platform.cpu_features), sizeof platform.cpu_features);
+        for (const Literal &literal : literals) {
+            const quint32 head[2] = {flagsOf(literal), quint32(literal.bytes.size())};
+            out.append(reinterpret_cast<const char *>(head), sizeof head);
+            out += literal.bytes;
+        }
+        return out;
+    }
+
+    // The database again from its serialised form; false (and nothing loaded) when Vectorscan
+    // does not take it.
+    bool load(const QByteArray &serialised)
+    {
+        hs_database_t *loaded = nullptr;
+        if (hs_deserialize_database(serialised.constData(), size_t(serialised.size()), &loaded) != HS_SUCCESS)
+            return false;
+        if (db)
+            hs_free_database(db);
+        db = loaded;
+        return true;
+    }
+
+    std::optional<QByteArray> serialised() const
+    {
+        char *bytes = nullptr;
+        size_t length = 0;
+        if (!db || hs_serialize_database(db, &bytes, &length) != HS_SUCCESS)
+            return std::nullopt;
+        QByteArray out(bytes, qsizetype(length));
+        // It holds pieces of the values: not left in freed memory.
+        explicit_bzero(bytes, length);
+        std::free(bytes);
+        return out;
+    }
+};
+
+// The provider prefixes as literals: equal byte strings are one literal that stands for every
+// prefix number it has.
+std::vector<Literal> prefixLiterals()
+{
+    std::vector<Literal> out;
+    QHash<QByteArray, int> literalOf;
+    const QList<PrefixNeedle> &prefixes = prefixNeedles();
+    for (int p = 0; p < prefixes.size(); ++p) {
+        auto it = literalOf.constFind(prefixes.at(p).bytes);
+        if (it == literalOf.cend()) {
+            it = literalOf.insert(prefixes.at(p).bytes, int(out.size()));
+            out.push_back({prefixes.at(p).bytes, {}, {}});
+        }
+        out[size_t(*it)].prefixes.push_back(p);
+    }
+    return out;
+}
+
+// The prefixes' database and the databases of their subsets: the same for every needle set,
+// so compiled once for the process (the subsets as searches come to need them) and kept.
+class PrefixEngine {
+public:
+    static const PrefixEngine &instance()
+    {
+        static const PrefixEngine engine;
+        return engine;
+    }
+
+    bool compiled() const { return m_compiled; }
+    const Database &all() const { return m_all; }
+    // Searched in pieces, each leaving out the prefixes that have all their places.
+    bool piecewise() const { return m_all.literals.size() <= 64; }
+    size_t longestPrefix() const { return m_longestPrefix; }
+
+    // The database for a subset of the prefix literals (a bit per literal), compiled on first
+    // use and kept; ids stay the literals' numbers. None once too many were made.
+    const hs_database_t *forSubset(uint64_t subset) const
+    {
+        std::lock_guard guard(m_subsetLock);
+        const auto known = m_subsets.find(subset);
+        if (known != m_subsets.end())
+            return known->second.db;
+        if (m_subsets.size() >= maxSubsets)
+            return nullptr;
+        // Its places are told through the whole set's literals: it keeps none of its own.
+        Database &made = m_subsets[subset];
+        std::vector<const char *> expressions;
+        std::vector<unsigned> ids;
+        std::vector<size_t> lengths;
+        for (size_t i = 0; i < m_all.literals.size(); ++i) {
+            if (subset & (uint64_t(1) << i)) {
+                expressions.push_back(m_all.literals[i].bytes.constData());
+                lengths.push_back(size_t(m_all.literals[i].bytes.size()));
+                ids.push_back(unsigned(i));
+            }
+        }
+        hs_compile_error_t *error = nullptr;
+        if (hs_compile_lit_multi(expressions.data(), nullptr, ids.data(), lengths.data(), unsigned(ids.size()), HS_MODE_BLOCK,
+                                 nullptr, &made.db, &error)
+            != HS_SUCCESS)
+            made.db = nullptr;
+        hs_free_compile_error(error);
+        return made.db;
+    }
+
+private:
+    PrefixEngine()
+    {
+        m_all.literals = prefixLiterals();
+        m_compiled = hs_valid_platform() == HS_SUCCESS && m_all.compile();
+        for (const Literal &literal : m_all.literals)
+            m_longestPrefix = std::max(m_longestPrefix, size_t(literal.bytes.size()));
+    }
+
+    static constexpr size_t maxSubsets = 64;
+    Database m_all;
+    bool m_compiled = false;
+    size_t m_longestPrefix = 1;
+    mutable std::mutex m_subsetLock;
+    mutable std::map<uint64_t, Database> m_subsets;
 };
 
 class EngineSearch final : public NeedleSearch {
 public:
-    EngineSearch(QList<Needle> needles, SearchKind kind)
+    EngineSearch(QList<Needle> needles, SearchKind kind, std::shared_ptr<const EngineCache> cache)
         : NeedleSearch(std::move(needles), kind)
-        , m_reference(this->needles(), SearchKind::reference)
+        , m_cache(std::move(cache))
     {
     }
 
@@ -296,7 +435,7 @@ public:
     {
         std::call_once(m_compiled, [this] { compile(); });
         if (m_stats.fellBack) {
-            m_reference.referenceSearch(buffer, hits, finds);
+            referenceSearch(buffer, hits, finds);
             return;
         }
         finds.needles.clear();
@@ -319,7 +458,7 @@ public:
         if (scan.failed || scan.disordered) {
             // Vectorscan reports the places of a literal in order and never fails on a buffer
             // it accepted; should either not hold, the plain search gives the same finds.
-            m_reference.referenceSearch(buffer, hits, finds);
+            referenceSearch(buffer, hits, finds);
             return;
         }
         const auto &all = entries();
@@ -434,18 +573,19 @@ private:
     // ordinary code stops setting the pace after its first 400 places.
     void runPrefixes(std::string_view buffer, Scan &scan) const
     {
-        const std::vector<Literal> &literals = m_prefixDatabase.literals;
-        if (!m_piecewise) {
-            run(m_prefixDatabase, buffer, scan);
+        const PrefixEngine &engine = PrefixEngine::instance();
+        const std::vector<Literal> &literals = engine.all().literals;
+        if (!engine.piecewise()) {
+            run(engine.all(), buffer, scan);
             return;
         }
         const uint64_t every = literals.size() == 64 ? ~uint64_t(0) : (uint64_t(1) << literals.size()) - 1;
         uint64_t remaining = every;
-        const hs_database_t *db = m_prefixDatabase.db;
+        const hs_database_t *db = engine.all().db;
         for (size_t at = 0; at < buffer.size() && remaining != 0 && !scan.failed;) {
             const size_t end = std::min(buffer.size(), at + prefixPiece);
             // The piece reaches a prefix's length further, so that a place beginning in it is whole.
-            const size_t scanned = std::min(buffer.size(), end + m_longestPrefix - 1);
+            const size_t scanned = std::min(buffer.size(), end + engine.longestPrefix() - 1);
             scan.base = qsizetype(at);
             scan.pieceEnd = qsizetype(end);
             runDatabase(db, literals, buffer.substr(at, scanned - at), scan);
@@ -461,42 +601,11 @@ private:
             }
             if (left != remaining && left != 0) {
                 // Without a database for the rest, the one in use still gives the same places.
-                if (const hs_database_t *fewer = prefixDatabaseFor(left))
+                if (const hs_database_t *fewer = engine.forSubset(left))
                     db = fewer;
             }
             remaining = left;
         }
-    }
-
-    // The prefix database for a subset of the prefix literals (a bit per literal), compiled on
-    // first use and kept; ids stay the literals' numbers. None once too many were made.
-    const hs_database_t *prefixDatabaseFor(uint64_t subset) const
-    {
-        std::lock_guard guard(m_subsetLock);
-        const auto known = m_subsets.find(subset);
-        if (known != m_subsets.end())
-            return known->second.db;
-        if (m_subsets.size() >= maxSubsets)
-            return nullptr;
-        Database &made = m_subsets[subset];
-        std::vector<const char *> expressions;
-        std::vector<unsigned> ids;
-        std::vector<size_t> lengths;
-        const std::vector<Literal> &literals = m_prefixDatabase.literals;
-        for (size_t i = 0; i < literals.size(); ++i) {
-            if (subset & (uint64_t(1) << i)) {
-                expressions.push_back(literals[i].bytes.constData());
-                lengths.push_back(size_t(literals[i].bytes.size()));
-                ids.push_back(unsigned(i));
-            }
-        }
-        hs_compile_error_t *error = nullptr;
-        if (hs_compile_lit_multi(expressions.data(), nullptr, ids.data(), lengths.data(), unsigned(ids.size()), HS_MODE_BLOCK,
-                                 nullptr, &made.db, &error)
-            != HS_SUCCESS)
-            made.db = nullptr;
-        hs_free_compile_error(error);
-        return made.db;
     }
 
     void compile() const
@@ -535,46 +644,33 @@ private:
             }
         }
 
-        std::vector<Literal> prefixLiterals;
-        QHash<QByteArray, int> prefixLiteralOf;
-        const QList<PrefixNeedle> &prefixes = prefixNeedles();
-        for (int p = 0; p < prefixes.size(); ++p) {
-            auto it = prefixLiteralOf.constFind(prefixes.at(p).bytes);
-            if (it == prefixLiteralOf.cend()) {
-                it = prefixLiteralOf.insert(prefixes.at(p).bytes, int(prefixLiterals.size()));
-                prefixLiterals.push_back({prefixes.at(p).bytes, {}, {}});
-            }
-            prefixLiterals[*it].prefixes.push_back(p);
-        }
-
         // A processor Vectorscan does not support leaves the plain search.
         bool compiled = hs_valid_platform() == HS_SUCCESS;
+        const PrefixEngine &prefixEngine = PrefixEngine::instance();
         if (compiled && !split) {
             // One database: the needle literals first (their numbers stay the needle numbers),
             // then each prefix, merged into a needle literal of the same bytes.
             m_combined.literals = needleLiterals;
-            for (const Literal &prefix : prefixLiterals) {
+            for (Literal &prefix : prefixLiterals()) {
                 const auto same = needleLiteralOf.constFind(prefix.bytes);
                 if (same != needleLiteralOf.cend())
-                    m_combined.literals[*same].prefixes = prefix.prefixes;
+                    m_combined.literals[*same].prefixes = std::move(prefix.prefixes);
                 else
-                    m_combined.literals.push_back(prefix);
+                    m_combined.literals.push_back(std::move(prefix));
             }
-            compiled = m_combined.compile();
+            compiled = compileNeedles(m_combined);
         } else if (compiled) {
             m_needleDatabase.literals = std::move(needleLiterals);
-            m_prefixDatabase.literals = std::move(prefixLiterals);
-            compiled = m_needleDatabase.compile() && m_prefixDatabase.compile();
-            m_piecewise = m_prefixDatabase.literals.size() <= 64;
-            for (const Literal &literal : m_prefixDatabase.literals)
-                m_longestPrefix = std::max(m_longestPrefix, size_t(literal.bytes.size()));
+            compiled = prefixEngine.compiled() && compileNeedles(m_needleDatabase);
         }
 
         m_stats.compileSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         m_stats.fellBack = !compiled;
-        m_stats.literals = int(m_combined.literals.size() + m_needleDatabase.literals.size() + m_prefixDatabase.literals.size());
-        for (const Database *database : {&m_combined, &m_needleDatabase, &m_prefixDatabase}) {
-            if (!compiled || !database->db)
+        m_stats.literals = int(m_combined.literals.size() + m_needleDatabase.literals.size());
+        if (split)
+            m_stats.literals += int(prefixEngine.all().literals.size());
+        for (const Database *database : std::initializer_list<const Database *>{&m_combined, &m_needleDatabase, split ? &prefixEngine.all() : nullptr}) {
+            if (!compiled || !database || !database->db)
                 continue;
             size_t bytes = 0;
             if (hs_database_size(database->db, &bytes) == HS_SUCCESS)
@@ -586,28 +682,45 @@ private:
             m_stats.scratchBytes = qint64(scratchBytes);
     }
 
-    ReferenceSearch m_reference;
+    // The database that holds the needles, loaded from the cache when it kept one compiled
+    // from the same source, else compiled and given to the cache.
+    bool compileNeedles(Database &database) const
+    {
+        if (!m_cache)
+            return database.compile();
+        const QByteArray source = database.source();
+        if (std::optional<QByteArray> kept = m_cache->find(source)) {
+            const bool loaded = database.load(*kept);
+            kept->fill('\0');
+            if (loaded) {
+                m_stats.fromCache = true;
+                return true;
+            }
+        }
+        if (!database.compile())
+            return false;
+        if (std::optional<QByteArray> bytes = database.serialised()) {
+            m_cache->keep(source, *bytes);
+            bytes->fill('\0');
+        }
+        return true;
+    }
+
+    std::shared_ptr<const EngineCache> m_cache;
     mutable std::once_flag m_compiled;
     mutable Database m_combined;
     mutable Database m_needleDatabase;
-    mutable Database m_prefixDatabase;
     mutable EngineStats m_stats;
-    mutable bool m_piecewise = false;
-    mutable size_t m_longestPrefix = 1;
-    // Databases of the prefixes still wanted, by subset.
-    static constexpr size_t maxSubsets = 64;
     static constexpr size_t prefixPiece = 64 * 1024;
-    mutable std::mutex m_subsetLock;
-    mutable std::map<uint64_t, Database> m_subsets;
 };
 
 } // namespace
 
-std::shared_ptr<const NeedleSearch> NeedleSearch::make(QList<Needle> needles, SearchKind kind)
+std::shared_ptr<const NeedleSearch> NeedleSearch::make(QList<Needle> needles, SearchKind kind, std::shared_ptr<const EngineCache> cache)
 {
     if (kind == SearchKind::reference)
         return std::make_shared<ReferenceSearch>(std::move(needles), kind);
-    return std::make_shared<EngineSearch>(std::move(needles), kind);
+    return std::make_shared<EngineSearch>(std::move(needles), kind, std::move(cache));
 }
 
 } // namespace LeakScan

@@ -3,6 +3,7 @@
 #include "Scanner/ScanTypes.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 #include <array>
@@ -76,15 +77,33 @@ enum class SearchKind {
     engineSplit,
 };
 
+// Where the engine keeps the database it compiled for a needle set, so that the same set is
+// not compiled again: thousands of values take seconds to compile and milliseconds to load.
+// `source` is what the database was compiled from (the literals, their flags and the engine's
+// version and processor), and holds the values themselves: an implementation names the
+// database by a keyed digest of it and keeps neither in the clear. Called on the thread that
+// compiles, so safe on any thread.
+class EngineCache {
+public:
+    virtual ~EngineCache() = default;
+    // The serialised database kept for exactly this source, if any.
+    virtual std::optional<QByteArray> find(QByteArrayView source) const = 0;
+    // Keeps the serialised database compiled from this source, in place of any other.
+    virtual void keep(QByteArrayView source, const QByteArray &database) const = 0;
+};
+
 // The needles of one run and the provider prefixes, ready to search buffers for. Made cheaply
-// on any thread; the engine's databases are compiled at the first search (on the thread that
-// searches) and then shared read-only by every thread, each with a scratch of its own.
-// Immutable: keep one as long as the needles stay the same, so nothing is compiled again.
+// on any thread; the engine's needle database is compiled (or loaded from the cache) at the
+// first search, on the thread that searches, and then shared read-only by every thread, each
+// with a scratch of its own. The prefixes' databases are the same for every needle set and
+// compiled once for the process. Immutable: keep one as long as the needles stay the same, so
+// nothing is compiled again.
 //
-// Every kind gives the same finds for the same buffer and hit state.
+// Every kind gives the same finds for the same buffer and hit state, with or without a cache.
 class NeedleSearch {
 public:
-    static std::shared_ptr<const NeedleSearch> make(QList<Needle> needles, SearchKind kind = SearchKind::engineSplit);
+    static std::shared_ptr<const NeedleSearch> make(QList<Needle> needles, SearchKind kind = SearchKind::engineSplit,
+                                                    std::shared_ptr<const EngineCache> cache = {});
     virtual ~NeedleSearch();
     NeedleSearch(const NeedleSearch &) = delete;
     NeedleSearch &operator=(const NeedleSearch &) = delete;
@@ -108,14 +127,16 @@ public:
     // needle found marks its id there. `finds` is overwritten.
     virtual void search(std::string_view buffer, FileHits &hits, Finds &finds) const = 0;
 
-    // What compiling the engine cost, once it has been compiled; none for the reference or
-    // while nothing was searched yet.
+    // What making the engine ready cost, compiling it first when no search did yet; none for
+    // the reference.
     struct EngineStats {
         double compileSeconds = 0;
         qint64 databaseBytes = 0;
         qint64 scratchBytes = 0;
         int literals = 0;
         bool fellBack = false;
+        // The needle database came from the cache instead of a compile.
+        bool fromCache = false;
     };
     virtual std::optional<EngineStats> engineStats() const { return std::nullopt; }
 
@@ -130,6 +151,8 @@ protected:
         std::vector<qsizetype> anchorOffsets;
     };
     const std::vector<Entry> &entries() const { return m_entries; }
+    // The plain search: the reference's, and the engine's when Vectorscan fails it.
+    void referenceSearch(std::string_view buffer, FileHits &hits, Finds &finds) const;
 
 private:
     QList<Needle> m_needles;

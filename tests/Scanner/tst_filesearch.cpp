@@ -1,6 +1,7 @@
 // The history files' collection and search on small trees in a temporary home: which files are
 // read and from where, what is found in them, and the two searches giving the same output.
 
+#include "Scanner/EngineCache.h"
 #include "Scanner/FileSearch.h"
 
 #include <QDir>
@@ -104,6 +105,28 @@ ScanOutput scan(const Home &home, const QList<ScanSource> &sources, const QList<
     StopFlag stop;
     return scanFiles(home.path(), sources, *NeedleSearch::make(needles, kind), cursors, {}, stop);
 }
+
+// An engine cache in memory that keeps one database, as the sealed one does, counts its calls
+// and can damage what it hands back.
+struct MemoryCache final : EngineCache {
+    mutable QByteArray source;
+    mutable QByteArray database;
+    mutable int keeps = 0;
+    std::function<QByteArray(const QByteArray &)> damage;
+
+    std::optional<QByteArray> find(QByteArrayView asked) const override
+    {
+        if (database.isEmpty() || asked != source)
+            return std::nullopt;
+        return damage ? damage(database) : database;
+    }
+    void keep(QByteArrayView kept, const QByteArray &bytes) const override
+    {
+        ++keeps;
+        source = kept.toByteArray();
+        database = bytes;
+    }
+};
 
 QStringList unknownValues(const ScanOutput &output)
 {
@@ -508,6 +531,10 @@ private Q_SLOTS:
             const auto reference = NeedleSearch::make(needles, SearchKind::reference);
             const auto engine = NeedleSearch::make(needles, SearchKind::engine);
             const auto split = NeedleSearch::make(needles, SearchKind::engineSplit);
+            // The split engine once more, loaded from the database the first one kept.
+            const auto cache = std::make_shared<MemoryCache>();
+            NeedleSearch::make(needles, SearchKind::engineSplit, cache)->engineStats();
+            const auto loaded = NeedleSearch::make(needles, SearchKind::engineSplit, cache);
             NeedleSearch::FileHits hits(size_t(reference->groupCount()));
             for (char &seen : hits)
                 seen = random.bounded(3) == 0;
@@ -521,7 +548,9 @@ private Q_SLOTS:
             QCOMPARE(std::get<2>(expected), multiFind(buffer.toStdString(), prefixIndex(), prefixNeedles()));
             QVERIFY2(run(*engine) == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
             QVERIFY2(run(*split) == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
+            QVERIFY2(run(*loaded) == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
             QVERIFY(engine->engineStats() && !engine->engineStats()->fellBack);
+            QVERIFY(loaded->engineStats()->fromCache);
         }
     }
 
@@ -565,6 +594,110 @@ private Q_SLOTS:
             search->search(std::string_view(buffer.constData(), size_t(buffer.size())), hits, finds);
             QCOMPARE(QList<int>(finds.needles.cbegin(), finds.needles.cend()), found);
         }
+    }
+
+    // The engine takes its database from the cache only when it was compiled from the same
+    // literals, and only when it loads; otherwise it compiles and keeps the new one. Either
+    // way it finds what the plain search finds.
+    void engineCache_data()
+    {
+        QTest::addColumn<QStringList>("second");   // the values of the second search
+        QTest::addColumn<bool>("cutShort");        // the cache hands back half the bytes
+        QTest::addColumn<bool>("fromCache");
+        const QStringList first{QStringLiteral("alpha-Qx7Lm2Np9Rs4Tv8W"), QStringLiteral("beta/Zr5Kd8Wm3Hq6Ty1P\n")};
+        QTest::newRow("same values") << first << false << true;
+        QTest::newRow("same values, damaged") << first << true << false;
+        QTest::newRow("one value changed") << QStringList{first.at(0), QStringLiteral("beta/Zr5Kd8Wm3Hq6Ty1Q\n")} << false << false;
+        QTest::newRow("one value more") << (first + QStringList{QStringLiteral("gamma-Jc4Vb7Xn2Lp9Sd3F")}) << false << false;
+        QTest::newRow("in another order") << QStringList{first.at(1), first.at(0)} << false << false;
+    }
+    void engineCache()
+    {
+        QFETCH(QStringList, second);
+        QFETCH(bool, cutShort);
+        QFETCH(bool, fromCache);
+        const auto needlesOf = [](const QStringList &values) {
+            QList<Needle> needles;
+            for (int i = 0; i < values.size(); ++i)
+                needles.append(needle(values.at(i), i + 1));
+            return needles;
+        };
+        const auto cache = std::make_shared<MemoryCache>();
+        if (cutShort)
+            cache->damage = [](const QByteArray &bytes) { return bytes.first(bytes.size() / 2); };
+        const auto first = NeedleSearch::make(needlesOf({QStringLiteral("alpha-Qx7Lm2Np9Rs4Tv8W"), QStringLiteral("beta/Zr5Kd8Wm3Hq6Ty1P\n")}),
+                                              SearchKind::engineSplit, cache);
+        QVERIFY(!first->engineStats()->fromCache);
+        QCOMPARE(cache->keeps, 1);
+
+        const QList<Needle> needles = needlesOf(second);
+        const auto search = NeedleSearch::make(needles, SearchKind::engineSplit, cache);
+        QCOMPARE(search->engineStats()->fromCache, fromCache);
+        QVERIFY(!search->engineStats()->fellBack);
+        QCOMPARE(cache->keeps, fromCache ? 1 : 2);
+        // Each value in each of its forms, and the earlier set's values.
+        QByteArray buffer = "alpha-Qx7Lm2Np9Rs4Tv8W beta/Zr5Kd8Wm3Hq6Ty1P\\n ";
+        for (const Needle &one : needles)
+            buffer += needleVariants(one).join(' ') + ' ';
+        const auto finds = [&](const NeedleSearch &searching) {
+            NeedleSearch::FileHits hits(size_t(searching.groupCount()), 0);
+            NeedleSearch::Finds found;
+            searching.search(std::string_view(buffer.constData(), size_t(buffer.size())), hits, found);
+            return found.needles;
+        };
+        QCOMPARE(finds(*search), finds(*NeedleSearch::make(needles, SearchKind::reference)));
+        QCOMPARE(int(finds(*search).size()), needles.size());
+    }
+
+    // The sealed cache gives its database back only for the same source under the same keys,
+    // from a file that is whole; the file holds neither the source nor the database in clear.
+    void sealedEngineCache_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("nameKey");
+        QTest::addColumn<QByteArray>("sealKey");
+        QTest::addColumn<int>("damage");   // 0 none, 1 cut short, 2 a byte changed, 3 removed
+        QTest::addColumn<bool>("found");
+        const QByteArray source = "literal Qx7Lm2Np9Rs4Tv8W";
+        const QByteArray name(32, 'n'), seal(32, 's');
+        QTest::newRow("same") << source << name << seal << 0 << true;
+        QTest::newRow("other source") << QByteArray("literal Qx7Lm2Np9Rs4Tv8X") << name << seal << 0 << false;
+        QTest::newRow("other name key") << source << QByteArray(32, 'm') << seal << 0 << false;
+        QTest::newRow("other seal key") << source << name << QByteArray(32, 't') << 0 << false;
+        QTest::newRow("cut short") << source << name << seal << 1 << false;
+        QTest::newRow("a byte changed") << source << name << seal << 2 << false;
+        QTest::newRow("no file") << source << name << seal << 3 << false;
+    }
+    void sealedEngineCache()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, nameKey);
+        QFETCH(QByteArray, sealKey);
+        QFETCH(int, damage);
+        QFETCH(bool, found);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("engine.sealed"));
+        const QByteArray database = "database holding Qx7Lm2Np9Rs4Tv8W";
+        SealedEngineCache(path, QByteArray(32, 'n'), *VaultKey::fromBytes(QByteArray(32, 's')))
+            .keep("literal Qx7Lm2Np9Rs4Tv8W", database);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.contains("Qx7Lm2Np"));
+        QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        if (damage == 1)
+            bytes.chop(1);
+        if (damage == 2)
+            bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 1);
+        QVERIFY(file.resize(0) && file.write(bytes) == bytes.size());
+        file.close();
+        if (damage == 3)
+            QVERIFY(file.remove());
+
+        const std::optional<QByteArray> back = SealedEngineCache(path, nameKey, *VaultKey::fromBytes(sealKey)).find(source);
+        QCOMPARE(back.has_value(), found);
+        if (found)
+            QCOMPARE(*back, database);
     }
 
     // A long buffer where some prefixes have all their places early and others come late, with

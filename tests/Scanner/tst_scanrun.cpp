@@ -347,6 +347,41 @@ private Q_SLOTS:
         QVERIFY(hashes.at(0) != hashes.at(2));
     }
 
+    // The compiled search is kept sealed beside the scan files: the next start or unlock with
+    // the same values loads it instead of compiling again (a compile would seal the file again
+    // under a fresh nonce), and a value added compiles and keeps a new one that finds it. The
+    // file holds no piece of a value in clear.
+    void engineKeptSealed()
+    {
+        ScannerFixture f;
+        const Secret alpha = f.add(QStringLiteral("Alpha"), QStringLiteral("alpha-value-000001"));
+        f.write(shellFile, line(alpha.value));
+        f.grantHome();
+        f.make();
+        f.run(true);
+        QCOMPARE(findingTitles(f.scanner->history().first(), Kind::exposed), QStringList{QStringLiteral("Alpha")});
+        const QByteArray kept = f.readData("scan-engine.sealed");
+        QVERIFY(!kept.isEmpty());
+        for (qsizetype at = 0; at + 8 <= alpha.value.size(); ++at)
+            QVERIFY(!kept.contains(alpha.value.mid(at, 8).toUtf8()));
+
+        f.lock.setLocked(true);
+        f.lock.setLocked(false);
+        QVERIFY(f.load());
+        f.make();
+        f.run(true);
+        QCOMPARE(findingTitles(f.scanner->history().first(), Kind::exposed), QStringList{QStringLiteral("Alpha")});
+        QCOMPARE(f.readData("scan-engine.sealed"), kept);
+
+        const Secret bravo = f.add(QStringLiteral("Bravo"), QStringLiteral("bravo-value-000002"));
+        f.write(shellFile, line(bravo.value), true);
+        f.run(true);
+        QStringList exposed = findingTitles(f.scanner->history().first(), Kind::exposed);
+        exposed.sort();
+        QCOMPARE(exposed, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo")}));
+        QVERIFY(f.readData("scan-engine.sealed") != kept);
+    }
+
     // A manual run reads everything again: earlier exposures are findings again, but only the
     // new one is counted, named and notified.
     void manualRunStartsAfresh()
