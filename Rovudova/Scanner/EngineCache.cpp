@@ -34,7 +34,9 @@ SealedEngineCache::SealedEngineCache(QString path, QByteArray nameKey, VaultKey 
 
 QByteArray SealedEngineCache::nameOf(QByteArrayView source) const
 {
-    return QMessageAuthenticationCode::hash(source.toByteArray(), m_nameKey, QCryptographicHash::Sha256);
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, m_nameKey);
+    mac.addData(source.data(), source.size());
+    return mac.result();
 }
 
 std::optional<QByteArray> SealedEngineCache::find(QByteArrayView source) const
