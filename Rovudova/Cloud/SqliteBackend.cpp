@@ -3,6 +3,7 @@
 #include "Cloud/StoreFormat.h"
 #include "Support/Logging.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 
@@ -26,6 +28,8 @@ namespace ck {
 namespace {
 
 constexpr int kPageSize = 200;
+// How long a statement waits for another connection's lock before it fails with ZoneBusy.
+constexpr int kBusyTimeoutMs = 5000;
 constexpr qint64 kAfterEveryRow = std::numeric_limits<qint64>::max();
 
 // Schema 3: a zone key per version (removing a member makes a new one), a zone's size and the
@@ -371,12 +375,37 @@ void SqliteBackend::openConnection()
     if (!db.isValid())
         throw CloudError(ErrorCode::ServiceUnavailable, QStringLiteral("the SQLite driver is missing"));
     db.setDatabaseName(info.absoluteFilePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open())
         throw errorFrom(db.lastError(), QStringLiteral("open"));
-    plain(QStringLiteral("PRAGMA journal_mode=WAL"));
+    switchToWal();
     plain(QStringLiteral("PRAGMA synchronous=FULL"));
     plain(QStringLiteral("PRAGMA foreign_keys=ON"));
+}
+
+void SqliteBackend::switchToWal()
+{
+    // The first connections to a new file make it WAL together (the application and the tool,
+    // two devices). Each reads the file, then asks for its write lock; the one that loses gets
+    // SQLITE_BUSY at once, without the busy handler, because it holds a read lock while it asks
+    // (waiting there could deadlock). The statement's end lets that read lock go, so it is asked
+    // again, within the same busy time, until the other one has made the file WAL. A file that
+    // is WAL already changes nothing and takes no write lock.
+    const QString sql = QStringLiteral("PRAGMA journal_mode=WAL");
+    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    for (unsigned long pauseMs = 1;; pauseMs = std::min<unsigned long>(pauseMs * 2, 50)) {
+        QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+        if (q.exec(sql)) {
+            q.finish();
+            return;
+        }
+        const QSqlError error = q.lastError();
+        bool ok = false;
+        const bool busy = (error.nativeErrorCode().toInt(&ok) & 0xff) == Busy && ok;
+        if (!busy || deadline.hasExpired())
+            throw errorFrom(error, sql);
+        QThread::msleep(pauseMs); // as the busy handler would: the caller's thread waits for the store
+    }
 }
 
 void SqliteBackend::plain(const QString &sql)

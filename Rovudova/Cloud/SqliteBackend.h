@@ -73,6 +73,7 @@ private:
 
     void ensureOpen();
     void openConnection();
+    void switchToWal();
     void prepareSchema();
 
     // Statements. Every result is read whole and the statement reset, so none is left running

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -15,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+
+#include <latch>
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -193,6 +198,37 @@ private Q_SLOTS:
             QCOMPARE(q.value(1).toInt(), 1);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    }
+
+    // Connections that open a new store at once (the application and the tool, several
+    // devices) make its file WAL together; every one of them gets in. Which one meets the
+    // other's lock is chance, so it is done on many new files.
+    void newStoreOpenedByManyAtOnce()
+    {
+        constexpr int kStores = 40;
+        constexpr int kConnections = 6;
+        QStringList failures;
+        QMutex failuresMutex;
+        for (int n = 0; n < kStores && failures.isEmpty(); ++n) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("cloud.sqlite"));
+            std::latch ready(kConnections);
+            std::vector<std::thread> connections;
+            for (int i = 0; i < kConnections; ++i)
+                connections.emplace_back([&] {
+                    SqliteBackend store(path); // a connection of this thread's own
+                    ready.arrive_and_wait();
+                    try {
+                        store.accountStatus(QStringLiteral("device"));
+                    } catch (const CloudError &error) {
+                        QMutexLocker lock(&failuresMutex);
+                        failures.append(QString::fromUtf8(error.what()));
+                    }
+                });
+            for (std::thread &connection : connections)
+                connection.join();
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
     void dumpShowsSharesAndParticipants()
