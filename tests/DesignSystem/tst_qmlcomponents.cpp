@@ -83,19 +83,20 @@ void TestQmlComponents::textIsAlwaysPlain()
     QStringList requests;
     f.engine().addImageProvider(QStringLiteral("probe"), new ProbeProvider(requests));
 
-    // What a Text left on its default format does with it: the probe shows, so the checks
-    // below would see a load.
+    // What a Text left on its default format does with it: the probe shows in the first frame
+    // drawn after the text was set. The image is loaded while that frame lays the text out
+    // (a local file and an image provider are read there and then, not in the background), so
+    // a frame drawn right after the plain text was set shows whatever it would have loaded.
     QQuickItem *rich = f.create(QStringLiteral("Text { }"));
     QVERIFY(rich);
     rich->setProperty("text", markup);
-    QTRY_VERIFY(showsProbe(f.grab()));
+    QVERIFY(showsProbe(f.grab()));
     delete rich;
     requests.clear();
 
     QQuickItem *text = f.create(QStringLiteral("CYText { }"));
     QVERIFY(text);
     text->setProperty("text", markup);
-    QTest::qWait(50);
     QVERIFY(!showsProbe(f.grab()));
     QVERIFY(requests.isEmpty());
     QCOMPARE(text->property("text").toString(), markup);
