@@ -97,8 +97,12 @@ int main()
     // The end of standard input: let the runs in flight send their results, then half-close
     // so that the application ends the session, and leave.
     Relay::waitForRuns(600s);
+    // Not a wait for an event: the application says nothing when its answers to the last
+    // requests are written, and drops what it has not sent once its input ends.
     std::this_thread::sleep_for(300ms);
     Relay::shutdownSending();
+    // A bound only: the application's end of the socket ends the process from the reader
+    // thread first; this is for an application that keeps its end open.
     std::this_thread::sleep_for(200ms);
     Relay::exitProcess(0);
 }
