@@ -151,7 +151,8 @@ private Q_SLOTS:
         QCOMPARE(desktop->valueOf(key.id), key.value);
         const auto previous = [](SyncComputer &computer, const QUuid &id) {
             QStringList values;
-            for (const PreviousValue &kept : computer.store->secretWithID(id)->previousValues)
+            const Secret secret = computer.store->secretWithID(id).value(); // the loop reads a copy that lives
+            for (const PreviousValue &kept : secret.previousValues)
                 values.append(kept.value);
             return values;
         };
