@@ -736,6 +736,10 @@
         <source>Kết nối agent</source>
         <translation>Connect agents</translation>
     </message>
+    <message>
+        <source>Thử lại</source>
+        <translation>Try again</translation>
+    </message>
 </context>
 <context>
     <name>QuickGuideContent</name>
@@ -1155,10 +1159,6 @@
         <translation>Ask the agent to run `cy run OPENAI_API_KEY -- npm run dev`. The key goes straight into the process; the chat only sees the variable name.</translation>
     </message>
     <message>
-        <source>Bấm Lưu để cài cy vào thư mục này (đã có trong PATH). Chỉ cần làm một lần.</source>
-        <translation>Click Save to install cy into this folder (already on your PATH). You only need to do this once.</translation>
-    </message>
-    <message>
         <source>Bấm một lần, Rovudova tự cài vào mọi app AI đang có trên máy: hướng dẫn (chỉ tên key, không có giá trị) và tool MCP. Agent xin key khi cần, bạn duyệt bằng %@.</source>
         <translation>One click and Rovudova sets up every AI app on this computer: instructions (key names only, never values) and the MCP tool. Agents ask for a key when they need one, and you approve with your %@.</translation>
     </message>
@@ -1345,10 +1345,6 @@
     <message>
         <source>Cài Claude Code, Cursor, Codex… rồi bấm Cập nhật.</source>
         <translation>Install Claude Code, Cursor, Codex… then press Update.</translation>
-    </message>
-    <message>
-        <source>Cài cy</source>
-        <translation>Install cy</translation>
     </message>
     <message>
         <source>Cài lại cy</source>
@@ -2375,10 +2371,6 @@
         <translation>cy installed in %@ — add this folder to your PATH</translation>
     </message>
     <message>
-        <source>Đã cài cy — mở terminal gõ cy ls để thử</source>
-        <translation>cy installed — open a terminal and type cy ls to try it</translation>
-    </message>
-    <message>
         <source>Đã cài cy — nhớ thêm ~/.local/bin vào PATH nếu chưa có</source>
         <translation>cy installed — remember to add ~/.local/bin to your PATH if it is not there yet</translation>
     </message>
@@ -2962,6 +2954,18 @@ Don&apos;t have Rovudova yet? %@</translation>
     <message>
         <source>Đã khôi phục giá trị cũ — giá trị vừa thay được giữ lại</source>
         <translation>Earlier value restored — the value it replaced is kept</translation>
+    </message>
+    <message>
+        <source>Không cài được cy vào %@: %@</source>
+        <translation>Could not install cy in %@: %@</translation>
+    </message>
+    <message>
+        <source>không tạo được thư mục</source>
+        <translation>the folder could not be created</translation>
+    </message>
+    <message>
+        <source>Đã cài cy vào %@ — mở terminal gõ cy ls để thử</source>
+        <translation>cy installed in %@ — open a terminal and type cy ls to try it</translation>
     </message>
 </context>
 <context>

@@ -21,7 +21,6 @@ class AppLock;
 class Clock;
 class ProcessTable;
 class QThread;
-class SaveDialog;
 class Toaster;
 class UserDefaults;
 class VaultStore;
@@ -77,7 +76,6 @@ public:
         VaultStore &store;
         const ProcessTable &processes;
         Toaster &toaster;
-        SaveDialog &saveDialog;
     };
 
     AgentBridge(Places places, Services services, QObject *parent = nullptr);
@@ -138,20 +136,18 @@ public:
     using MCPSessionHandler = std::function<void(int fd, const Caller &caller)>;
     void setMCPSessionHandler(MCPSessionHandler handler) { m_mcpSessionHandler = std::move(handler); }
 
-    // Installation of the cy tool. The dialog starts in defaultInstallFolder() (made when it is
-    // the user's ~/.local/bin and missing); the copy replaces an existing file atomically and
-    // is made executable; cliInstalled and a toast tell the outcome. False when the program is
-    // missing, the user cancelled, or the copy failed.
+    // Installation of the cy tool into userInstallFolder(), made when missing, without a
+    // dialog; the copy replaces an existing file atomically and is made executable. A toast
+    // tells where it went and whether that folder is on the command path; cliInstalled or
+    // cliInstallFailed tell the outcome. False when the program is missing or the copy failed.
     QCoro::Task<bool> installCLI();
     bool installCLI(const QString &destination);
     Q_INVOKABLE bool isCLIInstalled() const;
     // A command line that installs the tool into ~/.local/bin from a terminal; every text in
     // it is quoted for the shell.
     Q_INVOKABLE QString terminalInstallCommand() const;
-    // The user's binary folder ~/.local/bin when it is on the command path; else the first
-    // of the Linuxbrew folder and /usr/local/bin that exists and that the user may write to;
-    // else ~/.local/bin, where a user needs no other right.
-    QString defaultInstallFolder() const;
+    // The user's binary folder of the XDG layout, ~/.local/bin in the real home.
+    QString userInstallFolder() const;
     bool isOnCommandPath(const QString &folder) const;
 
 Q_SIGNALS:
@@ -165,6 +161,8 @@ Q_SIGNALS:
     // The cy tool was installed at `path`; `folderOnPath` says whether its folder is on the
     // command path, so that typing "cy" finds it.
     void cliInstalled(const QString &path, bool folderOnPath);
+    // The tool could not be installed; `message` says where and why, in the chosen language.
+    void cliInstallFailed(const QString &message);
 
 private:
     friend class AgentConnection;

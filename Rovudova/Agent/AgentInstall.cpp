@@ -3,7 +3,6 @@
 #include "Agent/AgentBridge.h"
 
 #include "Core/Toaster.h"
-#include "Platform/Dialogs/SaveDialog.h"
 #include "Support/AtomicFile.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
@@ -30,18 +29,7 @@ QString shellQuoted(const QString &text)
 
 } // namespace
 
-QString AgentBridge::defaultInstallFolder() const
-{
-    const QString userFolder = m_places.realHome + QStringLiteral("/.local/bin");
-    if (isOnCommandPath(userFolder))
-        return userFolder;
-    for (const QString &folder : {m_places.systemRoot + brewFolder, m_places.systemRoot + localFolder}) {
-        const QFileInfo info(folder);
-        if (info.isDir() && info.isWritable())
-            return folder;
-    }
-    return userFolder;
-}
+QString AgentBridge::userInstallFolder() const { return m_places.realHome + QStringLiteral("/.local/bin"); }
 
 bool AgentBridge::isOnCommandPath(const QString &folder) const
 {
@@ -80,50 +68,41 @@ QCoro::Task<bool> AgentBridge::installCLI()
 {
     if (!QFileInfo(m_places.cyProgram).isFile())
         co_return false;
-    // The user's binary folder is made for them: the dialog opens in a folder that exists.
-    const QString folder = defaultInstallFolder();
-    if (!QDir().mkpath(folder))
-        qCWarning(lcAgent) << "cannot create the folder for cy:" << folder;
-    // Built before the co_await: g++ 12 mishandles temporaries inside an awaited call.
-    SaveDialogRequest request{
-        Tr::tr("Cài lệnh cy"),
-        Tr::tr("Bấm Lưu để cài cy vào thư mục này (đã có trong PATH). Chỉ cần làm một lần."),
-        Tr::tr("Cài cy"),
-        folder,
-        QStringLiteral("cy"),
-    };
-    const std::optional<QString> destination = co_await m_services.saveDialog.chooseFile(std::move(request));
-    if (!destination || destination->isEmpty())
-        co_return false;
-    co_return installCLI(*destination);
+    // No dialog: the user's own binary folder needs no other right, and a dialog offered
+    // folders such as /usr/local/bin that a user cannot write to.
+    co_return installCLI(userInstallFolder() + QStringLiteral("/cy"));
 }
 
 bool AgentBridge::installCLI(const QString &destination)
 {
-    QFile source(m_places.cyProgram);
-    if (!source.open(QIODevice::ReadOnly)) {
-        showToast(source.errorString(), QStringLiteral("xmark.octagon.fill"));
+    const QString folder = QFileInfo(destination).absolutePath();
+    const auto fail = [&](const QString &reason) {
+        const QString message = Tr::text("Không cài được cy vào %@: %@", folder, reason);
+        qCWarning(lcAgent) << "cy not installed into" << folder << ":" << reason;
+        showToast(message, QStringLiteral("xmark.octagon.fill"));
+        Q_EMIT cliInstallFailed(message);
         return false;
-    }
+    };
+    QFile source(m_places.cyProgram);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(source.errorString());
+    if (!QDir().mkpath(folder))
+        return fail(Tr::tr("không tạo được thư mục"));
     // Written beside the old file and renamed over it: a failed copy leaves the old tool.
     const Result<void> written = AtomicFile::write(destination, source.readAll(), AtomicFile::Options{0755, {}});
-    if (!written) {
-        showToast(written.errorMessage(), QStringLiteral("xmark.octagon.fill"));
-        return false;
-    }
+    if (!written)
+        return fail(written.errorMessage());
     // An existing file keeps its own mode through the rename; the tool must be executable.
     QFile installed(destination);
     if (!installed.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                   | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                  | QFileDevice::ExeOther)) {
-        showToast(installed.errorString(), QStringLiteral("xmark.octagon.fill"));
-        return false;
-    }
+                                  | QFileDevice::ExeOther))
+        return fail(installed.errorString());
     m_services.defaults.setValue(QLatin1String(installedPathKey), destination);
 
-    const QString folder = QFileInfo(destination).absolutePath();
+    // Says where the tool went, and whether typing "cy" finds it there.
     const bool onPath = isOnCommandPath(folder);
-    showToast(onPath ? Tr::tr("Đã cài cy — mở terminal gõ cy ls để thử")
+    showToast(onPath ? Tr::text("Đã cài cy vào %@ — mở terminal gõ cy ls để thử", folder)
                      : Tr::text("Đã cài cy vào %@ — thêm thư mục này vào PATH", folder),
               QStringLiteral("checkmark.circle.fill"));
     Q_EMIT cliInstalled(destination, onPath);

@@ -37,7 +37,6 @@
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Composer/XdgComposer.h"
 #include "Platform/Dialogs/QmlFolderDialog.h"
-#include "Platform/Dialogs/QmlSaveDialog.h"
 #include "Platform/FileManager/DBusFileManager.h"
 #include "Platform/KeyStore/FileKeyStore.h"
 #include "Platform/KeyStore/SecretServiceKeyStore.h"
@@ -169,11 +168,9 @@ int main(int argc, char *argv[])
     SuggestionPanel panel({defaults, sounds}, std::make_unique<BootClockTimer>());
     // The agents' socket in the data folder and the programs installed beside the application.
     const QString cy = Paths::helperProgram(QStringLiteral("cy"));
-    QmlSaveDialog agentSaveDialog;
     AgentBridge bridge({Paths::agentSocketPath(), QFileInfo(cy).absolutePath(), cy, Paths::realHome(), {},
                         qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)},
-                       {defaults, Clock::system(), lock, store, processes, toaster,
-                        agentSaveDialog});
+                       {defaults, Clock::system(), lock, store, processes, toaster});
     // Takes the bridge's MCP connections from its start on.
     MCPServer mcpServer({bridge, lock, store, Clock::system(), Paths::realHome(), panel});
     GuiMainWindowHost windowHost;

@@ -4,7 +4,6 @@
 #include "Agent/AgentGlobal.h"
 #include "Agent/AgentProjects.h"
 #include "Cloud/CloudSim.h"
-#include "FakeSaveDialog.h"
 #include "Platform/Dialogs/FakeFolderDialog.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Process/ProcFsProcessTable.h"
@@ -18,7 +17,6 @@
 // team screens' service (`teams`, for AppServices::teams) works on a simulated cloud store there.
 struct AgentTabServices {
     QString home;
-    FakeSaveDialog saveDialog;
     ProcFsProcessTable processes;
     FakeFolderDialog folderDialog;
     FakeFileManager fileManager;
@@ -36,7 +34,7 @@ struct AgentTabServices {
         , projects(defaults, clock)
         , bridge(AgentBridge::Places{folder.filePath(QStringLiteral("cy.sock")), QStringLiteral("/opt/rovudova"),
                                      folder.filePath(QStringLiteral("cy")), home, {}, {}},
-                 AgentBridge::Services{defaults, clock, lock, store, processes, toaster, saveDialog})
+                 AgentBridge::Services{defaults, clock, lock, store, processes, toaster})
         , services{global, projects, bridge, clipboard, folderDialog, fileManager}
         , cloud(folder.filePath(QStringLiteral("cloud")))
         , teams(TeamService::Collaborators{cloud.device(QStringLiteral("anna"), QStringLiteral("laptop")), store, defaults,

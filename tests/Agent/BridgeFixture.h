@@ -4,7 +4,6 @@
 #include "Agent/AgentBridge.h"
 #include "Core/Toaster.h"
 #include "FakeAuthenticator.h"
-#include "FakeSaveDialog.h"
 #include "Platform/Process/FakeProcessTable.h"
 #include "Platform/Process/ProcFsProcessTable.h"
 #include "Vault/AppLock.h"
@@ -25,7 +24,6 @@ struct BridgeFixture : VaultStoreFixture {
     FakeAuthenticator authenticator;
     AppLock lock{*defaults, clock, authenticator};
     Toaster toaster;
-    FakeSaveDialog saveDialog;
     // The system's own, unless the test hands in a fake.
     ProcFsProcessTable systemProcesses;
     const ProcessTable &processes;
@@ -43,7 +41,7 @@ struct BridgeFixture : VaultStoreFixture {
     }
 
     // The collaborators, for another bridge over the same store.
-    AgentBridge::Services services() { return {*defaults, clock, lock, *store, processes, toaster, saveDialog}; }
+    AgentBridge::Services services() { return {*defaults, clock, lock, *store, processes, toaster}; }
 
     QString socketPath() const { return dir.filePath(QStringLiteral("cy.sock")); }
 

@@ -1,7 +1,7 @@
-// Installing the cy tool: the dialog's starting folder, what counts as installed, the copy
-// with its toasts, the terminal command, and the QML save dialog itself.
+// Installing the cy tool: into the user's binary folder without a dialog, what counts as
+// installed, the copy with its toasts and failures, the terminal command, and the QML save
+// dialog itself.
 
-#include "../AnotherUser.h"
 #include "BridgeFixture.h"
 #include "Platform/Dialogs/QmlSaveDialog.h"
 
@@ -38,81 +38,54 @@ std::unique_ptr<AgentBridge> withPath(BridgeFixture &f, const QStringList &comma
     return std::make_unique<AgentBridge>(places, f.services());
 }
 
-// The folders of the table's rows.
-QString toolFolder(const AgentBridge &bridge, const QString &tag)
-{
-    const AgentBridge::Places &places = bridge.places();
-    if (tag == u"home")
-        return places.realHome + u"/.local/bin"_s;
-    return places.systemRoot + (tag == u"brew" ? u"/home/linuxbrew/.linuxbrew/bin"_s : u"/usr/local/bin"_s);
-}
-
 } // namespace
 
 class TestCyInstall : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The dialog opens where the user can write and typing "cy" finds the tool.
-    void defaultFolder_data()
+    // No dialog: the tool goes into the user's ~/.local/bin, made when missing, replacing an
+    // older copy; the toast names the folder and says whether typing "cy" finds it there.
+    void installsIntoTheUserFolder_data()
     {
-        QTest::addColumn<QStringList>("made");
-        QTest::addColumn<QStringList>("onPath");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing: the user's binary folder") << QStringList() << QStringList() << u"home"_s;
-        QTest::newRow("a writable /usr/local/bin") << QStringList{u"local"_s} << QStringList() << u"local"_s;
-        QTest::newRow("the user's folder on the path first")
-            << QStringList{u"local"_s, u"brew"_s, u"home"_s} << QStringList{u"local"_s, u"home"_s} << u"home"_s;
-        QTest::newRow("on the path before it exists") << QStringList{u"local"_s} << QStringList{u"home"_s} << u"home"_s;
-        QTest::newRow("the user's folder off the path") << QStringList{u"local"_s, u"home"_s} << QStringList() << u"local"_s;
-        QTest::newRow("Linuxbrew before /usr/local/bin") << QStringList{u"local"_s, u"brew"_s} << QStringList() << u"brew"_s;
+        QTest::addColumn<bool>("onPath");
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("on the path, an older cy there") << true << true;
+        QTest::newRow("on the path before it exists") << true << false;
+        QTest::newRow("off the path") << false << false;
     }
 
-    void defaultFolder()
+    void installsIntoTheUserFolder()
     {
-        QFETCH(QStringList, made);
-        QFETCH(QStringList, onPath);
-        QFETCH(QString, expected);
+        QFETCH(bool, onPath);
+        QFETCH(bool, folderThere);
         BridgeFixture f;
-        const auto folderOf = [&f](const QString &tag) { return toolFolder(*f.bridge, tag); };
-        for (const QString &tag : made)
-            makeFolder(folderOf(tag));
-        QStringList commandPath{u"/usr/bin"_s};
-        for (const QString &tag : onPath)
-            commandPath += folderOf(tag);
-        QCOMPARE(withPath(f, commandPath)->defaultInstallFolder(), folderOf(expected));
-    }
-
-    // A /usr/local/bin the user may not write to is not offered: the user's folder is.
-    void unwritableSystemFolder()
-    {
-        switch (delegateToAnotherUser("unwritableSystemFolder")) {
-        case Delegation::Impossible:
-            QSKIP("no user but root can run this test here");
-        case Delegation::Done:
-            return;
-        case Delegation::No:
-            break;
-        }
-        BridgeFixture f;
-        const QString local = toolFolder(*f.bridge, u"local"_s);
-        makeFolder(local);
-        QVERIFY(QFile::setPermissions(local, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        QCOMPARE(f.bridge->defaultInstallFolder(), toolFolder(*f.bridge, u"home"_s));
-        QVERIFY(QFile::setPermissions(local, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        QCOMPARE(f.bridge->defaultInstallFolder(), local);
-    }
-
-    // The dialog opens in the user's binary folder, made for it when it is missing.
-    void installMakesTheUserFolder()
-    {
-        BridgeFixture f;
-        writeFile(f.bridge->places().cyProgram, "#!/bin/sh\n");
         const QString folder = f.bridge->places().realHome + u"/.local/bin"_s;
-        QVERIFY(!QFileInfo::exists(folder));
-        QVERIFY(!QCoro::waitFor(f.bridge->installCLI()));
-        QCOMPARE(f.saveDialog.requests.first().folder, folder);
-        QVERIFY(QFileInfo(folder).isDir());
+        const QString cy = folder + u"/cy"_s;
+        QStringList commandPath{u"/usr/bin"_s};
+        if (onPath)
+            commandPath += folder;
+        const auto bridge = withPath(f, commandPath);
+        QSignalSpy installed(bridge.get(), &AgentBridge::cliInstalled);
+        QSignalSpy failed(bridge.get(), &AgentBridge::cliInstallFailed);
+        writeFile(bridge->places().cyProgram, "#!/bin/sh\necho cy\n");
+        if (folderThere) {
+            makeFolder(folder);
+            writeFile(cy, "old tool");
+            QFile::setPermissions(cy, QFile::ReadOwner | QFile::WriteOwner);
+        }
+
+        QVERIFY(QCoro::waitFor(bridge->installCLI()));
+        QCOMPARE(readFile(cy), QByteArray("#!/bin/sh\necho cy\n"));
+        QVERIFY(QFileInfo(cy).permissions().testFlag(QFile::ExeOther));
+        QCOMPARE(f.defaults->stringOrDefault(QStringLiteral("cyInstalledPath")), cy);
+        QCOMPARE(f.toaster.current().text,
+                 onPath ? QStringLiteral("Đã cài cy vào %1 — mở terminal gõ cy ls để thử").arg(folder)
+                        : QStringLiteral("Đã cài cy vào %1 — thêm thư mục này vào PATH").arg(folder));
+        QCOMPARE(f.toaster.current().icon, QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(installed.takeFirst(), (QVariantList{cy, onPath}));
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!QFileInfo::exists(f.bridge->places().systemRoot + u"/usr/local/bin/cy"_s));
     }
 
     void installedHints()
@@ -145,62 +118,42 @@ private Q_SLOTS:
         }
     }
 
-    void installsThroughTheDialog()
+    // A copy elsewhere names the folder and asks to put it on the path.
+    void installElsewhereNamesTheFolder()
     {
         BridgeFixture f;
-        const QString folder = f.bridge->places().realHome + u"/.local/bin"_s;
-        const auto bridge = withPath(f, {u"/usr/bin"_s, folder});
-        QSignalSpy installed(bridge.get(), &AgentBridge::cliInstalled);
-        writeFile(bridge->places().cyProgram, "#!/bin/sh\necho cy\n");
-        makeFolder(folder);
-        writeFile(folder + QStringLiteral("/cy"), "old tool");
-        QFile::setPermissions(folder + QStringLiteral("/cy"), QFile::ReadOwner | QFile::WriteOwner);
-
-        f.saveDialog.answer = folder + QStringLiteral("/cy");
-        QVERIFY(QCoro::waitFor(bridge->installCLI()));
-        const SaveDialogRequest request = f.saveDialog.requests.first();
-        QCOMPARE(request.title, QStringLiteral("Cài lệnh cy"));
-        QCOMPARE(request.acceptLabel, QStringLiteral("Cài cy"));
-        QCOMPARE(request.folder, folder);
-        QCOMPARE(request.fileName, QStringLiteral("cy"));
-        // Replaced, and executable by everyone.
-        QCOMPARE(readFile(folder + QStringLiteral("/cy")), QByteArray("#!/bin/sh\necho cy\n"));
-        QVERIFY(QFileInfo(folder + QStringLiteral("/cy")).permissions().testFlag(QFile::ExeOther));
-        QCOMPARE(f.defaults->stringOrDefault(QStringLiteral("cyInstalledPath")), folder + QStringLiteral("/cy"));
-        QCOMPARE(f.toaster.current().text, QStringLiteral("Đã cài cy — mở terminal gõ cy ls để thử"));
-        QCOMPARE(f.toaster.current().icon, QStringLiteral("checkmark.circle.fill"));
-        QCOMPARE(installed.takeFirst(), (QVariantList{folder + u"/cy"_s, true}));
-
-        // Elsewhere, or in a .local/bin that is not on the path: the toast names the folder.
-        const QString other = f.dir.filePath(QStringLiteral("tools"));
+        writeFile(f.bridge->places().cyProgram, "tool");
+        QSignalSpy installed(f.bridge.get(), &AgentBridge::cliInstalled);
+        // A .local/bin that is not the user's, and not on the path, is no exception.
         const QString otherUsers = f.dir.filePath(u"other/.local/bin"_s);
-        for (const QString &place : {other, otherUsers}) {
-            makeFolder(place);
-            QVERIFY(bridge->installCLI(place + QStringLiteral("/cy")));
-            QCOMPARE(f.toaster.current().text, QStringLiteral("Đã cài cy vào %1 — thêm thư mục này vào PATH").arg(place));
-            QCOMPARE(installed.takeFirst(), (QVariantList{place + u"/cy"_s, false}));
-        }
+        QVERIFY(f.bridge->installCLI(otherUsers + QStringLiteral("/cy")));
+        QCOMPARE(f.toaster.current().text, QStringLiteral("Đã cài cy vào %1 — thêm thư mục này vào PATH").arg(otherUsers));
+        QCOMPARE(installed.takeFirst(), (QVariantList{otherUsers + u"/cy"_s, false}));
     }
 
-    void failuresAndCancels()
+    // A failure is told where the user is (the toast and cliInstallFailed, with the folder and
+    // the reason) and stores nothing; without a program to copy nothing is tried.
+    void failures()
     {
         BridgeFixture f;
-        // No program to copy: false, without a dialog or a toast.
-        f.saveDialog.answer = f.dir.filePath(QStringLiteral("cy-copy"));
+        QSignalSpy failed(f.bridge.get(), &AgentBridge::cliInstallFailed);
         QVERIFY(!QCoro::waitFor(f.bridge->installCLI()));
-        QVERIFY(f.saveDialog.requests.isEmpty());
         QVERIFY(!f.toaster.isShowing());
+        QCOMPARE(failed.count(), 0);
 
         writeFile(f.bridge->places().cyProgram, "tool");
-        f.saveDialog.answer.reset();
+        // A file where the folder should be: it can be neither made nor written into.
+        const QString folder = f.bridge->places().realHome + u"/.local/bin"_s;
+        makeFolder(f.bridge->places().realHome + u"/.local"_s);
+        writeFile(folder, "not a folder");
         QVERIFY(!QCoro::waitFor(f.bridge->installCLI()));
-        QVERIFY(!f.toaster.isShowing());
-
-        // A folder that does not exist: the error is shown, nothing is stored.
-        QVERIFY(!f.bridge->installCLI(f.dir.filePath(QStringLiteral("nowhere/cy"))));
         QCOMPARE(f.toaster.current().icon, QStringLiteral("xmark.octagon.fill"));
-        QVERIFY(!f.toaster.current().text.isEmpty());
+        QCOMPARE(failed.count(), 1);
+        const QString message = failed.first().first().toString();
+        QVERIFY2(message.startsWith(QStringLiteral("Không cài được cy vào %1: ").arg(folder)), qPrintable(message));
+        QCOMPARE(f.toaster.current().text, message);
         QVERIFY(!f.defaults->contains(QStringLiteral("cyInstalledPath")));
+        QVERIFY(!f.bridge->isCLIInstalled());
     }
 
     void terminalCommandIsQuoted()

@@ -27,7 +27,6 @@
 #include "App/SingleInstance.h"
 #include "Core/Toaster.h"
 #include "FakeAuthenticator.h"
-#include "Platform/Dialogs/SaveDialog.h"
 #include "Platform/KeyStore/FileKeyStore.h"
 #include "Platform/Process/ProcessHardening.h"
 #include "Platform/Process/ProcFsProcessTable.h"
@@ -59,12 +58,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Nobody sits at a test host: every save dialog is cancelled.
-class NoSaveDialog final : public SaveDialog {
-public:
-    QCoro::Task<std::optional<QString>> chooseFile(SaveDialogRequest) override { co_return std::nullopt; }
-};
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -208,12 +201,10 @@ int main(int argc, char *argv[])
     // As in the application: locking drops the decrypted vault, unlocking loads it again.
     lock.bindVaultStore(store);
     Toaster toaster;
-    NoSaveDialog saveDialog;
     ProcFsProcessTable processes;
     const QString cy = QStringLiteral(CY_PROGRAM);
     AgentBridge bridge(AgentBridge::Places{socketPath, QFileInfo(cy).absolutePath(), cy, QDir::homePath(), {}},
-                       AgentBridge::Services{defaults, Clock::system(), lock, store, processes,
-                                             toaster, saveDialog});
+                       AgentBridge::Services{defaults, Clock::system(), lock, store, processes, toaster});
     // Nobody listens at a test host either: the suggestion panel stays silent.
     FakeSystemSounds sounds;
     SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());

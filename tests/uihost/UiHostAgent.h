@@ -9,7 +9,6 @@
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Composer/FakeComposer.h"
 #include "Platform/Dialogs/FolderDialog.h"
-#include "Platform/Dialogs/SaveDialog.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Process/ProcFsProcessTable.h"
 #include "Screens/Agent/AgentScreenServices.h"
@@ -28,49 +27,35 @@
 #include <deque>
 #include <optional>
 
-// Answers each dialog with the answer queued for its kind (`dialog-answer`), showing no
+// Answers each folder dialog with the answer queued for it (`dialog-answer`), showing no
 // window; with none queued the dialog counts as cancelled.
-class ScriptedDialogs final : public FolderDialog, public SaveDialog {
+class ScriptedDialogs final : public FolderDialog {
 public:
-    // "folder PATH", "save PATH", "folder cancel", "save cancel"; false on anything else.
+    // "folder PATH" or "folder cancel"; false on anything else.
     bool queue(const QString &argument)
     {
         const QString kind = argument.section(QLatin1Char(' '), 0, 0);
         const QString rest = argument.section(QLatin1Char(' '), 1).trimmed();
-        if ((kind != QLatin1String("folder") && kind != QLatin1String("save")) || rest.isEmpty())
+        if (kind != QLatin1String("folder") || rest.isEmpty())
             return false;
         std::optional<QString> answer;
         if (rest != QLatin1String("cancel"))
             answer = QDir::cleanPath(QDir::current().absoluteFilePath(rest));
-        (kind == QLatin1String("folder") ? m_folders : m_saves).push_back(answer);
+        m_folders.push_back(answer);
         return true;
     }
-    int asked(const QString &kind) const { return kind == QLatin1String("folder") ? m_foldersAsked : m_savesAsked; }
 
     QCoro::Task<std::optional<QString>> chooseFolder(FolderDialogRequest) override
     {
-        ++m_foldersAsked;
-        co_return next(m_folders);
-    }
-    QCoro::Task<std::optional<QString>> chooseFile(SaveDialogRequest) override
-    {
-        ++m_savesAsked;
-        co_return next(m_saves);
+        if (m_folders.empty())
+            co_return std::nullopt;
+        std::optional<QString> answer = m_folders.front();
+        m_folders.pop_front();
+        co_return answer;
     }
 
 private:
-    static std::optional<QString> next(std::deque<std::optional<QString>> &queue)
-    {
-        if (queue.empty())
-            return std::nullopt;
-        std::optional<QString> answer = queue.front();
-        queue.pop_front();
-        return answer;
-    }
     std::deque<std::optional<QString>> m_folders;
-    std::deque<std::optional<QString>> m_saves;
-    int m_foldersAsked = 0;
-    int m_savesAsked = 0;
 };
 
 // The agent services of the host: its throwaway HOME is the real home, the bridge listens on
@@ -94,8 +79,7 @@ struct UiHostAgentServices {
         , projects(defaults, Clock::system())
         , bridge(AgentBridge::Places{dataDir + QStringLiteral("/cy.sock"), QCoreApplication::applicationDirPath(),
                                     helper(QStringLiteral("cy")), home(), {}},
-                 AgentBridge::Services{defaults, Clock::system(), lock, store, processes, toaster,
-                                       dialogs})
+                 AgentBridge::Services{defaults, Clock::system(), lock, store, processes, toaster})
         , services{global, projects, bridge, clipboard, dialogs, fileManager}
     {
         AgentScreenServices::install(&services);

@@ -86,8 +86,8 @@
 //               other key's name or null), "showValue", "showGenerator", "fields" ({"label",
 //               "envName", "isSecret", "valueFingerprint"} each), "rotateEveryDays" (null for
 //               none), "expiresAt" (ISO 8601 in UTC, null for none) and "noteLength"}
-//   dialog-answer folder|save PATH|cancel
-//               queues the answer of the next folder or save dialog, which then shows no
+//   dialog-answer folder PATH|cancel
+//               queues the answer of the next folder dialog, which then shows no
 //               window (a dialog with none queued is cancelled): {"ok": true}
 //   add-secret NAME ENV
 //               adds a key with a made-up value through the vault store: {"ok": true}
@@ -374,7 +374,7 @@ public:
             answer(edit(argument));
         else if (verb == QLatin1String("dialog-answer"))
             answer(m_agent.dialogs.queue(argument) ? QJsonObject{{QStringLiteral("ok"), true}}
-                                                   : QJsonObject{{QStringLiteral("error"), QStringLiteral("usage: dialog-answer folder|save PATH|cancel")}});
+                                                   : QJsonObject{{QStringLiteral("error"), QStringLiteral("usage: dialog-answer folder PATH|cancel")}});
         else if (verb == QLatin1String("add-secret"))
             answer(UiHost::addSecret(m_store, argument));
         else if (verb == QLatin1String("hotkey"))

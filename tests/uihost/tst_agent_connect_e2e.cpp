@@ -89,9 +89,9 @@ private Q_SLOTS:
         QCOMPARE(before.value(QLatin1String("keyNames")).toArray().size(), 2);
         takeShot(host, QStringLiteral("agent-intro"), theme, language);
 
-        // Connect: the home dialog is answered with the throwaway home; no cy install.
+        // Connect: the home dialog is answered with the throwaway home; cy goes into its
+        // ~/.local/bin.
         QCOMPARE(host.ask(QStringLiteral("dialog-answer folder ") + m_home).value(QLatin1String("ok")).toBool(), true);
-        QCOMPARE(host.ask(QStringLiteral("dialog-answer save cancel")).value(QLatin1String("ok")).toBool(), true);
         QCOMPARE(host.ask(QStringLiteral("click agent.connectAll")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(host.waitFor([](const QJsonObject &state) {
             return state.value(QLatin1String("agent")).toObject().value(QLatin1String("card")).toString() == QLatin1String("connected");

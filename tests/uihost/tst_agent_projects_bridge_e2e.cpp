@@ -107,9 +107,8 @@ private Q_SLOTS:
         QVERIFY2(row.value(QLatin1String("detail")).toString().startsWith(QStringLiteral("CLAUDE.md, AGENTS.md · ")),
                  qPrintable(row.value(QLatin1String("detail")).toString()));
 
-        // cy into ~/.local/bin through the install button's save dialog.
+        // cy into ~/.local/bin by the install button, without a dialog.
         const QString cy = m_home + QStringLiteral("/.local/bin/cy");
-        QCOMPARE(host.ask(QStringLiteral("dialog-answer save ") + cy).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(scrollTo(host, QStringLiteral("agent.installCy")));
         QCOMPARE(host.ask(QStringLiteral("click agent.installCy")).value(QLatin1String("ok")).toBool(), true);
         const bool installed = host.waitFor([](const QJsonObject &state) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -139,13 +140,13 @@ private Q_SLOTS:
 
 private:
     // The agents page's button: the home dialog answered with the throwaway home (Claude Code
-    // installed), cy's install cancelled; the label takes the button's place on the same page.
+    // installed), cy installed into its ~/.local/bin without a dialog; the label takes the
+    // button's place on the same page.
     void connectAgents(UiHost &host, const QString &theme, const QString &language)
     {
         QCOMPARE(guideOf(host.ask(QStringLiteral("state"))).value(QLatin1String("agent")).toObject().value(QLatin1String("connected")).toBool(true),
                  false);
         QCOMPARE(host.ask(QStringLiteral("dialog-answer folder ") + m_home).value(QLatin1String("ok")).toBool(), true);
-        QCOMPARE(host.ask(QStringLiteral("dialog-answer save cancel")).value(QLatin1String("ok")).toBool(), true);
         QCOMPARE(host.ask(QStringLiteral("click guide.connectAgents")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(host.waitFor([](const QJsonObject &state) {
             const QJsonObject agent = guideOf(state).value(QLatin1String("agent")).toObject();
@@ -156,6 +157,7 @@ private:
         QCOMPARE(guideOf(state).value(QLatin1String("agent")).toObject().value(QLatin1String("label")).toString(),
                  language == QLatin1String("vi") ? QStringLiteral("Đã kết nối Claude Code") : QStringLiteral("Connected Claude Code"));
         QVERIFY(QFile::exists(m_home + QStringLiteral("/.claude/CLAUDE.md")));
+        QVERIFY(QFileInfo(m_home + QStringLiteral("/.local/bin/cy")).isExecutable());
         takeShot(host, QStringLiteral("guide-3-connected"), theme, language);
     }
 

@@ -2,8 +2,9 @@ import QtQuick
 import Rovudova.Design
 
 // The agents page's connect step: which AI applications are connected, or the button that
-// connects them (the home folder, then cy when it is missing). It follows the connection as
-// it changes, without leaving the page.
+// connects them (the home folder, then cy when it is missing). A cy that could not be
+// installed is said here, in place of the label, above the button that tries again. It
+// follows the connection as it changes, without leaving the page.
 Item {
     id: status
     objectName: "guide.agent"
@@ -11,9 +12,11 @@ Item {
     // A QuickGuideModel.
     property var model: null
     readonly property bool connected: status.model ? status.model.agentConnected : false
+    readonly property string installError: status.model ? status.model.installError : ""
 
-    implicitWidth: status.connected ? label.implicitWidth : connectButton.implicitWidth
-    implicitHeight: status.connected ? label.implicitHeight : connectButton.implicitHeight
+    implicitWidth: status.connected ? label.implicitWidth : Math.max(failure.shownWidth, connectButton.implicitWidth)
+    implicitHeight: status.connected ? label.implicitHeight
+                                     : (failure.visible ? failure.implicitHeight + 8 : 0) + connectButton.implicitHeight
 
     Row {
         id: label
@@ -40,16 +43,45 @@ Item {
         }
     }
 
+    Row {
+        id: failure
+        objectName: "guide.installError"
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: !status.connected && status.installError !== ""
+        spacing: 6
+
+        readonly property real shownWidth: failure.visible ? failure.implicitWidth : 0
+
+        CYIcon {
+            y: 1
+            name: "xmark.octagon.fill"
+            size: 14
+            color: CYColor.danger
+        }
+        CYText {
+            // The reason names a folder: it wraps anywhere rather than running off the page.
+            width: Math.min(implicitWidth, 420)
+            text: status.installError
+            font: CYFont.appText(13, Font.DemiBold)
+            color: CYColor.dangerText
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+    }
+
     CYPillButton {
         id: connectButton
         objectName: "guide.connectAgents"
         anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
         visible: !status.connected
-        text: qsTr("Kết nối agent")
+        text: failure.visible ? qsTr("Thử lại") : qsTr("Kết nối agent")
         kind: CYPillButtonStyle.Primary
         compact: true
+        enabled: status.model ? !status.model.busy : true
         focusPolicy: Qt.NoFocus
-        contentItem: CYPillLabel { button: connectButton; symbol: "sparkles" }
+        contentItem: CYPillLabel { button: connectButton; symbol: failure.visible ? "arrow.clockwise" : "sparkles" }
         onClicked: if (status.model) status.model.connectAgents()
     }
 }

@@ -29,6 +29,9 @@ QuickGuideModel::QuickGuideModel(AppServices &app, AgentScreenServices &agent, Q
     AgentGlobal &global = m_agent.global;
     connect(&global, &AgentGlobal::isOnChanged, this, &QuickGuideModel::agentChanged);
     connect(&global, &AgentGlobal::writtenChanged, this, &QuickGuideModel::agentChanged);
+    // The installer reports by toast, which fades; the guide keeps a failure in view.
+    connect(&m_agent.bridge, &AgentBridge::cliInstallFailed, this, &QuickGuideModel::setInstallError);
+    connect(&m_agent.bridge, &AgentBridge::cliInstalled, this, [this] { setInstallError({}); });
     // Texts made here follow a switch of language at once.
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
         Q_EMIT textsChanged();
@@ -133,7 +136,15 @@ QString QuickGuideModel::nextLabel() const
 
 QString QuickGuideModel::toolSubtitle() const { return Tr::text("%@ · che giá trị", proof()); }
 
-bool QuickGuideModel::agentConnected() const { return m_agent.global.isOn(); }
+bool QuickGuideModel::agentConnected() const { return m_agent.global.isOn() && m_installError.isEmpty(); }
+
+void QuickGuideModel::setInstallError(const QString &message)
+{
+    if (message == m_installError)
+        return;
+    m_installError = message;
+    Q_EMIT agentChanged();
+}
 
 QString QuickGuideModel::agentLabel() const
 {
@@ -202,7 +213,7 @@ QCoro::Task<> QuickGuideModel::connectAgentsTask()
             self->setBusy(false);
         co_return;
     }
-    // The installer reports by toast and stores where it put cy.
+    // The installer stores where it put cy, and says so, or why not, through its signals.
     if (!bridge.isCLIInstalled())
         co_await bridge.installCLI();
     if (self)
@@ -222,6 +233,7 @@ QVariantMap QuickGuideModel::testState() const
         {QStringLiteral("agent"),
          QVariantMap{{QStringLiteral("connected"), agentConnected()},
                      {QStringLiteral("label"), agentLabel()},
+                     {QStringLiteral("installError"), m_installError},
                      {QStringLiteral("busy"), m_busy}}},
     };
 }

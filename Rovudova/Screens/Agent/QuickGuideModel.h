@@ -19,7 +19,8 @@ class VaultStore;
 //
 // Only finishing ("Bắt đầu dùng" on the last page) and closing store anything: true under
 // "quickGuideSeen"; both then emit closed(). The connect step writes through the agent
-// services (the home folder, the agents' files, cy) and shows no toast of its own.
+// services (the home folder, the agents' files, cy) and shows no toast of its own; a failed
+// install of cy is shown on the page too, never as connected.
 class QuickGuideModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -40,8 +41,12 @@ class QuickGuideModel : public QObject {
     Q_PROPERTY(QString nextLabel READ nextLabel NOTIFY labelsChanged)
     // The second node of the tool diagram: "<proof> · che giá trị".
     Q_PROPERTY(QString toolSubtitle READ toolSubtitle NOTIFY textsChanged)
-    // The agents' global files are connected: the label shows instead of the button.
+    // The agents' global files are connected and cy did not fail to install: the label shows
+    // instead of the button.
     Q_PROPERTY(bool agentConnected READ agentConnected NOTIFY agentChanged)
+    // Why cy could not be installed by the last connect step, "" when it was not refused;
+    // shown in place of the label, with the button to try again.
+    Q_PROPERTY(QString installError READ installError NOTIFY agentChanged)
     // The label while connected.
     Q_PROPERTY(QString agentLabel READ agentLabel NOTIFY agentChanged)
     // A dialog of the connect step is open.
@@ -80,6 +85,7 @@ public:
     QString toolSubtitle() const;
     bool agentConnected() const;
     QString agentLabel() const;
+    QString installError() const { return m_installError; }
     bool isBusy() const { return m_busy; }
 
     Q_INVOKABLE void back();
@@ -106,9 +112,11 @@ private:
     QString proof() const;
     void finish();
     void setBusy(bool busy);
+    void setInstallError(const QString &message);
 
     AppServices &m_app;
     AgentScreenServices &m_agent;
     int m_page = 0;
     bool m_busy = false;
+    QString m_installError;
 };

@@ -8,7 +8,6 @@
 #include "Core/AppLanguage.h"
 #include "Detection/Detection.h"
 #include "Detection/ServiceProvider.h"
-#include "FakeSaveDialog.h"
 #include "Platform/Dialogs/FakeFolderDialog.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Process/ProcFsProcessTable.h"
@@ -314,7 +313,6 @@ struct GalleryVaults::Guide {
     QTemporaryDir home;
     // Settings of its own: the connection is stored in them.
     std::unique_ptr<UserDefaults> defaults;
-    FakeSaveDialog saveDialog;
     ProcFsProcessTable processes;
     FakeFolderDialog folderDialog;
     FakeFileManager fileManager;
@@ -550,8 +548,7 @@ QuickGuideModel *GalleryVaults::guide(const QString &agents, int page)
     guide->bridge = std::make_unique<AgentBridge>(
         AgentBridge::Places{guide->home.filePath(QStringLiteral("cy.sock")), QStringLiteral("/opt/rovudova"),
                             guide->home.filePath(QStringLiteral("cy")), home, guide->home.filePath(QStringLiteral("root"))},
-        AgentBridge::Services{defaults, f.vault.clock, f.lock, f.store(), guide->processes, f.toaster,
-                              guide->saveDialog});
+        AgentBridge::Services{defaults, f.vault.clock, f.lock, f.store(), guide->processes, f.toaster});
     guide->services.reset(new AgentScreenServices{*guide->global, *guide->projects, *guide->bridge, f.clipboard,
                                                   guide->folderDialog, guide->fileManager});
     if (agents != QLatin1String("none")) {

@@ -5,7 +5,6 @@
 #include "Agent/AgentInstructions.h"
 #include "Agent/AgentProjects.h"
 #include "AppFixture.h"
-#include "FakeSaveDialog.h"
 #include "Platform/Dialogs/FakeFolderDialog.h"
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Process/ProcFsProcessTable.h"
@@ -38,7 +37,6 @@ public:
 // default has it) and the window's services of AppFixture, with the vault unlocked.
 struct AgentScreenFixture : AppFixture {
     QString homePath = vault.dir.filePath(QStringLiteral("home"));
-    FakeSaveDialog saveDialog;
     ProcFsProcessTable processes;
     FakeFolderDialog folderDialog;
     FakeFileManager fileManager;
@@ -55,7 +53,7 @@ struct AgentScreenFixture : AppFixture {
             AgentBridge::Places{vault.dir.filePath(QStringLiteral("cy.sock")), QStringLiteral("/opt/rovudova"),
                                 vault.dir.filePath(QStringLiteral("cy")), homePath, vault.dir.filePath(QStringLiteral("root")),
                                 {homePath + QStringLiteral("/.local/bin"), QStringLiteral("/usr/bin")}},
-            AgentBridge::Services{defaults(), vault.clock, lock, store(), processes, toaster, saveDialog});
+            AgentBridge::Services{defaults(), vault.clock, lock, store(), processes, toaster});
         agent = std::make_unique<AgentScreenServices>(
             AgentScreenServices{global, projects, *bridge, clipboard, folderDialog, fileManager});
         unlock();

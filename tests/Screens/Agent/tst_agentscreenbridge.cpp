@@ -86,8 +86,7 @@ void TestAgentScreenBridge::socketPathOverTheLimit()
     AgentScreenFixture f;
     const QString longFolder = f.vault.dir.filePath(QString(120, u'd'));
     AgentBridge bridge(AgentBridge::Places{longFolder + u"/cy.sock"_s, u"/opt/rovudova"_s, f.vault.dir.filePath(u"cy"_s), f.homePath, {}},
-                       AgentBridge::Services{f.defaults(), f.vault.clock, f.lock, f.store(), f.processes, f.toaster,
-                                             f.saveDialog});
+                       AgentBridge::Services{f.defaults(), f.vault.clock, f.lock, f.store(), f.processes, f.toaster});
     AgentScreenServices services{f.global, f.projects, bridge, f.clipboard, f.folderDialog, f.fileManager};
     f.defaults().setValue(QString::fromLatin1(AgentBridge::bridgeOnKey), false);
     BridgeSectionModel model(f.services, services);
@@ -240,14 +239,11 @@ void TestAgentScreenBridge::installFromTheButton()
     QFile cy(f.vault.dir.filePath(u"cy"_s));
     QVERIFY(cy.open(QIODevice::WriteOnly) && cy.write("#!/bin/sh\n") > 0);
     cy.close();
-    QVERIFY(QDir().mkpath(f.home(u".local/bin"_s)));
     BridgeSectionModel model(f.services, *f.agent);
-    // A cancel changes nothing.
-    QCoro::waitFor(model.installCLITask());
-    QCOMPARE(f.saveDialog.requests.size(), 1);
     QCOMPARE(model.installLabel(), u"Cài lệnh cy"_s);
-    f.saveDialog.answer = f.home(u".local/bin/cy"_s);
+    // Straight into ~/.local/bin, made for it.
     QCoro::waitFor(model.installCLITask());
+    QVERIFY(QFileInfo(f.home(u".local/bin/cy"_s)).isExecutable());
     QCOMPARE(model.installLabel(), u"Cài lại cy"_s);
     QCOMPARE(model.installedPathShown(), u"~/.local/bin/cy"_s);
     QVERIFY(!model.isBusy());

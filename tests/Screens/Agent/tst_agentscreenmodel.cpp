@@ -422,7 +422,7 @@ void TestAgentScreenModel::cancelChangesNothing()
     QCOMPARE(f.folderDialog.requests.size(), 1);
     QCOMPARE(model->cardState(), QStringLiteral("notConnected"));
     QVERIFY(!f.toaster.isShowing());
-    QVERIFY(f.saveDialog.requests.isEmpty());
+    QVERIFY(!f.defaults().contains(QString::fromLatin1(AgentBridge::installedPathKey)));
     QVERIFY(!f.defaults().contains(QString(AgentGlobal::homeBookmarkKey)));
     QVERIFY(!QFileInfo::exists(f.home(QStringLiteral(".claude/CLAUDE.md"))));
     QVERIFY(!model->isBusy());
@@ -451,7 +451,9 @@ void TestAgentScreenModel::cyInstalledOrSeen()
     f.folderDialog.answer = f.homePath;
     auto model = f.model();
     QCoro::waitFor(model->connectAllTask());
-    QVERIFY(f.saveDialog.requests.isEmpty());
+    // Nothing installed: what was there stays.
+    QCOMPARE(f.defaults().stringOrDefault(QString::fromLatin1(AgentBridge::installedPathKey)),
+             how == QLatin1String("installedPath") ? QStringLiteral("/usr/local/bin/cy") : QString());
     QCOMPARE(f.toastText(), QStringLiteral("Đã kết nối Codex"));
 }
 
@@ -464,18 +466,15 @@ void TestAgentScreenModel::installShowsThePath()
     f.install(QStringLiteral(".codex"));
     f.folderDialog.answer = f.homePath;
     const QString target = f.home(QStringLiteral(".local/bin/cy"));
-    QVERIFY(QDir().mkpath(f.home(QStringLiteral(".local/bin"))));
-    f.saveDialog.answer = target;
     auto model = f.model();
     QSignalSpy pathChanged(model.get(), &AgentScreenModel::installedPathChanged);
     QVERIFY(model->installedPath().isEmpty());
     QCoro::waitFor(model->connectAllTask());
-    QCOMPARE(f.saveDialog.requests.size(), 1);
     QCOMPARE(model->installedPath(), target);
     QCOMPARE(pathChanged.count(), 1);
     QVERIFY(QFileInfo(target).isExecutable());
     // The installer's own toast follows the connect toast.
-    QCOMPARE(f.toastText(), QStringLiteral("Đã cài cy — mở terminal gõ cy ls để thử"));
+    QCOMPARE(f.toastText(), QStringLiteral("Đã cài cy vào %1 — mở terminal gõ cy ls để thử").arg(f.home(QStringLiteral(".local/bin"))));
 }
 
 void TestAgentScreenModel::copyInstructions()

@@ -67,7 +67,7 @@ void TestAgentScreenProjects::addNewFolder()
     QCOMPARE(AgentScreenFixture::namesIn(folder + u"/AGENTS.md"_s), u"OPENAI_API_KEY"_s);
     QCOMPARE(f.toastText(), u"Đã ghi CLAUDE.md & AGENTS.md vào shop-api"_s);
     QCOMPARE(f.toastIcon(), ok);
-    QVERIFY(f.saveDialog.requests.isEmpty());
+    QVERIFY(!f.defaults().contains(QString::fromLatin1(AgentBridge::installedPathKey)));
     QVERIFY(changed.count() >= 1);
 
     const QVariantList rows = model->projectRows();
@@ -136,7 +136,7 @@ void TestAgentScreenProjects::cancelChangesNothing()
     QCOMPARE(f.folderDialog.requests.size(), 1);
     QVERIFY(model->projectRows().isEmpty());
     QVERIFY(!f.toaster.isShowing());
-    QVERIFY(f.saveDialog.requests.isEmpty());
+    QVERIFY(!f.defaults().contains(QString::fromLatin1(AgentBridge::installedPathKey)));
     QVERIFY(model->errorLine().isEmpty());
     QVERIFY(!f.defaults().contains(QString(AgentProjects::settingsKey)));
     QVERIFY(!model->isBusy());
@@ -152,7 +152,7 @@ void TestAgentScreenProjects::failedAddShowsOnlyTheErrorLine()
     QSignalSpy errorLine(model.get(), &AgentScreenModel::errorLineChanged);
     QCoro::waitFor(model->addProjectTask());
     QVERIFY(!f.toaster.isShowing());
-    QVERIFY(f.saveDialog.requests.isEmpty());
+    QVERIFY(!f.defaults().contains(QString::fromLatin1(AgentBridge::installedPathKey)));
     QVERIFY(model->projectRows().isEmpty());
     QCOMPARE(model->errorLine(), u"Không mở được gone — thư mục đã chuyển hoặc bị xoá. Kết nối lại."_s);
     QVERIFY(errorLine.count() >= 1);
@@ -164,13 +164,10 @@ void TestAgentScreenProjects::addOffersCyWhenMissing()
     QFile cy(f.vault.dir.filePath(u"cy"_s));
     QVERIFY(cy.open(QIODevice::WriteOnly) && cy.write("#!/bin/sh\n") > 0);
     cy.close();
-    QVERIFY(QDir().mkpath(f.home(u".local/bin"_s)));
     f.folderDialog.answer = project(f, u"api"_s);
-    f.saveDialog.answer = f.home(u".local/bin/cy"_s);
     auto model = f.model();
     QSignalSpy installed(model->bridge(), &BridgeSectionModel::installedPathChanged);
     QCoro::waitFor(model->addProjectTask());
-    QCOMPARE(f.saveDialog.requests.size(), 1);
     QCOMPARE(model->installedPath(), f.home(u".local/bin/cy"_s));
     QCOMPARE(model->bridge()->installedPathShown(), u"~/.local/bin/cy"_s);
     QCOMPARE(model->bridge()->installLabel(), u"Cài lại cy"_s);
@@ -178,7 +175,7 @@ void TestAgentScreenProjects::addOffersCyWhenMissing()
     // Now it is installed: the next folder shows only its toast.
     f.folderDialog.answer = project(f, u"web"_s);
     QCoro::waitFor(model->addProjectTask());
-    QCOMPARE(f.saveDialog.requests.size(), 1);
+    QCOMPARE(installed.count(), 1);
     QCOMPARE(f.toastText(), u"Đã ghi CLAUDE.md & AGENTS.md vào web"_s);
 }
 

@@ -261,7 +261,7 @@ private Q_SLOTS:
         QCOMPARE(f.folderDialog.requests.size(), 1);
         QVERIFY(!model->agentConnected());
         QVERIFY(model->agentLabel().isEmpty());
-        QVERIFY(f.saveDialog.requests.isEmpty());
+        QVERIFY(!f.defaults().contains(QString::fromLatin1(AgentBridge::installedPathKey)));
         QVERIFY(!f.defaults().contains(QString(AgentGlobal::homeBookmarkKey)));
         QVERIFY(!f.defaults().contains(QString::fromLatin1(AgentGlobal::onKey)));
         QVERIFY(!QFileInfo::exists(f.home(QStringLiteral(".claude/CLAUDE.md"))));
@@ -269,24 +269,38 @@ private Q_SLOTS:
         QVERIFY(!model->isBusy());
     }
 
-    // The connection is made before cy is offered: a cancelled install keeps the label.
-    void cancelledInstallKeepsTheConnection()
+    // A cy that cannot be installed is said on the page, never shown as connected, and the
+    // button tries again; once it goes in, the label shows.
+    void failedInstallIsShownOnThePage()
     {
         AgentScreenFixture f;
         f.install(QStringLiteral(".codex"));
         QVERIFY(QFile(f.vault.dir.filePath(QStringLiteral("cy"))).open(QIODevice::WriteOnly));
         f.folderDialog.answer = f.homePath;
+        // A file where ~/.local/bin should be.
+        QVERIFY(QDir().mkpath(f.home(QStringLiteral(".local"))));
+        QVERIFY(QFile(f.home(QStringLiteral(".local/bin"))).open(QIODevice::WriteOnly));
         auto model = guide(f);
         QCoro::waitFor(model->connectAgentsTask());
-        QCOMPARE(f.saveDialog.requests.size(), 1);
+        QVERIFY(!model->agentConnected());
+        const QString error = model->installError();
+        QVERIFY2(error.startsWith(QStringLiteral("Không cài được cy vào %1: ").arg(f.home(QStringLiteral(".local/bin")))),
+                 qPrintable(error));
+        const QVariantMap agent = model->testState().value(QStringLiteral("agent")).toMap();
+        QCOMPARE(agent.value(QStringLiteral("connected")).toBool(), false);
+        QCOMPARE(agent.value(QStringLiteral("installError")).toString(), error);
+        QVERIFY(!f.defaults().contains(QString::fromLatin1(AgentBridge::installedPathKey)));
+        QVERIFY(!model->isBusy());
+
+        QVERIFY(QFile::remove(f.home(QStringLiteral(".local/bin"))));
+        QCoro::waitFor(model->connectAgentsTask());
+        QVERIFY(model->installError().isEmpty());
         QVERIFY(model->agentConnected());
         QCOMPARE(model->agentLabel(), QStringLiteral("Đã kết nối Codex"));
-        QVERIFY(!f.defaults().contains(QString::fromLatin1(AgentBridge::installedPathKey)));
-        QVERIFY(!f.toaster.isShowing());
-        QVERIFY(!model->isBusy());
+        QVERIFY(QFileInfo(f.home(QStringLiteral(".local/bin/cy"))).isExecutable());
     }
 
-    // An install chosen in the dialog stores where cy went; the installer's toast is its own.
+    // cy goes into ~/.local/bin without a dialog and the place is stored; the toast says where.
     void installStoresThePath()
     {
         AgentScreenFixture f;
@@ -294,14 +308,12 @@ private Q_SLOTS:
         QVERIFY(cy.open(QIODevice::WriteOnly) && cy.write("#!/bin/sh\n") > 0);
         cy.close();
         f.folderDialog.answer = f.homePath;
-        QVERIFY(QDir().mkpath(f.home(QStringLiteral(".local/bin"))));
-        f.saveDialog.answer = f.home(QStringLiteral(".local/bin/cy"));
         auto model = guide(f);
         QCoro::waitFor(model->connectAgentsTask());
         QCOMPARE(model->agentLabel(), QStringLiteral("Đã bật — chưa thấy app AI nào trên máy"));
         QCOMPARE(f.defaults().stringOrDefault(QString::fromLatin1(AgentBridge::installedPathKey)),
                  f.home(QStringLiteral(".local/bin/cy")));
-        QCOMPARE(f.toastText(), QStringLiteral("Đã cài cy — mở terminal gõ cy ls để thử"));
+        QCOMPARE(f.toastText(), QStringLiteral("Đã cài cy vào %1 — mở terminal gõ cy ls để thử").arg(f.home(QStringLiteral(".local/bin"))));
     }
 
     // A second press while the dialog is open asks nothing more.
