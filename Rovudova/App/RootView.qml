@@ -96,13 +96,13 @@ Item {
         }
     }
 
-    // The quick guide while the router asks for it; only its own close action ends it.
+    // The quick guide while the router asks for it; its close button or Escape ends it (a
+    // press outside does not), which counts as read.
     CYSheetHost {
         id: guideSheet
         objectName: "guideSheet"
         width: 560
         height: 520
-        dismissable: false
         presented: rootModel.sheet === "guide"
 
         Loader {

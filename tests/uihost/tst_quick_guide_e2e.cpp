@@ -79,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(seen(host), true);
     }
 
-    // After the guide was seen it opens by itself no more; "-guide" opens it at every start.
+    // Escape closes the guide. After the guide was seen it opens by itself no more; "-guide" opens it at every start.
     void laterStarts()
     {
         const QVariantMap settings{{QStringLiteral("app.language"), QStringLiteral("vi")}};
@@ -88,7 +88,9 @@ private Q_SLOTS:
             UiHost host(m_x, {QStringLiteral("allow"), settings, std::nullopt, {}});
             QVERIFY(host.waitForReady());
             QVERIFY(host.waitFor(guideShown));
-            QCOMPARE(host.ask(QStringLiteral("click guide.close")).value(QLatin1String("ok")).toBool(), true);
+            // Escape closes it, as the close button does, and it counts as read.
+            QVERIFY(!host.focusMainWindow().isEmpty());
+            QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
             QVERIFY(host.waitFor([](const QJsonObject &state) { return !guideAsked(state); }));
             QCOMPARE(host.quit(), 0);
             stored = seen(host);
