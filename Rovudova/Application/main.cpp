@@ -166,6 +166,7 @@ int main(int argc, char *argv[])
     const ProcFsProcessTable processes;
     // The cards of the watchers, the agents' tools and the scanner; its window is made below.
     SuggestionPanel panel({defaults, sounds}, std::make_unique<BootClockTimer>());
+    panel.followVault(store);
     // The agents' socket in the data folder and the programs installed beside the application.
     const QString cy = Paths::helperProgram(QStringLiteral("cy"));
     AgentBridge bridge({Paths::agentSocketPath(), QFileInfo(cy).absolutePath(), cy, Paths::realHome(), {},

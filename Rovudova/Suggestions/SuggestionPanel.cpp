@@ -5,6 +5,7 @@
 #include "Support/Localization.h"
 #include "Support/Overloaded.h"
 #include "Support/UserDefaults.h"
+#include "Vault/VaultStore.h"
 
 
 using namespace std::chrono_literals;
@@ -152,6 +153,24 @@ void SuggestionPanel::hide()
         return;
     }
     setVisible(false);
+}
+
+void SuggestionPanel::withdrawSuggestions(const std::function<bool(const SecretSuggestion &)> &settled)
+{
+    const auto answered = [&settled](const PanelCard &card) {
+        const auto *offer = std::get_if<SuggestionCardContent>(&card);
+        return offer && settled(offer->suggestion);
+    };
+    m_waiting.removeIf(answered);
+    if (m_visible && m_card && answered(*m_card))
+        hide();
+}
+
+void SuggestionPanel::followVault(const VaultStore &store)
+{
+    connect(&store, &VaultStore::itemsChanged, this, [this, &store] {
+        withdrawSuggestions([&store](const SecretSuggestion &offer) { return store.secretWithValue(offer.detection.value).has_value(); });
+    });
 }
 
 void SuggestionPanel::press(CardButton button)

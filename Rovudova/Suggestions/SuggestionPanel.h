@@ -18,6 +18,7 @@ class OneShotTimer;
 class SuggestionActions;
 class SystemSounds;
 class UserDefaults;
+class VaultStore;
 
 // The cards, one value per kind with what its caller passed. The card's texts are made from
 // these by SuggestionCards (SuggestionCards.h).
@@ -169,6 +170,12 @@ public:
     // Cancels the pending automatic hiding and takes the card off screen; a card that waits
     // comes on screen in its place. Before any card was shown it only cancels.
     Q_INVOKABLE void hide();
+    // The key cards whose question is answered elsewhere (`settled`: the value was saved from
+    // the main window, say) go: the one on screen hides as by hide(), waiting ones are dropped.
+    void withdrawSuggestions(const std::function<bool(const SecretSuggestion &)> &settled);
+    // From now on, a key card goes once its value is stored in `store` (which must outlive
+    // the panel), however it was saved.
+    void followVault(const VaultStore &store);
 
     // A button of the card on screen. Ignored while the panel is hidden (a click that lands
     // during the fade-out answers a card the user no longer has).

@@ -325,6 +325,38 @@ private Q_SLOTS:
         QVERIFY(m_sounds.played.isEmpty());
     }
 
+    // A key card whose value was saved elsewhere goes, on screen or waiting; other cards and
+    // other keys stay.
+    void savedKeysCardsAreWithdrawn()
+    {
+        const SecretSuggestion saved = suggestion(QStringLiteral("sk-proj-savedValue0123456789abcdefghij"));
+        const SecretSuggestion other = suggestion(QStringLiteral("sk-proj-otherValue0123456789abcdefghij"));
+        const auto isSaved = [&saved](const SecretSuggestion &offer) { return offer.detection.value == saved.detection.value; };
+
+        panel().showPairing(QStringLiteral("Chromium"), QStringLiteral("chrome-extension://abc/"));
+        panel().showSuggestion(saved, 1);
+        panel().showSuggestion(other, 1);
+        QCOMPARE(panel().waiting().size(), 2);
+        panel().withdrawSuggestions(isSaved);
+        QCOMPARE(panel().waiting(), (QList<PanelCard>{SuggestionCardContent{other, 1}}));
+        QVERIFY(panel().isVisible());
+        QVERIFY(std::holds_alternative<PairingCardContent>(*panel().card()));
+
+        panel().hide();
+        QCOMPARE(panel().card(), PanelCard(SuggestionCardContent{other, 1}));
+        panel().withdrawSuggestions(isSaved);
+        QVERIFY(panel().isVisible());
+
+        panel().showSuggestion(saved, 1);
+        panel().withdrawSuggestions(isSaved);
+        QVERIFY(!panel().isVisible());
+        QVERIFY(!panel().isHidePending());
+
+        panel().showDiskLow(1024);
+        panel().withdrawSuggestions([](const SecretSuggestion &) { return true; });
+        QVERIFY(panel().isVisible());
+    }
+
     void originExtensionID_data()
     {
         QTest::addColumn<QString>("origin");

@@ -1097,6 +1097,7 @@ int main(int argc, char *argv[])
     // Nobody listens at a test host: the suggestion panel stays silent.
     FakeSystemSounds sounds;
     SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<BootClockTimer>());
+    panel.followVault(store);
 
     // The agent side has a host of its own (rovudova-testhost): of the start-up's services,
     // only the global hot key, the clipboard watcher and the bare bridge (no MCP server, for the
