@@ -88,6 +88,8 @@ std::optional<QString> AgentGlobal::ensureHomeAccess(const QString &chosenFolder
     const auto bookmark = FolderBookmark::make(chosenFolder);
     if (!bookmark || !m_defaults.setValue(homeBookmarkKey, *bookmark))
         return std::nullopt;
+    if (!FolderBookmark::existingFolder(m_defaults.dataValue(readBookmarkKey)))
+        m_defaults.setValue(readBookmarkKey, *bookmark);
     return QDir::cleanPath(chosenFolder);
 }
 

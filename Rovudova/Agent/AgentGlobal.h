@@ -48,6 +48,9 @@ public:
     static constexpr QLatin1StringView statusKey{"agentGlobalStatus"};
     static constexpr QLatin1StringView atKey{"agentGlobalAt"};
     static constexpr QLatin1StringView homeBookmarkKey{"homeBookmarkRW"};
+    // The read-only grant of the leak scanner, which a read-write grant made here includes:
+    // stored with it when missing, so that the Home folder is asked for once.
+    static constexpr QLatin1StringView readBookmarkKey{"homeBookmark"};
     // target id → what the connect made around a JSON entry (JsonEdit::Made as text), kept
     // until the disconnect takes it out again.
     static constexpr QLatin1StringView madeKey{"agentGlobalMade"};

@@ -45,6 +45,12 @@ LeakScanner::LeakScanner(Services services, QObject *parent)
 {
     loadHistory();
     setHasAccess(m_defaults.dataValue(QLatin1String(homeBookmarkKey)).has_value());
+    // The grant may come from elsewhere (the agents' or the cleaner's read-write grant brings
+    // it), and the card asking for it must not stay.
+    connect(&m_defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key == QLatin1String(homeBookmarkKey))
+            setHasAccess(m_defaults.dataValue(QLatin1String(homeBookmarkKey)).has_value());
+    });
     loadCursors();
     connect(&m_timer, &OneShotTimer::timeout, this, &LeakScanner::timerFired);
     // The kept search holds the values it looks for; a going run stops reading them.

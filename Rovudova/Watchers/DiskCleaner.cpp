@@ -94,6 +94,9 @@ QCoro::Task<bool> DiskCleaner::chooseHome()
     const auto bookmark = FolderBookmark::make(*chosen);
     if (!bookmark || !m_defaults.setValue(QLatin1String(writeBookmarkKey), *bookmark))
         co_return false;
+    // Reading is granted with writing: the leak scanner does not ask for the folder again.
+    if (!bookmarkURL(QLatin1String(readBookmarkKey)))
+        m_defaults.setValue(QLatin1String(readBookmarkKey), *bookmark);
     setHasWriteAccess(true);
     co_return true;
 }

@@ -240,6 +240,8 @@ void TestAgentGlobal::chooseHome()
     QCOMPARE(onChanged.count(), 1);
     QVERIFY(!global->needsHomeChoice());
     QCOMPARE(m_defaults->dataValue(QString(AgentGlobal::homeBookmarkKey)), m_home.toUtf8());
+    // Reading comes with it: the leak scanner does not ask for the folder again.
+    QCOMPARE(m_defaults->dataValue(QString(AgentGlobal::readBookmarkKey)), m_home.toUtf8());
     QCOMPARE(m_defaults->boolOrDefault(QString(AgentGlobal::onKey), false), true);
     QVERIFY(readFile(home(QStringLiteral(".gemini/GEMINI.md"))).contains("Available: OPENAI_API_KEY, GITHUB_TOKEN, STRIPE_SECRET_KEY\n"));
     QCOMPARE(global->present(), std::optional<QSet<QString>>({QStringLiteral("gemini"), QStringLiteral("mcp-gemini")}));

@@ -246,6 +246,20 @@ private Q_SLOTS:
         QVERIFY(f.make().hasAccess());
     }
 
+    // A grant stored by another part (the agents' connect brings the read grant) gives access
+    // at once: the card that asks for the folder goes.
+    void grantFromElsewhere()
+    {
+        ScannerFixture f;
+        LeakScanner &scanner = f.make();
+        QSignalSpy access(&scanner, &LeakScanner::hasAccessChanged);
+        QVERIFY(f.defaults->setValue(QLatin1String(LeakScanner::homeBookmarkKey), FolderBookmark::make(f.home()).value()));
+        QVERIFY(scanner.hasAccess());
+        QCOMPARE(access.count(), 1);
+        QCOMPARE(scanner.resolveHome(), std::optional(f.home()));
+        QVERIFY(f.dialog.requests.isEmpty());
+    }
+
     void forgettingHome()
     {
         ScannerFixture f;

@@ -309,6 +309,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialog.requests.size(), 2);
         QVERIFY(cleaner.hasWriteAccess());
         QCOMPARE(cleaner.bookmarkURL(QLatin1String(DiskCleaner::writeBookmarkKey)), f.home);
+        QCOMPARE(cleaner.bookmarkURL(QLatin1String(DiskCleaner::readBookmarkKey)), f.home);
         QVERIFY(!QFile::exists(recording));
         QVERIFY(cleaner.items().isEmpty());
         // The next move asks no more.
