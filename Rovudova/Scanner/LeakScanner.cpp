@@ -19,6 +19,8 @@
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
 
+#include <cmath>
+
 namespace {
 
 // Far beyond any history or cursor table the scanner writes; a larger file is not ours.
@@ -222,8 +224,25 @@ void LeakScanner::loadHistory()
     const auto bytes = AtomicFile::readRegularFile(historyPath(), maxFileBytes);
     if (!bytes)
         return;
-    if (auto history = ScanCodec::decodeHistory(*bytes))
-        setHistory(std::move(*history));
+    auto history = ScanCodec::decodeHistory(*bytes);
+    if (!history)
+        return;
+    setHistory(std::move(*history));
+    // The newest recorded run is what is known of the last scan until the next one ends, so
+    // that the panel's time and sources agree with the counters it shows from that record.
+    if (m_history.isEmpty())
+        return;
+    const ScanRecord &newest = m_history.constFirst();
+    // The run ended its duration after its start; a duration the file got wrong counts as none.
+    const bool plausible = std::isfinite(newest.duration) && newest.duration >= 0 && newest.duration < 86400;
+    if (newest.date.isValid())
+        setLastScan(newest.date.addMSecs(plausible ? qint64(newest.duration * 1000) : 0));
+    QSet<QString> found;
+    for (const ScanRecord::SourceResult &source : newest.sources) {
+        if (source.state != QLatin1String("missing"))
+            found.insert(source.id);
+    }
+    setFoundSources(std::move(found));
 }
 
 void LeakScanner::loadCursors()

@@ -93,6 +93,27 @@ private Q_SLOTS:
         QCOMPARE(readFile(f.dataFile("scan-history.json")), QByteArray("[]"));
     }
 
+    // After a restart the newest recorded run stands for the last scan: its end is the time
+    // shown and its sources found are the ones found, as the counters shown come from it.
+    void lastRunSurvivesARestart()
+    {
+        ScannerFixture f;
+        LeakScanner &first = f.make();
+        ScanRecord newest = record(1);
+        newest.duration = 2.5;
+        newest.sources = {{QStringLiteral("shell"), QStringLiteral("Shell"), QStringLiteral("clean"), 1},
+                          {QStringLiteral("codex"), QStringLiteral("Codex"), QStringLiteral("found"), 2},
+                          {QStringLiteral("cursor"), QStringLiteral("Cursor"), QStringLiteral("missing"), 0}};
+        ScanRecord older = record(7);
+        older.date = newest.date.addDays(-1);
+        first.setHistory({newest, older});
+        first.saveHistory();
+
+        LeakScanner &second = f.make();
+        QCOMPARE(second.lastScan(), std::optional(newest.date.addMSecs(2500)));
+        QCOMPARE(second.foundSources(), (QSet<QString>{QStringLiteral("shell"), QStringLiteral("codex")}));
+    }
+
     void brokenFilesStartEmpty()
     {
         ScannerFixture f;
