@@ -9,6 +9,8 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
+#include <algorithm>
+
 namespace {
 const QUrl windowUrl(QStringLiteral("qrc:/qt/qml/Rovudova/Auth/PasswordPromptWindow.qml"));
 }
@@ -46,9 +48,24 @@ bool QmlPromptPresenter::present(PasswordPrompt &prompt)
     }
     object.release();
     m_windows.insert(&prompt, window);
+    // The keyboard stays with the question while it waits. At a start the main window comes
+    // up beside the prompt and the desktop may activate it after the prompt asked, so typing
+    // went to the lock screen: another window of the application taking the keyboard gives it
+    // back. A window of another program (the terminal the user went to) is left alone, and so
+    // is another prompt, which waits as well.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, window, [this, window](QWindow *focused) {
+        if (focused && focused != window && window->isVisible() && !isPromptWindow(focused))
+            window->requestActivate();
+    });
     window->show();
     window->requestActivate();
     return true;
+}
+
+bool QmlPromptPresenter::isPromptWindow(const QWindow *window) const
+{
+    return std::any_of(m_windows.cbegin(), m_windows.cend(),
+                       [window](const QPointer<QQuickWindow> &shown) { return shown == window; });
 }
 
 void QmlPromptPresenter::dismiss(PasswordPrompt &prompt)

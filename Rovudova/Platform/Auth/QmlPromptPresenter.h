@@ -9,9 +9,11 @@
 
 class QQmlEngine;
 class QQuickWindow;
+class QWindow;
 
 // Shows each prompt in its own small window (PasswordPromptWindow.qml), above other windows,
-// since the question often comes while the user works in a terminal or an editor.
+// since the question often comes while the user works in a terminal or an editor. While it
+// waits, a prompt takes the keyboard back from any other window of the application.
 class QmlPromptPresenter final : public PromptPresenter {
 public:
     QmlPromptPresenter();
@@ -25,6 +27,8 @@ public:
     static void setUpEngine(QQmlEngine &engine);
 
 private:
+    bool isPromptWindow(const QWindow *window) const;
+
     std::unique_ptr<QQmlEngine> m_engine;
     QHash<PasswordPrompt *, QPointer<QQuickWindow>> m_windows;
 };

@@ -26,6 +26,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace std::chrono_literals;
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void overlappingRequestsEachAskTheirOwn();
     void windowTakesThePassword();
     void windowCancelsOnEscape();
+    void windowKeepsTheKeyboardFromTheMainWindow();
     void windowLeavesNoCopyOfThePassword();
 
 private:
@@ -446,6 +448,39 @@ void TestPamAuthenticator::windowCancelsOnEscape()
     QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY(session.result.has_value());
     QCOMPARE(*session.result, false);
+    QTRY_VERIFY(!promptWindow());
+}
+
+// At a start the main window is activated beside the prompt, at times after it: the prompt
+// takes the keyboard back, so that typing goes into its field. A window of another program
+// would be left alone; within the application the question comes first.
+void TestPamAuthenticator::windowKeepsTheKeyboardFromTheMainWindow()
+{
+    QWindow mainWindow;
+    mainWindow.resize(300, 200);
+    mainWindow.show();
+    mainWindow.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+
+    WindowAuthentication session;
+    QQuickWindow *window = nullptr;
+    QQuickItem *field = nullptr;
+    waitForField(window, field);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+
+    // The main window's own activation arrives late: it has the keyboard for a moment.
+    QSignalSpy focusMoved(qGuiApp, &QGuiApplication::focusWindowChanged);
+    mainWindow.requestActivate();
+    QTRY_VERIFY(std::any_of(focusMoved.cbegin(), focusMoved.cend(),
+                            [&](const QList<QVariant> &move) { return move.first().value<QWindow *>() == &mainWindow; }));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), window);
+    QVERIFY(field->hasActiveFocus());
+    type(window, password);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_VERIFY(session.result.has_value());
+    QCOMPARE(*session.result, true);
     QTRY_VERIFY(!promptWindow());
 }
 
