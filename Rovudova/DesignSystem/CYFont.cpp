@@ -5,6 +5,9 @@
 #include <QGlyphRun>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+
 QFont CYFont::appText(int pixelSize, int weight) const { return AppFonts::appText(pixelSize, weight); }
 QFont CYFont::display(int pixelSize, int weight) const { return AppFonts::display(pixelSize, weight); }
 QFont CYFont::mono(int pixelSize, int weight) const { return AppFonts::mono(pixelSize, weight); }
@@ -17,6 +20,49 @@ QString CYFont::resolvedFace(const QFont &font, const QString &text) const
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
     return runs.isEmpty() ? QString() : AppFonts::postScriptName(runs.first().rawFont());
+}
+
+namespace {
+
+// The lines `text` takes at `width`, wrapped at word boundaries as a wrapping Text item does
+// (a word longer than the width breaks where it must).
+int lineCountAt(const QString &text, const QFont &font, qreal width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+qreal CYFont::balancedWidth(const QString &text, const QFont &font, qreal width) const
+{
+    if (text.isEmpty() || !(width > 0))
+        return width;
+    const int lines = lineCountAt(text, font, width);
+    if (lines < 2)
+        return width;
+    // The line count only grows as the width shrinks: the narrowest width that keeps it, to
+    // half a pixel, then a pixel more so the item's own layout keeps it too.
+    qreal narrow = 0;
+    qreal wide = width;
+    while (wide - narrow > 0.5) {
+        const qreal middle = (narrow + wide) / 2;
+        if (lineCountAt(text, font, middle) > lines)
+            narrow = middle;
+        else
+            wide = middle;
+    }
+    return std::min(width, std::ceil(wide) + 1);
 }
 
 QFont CYFont::displayLarge() const { return AppFonts::displayLarge(); }

@@ -9,6 +9,7 @@
 //   font: CYFont.appText(13, Font.DemiBold)
 //   font: CYFont.display(34, Font.Bold)
 //   font: CYFont.mono(13, Font.DemiBold)
+//   width: CYFont.balancedWidth(text, font, parent.width)
 // Sizes are pixels; never set font.pointSize.
 class CYFont : public QObject {
     Q_OBJECT
@@ -28,6 +29,11 @@ public:
     Q_INVOKABLE QFont mono(int pixelSize, int weight = QFont::Normal) const;
     // The PostScript name of the face that draws `text` in `font` (the first glyph run's).
     Q_INVOKABLE QString resolvedFace(const QFont &font, const QString &text = QStringLiteral("Aa")) const;
+    // The narrowest width, at most `width`, at which `text` wrapped at word boundaries takes no
+    // more lines than at `width`: lines of about one length, so a title's last line is not a
+    // lone word. `width` itself for a text of one line. For a wrapped, centred title:
+    //   width: Math.min(parent.width, CYFont.balancedWidth(text, font, parent.width))
+    Q_INVOKABLE qreal balancedWidth(const QString &text, const QFont &font, qreal width) const;
 
     QFont displayLarge() const;
     QFont displayTitle() const;

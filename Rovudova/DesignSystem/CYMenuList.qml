@@ -131,6 +131,7 @@ Column {
         }
 
         CYText {
+            objectName: "menuHeader"
             visible: group.section.header.length > 0
             Layout.fillWidth: true
             Layout.leftMargin: 10
@@ -139,7 +140,9 @@ Column {
             text: group.section.header.toUpperCase()
             font: CYFont.appText(11, Font.Bold)
             color: CYColor.inkSecondary
-            elide: Text.ElideRight
+            // A header says something whole ("… · tự xoá sau 30s"): it wraps rather than
+            // losing its end.
+            wrapMode: Text.Wrap
         }
 
         Repeater {

@@ -1,4 +1,5 @@
 #include "DesignSystem/AppFonts.h"
+#include "DesignSystem/CYFont.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -35,6 +36,23 @@ QStringList facesDrawing(const QFont &font, const QString &text)
     return faces;
 }
 
+// The lines of `text` wrapped at `width` as a wrapping Text item does.
+QStringList linesAt(const QString &text, const QFont &font, qreal width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
 QString fontFile(const QString &face)
 {
     return QStringLiteral(ROVUDOVA_SOURCE_DIR "/Rovudova/DesignSystem/Resources/Fonts/") + face + QStringLiteral(".ttf");
@@ -58,6 +76,8 @@ private Q_SLOTS:
     void monospaced_data();
     void monospaced();
     void foldersWithAndWithoutFonts();
+    void balancedWidth_data();
+    void balancedWidth();
 };
 
 void TestFonts::initTestCase()
@@ -190,6 +210,40 @@ void TestFonts::foldersWithAndWithoutFonts()
         QVERIFY(QFile::copy(package.filePath(QString::fromLatin1(file)), monoFaces.filePath(QString::fromLatin1(file))));
     QCOMPARE(AppFonts::registerMonoFaces(monoFaces.path()), 1);
     QCOMPARE(AppFonts::registerMonoFaces(empty.path()), 0);
+}
+
+// A title that would leave its last word alone is given the narrowest width with as many
+// lines; a text of one line keeps the width it has.
+void TestFonts::balancedWidth_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("Vietnamese title") << QStringLiteral("Lộ key? Bé Chốt báo ngay") << 2;
+    QTest::newRow("English title") << QStringLiteral("Leaked a key? Bé Chốt tells you at once") << 2;
+}
+
+void TestFonts::balancedWidth()
+{
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    const CYFont fonts;
+    const QFont font = fonts.display(24, QFont::Bold);
+    const qreal full = QFontMetricsF(font).horizontalAdvance(text);
+    // Just too narrow for the last word on the line before it.
+    const QString lastWord = text.section(QLatin1Char(' '), -1);
+    const qreal width = (full - QFontMetricsF(font).horizontalAdvance(lastWord)) / (lines - 1) + 2;
+    const QStringList before = linesAt(text, font, width);
+    QCOMPARE(before.size(), lines);
+    QVERIFY2(!before.last().contains(QLatin1Char(' ')), qPrintable(before.join(u'|')));
+
+    const qreal balanced = fonts.balancedWidth(text, font, width);
+    QVERIFY(balanced < width);
+    const QStringList after = linesAt(text, font, balanced);
+    QCOMPARE(after.size(), lines);
+    QVERIFY2(after.last().contains(QLatin1Char(' ')), qPrintable(after.join(u'|')));
+
+    QCOMPARE(fonts.balancedWidth(text, font, full + 10), full + 10);
+    QCOMPARE(fonts.balancedWidth(QString(), font, 100), 100.0);
 }
 
 QTEST_MAIN(TestFonts)

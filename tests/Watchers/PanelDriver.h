@@ -49,6 +49,7 @@ public:
     Q_INVOKABLE void showExposure(const QStringList &names, const QStringList &sources) { m_panel.showExposure(names, sources); }
     Q_INVOKABLE void showDiskLow(double available) { m_panel.showDiskLow(qint64(available)); }
     Q_INVOKABLE void showPairing(const QString &browser, const QString &origin) { m_panel.showPairing(browser, origin); }
+    Q_INVOKABLE void showPasswordSaved(const QString &host) { m_panel.showPasswordSaved(host, {}, {}); }
     Q_INVOKABLE void hide() { m_panel.hide(); }
     Q_INVOKABLE bool panelVisible() const { return m_panel.isVisible(); }
 

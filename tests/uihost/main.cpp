@@ -51,7 +51,8 @@
 //               what moves (type and object name)
 //   locate NAME the first visible item of that object name, in window coordinates, laid out
 //               as the next frame shows it: {"x", "y", "width", "height", "focused",
-//               "windowActive" (whether its window has the keyboard's focus)} or
+//               "windowActive" (whether its window has the keyboard's focus)}, for a text also
+//               "truncated" (elided or past its line limit) and "lineCount"; or
 //               {"error": "…"}; "NAME#N" the N-th visible one (from 1)
 //   open NAME   opens the key of that environment or display name as another screen does:
 //               AppRouter.selectedSecret, then the vault tab: {"ok": true} or {"error": "…"}
@@ -669,10 +670,16 @@ private:
             for (QQuickItem *up : chain)
                 up->ensurePolished();
             const QPointF at = item->mapToScene(QPointF(0, 0));
-            return {{QStringLiteral("x"), at.x()}, {QStringLiteral("y"), at.y()},
-                    {QStringLiteral("width"), item->width()}, {QStringLiteral("height"), item->height()},
-                    {QStringLiteral("focused"), item->hasActiveFocus()},
-                    {QStringLiteral("windowActive"), item->window() && item->window()->isActive()}};
+            QJsonObject found{{QStringLiteral("x"), at.x()}, {QStringLiteral("y"), at.y()},
+                              {QStringLiteral("width"), item->width()}, {QStringLiteral("height"), item->height()},
+                              {QStringLiteral("focused"), item->hasActiveFocus()},
+                              {QStringLiteral("windowActive"), item->window() && item->window()->isActive()}};
+            // A text: whether it is cut (elided or past its line limit) and how many lines it takes.
+            if (const QVariant truncated = item->property("truncated"); truncated.isValid()) {
+                found.insert(QStringLiteral("truncated"), truncated.toBool());
+                found.insert(QStringLiteral("lineCount"), item->property("lineCount").toInt());
+            }
+            return found;
         }
         return {{QStringLiteral("error"), QStringLiteral("no visible item named %1").arg(name)}};
     }

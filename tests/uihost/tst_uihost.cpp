@@ -5,6 +5,8 @@
 #include "Model/Exposure.h"
 #include "Model/Fingerprint.h"
 #include "Model/Secret.h"
+#include "Model/SecretField.h"
+#include "Model/Team.h"
 #include "Model/VaultFile.h"
 #include "Model/VaultSealing.h"
 #include "Platform/KeyStore/FileKeyStore.h"
@@ -46,6 +48,40 @@ VaultFile exposedVault()
     vault.items = {secret, other};
     vault.teams = QList<Team>();
     return vault;
+}
+
+// The exposed vault and a key of a team the user may only read, with a public field: the key
+// pages whose texts must fit.
+VaultFile layoutVault()
+{
+    VaultFile vault = exposedVault();
+    Team team;
+    team.zoneName = QStringLiteral("zone-backend");
+    team.ownerName = QStringLiteral("_someone");
+    team.name = QStringLiteral("Backend");
+    team.canEdit = false;
+    vault.teams = QList<Team>{team};
+    Secret shared;
+    shared.id = QUuid::createUuid();
+    shared.name = QStringLiteral("AWS deploy");
+    shared.envName = QStringLiteral("AWS_ACCESS_KEY_ID");
+    shared.value = QStringLiteral("AKIAFAKEFAKEFAKEFAKE");
+    shared.team = team.id();
+    shared.fields = QList<SecretField>{{QUuid::createUuid(), QStringLiteral("Region"), QStringLiteral("AWS_REGION"),
+                                        QStringLiteral("eu-west-1"), false}};
+    vault.items.append(shared);
+    return vault;
+}
+
+// Whether the visible text of that object name is shown whole.
+bool shownWhole(UiHost &host, const QString &name)
+{
+    const QJsonObject text = host.ask(QStringLiteral("locate ") + name);
+    if (text.contains(QLatin1String("truncated")) && !text.value(QLatin1String("truncated")).toBool()
+        && text.value(QLatin1String("width")).toDouble() > 0)
+        return true;
+    qWarning().noquote() << name << "is cut:" << QJsonDocument(text).toJson(QJsonDocument::Compact);
+    return false;
 }
 
 // Another program on the X server's clipboard: it copies a text and holds it until stopped.
@@ -418,7 +454,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         const QVariantMap settings{{QStringLiteral("theme"), theme}, {QStringLiteral("app.language"), language},
                                    {QStringLiteral("quickGuideSeen"), true}};
-        UiHost host(m_x, {QStringLiteral("allow"), settings, exposedVault(), {QStringLiteral("-tab"), QStringLiteral("settings")}});
+        UiHost host(m_x, {QStringLiteral("allow"), settings, layoutVault(), {QStringLiteral("-tab"), QStringLiteral("settings")}});
         QVERIFY(readyOnTheVault(host));
         QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("tab")).toString() == QLatin1String("settings"); }));
         QVERIFY(host.ask(QStringLiteral("resize %1 760").arg(width)).value(QLatin1String("ok")).toBool());
@@ -438,6 +474,21 @@ private Q_SLOTS:
         const double right = where.value(QLatin1String("detailRight")).toDouble();
         QVERIFY2(right <= width - 12, qPrintable(QStringLiteral("the key's page reaches x = %1 in a window %2 wide").arg(right).arg(width)));
         takeShot(host, QStringLiteral("layout-vault-%1").arg(width), theme, language);
+
+        // A key of a read-only team: the notice beside the agent button and the field's
+        // variable are whole; the more menu's header keeps its clearing time.
+        QVERIFY(host.ask(QStringLiteral("open AWS deploy")).value(QLatin1String("ok")).toBool());
+        QVERIFY(host.waitFor([](const QJsonObject &state) {
+            return state.value(QLatin1String("vault")).toObject().value(QLatin1String("detail")).toString() == QLatin1String("AWS deploy");
+        }));
+        QVERIFY(host.settle());
+        for (const char *name : {"readOnlyTitle", "readOnlyDetail", "fieldEnvName", "fieldTitle"})
+            QVERIFY2(shownWhole(host, QLatin1String(name)), name);
+        takeShot(host, QStringLiteral("layout-team-key-%1").arg(width), theme, language);
+        QCOMPARE(host.ask(QStringLiteral("click moreMenu")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.settle());
+        QVERIFY(shownWhole(host, QStringLiteral("menuHeader")));
+        takeShot(host, QStringLiteral("layout-more-menu-%1").arg(width), theme, language);
         QCOMPARE(host.quit(), 0);
     }
 

@@ -77,6 +77,9 @@ ColumnLayout {
 
         Row {
             objectName: "agent.appState"
+            // Never squeezed by a long name or line beside it: those elide instead, and the
+            // state is not drawn over them.
+            Layout.minimumWidth: implicitWidth
             visible: row.stateText.length > 0
             spacing: 4
 

@@ -92,9 +92,14 @@ Item {
             Layout.fillWidth: true
             spacing: 10
 
+            // Its lines as narrow as their count allows, centred: no line holds a lone word.
+            // Padding rather than a narrower item, so its height still follows its lines.
             CYText {
                 objectName: "guide.title"
+                readonly property real inset: Math.max(0, (width - CYFont.balancedWidth(text, font, width)) / 2)
                 Layout.fillWidth: true
+                leftPadding: inset
+                rightPadding: inset
                 horizontalAlignment: Text.AlignHCenter
                 text: page.entry.title
                 font: CYFont.display(24, Font.Bold)

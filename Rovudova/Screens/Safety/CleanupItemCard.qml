@@ -81,7 +81,8 @@ Item {
                         font: CYFont.appText(14, Font.Bold)
                         elide: Text.ElideRight
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        // Whole pixels: a fractional width rounded down elided a title that fits.
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                     }
                     Rectangle {
                         objectName: "recommendedBadge"

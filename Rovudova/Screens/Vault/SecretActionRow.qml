@@ -127,10 +127,10 @@ RowLayout {
         id: agent
         objectName: "agentButton"
         Layout.fillWidth: true
-        // Its label whole; beside the read-only notice it takes half of what the menu leaves,
-        // as far as its label lets it (the notice's lines elide).
+        // Its label whole; beside the read-only notice no wider than that, so the notice has
+        // the rest of the row for its two lines.
         Layout.minimumWidth: implicitWidth
-        Layout.maximumWidth: row.model.editable ? Infinity : Math.max(implicitWidth, (row.width - 62 - 10) / 2)
+        Layout.maximumWidth: row.model.editable ? Infinity : implicitWidth
         focusPolicy: Qt.TabFocus
         leftPadding: 20
         rightPadding: 20
@@ -208,8 +208,8 @@ RowLayout {
         Layout.minimumWidth: 52
         // Whatever the agent button leaves: the notice never widens the row.
         implicitWidth: 52
-        implicitHeight: Math.max(52, notice.implicitHeight)
-        radius: height / 2
+        implicitHeight: Math.max(52, notice.implicitHeight + 12)
+        radius: Math.min(height / 2, 26)
         color: CYColor.softFill
 
         RowLayout {
@@ -230,20 +230,23 @@ RowLayout {
                 Layout.fillWidth: true
                 spacing: 1
 
+                // Where the row is narrow the lines wrap rather than elide to a word's start.
                 CYText {
+                    objectName: "readOnlyTitle"
                     Layout.fillWidth: true
                     text: qsTr("Chỉ xem & dùng")
                     font: CYFont.appText(13, Font.Bold)
                     color: CYColor.inkSecondary
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                 }
                 CYText {
+                    objectName: "readOnlyDetail"
                     Layout.fillWidth: true
                     text: qsTr("Quản lý nhóm sửa & rotate")
                     font: CYFont.appText(11, Font.DemiBold)
                     color: CYColor.inkSecondary
                     opacity: 0.8
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                 }
             }
         }

@@ -87,9 +87,11 @@ ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 6
 
+                            // Widths in whole pixels: the layout rounds a fractional width down,
+                            // which elided a name that fits ("AWS_REGI…").
                             CYText {
                                 objectName: "fieldTitle"
-                                Layout.maximumWidth: Math.min(implicitWidth, titleLine.width * 0.7)
+                                Layout.maximumWidth: Math.min(Math.ceil(implicitWidth), titleLine.width * 0.7)
                                 text: slot.field.title
                                 font: CYFont.appText(14, Font.DemiBold)
                                 color: CYColor.ink
@@ -98,7 +100,7 @@ ColumnLayout {
                             CYText {
                                 objectName: "fieldEnvName"
                                 visible: slot.field.envName.length > 0
-                                Layout.maximumWidth: implicitWidth
+                                Layout.maximumWidth: Math.ceil(implicitWidth)
                                 Layout.minimumWidth: 0
                                 Layout.fillWidth: true
                                 text: slot.field.envName

@@ -86,7 +86,9 @@ CYCard {
                     CYText {
                         objectName: "name"
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        // Whole pixels: given its exact fractional width, a one-word name
+                        // wrapped its last letter ("OpenA / I").
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         text: card.model.name
                         font: CYFont.displayTitle
                         color: card.foreground

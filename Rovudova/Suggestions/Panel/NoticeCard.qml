@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import Rovudova.Design
 
 // The one layout of every suggestion card: the icon at the top left, a bold title (two lines
-// at most) with the × beside it, an optional detail (three lines at most), then the filled
+// at most) with the × beside it, an optional detail (five lines at most), then the filled
 // button and the plain one. 320 wide on a rounded fill with a border, inside a margin of 4:
 // the panel is 328 wide. The texts are shown as given.
 // The items declared inside it are its icon, in a 30 × 30 frame:
@@ -68,7 +68,9 @@ Item {
                 CYText {
                     id: titleText
                     width: parent.width - 6 - closeButton.width
-                    text: card.title
+                    // A host in a title ("dashboard.stripe.com") breaks after a dot or a
+                    // slash rather than inside a word: a zero-width space after each.
+                    text: card.title.replace(/([./])(?=[^\s./])/g, "$1\u200B")
                     font: CYFont.appText(13, Font.Bold)
                     color: colors.foreground
                     wrapMode: Text.Wrap
@@ -113,8 +115,10 @@ Item {
                 font: CYFont.appText(12, Font.Medium)
                 color: colors.foreground
                 opacity: 0.75
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
+                // A pairing's detail holds a long extension id and then the sentence that says
+                // when to allow it: the id breaks anywhere and the sentence keeps room to end.
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                maximumLineCount: 5
                 elide: Text.ElideRight
             }
 

@@ -78,8 +78,23 @@ TestCase {
         const card = panelDriver.window.cardItem
         compare(card.titleText.lineCount, 2)
         verify(card.titleText.truncated)
-        compare(card.detailText.lineCount, 3)
+        compare(card.detailText.lineCount, 5)
         verify(card.detailText.truncated)
+    }
+
+    // The pairing's id is long and without blanks: the sentence after it still ends on the card.
+    function test_pairingSentenceWhole() {
+        panelDriver.showPairing("Chromium", "chrome-extension://" + "abcdefghijklmnop".repeat(2) + "/")
+        const card = panelDriver.window.cardItem
+        tryVerify(() => card.detailText.lineCount > 1)
+        verify(!card.detailText.truncated)
+    }
+
+    // A host in a title may break after its dots, not inside its words.
+    function test_hostBreaksAtDots() {
+        panelDriver.showPasswordSaved("dashboard.stripe.com")
+        const card = panelDriver.window.cardItem
+        verify(card.titleText.text.endsWith("dashboard.\u200Bstripe.\u200Bcom"))
     }
 
     function test_fadeIn() {

@@ -84,8 +84,12 @@ TestCase {
         verify(shown(item, "moreMenu"))
         keyClick(Qt.Key_E, Qt.ControlModifier)
         compare(item.editing, data.editable)
-        if (!data.editable)
+        if (!data.editable) {
+            // The notice's two lines say all of what they say, beside the agent button whole.
+            for (const name of ["readOnlyTitle", "readOnlyDetail"])
+                tryVerify(() => findChild(item, name).width > 0 && !findChild(item, name).truncated, 1000, name)
             return
+        }
         const closed = () => {
             item.editing = false
             tryCompare(findChild(item, "editSheet"), "visible", false)
