@@ -461,6 +461,25 @@ private Q_SLOTS:
         const auto placement = [&host] { return host.ask(QStringLiteral("state")).value(QLatin1String("placement")).toObject(); };
         QCOMPARE(placement().value(QLatin1String("sidebarRow")).toString(), QStringLiteral("settings"));
         takeShot(host, QStringLiteral("layout-settings-%1").arg(width), theme, language);
+        // The File menu shows each command's chord.
+        const QByteArray window = host.focusMainWindow();
+        QVERIFY(!window.isEmpty());
+        QVERIFY(host.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window), QStringLiteral("20"),
+                              QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(host.xsync());
+        QVERIFY(host.waitForAnswer(QStringLiteral("locate menuChord"),
+                                   [](const QJsonObject &chord) { return chord.value(QLatin1String("width")).toDouble() > 0; }));
+        // Each item's text ends before its chord begins.
+        for (int item = 1; item <= 3; ++item) {
+            const QJsonObject label = host.ask(QStringLiteral("locate menuLabel#%1").arg(item));
+            const QJsonObject chord = host.ask(QStringLiteral("locate menuChord#%1").arg(item));
+            QVERIFY2(label.value(QLatin1String("x")).toDouble() + label.value(QLatin1String("width")).toDouble()
+                         < chord.value(QLatin1String("x")).toDouble(),
+                     qPrintable(QJsonDocument(label).toJson(QJsonDocument::Compact) + QJsonDocument(chord).toJson(QJsonDocument::Compact)));
+        }
+        takeShot(host, QStringLiteral("layout-file-menu-%1").arg(width), theme, language);
+        QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QVERIFY(host.xsync());
 
         QVERIFY(host.ask(QStringLiteral("open OpenAI production")).value(QLatin1String("ok")).toBool());
         QVERIFY(host.waitFor([](const QJsonObject &state) {
