@@ -95,7 +95,8 @@ Item {
         id: cleanupHost
         objectName: "safety.cleanupSheet"
         width: 680
-        height: 720
+        // As tall as what it shows, up to 720: the access prompt alone left most of it blank.
+        height: Math.min(720, implicitHeight)
 
         // A new sheet, with a new model, for every presentation; it stays through the closing
         // fade and goes once the sheet is closed.
