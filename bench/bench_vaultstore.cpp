@@ -15,10 +15,10 @@
 #include <benchmark/benchmark.h>
 
 // The vault store over vaults of 10,000 and 100,000 secrets: adding one secret (sort, seal and
-// an atomic, fsync'ed rewrite of the whole file), the first add after a load, and loading the
-// vault (read, open, decode, sort, recount), beside the raw QJsonDocument parse and serialise
-// of the same document. Goals: any add, the first after a load included, at most three times
-// rawSerialise, and its cost linear in the size of the vault; loading at most three times
+// an atomic, fsync'ed rewrite of the whole file), the first add after a load (also made while
+// the load's encoding is still under way), and loading the vault (read, open, decode, sort,
+// recount), beside the raw QJsonDocument parse and serialise of the same document. Goals: any
+// add, the first after a load included, at most three times rawSerialise, and its cost linear in the size of the vault; loading at most three times
 // rawParse.
 namespace {
 
@@ -79,8 +79,10 @@ void addOneSecret(benchmark::State &state)
 BENCHMARK(addOneSecret)->Arg(secretCount)->Arg(largeCount)->Unit(benchmark::kMillisecond);
 
 // The first change after a load. The load encodes its secrets on a pool thread while the list
-// is drawn; a user's first add comes after that ("settled": 1). Made at once (0), the add
-// finds the work unfinished and encodes every secret itself, as every first add used to.
+// is drawn; a user's first add usually comes after that ("settled": 1). Made at once (0), the
+// add finds the work under way and joins it: it encodes the secrets the pool thread has not
+// reached while that thread ends its batch, so the add costs about half the encoding beyond a
+// later add's cost, not all of it.
 void firstAddAfterLoad(benchmark::State &state)
 {
     Fixture fixture(int(state.range(0)));
@@ -131,6 +133,8 @@ int main(int argc, char **argv)
         argc, argv,
         {{"first add after a load, 10,000 secrets", "firstAddAfterLoad/secrets:" + small.substr(1) + "/settled:1", 3, "rawSerialise" + small},
          {"first add after a load, 100,000 secrets", "firstAddAfterLoad/secrets:" + large.substr(1) + "/settled:1", 3, "rawSerialise" + large},
+         {"add during the load's encoding, 10,000 secrets", "firstAddAfterLoad/secrets:" + small.substr(1) + "/settled:0", 3, "rawSerialise" + small},
+         {"add during the load's encoding, 100,000 secrets", "firstAddAfterLoad/secrets:" + large.substr(1) + "/settled:0", 3, "rawSerialise" + large},
          {"a later add, 10,000 secrets", "addOneSecret" + small, 3, "rawSerialise" + small},
          {"vault load, 10,000 secrets", "loadVault" + small, 3, "rawParse" + small},
          {"vault load, 100,000 secrets", "loadVault" + large, 3, "rawParse" + large}},

@@ -7,8 +7,11 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -28,15 +31,97 @@ void wipeAll(QHash<QUuid, QByteArray> &encoded)
 
 } // namespace
 
-// Shared by the encoder and the pool thread, which may outlive the encoder: whoever comes last
-// wipes what was made.
+// Shared by the encoder and the pool thread, which may outlive the encoder: whoever holds it
+// last wipes what was made. The secrets are split in batches that either thread takes in turn,
+// so the encoder can join unfinished work instead of starting it again.
 struct VaultFileEncoder::Priming {
+    explicit Priming(const QList<Secret> &list)
+        : secrets(list), made(size_t(list.size())), batchesLeft((list.size() + primingBatch - 1) / primingBatch)
+    {
+    }
+    ~Priming()
+    {
+        for (QByteArray &bytes : made)
+            wipe(bytes);
+        wipeAll(encoded);
+    }
+    Priming(const Priming &) = delete;
+    Priming &operator=(const Priming &) = delete;
+
+    // Encodes batches until none is left to take; gives the number of secrets this thread
+    // encoded. The thread that ends the last batch gathers the encodings.
+    qsizetype work(const PrimingHook &hook);
+
+    // A copy: the store's own list may change meanwhile. Read only.
+    const QList<Secret> secrets;
+    // One slot per secret, written only by the thread that took its batch, read once every
+    // batch is done (the count below, under the mutex, orders the two).
+    std::vector<QByteArray> made;
+    std::atomic<qsizetype> nextBatch{0};
+    // A lock or a reload: no need to finish the work.
+    std::atomic<bool> dropped{false};
+
     std::mutex mutex;
     std::condition_variable finished;
+    qsizetype batchesLeft;
     bool done = false;
-    bool dropped = false;
     QHash<QUuid, QByteArray> encoded;
+
+private:
+    void gather();
 };
+
+qsizetype VaultFileEncoder::Priming::work(const PrimingHook &hook)
+{
+    const qsizetype count = secrets.size();
+    qsizetype encodedHere = 0;
+    for (qsizetype batches = 0;; ++batches) {
+        if (hook)
+            hook(batches);
+        if (dropped.load())
+            break;
+        const qsizetype from = nextBatch.fetch_add(1) * primingBatch;
+        if (from >= count)
+            break;
+        const qsizetype to = std::min(count, from + primingBatch);
+        for (qsizetype i = from; i < to; ++i)
+            made[size_t(i)] = VaultJson::compactBytes(secrets.at(i).toJson());
+        encodedHere += to - from;
+        bool last = false;
+        {
+            const std::lock_guard lock(mutex);
+            last = --batchesLeft == 0;
+        }
+        if (last)
+            gather();
+    }
+    return encodedHere;
+}
+
+void VaultFileEncoder::Priming::gather()
+{
+    QHash<QUuid, QByteArray> byId;
+    if (!dropped.load()) {
+        byId.reserve(secrets.size());
+        // Two secrets under one identity are encoded each at every save, never kept.
+        QSet<QUuid> twice;
+        for (qsizetype i = 0; i < secrets.size(); ++i) {
+            const QUuid &id = secrets.at(i).id;
+            if (byId.contains(id))
+                twice.insert(id);
+            else
+                byId.insert(id, std::exchange(made[size_t(i)], {}));
+        }
+        for (const QUuid &id : std::as_const(twice)) {
+            QByteArray bytes = byId.take(id);
+            wipe(bytes);
+        }
+    }
+    const std::lock_guard lock(mutex);
+    encoded = std::move(byId);
+    done = true;
+    finished.notify_all();
+}
 
 void VaultFileEncoder::invalidate(const QUuid &id)
 {
@@ -49,11 +134,9 @@ void VaultFileEncoder::invalidate(const QUuid &id)
 void VaultFileEncoder::clear()
 {
     wipeAll(m_encoded);
-    if (const std::shared_ptr<Priming> priming = std::exchange(m_priming, nullptr)) {
-        const std::lock_guard lock(priming->mutex);
+    // The pool thread stops at its next batch; the last holder wipes what it made.
+    if (const std::shared_ptr<Priming> priming = std::exchange(m_priming, nullptr))
         priming->dropped = true;
-        wipeAll(priming->encoded);
-    }
     m_stale.clear();
 }
 
@@ -62,40 +145,9 @@ void VaultFileEncoder::prime(const QList<Secret> &secrets)
     clear();
     if (secrets.isEmpty())
         return;
-    auto priming = std::make_shared<Priming>();
+    auto priming = std::make_shared<Priming>(secrets);
     m_priming = priming;
-    // The list is a copy: the store's own may change meanwhile.
-    QThreadPool::globalInstance()->start([priming, secrets] {
-        QHash<QUuid, QByteArray> made;
-        made.reserve(secrets.size());
-        QSet<QUuid> twice;
-        qsizetype count = 0;
-        for (const Secret &secret : secrets) {
-            // A lock or a reload drops the work: no need to finish it.
-            if (++count % 256 == 0) {
-                const std::lock_guard lock(priming->mutex);
-                if (priming->dropped)
-                    break;
-            }
-            if (made.contains(secret.id)) {
-                twice.insert(secret.id);
-                continue;
-            }
-            made.insert(secret.id, VaultJson::compactBytes(secret.toJson()));
-        }
-        // Two secrets under one identity are encoded each at every save, never kept.
-        for (const QUuid &id : std::as_const(twice)) {
-            QByteArray bytes = made.take(id);
-            wipe(bytes);
-        }
-        const std::lock_guard lock(priming->mutex);
-        if (priming->dropped)
-            wipeAll(made);
-        else
-            priming->encoded = std::move(made);
-        priming->done = true;
-        priming->finished.notify_all();
-    });
+    QThreadPool::globalInstance()->start([priming, hook = m_primingHook] { priming->work(hook); });
 }
 
 void VaultFileEncoder::waitForPriming()
@@ -111,19 +163,18 @@ void VaultFileEncoder::adoptPriming()
     const std::shared_ptr<Priming> priming = std::exchange(m_priming, nullptr);
     if (!priming)
         return;
-    const std::lock_guard lock(priming->mutex);
-    // Unfinished, it would make the caller wait for work it can do itself as fast.
-    if (!priming->done) {
-        priming->dropped = true;
-    } else {
-        for (auto it = priming->encoded.begin(); it != priming->encoded.end(); ++it) {
-            if (m_stale.contains(it.key()) || m_encoded.contains(it.key()))
-                wipe(it.value());
-            else
-                m_encoded.insert(it.key(), std::exchange(it.value(), {}));
-        }
-        priming->encoded.clear();
+    // Unfinished, the work is shared: this thread takes the batches nobody has taken, then
+    // waits only for the one the pool thread may be encoding (or has not started at all).
+    m_encodedOnCaller += priming->work({});
+    std::unique_lock lock(priming->mutex);
+    priming->finished.wait(lock, [&priming] { return priming->done; });
+    for (auto it = priming->encoded.begin(); it != priming->encoded.end(); ++it) {
+        if (m_stale.contains(it.key()) || m_encoded.contains(it.key()))
+            wipe(it.value());
+        else
+            m_encoded.insert(it.key(), std::exchange(it.value(), {}));
     }
+    priming->encoded.clear();
     m_stale.clear();
 }
 
@@ -150,10 +201,12 @@ QByteArray VaultFileEncoder::encode(const VaultFile &document)
         if (kept.contains(secret.id) || shared.contains(secret.id)) {
             shared.insert(secret.id);
             bytes = VaultJson::compactBytes(secret.toJson());
+            ++m_encodedOnCaller;
         } else if (const auto found = m_encoded.constFind(secret.id); found != m_encoded.cend()) {
             bytes = *found;
         } else {
             bytes = VaultJson::compactBytes(secret.toJson());
+            ++m_encodedOnCaller;
         }
         if (!shared.contains(secret.id))
             kept.insert(secret.id, bytes);

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 // The vault document as compact JSON, for a store that writes the whole document after every
@@ -30,20 +31,33 @@ public:
     // Encodes these secrets (a loaded vault) on a pool thread, so that the first change after a
     // load writes at the cost of a later one instead of encoding every secret on the spot. The
     // next encode takes what the work made, except for secrets invalidated meanwhile; when the
-    // work has not finished by then, that encode makes its own and the work's is dropped.
+    // work has not finished by then, that encode joins it: it encodes the secrets nobody has
+    // taken yet while the pool thread ends the batch it holds, and nothing is encoded twice.
     void prime(const QList<Secret> &secrets);
     // Waits until the priming work has finished (for benchmarks and tests).
     void waitForPriming();
+
+    // Called on the pool thread before it takes each further batch of the priming, with the
+    // number of batches it has encoded so far, so a test can hold it at a known point. Applies
+    // to the primings started after it is set.
+    using PrimingHook = std::function<void(qsizetype batchesDone)>;
+    void setPrimingHook(PrimingHook hook) { m_primingHook = std::move(hook); }
+    // Secrets in one batch of the priming.
+    static constexpr qsizetype primingBatch = 256;
+    // How many secrets encode and a joined priming encoded on the caller's thread so far.
+    qsizetype encodedOnCallerCount() const { return m_encodedOnCaller; }
 
     QByteArray encode(const VaultFile &document);
 
 private:
     struct Priming;
-    // Takes the finished priming's encodings, or drops an unfinished one.
+    // Takes the priming's encodings, finishing its work first when it is still under way.
     void adoptPriming();
 
     QHash<QUuid, QByteArray> m_encoded;
     std::shared_ptr<Priming> m_priming;
     // Invalidated since the priming started: its encodings of these are out of date.
     QSet<QUuid> m_stale;
+    PrimingHook m_primingHook;
+    qsizetype m_encodedOnCaller = 0;
 };

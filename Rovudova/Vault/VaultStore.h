@@ -151,8 +151,11 @@ public:
     // Recomputes alertCount and warnCount and stores them in the settings.
     void recount();
     // Waits for the encoding of the loaded secrets that a load starts on a pool thread (for
-    // benchmarks and tests; the first save takes it when it is ready, else encodes itself).
+    // benchmarks and tests; the first save takes it, joining it when it is still under way).
     void waitForLoadEncoding() { m_encoder.waitForPriming(); }
+    // Called on the pool thread between the batches of that encoding
+    // (VaultFileEncoder::setPrimingHook): lets a test change the vault while it is under way.
+    void setLoadEncodingHook(VaultFileEncoder::PrimingHook hook) { m_encoder.setPrimingHook(std::move(hook)); }
 
     // A key of its own for `purpose`, derived from the vault key (VaultKey::derive); none
     // while the vault key has not been read. Never asks the key store.

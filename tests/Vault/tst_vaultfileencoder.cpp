@@ -3,6 +3,9 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <QThreadPool>
+
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +19,8 @@ private Q_SLOTS:
     void reusesWhatWasNotInvalidated();
     void duplicateIdentitiesAreEncodedEach();
     void primedEncodingsAreTakenUnlessInvalidated();
+    void encodeJoinsAnUnfinishedPriming_data();
+    void encodeJoinsAnUnfinishedPriming();
     void sealedJsonOpensAsTheDocument();
 };
 
@@ -133,6 +138,63 @@ void TestVaultFileEncoder::primedEncodingsAreTakenUnlessInvalidated()
     encoder.waitForPriming();
     QCOMPARE(parsed(encoder.encode(document)), document.toJson());
     QCOMPARE(encoder.keptCount(), 2);
+}
+
+void TestVaultFileEncoder::encodeJoinsAnUnfinishedPriming_data()
+{
+    QTest::addColumn<qsizetype>("heldAfter");
+    QTest::newRow("pool thread not started") << qsizetype(0);
+    QTest::newRow("one batch encoded") << qsizetype(1);
+    QTest::newRow("all encoded") << qsizetype(4);
+}
+
+// A change right after a load, while the loaded secrets are still being encoded on the pool
+// thread: the save takes what the pool thread made and encodes the rest itself, without
+// waiting for a thread that is held, and writes the same bytes as an encoding from scratch.
+void TestVaultFileEncoder::encodeJoinsAnUnfinishedPriming()
+{
+    QFETCH(qsizetype, heldAfter);
+    VaultFile document = fullDocument();
+    // Four batches, the last one short, and a twin of the first secret in it.
+    const qsizetype batches = 4;
+    while (document.items.size() < (batches - 1) * VaultFileEncoder::primingBatch + 10)
+        document.items.append(secret(u"S%1"_s.arg(document.items.size()), u"value-%1"_s.arg(document.items.size())));
+    Secret twin = document.items.at(0);
+    twin.note = u"the twin"_s;
+    document.items.append(twin);
+    const qsizetype count = document.items.size();
+
+    std::promise<void> held, released;
+    std::shared_future<void> release = released.get_future().share();
+    VaultFileEncoder encoder;
+    encoder.setPrimingHook([&held, release, heldAfter](qsizetype batchesDone) {
+        if (batchesDone == heldAfter) {
+            held.set_value();
+            release.wait();
+        }
+    });
+    encoder.prime(document.items);
+    held.get_future().wait();
+
+    // Changed while the pool thread holds: one secret of the first batch, one of the last.
+    for (const qsizetype changed : {qsizetype(3), count - 3}) {
+        document.items[changed].note = u"changed after the load"_s;
+        encoder.invalidate(document.items.at(changed).id);
+    }
+    const QByteArray written = encoder.encode(document);
+    released.set_value();
+    QThreadPool::globalInstance()->waitForDone();
+
+    VaultFileEncoder scratch;
+    QCOMPARE(written, scratch.encode(document));
+    // Each secret encoded once: what the pool thread did not, the two changed, and the twins,
+    // which are encoded at every save.
+    const qsizetype byPool = std::min(count, heldAfter * VaultFileEncoder::primingBatch);
+    QCOMPARE(encoder.encodedOnCallerCount(), count - byPool + 2 + 2);
+    QCOMPARE(encoder.keptCount(), count - 2);
+    // The next save reuses all of it.
+    QCOMPARE(encoder.encode(document), written);
+    QCOMPARE(encoder.encodedOnCallerCount(), count - byPool + 2 + 2 + 2);
 }
 
 void TestVaultFileEncoder::sealedJsonOpensAsTheDocument()

@@ -7,10 +7,12 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
 #include <cerrno>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void hostileVaultFileIsRefusedAtOnce();
     void countsFollowHealthAndOutliveTheRun();
     void lookupsFollowEveryMoveOfTheItems();
+    void addDuringTheLoadsEncodingWritesWhatALaterAddWould();
 
 private:
     std::unique_ptr<VaultStoreFixture> f;
@@ -672,6 +675,48 @@ void TestVaultStore::lookupsFollowEveryMoveOfTheItems()
     QVERIFY(!f->store->add(refused));
     gone.append(refused.id);
     verifyLookups("rolled back");
+}
+
+// The first add right after a load, while the loaded secrets are still being encoded on the
+// pool thread (held there after its first batch): the file it writes holds, byte for byte, the
+// vault that the same add writes once that encoding has finished, nothing lost or twice.
+void TestVaultStore::addDuringTheLoadsEncodingWritesWhatALaterAddWould()
+{
+    VaultFile document;
+    while (document.items.size() < 3 * VaultFileEncoder::primingBatch)
+        document.items.append(makeSecret(u"Key %1"_s.arg(document.items.size()), u"value-%1-000000000000"_s.arg(document.items.size())));
+    const Secret added = makeSecret(u"Added"_s, u"value-added-0000000000001"_s);
+    const auto plainFile = [this] {
+        const Result<QByteArray> plain = VaultSealing::open(f->fileBytes(), f->key(), QString(VaultSealing::vaultFileText));
+        return plain ? plain.value() : QByteArray();
+    };
+
+    f->writeVault(document);
+    std::promise<void> held, released;
+    std::shared_future<void> release = released.get_future().share();
+    f->store->setLoadEncodingHook([&held, release](qsizetype batchesDone) {
+        if (batchesDone == 1) {
+            held.set_value();
+            release.wait();
+        }
+    });
+    QVERIFY(f->load());
+    held.get_future().wait();
+    QVERIFY(f->store->add(added));
+    released.set_value();
+    QThreadPool::globalInstance()->waitForDone();
+    const QByteArray during = plainFile();
+
+    f->writeVault(document);
+    f->reopen();
+    QVERIFY(f->load());
+    f->store->waitForLoadEncoding();
+    QVERIFY(f->store->add(added));
+    const QByteArray settled = plainFile();
+
+    QVERIFY(!settled.isEmpty());
+    QCOMPARE(during, settled);
+    QCOMPARE(f->fileOnDisk()->items.size(), document.items.size() + 1);
 }
 
 QTEST_GUILESS_MAIN(TestVaultStore)
