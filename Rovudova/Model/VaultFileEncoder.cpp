@@ -3,6 +3,7 @@
 #include "Model/VaultJson.h"
 
 #include <QSet>
+#include <QThread>
 #include <QThreadPool>
 
 #include <openssl/crypto.h>
@@ -31,9 +32,9 @@ void wipeAll(QHash<QUuid, QByteArray> &encoded)
 
 } // namespace
 
-// Shared by the encoder and the pool thread, which may outlive the encoder: whoever holds it
-// last wipes what was made. The secrets are split in batches that either thread takes in turn,
-// so the encoder can join unfinished work instead of starting it again.
+// Shared by the encoder and the pool threads, which may outlive the encoder: whoever holds it
+// last wipes what was made. The secrets are split in batches that any of the threads takes in
+// turn, so the encoder can join unfinished work instead of starting it again.
 struct VaultFileEncoder::Priming {
     explicit Priming(const QList<Secret> &list)
         : secrets(list), made(size_t(list.size())), batchesLeft((list.size() + primingBatch - 1) / primingBatch)
@@ -134,7 +135,7 @@ void VaultFileEncoder::invalidate(const QUuid &id)
 void VaultFileEncoder::clear()
 {
     wipeAll(m_encoded);
-    // The pool thread stops at its next batch; the last holder wipes what it made.
+    // The pool threads stop at their next batch; the last holder wipes what they made.
     if (const std::shared_ptr<Priming> priming = std::exchange(m_priming, nullptr))
         priming->dropped = true;
     m_stale.clear();
@@ -147,7 +148,14 @@ void VaultFileEncoder::prime(const QList<Secret> &secrets)
         return;
     auto priming = std::make_shared<Priming>(secrets);
     m_priming = priming;
-    QThreadPool::globalInstance()->start([priming, hook = m_primingHook] { priming->work(hook); });
+    for (qsizetype i = primingThreads(secrets.size()); i > 0; --i)
+        QThreadPool::globalInstance()->start([priming, hook = m_primingHook] { priming->work(hook); });
+}
+
+qsizetype VaultFileEncoder::primingThreads(qsizetype secretCount)
+{
+    const qsizetype batches = (secretCount + primingBatch - 1) / primingBatch;
+    return std::clamp<qsizetype>(std::min<qsizetype>(QThread::idealThreadCount() / 2, 4), 1, std::max<qsizetype>(batches, 1));
 }
 
 void VaultFileEncoder::waitForPriming()
@@ -164,7 +172,7 @@ void VaultFileEncoder::adoptPriming()
     if (!priming)
         return;
     // Unfinished, the work is shared: this thread takes the batches nobody has taken, then
-    // waits only for the one the pool thread may be encoding (or has not started at all).
+    // waits only for those the pool threads are encoding (none when they have not started).
     m_encodedOnCaller += priming->work({});
     std::unique_lock lock(priming->mutex);
     priming->finished.wait(lock, [&priming] { return priming->done; });

@@ -28,22 +28,26 @@ public:
     void clear();
     qsizetype keptCount() const { return m_encoded.size(); }
 
-    // Encodes these secrets (a loaded vault) on a pool thread, so that the first change after a
-    // load writes at the cost of a later one instead of encoding every secret on the spot. The
-    // next encode takes what the work made, except for secrets invalidated meanwhile; when the
-    // work has not finished by then, that encode joins it: it encodes the secrets nobody has
-    // taken yet while the pool thread ends the batch it holds, and nothing is encoded twice.
+    // Encodes these secrets (a loaded vault) on pool threads (primingThreads), so that the
+    // first change after a load writes at the cost of a later one instead of encoding every
+    // secret on the spot. The next encode takes what the work made, except for secrets
+    // invalidated meanwhile; when the work has not finished by then, that encode joins it: it
+    // encodes the secrets nobody has taken yet while the pool threads end the batches they
+    // hold, and nothing is encoded twice.
     void prime(const QList<Secret> &secrets);
     // Waits until the priming work has finished (for benchmarks and tests).
     void waitForPriming();
 
-    // Called on the pool thread before it takes each further batch of the priming, with the
-    // number of batches it has encoded so far, so a test can hold it at a known point. Applies
-    // to the primings started after it is set.
+    // Called on each pool thread of the priming before it takes a further batch, with the
+    // number of batches that thread has encoded so far, so a test can hold them at a known
+    // point. Applies to the primings started after it is set.
     using PrimingHook = std::function<void(qsizetype batchesDone)>;
     void setPrimingHook(PrimingHook hook) { m_primingHook = std::move(hook); }
     // Secrets in one batch of the priming.
     static constexpr qsizetype primingBatch = 256;
+    // Pool threads a priming of this many secrets starts: half the cores, at most four, and no
+    // more than there are batches, so a load leaves room for drawing the list.
+    static qsizetype primingThreads(qsizetype secretCount);
     // How many secrets encode and a joined priming encoded on the caller's thread so far.
     qsizetype encodedOnCallerCount() const { return m_encodedOnCaller; }
 

@@ -150,10 +150,10 @@ public:
     void unload();
     // Recomputes alertCount and warnCount and stores them in the settings.
     void recount();
-    // Waits for the encoding of the loaded secrets that a load starts on a pool thread (for
+    // Waits for the encoding of the loaded secrets that a load starts on pool threads (for
     // benchmarks and tests; the first save takes it, joining it when it is still under way).
     void waitForLoadEncoding() { m_encoder.waitForPriming(); }
-    // Called on the pool thread between the batches of that encoding
+    // Called on its pool threads between the batches of that encoding
     // (VaultFileEncoder::setPrimingHook): lets a test change the vault while it is under way.
     void setLoadEncodingHook(VaultFileEncoder::PrimingHook hook) { m_encoder.setPrimingHook(std::move(hook)); }
 

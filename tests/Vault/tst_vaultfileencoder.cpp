@@ -6,6 +6,7 @@
 #include <QThreadPool>
 
 #include <future>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -143,40 +144,48 @@ void TestVaultFileEncoder::primedEncodingsAreTakenUnlessInvalidated()
 void TestVaultFileEncoder::encodeJoinsAnUnfinishedPriming_data()
 {
     QTest::addColumn<qsizetype>("heldAfter");
-    QTest::newRow("pool thread not started") << qsizetype(0);
-    QTest::newRow("one batch encoded") << qsizetype(1);
-    QTest::newRow("all encoded") << qsizetype(4);
+    QTest::newRow("pool threads not started") << qsizetype(0);
+    QTest::newRow("one batch each encoded") << qsizetype(1);
 }
 
-// A change right after a load, while the loaded secrets are still being encoded on the pool
-// thread: the save takes what the pool thread made and encodes the rest itself, without
-// waiting for a thread that is held, and writes the same bytes as an encoding from scratch.
+// A change right after a load, while the loaded secrets are still being encoded on pool
+// threads: the save takes what the pool threads made and encodes the rest itself, without
+// waiting for threads that are held, and writes the same bytes as an encoding from scratch.
 void TestVaultFileEncoder::encodeJoinsAnUnfinishedPriming()
 {
     QFETCH(qsizetype, heldAfter);
     VaultFile document = fullDocument();
-    // Four batches, the last one short, and a twin of the first secret in it.
-    const qsizetype batches = 4;
+    // Two batches more than the pool threads take, the last one short, and a twin of the
+    // first secret in it.
+    const qsizetype threads = VaultFileEncoder::primingThreads(8 * VaultFileEncoder::primingBatch);
+    const qsizetype batches = threads + 2;
     while (document.items.size() < (batches - 1) * VaultFileEncoder::primingBatch + 10)
         document.items.append(secret(u"S%1"_s.arg(document.items.size()), u"value-%1"_s.arg(document.items.size())));
     Secret twin = document.items.at(0);
     twin.note = u"the twin"_s;
     document.items.append(twin);
     const qsizetype count = document.items.size();
+    QCOMPARE(VaultFileEncoder::primingThreads(count), threads);
 
+    std::mutex mutex;
+    qsizetype heldThreads = 0;
     std::promise<void> held, released;
     std::shared_future<void> release = released.get_future().share();
     VaultFileEncoder encoder;
-    encoder.setPrimingHook([&held, release, heldAfter](qsizetype batchesDone) {
-        if (batchesDone == heldAfter) {
-            held.set_value();
-            release.wait();
+    encoder.setPrimingHook([&, release, heldAfter, threads](qsizetype batchesDone) {
+        if (batchesDone != heldAfter)
+            return;
+        {
+            const std::lock_guard lock(mutex);
+            if (++heldThreads == threads)
+                held.set_value();
         }
+        release.wait();
     });
     encoder.prime(document.items);
     held.get_future().wait();
 
-    // Changed while the pool thread holds: one secret of the first batch, one of the last.
+    // Changed while the pool threads hold: one secret of the first batch, one of the last.
     for (const qsizetype changed : {qsizetype(3), count - 3}) {
         document.items[changed].note = u"changed after the load"_s;
         encoder.invalidate(document.items.at(changed).id);
@@ -187,9 +196,9 @@ void TestVaultFileEncoder::encodeJoinsAnUnfinishedPriming()
 
     VaultFileEncoder scratch;
     QCOMPARE(written, scratch.encode(document));
-    // Each secret encoded once: what the pool thread did not, the two changed, and the twins,
+    // Each secret encoded once: what the pool threads did not, the two changed, and the twins,
     // which are encoded at every save.
-    const qsizetype byPool = std::min(count, heldAfter * VaultFileEncoder::primingBatch);
+    const qsizetype byPool = heldAfter * threads * VaultFileEncoder::primingBatch;
     QCOMPARE(encoder.encodedOnCallerCount(), count - byPool + 2 + 2);
     QCOMPARE(encoder.keptCount(), count - 2);
     // The next save reuses all of it.

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <future>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -677,13 +678,14 @@ void TestVaultStore::lookupsFollowEveryMoveOfTheItems()
     verifyLookups("rolled back");
 }
 
-// The first add right after a load, while the loaded secrets are still being encoded on the
-// pool thread (held there after its first batch): the file it writes holds, byte for byte, the
-// vault that the same add writes once that encoding has finished, nothing lost or twice.
+// The first add right after a load, while the loaded secrets are still being encoded on pool
+// threads (held there after a batch each): the file it writes holds, byte for byte, the vault
+// that the same add writes once that encoding has finished, nothing lost or twice.
 void TestVaultStore::addDuringTheLoadsEncodingWritesWhatALaterAddWould()
 {
     VaultFile document;
-    while (document.items.size() < 3 * VaultFileEncoder::primingBatch)
+    // More batches than the pool threads take before they are held.
+    while (document.items.size() < 8 * VaultFileEncoder::primingBatch)
         document.items.append(makeSecret(u"Key %1"_s.arg(document.items.size()), u"value-%1-000000000000"_s.arg(document.items.size())));
     const Secret added = makeSecret(u"Added"_s, u"value-added-0000000000001"_s);
     const auto plainFile = [this] {
@@ -692,13 +694,20 @@ void TestVaultStore::addDuringTheLoadsEncodingWritesWhatALaterAddWould()
     };
 
     f->writeVault(document);
+    const qsizetype threads = VaultFileEncoder::primingThreads(document.items.size());
+    std::mutex mutex;
+    qsizetype heldThreads = 0;
     std::promise<void> held, released;
     std::shared_future<void> release = released.get_future().share();
-    f->store->setLoadEncodingHook([&held, release](qsizetype batchesDone) {
-        if (batchesDone == 1) {
-            held.set_value();
-            release.wait();
+    f->store->setLoadEncodingHook([&, release, threads](qsizetype batchesDone) {
+        if (batchesDone != 1)
+            return;
+        {
+            const std::lock_guard lock(mutex);
+            if (++heldThreads == threads)
+                held.set_value();
         }
+        release.wait();
     });
     QVERIFY(f->load());
     held.get_future().wait();
