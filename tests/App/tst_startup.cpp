@@ -1,8 +1,8 @@
 // The start-up's steps in their fixed order, once per process; the global hot key's
 // registration rules over a fake desktop.
 
-#include "App/GlobalHotKey.h"
 #include "App/Startup.h"
+#include "Platform/HotKey/GlobalHotKey.h"
 #include "Support/Async.h"
 #include "Support/UserDefaults.h"
 

@@ -146,7 +146,6 @@
 
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
-#include "App/GlobalHotKey.h"
 #include "App/GuiMainWindowHost.h"
 #include "App/LaunchRequest.h"
 #include "App/MainWindow.h"
@@ -165,6 +164,7 @@
 #include "Model/VaultSealing.h"
 #include "Platform/Appearance/FakeColorScheme.h"
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/HotKey/GlobalHotKey.h"
 #include "Platform/KeyStore/FileKeyStore.h"
 #include "Platform/Notifications/FakeNotificationCenter.h"
 #include "Platform/Sound/FakeSystemSounds.h"

@@ -5,10 +5,10 @@
 // when the screen appears and a change of the setting made elsewhere call nothing. Also what
 // the right column shows besides: the notification hint and the appearance choices.
 
-#include "App/GlobalHotKey.h"
 #include "App/NotificationHandler.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
+#include "Platform/HotKey/GlobalHotKey.h"
 #include "ScannerFixture.h"
 #include "Screens/Agent/BrowserSettingsModel.h"
 #include "Screens/Agent/SettingsModel.h"

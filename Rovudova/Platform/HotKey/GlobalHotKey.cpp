@@ -1,4 +1,4 @@
-#include "App/GlobalHotKey.h"
+#include "Platform/HotKey/GlobalHotKey.h"
 
 #include "Support/UserDefaults.h"
 
