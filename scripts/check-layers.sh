@@ -26,9 +26,6 @@ Application
 # Uses that a landing step still has to remove, one "file -> folder" a line. Empty once the
 # layers hold.
 PENDING="
-Platform/Auth/CMakeLists.txt -> DesignSystem
-Platform/Auth/PasswordPromptPane.qml -> DesignSystem
-Platform/Auth/QmlPromptPresenter.cpp -> DesignSystem
 "
 
 set -eu

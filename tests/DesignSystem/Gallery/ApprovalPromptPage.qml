@@ -1,5 +1,6 @@
 import QtQuick
 import Rovudova.Auth
+import Rovudova.PasswordWindow
 import Rovudova.Gallery
 
 // The password window's contents as the approvals of agents' requests ask: an MCP run with a

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Rovudova.Auth
+import Rovudova.PasswordWindow
 
 TestCase {
     id: testCase

@@ -1,6 +1,6 @@
+#include "App/PasswordWindow/QmlPromptPresenter.h"
 #include "DesignSystem/Appearance.h"
 #include "Platform/Appearance/FakeColorScheme.h"
-#include "Platform/Auth/QmlPromptPresenter.h"
 
 #include <QQmlEngine>
 #include <QtQuickTest>

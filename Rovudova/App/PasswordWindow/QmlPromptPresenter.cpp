@@ -1,4 +1,4 @@
-#include "Platform/Auth/QmlPromptPresenter.h"
+#include "App/PasswordWindow/QmlPromptPresenter.h"
 
 #include "DesignSystem/DesignSystem.h"
 #include "Platform/Auth/PasswordPrompt.h"
@@ -12,7 +12,7 @@
 #include <algorithm>
 
 namespace {
-const QUrl windowUrl(QStringLiteral("qrc:/qt/qml/Rovudova/Auth/PasswordPromptWindow.qml"));
+const QUrl windowUrl(QStringLiteral("qrc:/qt/qml/Rovudova/PasswordWindow/PasswordPromptWindow.qml"));
 }
 
 QmlPromptPresenter::QmlPromptPresenter() = default;
