@@ -15,7 +15,6 @@ class AppRouter;
 class CloudAccount;
 class CloudSync;
 class CleanupService;
-class CloudShareSheet;
 class Composer;
 class DiskMonitor;
 class DownloadWatcher;
@@ -26,6 +25,7 @@ class NotificationStatus;
 class OneShotTimer;
 class SystemSounds;
 class TeamService;
+class TeamSheetOperations;
 class Toaster;
 class UserDefaults;
 class VaultStore;
@@ -76,8 +76,9 @@ struct AppServices {
     CleanupService *cleanup = nullptr;
     // The team service the team screens call; a program that shows them must set it.
     TeamService *teams = nullptr;
-    // The sharing dialog a team's share is presented in; none: no share is presented.
-    CloudShareSheet *shareSheet = nullptr;
+    // What a team's sheet asks of the team service and the sharing dialog; a program that
+    // shows the team screens must set it.
+    TeamSheetOperations *teamSheet = nullptr;
     // What the settings' switches start and stop, and what they show; none where the program
     // runs no such service (the switch then only stores its setting).
     GlobalHotKey *hotKey = nullptr;

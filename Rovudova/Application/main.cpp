@@ -60,6 +60,7 @@
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
 #include "Sync/CloudSync.h"
+#include "Sync/CloudTeamSheet.h"
 #include "Sync/Share/CloudShareSheet.h"
 #include "Sync/Share/TeamShareThumbnail.h"
 #include "Sync/TeamService.h"
@@ -79,6 +80,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -227,6 +229,7 @@ int main(int argc, char *argv[])
     CloudShareWindow shareWindow;
     CloudShareSheet shareSheet(CloudShareSheet::inWindow(teamService, toaster, clipboard, shareWindow));
     CloudShareSheet::install(&shareSheet);
+    CloudTeamSheet teamSheet(teamService, std::bind_front(&CloudShareSheet::present, &shareSheet));
     startup.setStep(Startup::Step::cloudSync, [&cloudSync] { cloudSync.start(); });
     startup.setStep(Startup::Step::notificationHandler,
                     [&notificationHandler, &notifications] { notificationHandler.attach(notifications); });
@@ -283,7 +286,6 @@ int main(int argc, char *argv[])
     services.composer = &composer;
     services.cloudSync = &cloudSync;
     services.cloudAccount = &cloudAccount;
-    services.shareSheet = &shareSheet;
     services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
     services.isCLIInstalled = [&bridge] { return bridge.isCLIInstalled(); };
@@ -294,6 +296,7 @@ int main(int argc, char *argv[])
     DiskCleanupService cleanup(cleaner, fileManager, defaults, &scanner);
     services.cleanup = &cleanup;
     services.teams = &teamService;
+    services.teamSheet = &teamSheet;
     services.hotKey = &hotKey;
     services.downloadWatcher = &downloads;
     services.browserBridge = &browserBridge;

@@ -23,16 +23,22 @@ std::optional<QString> present(const std::optional<QString> &text)
 
 QString displayName(const ck::UserIdentity &identity, const QString &languageCode)
 {
-    const QString given = identity.givenName.trimmed();
-    const QString family = identity.familyName.trimmed();
+    return displayName(identity.givenName, identity.familyName, contact(identity), languageCode);
+}
+
+QString displayName(const QString &givenName, const QString &familyName, const std::optional<QString> &contact,
+                    const QString &languageCode)
+{
+    const QString given = givenName.trimmed();
+    const QString family = familyName.trimmed();
     const bool familyFirst = languageCode == QLatin1String("vi");
     QStringList parts = familyFirst ? QStringList{family, given} : QStringList{given, family};
     parts.removeAll(QString());
     const QString name = parts.join(QLatin1Char(' '));
     if (!name.isEmpty())
         return name;
-    if (const std::optional<QString> reach = contact(identity))
-        return *reach;
+    if (contact)
+        return *contact;
     return Tr::tr("Người được mời");
 }
 

@@ -8,13 +8,14 @@
 #include "Platform/FileManager/FakeFileManager.h"
 #include "Platform/Process/ProcFsProcessTable.h"
 #include "Screens/Agent/AgentScreenServices.h"
+#include "Sync/CloudTeamSheet.h"
 #include "Sync/TeamService.h"
 
 #include <QDir>
 
 // What the agent tab and the quick guide read, over a throwaway home inside `folder`, installed
 // for the views a window builds as a program installs its own; uninstalled when it ends. The
-// team screens' service (`teams`, for AppServices::teams) works on a simulated cloud store there.
+// team screens' service (`teams` and `teamSheet`, for AppServices) works on a simulated cloud store there.
 struct AgentTabServices {
     QString home;
     ProcFsProcessTable processes;
@@ -26,6 +27,7 @@ struct AgentTabServices {
     AgentScreenServices services;
     ck::testing::CloudSim cloud;
     TeamService teams;
+    CloudTeamSheet teamSheet{teams};
 
     AgentTabServices(const QDir &folder, UserDefaults &defaults, const Clock &clock, AppLock &lock, VaultStore &store,
                      Toaster &toaster, Clipboard &clipboard)

@@ -25,6 +25,7 @@ private Q_SLOTS:
         agent = std::make_unique<AgentTabServices>(QDir(f->vault.dir.path()), f->defaults(), f->vault.clock, f->lock,
                                                    f->store(), f->toaster, f->clipboard);
         f->services.teams = &agent->teams;
+        f->services.teamSheet = &agent->teamSheet;
         // A user who has read the quick guide: its sheet would take the keys and clicks.
         f->defaults().setValue(u"quickGuideSeen"_s, true);
         f->services.startup = [this]() -> QCoro::Task<> {

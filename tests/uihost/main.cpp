@@ -185,6 +185,7 @@
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
 #include "Sync/CloudSync.h"
+#include "Sync/CloudTeamSheet.h"
 #include "Sync/Share/CloudShareSheet.h"
 #include "Sync/Share/TeamShareThumbnail.h"
 #include "Sync/TeamService.h"
@@ -1138,6 +1139,7 @@ int main(int argc, char *argv[])
     CloudShareWindow shareWindow;
     CloudShareSheet shareSheet(CloudShareSheet::inWindow(teams, toaster, clipboard, shareWindow));
     CloudShareSheet::install(&shareSheet);
+    CloudTeamSheet teamSheet(teams, std::bind_front(&CloudShareSheet::present, &shareSheet));
     startup.setStep(Startup::Step::cloudSync, [&sync] { sync.start(); });
     AppServices services{defaults, lock, store, toaster, router, clipboard, arguments,
                          [&startup] { return startup.run(); }, nullptr, &sounds};
@@ -1146,7 +1148,7 @@ int main(int argc, char *argv[])
     services.offerDownloadedFile = [&panel](const QString &path) { panel.showDownloadedFile(path); };
     services.clipboardWatcher = &clipboardWatcher;
     services.teams = &teams;
-    services.shareSheet = &shareSheet;
+    services.teamSheet = &teamSheet;
     services.timers = [] { return std::make_unique<BootClockTimer>(); };
     UiHostAgentServices agent(dataDir, defaults, lock, store, toaster, clipboard);
     startup.setStep(Startup::Step::agentBridge, [&agent] { agent.bridge.start(); });

@@ -9,7 +9,7 @@
 #include "Support/Localization.h"
 #include "Support/Logging.h"
 #include "Sync/CloudErrorMessage.h"
-#include "Sync/TeamService.h"
+#include "Sync/TeamSheetOperations.h"
 #include "Vault/VaultStore.h"
 
 #include <algorithm>
@@ -27,7 +27,8 @@ QVariantMap option(const QVariant &value, const QString &title, const QString &i
 int TeamSheetModel::inviteDays() const
 {
     const std::optional<Team> t = team();
-    const qint64 days = t ? t->inviteDays.value_or(TeamService::defaultInviteDays) : TeamService::defaultInviteDays;
+    const qint64 days = t ? t->inviteDays.value_or(TeamSheetOperations::defaultInviteDays)
+                           : TeamSheetOperations::defaultInviteDays;
     // Below 1 means never, which the picker offers as 0.
     return days < 1 ? 0 : int(std::min<qint64>(days, std::numeric_limits<int>::max()));
 }
@@ -72,7 +73,7 @@ void TeamSheetModel::setInviteRoleName(const QString &role)
 
 bool TeamSheetModel::canInvite() const
 {
-    return !m_inviting && m_share && TeamText::trimSpacesAndTabs(m_contact).size() >= 5;
+    return !m_inviting && bool(m_share) && TeamText::trimSpacesAndTabs(m_contact).size() >= 5;
 }
 
 QString TeamSheetModel::roleLine() const
@@ -111,8 +112,8 @@ void TeamSheetModel::openShareSheet()
 QCoro::Task<> TeamSheetModel::openShareSheetTask(Team team)
 {
     const QPointer<TeamSheetModel> self(this);
-    TeamService &teams = m_s.teams;
-    ck::SharePtr prepared;
+    TeamSheetOperations &teams = m_s.teams;
+    TeamShare prepared;
     QString failure;
     try {
         prepared = co_await teams.prepareShare(team);
@@ -130,18 +131,16 @@ QCoro::Task<> TeamSheetModel::openShareSheetTask(Team team)
     }
     setShare(prepared);
     Q_EMIT changed();
-    auto onSaved = [self, &teams, team](ck::SharePtr saved) {
+    auto onSaved = [self, &teams, team](TeamShare saved) {
         if (self)
             self->setShare(saved);
         teams.shareSaved(saved, team);
     };
-    if (m_s.presentShare)
-        m_s.presentShare(prepared, std::move(onSaved));
-    else
+    if (!teams.presentShare(prepared, std::move(onSaved)))
         qCWarning(lcUi) << "no sharing dialog to present a team's share in";
 }
 
-void TeamSheetModel::shareSaved(const ck::SharePtr &share, const Team &team)
+void TeamSheetModel::shareSaved(const TeamShare &share, const Team &team)
 {
     setShare(share);
     m_s.teams.shareSaved(share, team);
@@ -176,8 +175,8 @@ void TeamSheetModel::invite()
 QCoro::Task<> TeamSheetModel::inviteTask(QString contact, Team team, InviteRole role)
 {
     const QPointer<TeamSheetModel> self(this);
-    TeamService &teams = m_s.teams;
-    ck::SharePtr saved;
+    TeamSheetOperations &teams = m_s.teams;
+    TeamShare saved;
     QString failure;
     try {
         saved = co_await teams.invite(contact, role == InviteRole::manager, team);
@@ -192,7 +191,7 @@ QCoro::Task<> TeamSheetModel::inviteTask(QString contact, Team team, InviteRole 
         Q_EMIT changed();
         co_return;
     }
-    if (const std::optional<QUrl> link = saved->url())
+    if (const std::optional<QUrl> link = saved.url())
         m_lastInvite = LastInvite{contact, *link, role};
     m_contact.clear();
     m_inviteRole = InviteRole::member;

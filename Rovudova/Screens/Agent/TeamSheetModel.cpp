@@ -13,32 +13,25 @@
 #include "Support/Localization.h"
 #include "Support/Text.h"
 #include "Sync/CloudErrorMessage.h"
-#include "Sync/ParticipantText.h"
-#include "Sync/Share/CloudShareSheet.h"
-#include "Sync/TeamService.h"
+#include "Sync/TeamSheetOperations.h"
 #include "Vault/VaultStore.h"
 
 #include <algorithm>
 
 namespace {
 
+TeamSheetOperations &teamSheetOf(AppServices &app)
+{
+    if (!app.teamSheet)
+        qFatal("the team sheet needs the program's team sheet operations (AppServices::teamSheet)");
+    return *app.teamSheet;
+}
+
 TeamSheetModel::Services installedServices()
 {
     AppServices &app = AppServices::current();
-    TeamSheetModel::SharePresenter presentShare;
-    if (CloudShareSheet *sheet = app.shareSheet)
-        presentShare = [sheet](ck::SharePtr share, std::function<void(ck::SharePtr)> onSaved) {
-            sheet->present(std::move(share), std::move(onSaved));
-        };
-    return TeamSheetModel::Services{app.store,
-                                    app.router,
-                                    app.toaster,
-                                    app.clipboard,
-                                    teamsOf(app),
-                                    app.defaults,
-                                    app.timers,
-                                    std::move(presentShare),
-                                    app.composer};
+    return TeamSheetModel::Services{app.store,   app.router,   app.toaster, app.clipboard, teamSheetOf(app),
+                                    app.defaults, app.timers, app.composer};
 }
 
 QVariantMap menuItem(const QString &title, const QString &icon, const QString &detail, bool destructive,
@@ -54,29 +47,6 @@ QVariantMap menuItem(const QString &title, const QString &icon, const QString &d
 QVariantMap menuSection(const QVariantList &items)
 {
     return {{QStringLiteral("header"), QString()}, {QStringLiteral("items"), items}};
-}
-
-// A copy of the share to edit: the held one stays as the cloud last gave it until a save of
-// the edit went through, so a failed edit is never shown as done nor sent again by a later
-// save of the held object.
-ck::SharePtr editableCopy(const ck::SharePtr &share)
-{
-    return std::static_pointer_cast<ck::Share>(share->clone());
-}
-
-// The copy's entry for a participant of the original: same place, else same user.
-ck::ParticipantPtr counterpart(const ck::Share &original, const ck::Share &copy, const ck::ParticipantPtr &participant)
-{
-    const QList<ck::ParticipantPtr> originals = original.participants();
-    const QList<ck::ParticipantPtr> copies = copy.participants();
-    const qsizetype index = originals.indexOf(participant);
-    if (index >= 0 && index < copies.size())
-        return copies.at(index);
-    for (const ck::ParticipantPtr &p : copies) {
-        if (!participant->userName().isEmpty() && p->userName() == participant->userName())
-            return p;
-    }
-    return nullptr;
 }
 
 QString removedIcon() { return QStringLiteral("person.fill.xmark"); }
@@ -96,30 +66,31 @@ TeamSheetModel::TeamSheetModel(Services services, QString teamID, QObject *paren
 
 TeamSheetModel::~TeamSheetModel() = default;
 
-int TeamSheetModel::memberRank(const ck::Participant &participant)
+int TeamSheetModel::memberRank(const TeamMember &member)
 {
-    if (participant.role() == ck::ParticipantRole::Owner)
-        return 0;
-    if (participant.permission() == ck::ParticipantPermission::ReadWrite)
-        return 1;
+    switch (member.role) {
+    case TeamMember::Role::owner: return 0;
+    case TeamMember::Role::manager: return 1;
+    case TeamMember::Role::member: break;
+    }
     return 2;
 }
 
-QList<ck::ParticipantPtr> TeamSheetModel::memberOrder(const QList<ck::ParticipantPtr> &participants)
+QList<TeamMember> TeamSheetModel::memberOrder(const QList<TeamMember> &members)
 {
-    QList<ck::ParticipantPtr> listed;
-    for (const ck::ParticipantPtr &p : participants) {
-        if (p && p->acceptanceStatus() != ck::ParticipantAcceptanceStatus::Removed)
-            listed.append(p);
+    QList<TeamMember> listed;
+    for (const TeamMember &m : members) {
+        if (m.status != TeamMember::Status::removed)
+            listed.append(m);
     }
     std::stable_sort(listed.begin(), listed.end(),
-                     [](const ck::ParticipantPtr &a, const ck::ParticipantPtr &b) { return memberRank(*a) < memberRank(*b); });
+                     [](const TeamMember &a, const TeamMember &b) { return memberRank(a) < memberRank(b); });
     return listed;
 }
 
-QString TeamSheetModel::participantRoleLabel(const ck::Participant &participant)
+QString TeamSheetModel::memberRoleLabel(const TeamMember &member)
 {
-    switch (memberRank(participant)) {
+    switch (memberRank(member)) {
     case 0: return Tr::tr("Chủ nhóm");
     case 1: return Tr::tr("Quản lý");
     default: return Tr::tr("Thành viên");
@@ -183,29 +154,28 @@ QVariant TeamSheetModel::memberRows() const
 {
     const bool owner = isOwner();
     const QString language = languageCode();
-    const ck::ParticipantPtr me = m_share ? m_share->currentUserParticipant() : nullptr;
     QVariantList rows;
     for (qsizetype i = 0; i < m_members.size(); ++i) {
-        const ck::Participant &p = *m_members.at(i);
-        const QString name = ParticipantText::displayName(p, language);
-        const bool pending = p.acceptanceStatus() == ck::ParticipantAcceptanceStatus::Pending;
+        const TeamMember &m = m_members.at(i);
+        const QString name = m.displayName(language);
+        const bool pending = m.status == TeamMember::Status::pending;
         QString detail;
         if (pending) {
-            const auto days = m_daysLeft.constFind(&p);
+            const auto days = m_daysLeft.constFind(m.index);
             detail = days != m_daysLeft.cend() ? Tr::text("Chờ chấp nhận · còn %lld ngày", qlonglong(*days))
                                                : Tr::tr("Chờ chấp nhận");
         } else {
-            detail = ParticipantText::contact(p).value_or(QString());
+            detail = m.contact.value_or(QString());
         }
-        const bool isOwnerRow = p.role() == ck::ParticipantRole::Owner;
+        const bool isOwnerRow = m.role == TeamMember::Role::owner;
         rows.append(QVariantMap{{QStringLiteral("host"), QVariant::fromValue(const_cast<TeamSheetModel *>(this))},
                                 {QStringLiteral("index"), int(i)},
-                                {QStringLiteral("name"), m_members.at(i) == me ? Tr::text("%@ (bạn)", name) : name},
+                                {QStringLiteral("name"), m.isCurrentUser ? Tr::text("%@ (bạn)", name) : name},
                                 {QStringLiteral("letter"), Text::upper(Text::prefix(name, 1))},
                                 {QStringLiteral("owner"), isOwnerRow},
                                 {QStringLiteral("detail"), detail},
                                 {QStringLiteral("pending"), pending},
-                                {QStringLiteral("role"), participantRoleLabel(p)},
+                                {QStringLiteral("role"), memberRoleLabel(m)},
                                 {QStringLiteral("hasMenu"), owner && !isOwnerRow},
                                 {QStringLiteral("divider"), i + 1 < m_members.size()}});
     }
@@ -246,7 +216,7 @@ void TeamSheetModel::setAskRemove(bool ask) { assign(m_askRemove, ask); }
 
 QString TeamSheetModel::removeTitle() const
 {
-    const QString name = m_removing ? ParticipantText::displayName(*m_removing, languageCode()) : QString();
+    const QString name = m_removing ? m_removing->displayName(languageCode()) : QString();
     return Tr::text("Xoá %@ khỏi nhóm?", name);
 }
 
@@ -293,20 +263,20 @@ void TeamSheetModel::updateDaysLeft()
     m_daysLeft.clear();
     if (!owner)
         return;
-    for (const ck::ParticipantPtr &p : std::as_const(m_members)) {
-        if (p->acceptanceStatus() != ck::ParticipantAcceptanceStatus::Pending)
+    for (const TeamMember &m : std::as_const(m_members)) {
+        if (m.status != TeamMember::Status::pending)
             continue;
-        if (const std::optional<qint64> days = m_s.teams.inviteDaysLeft(*t, *p))
-            m_daysLeft.insert(p.get(), *days);
+        if (const std::optional<qint64> days = m_s.teams.inviteDaysLeft(*t, m_share, m))
+            m_daysLeft.insert(m.index, *days);
     }
 }
 
-void TeamSheetModel::setShare(ck::SharePtr share)
+void TeamSheetModel::setShare(TeamShare share)
 {
     if (share == m_share)
         return;
     m_share = std::move(share);
-    m_members = m_share ? memberOrder(m_share->participants()) : QList<ck::ParticipantPtr>();
+    m_members = memberOrder(m_share.members());
     refresh();
 }
 
@@ -325,9 +295,9 @@ void TeamSheetModel::load()
 QCoro::Task<> TeamSheetModel::loadTask(Team team)
 {
     const QPointer<TeamSheetModel> self(this);
-    TeamService &teams = m_s.teams;
+    TeamSheetOperations &teams = m_s.teams;
     setLoading(true);
-    ck::SharePtr fetched;
+    TeamShare fetched;
     QString failure;
     try {
         fetched = co_await teams.fetchShare(team);
@@ -342,10 +312,10 @@ QCoro::Task<> TeamSheetModel::loadTask(Team team)
         setLoading(false);
         co_return;
     }
-    // The sweep edits what it is given: a failed sweep leaves the fetched share as it came.
-    ck::SharePtr swept = fetched;
+    // The sweep edits a copy: a failed sweep leaves the fetched share as it came.
+    TeamShare swept = fetched;
     try {
-        swept = co_await teams.sweepExpiredInvites(team, editableCopy(fetched));
+        swept = co_await teams.sweepExpiredInvites(team, fetched);
     } catch (...) {
         swept = fetched;
     }
@@ -396,7 +366,7 @@ void TeamSheetModel::commitRename()
 QCoro::Task<> TeamSheetModel::renameTask(Team team, QString name)
 {
     const QPointer<TeamSheetModel> self(this);
-    TeamService &teams = m_s.teams;
+    TeamSheetOperations &teams = m_s.teams;
     QString failure;
     bool renamed = false;
     try {
@@ -422,7 +392,7 @@ void TeamSheetModel::confirmDeleteOrLeave()
 QCoro::Task<> TeamSheetModel::deleteOrLeaveTask(Team team)
 {
     const QPointer<TeamSheetModel> self(this);
-    TeamService &teams = m_s.teams;
+    TeamSheetOperations &teams = m_s.teams;
     Toaster &toaster = m_s.toaster;
     const QString name = team.name;
     const bool owner = team.isOwner;
@@ -449,16 +419,16 @@ QVariantList TeamSheetModel::memberMenu(int index) const
 {
     if (index < 0 || index >= m_members.size() || !isOwner())
         return {};
-    const ck::Participant &p = *m_members.at(index);
-    if (p.role() == ck::ParticipantRole::Owner)
+    const TeamMember &m = m_members.at(index);
+    if (m.role == TeamMember::Role::owner)
         return {};
-    const QVariantMap role = p.permission() == ck::ParticipantPermission::ReadWrite
+    const QVariantMap role = m.role == TeamMember::Role::manager
                                  ? menuItem(Tr::tr("Đổi thành Thành viên"), QStringLiteral("eye"), Tr::tr("chỉ xem & dùng"),
                                             false, QStringLiteral("member"))
                                  : menuItem(Tr::tr("Đổi thành Quản lý"), QStringLiteral("pencil"),
                                             Tr::tr("thêm, sửa, rotate key"), false, QStringLiteral("manager"));
     QVariantList second;
-    if (p.acceptanceStatus() == ck::ParticipantAcceptanceStatus::Pending && m_share && m_share->url())
+    if (m.status == TeamMember::Status::pending && m_share.url())
         second.append(menuItem(Tr::tr("Chép lại link mời"), QStringLiteral("link"), {}, false, QStringLiteral("copyLink")));
     second.append(menuItem(Tr::tr("Xoá khỏi nhóm"), removedIcon(), {}, true, QStringLiteral("remove")));
     return {menuSection({role}), menuSection(second)};
@@ -469,16 +439,16 @@ void TeamSheetModel::memberAction(int index, const QString &action)
     const std::optional<Team> t = team();
     if (index < 0 || index >= m_members.size() || !t || !m_share)
         return;
-    const ck::ParticipantPtr participant = m_members.at(index);
+    const TeamMember member = m_members.at(index);
     if (action == QLatin1String("manager") || action == QLatin1String("member")) {
-        Async::start(changeRoleTask(participant, m_share, *t, action == QLatin1String("manager")));
+        Async::start(changeRoleTask(member, m_share, *t, action == QLatin1String("manager")));
     } else if (action == QLatin1String("copyLink")) {
-        if (const std::optional<QUrl> url = m_share->url()) {
+        if (const std::optional<QUrl> url = m_share.url()) {
             m_s.clipboard.copyPlain(url->toString(QUrl::FullyEncoded));
             m_s.toaster.show(Tr::tr("Đã chép link lời mời"), doneIcon());
         }
     } else if (action == QLatin1String("remove")) {
-        m_removing = participant;
+        m_removing = member;
         Q_EMIT changed();
         setAskRemove(true);
     }
@@ -487,27 +457,26 @@ void TeamSheetModel::memberAction(int index, const QString &action)
 QCoro::Task<> TeamSheetModel::refetchAfterFailure(Team team)
 {
     const QPointer<TeamSheetModel> self(this);
-    TeamService &teams = m_s.teams;
+    TeamSheetOperations &teams = m_s.teams;
     try {
-        ck::SharePtr fetched = co_await teams.fetchShare(std::move(team));
+        TeamShare fetched = co_await teams.fetchShare(std::move(team));
         if (self)
             self->setShare(std::move(fetched));
     } catch (...) {
     }
 }
 
-QCoro::Task<ck::SharePtr> TeamSheetModel::saveParticipantEdit(ck::ParticipantPtr participant, ck::SharePtr share,
-                                                              Team team, ParticipantEdit edit)
+QCoro::Task<TeamShare> TeamSheetModel::saveMemberEdit(MemberEdit edit, TeamMember member, TeamShare share, Team team)
 {
     const QPointer<TeamSheetModel> self(this);
-    TeamService &teams = m_s.teams;
-    const ck::SharePtr edited = editableCopy(share);
-    if (const ck::ParticipantPtr target = counterpart(*share, *edited, participant))
-        edit(*edited, target);
-    ck::SharePtr saved;
+    TeamSheetOperations &teams = m_s.teams;
+    TeamShare saved;
     QString failure;
     try {
-        saved = co_await teams.saveShare(edited, team);
+        if (edit == MemberEdit::remove)
+            saved = co_await teams.removeMember(std::move(share), std::move(member), team);
+        else
+            saved = co_await teams.setMemberRole(std::move(share), std::move(member), edit == MemberEdit::makeManager, team);
     } catch (...) {
         failure = cloudErrorMessage(std::current_exception());
     }
@@ -518,17 +487,11 @@ QCoro::Task<ck::SharePtr> TeamSheetModel::saveParticipantEdit(ck::ParticipantPtr
     co_return saved;
 }
 
-QCoro::Task<> TeamSheetModel::changeRoleTask(ck::ParticipantPtr participant, ck::SharePtr share, Team team,
-                                             bool asManager)
+QCoro::Task<> TeamSheetModel::changeRoleTask(TeamMember member, TeamShare share, Team team, bool asManager)
 {
     const QPointer<TeamSheetModel> self(this);
-    const ck::ParticipantPermission permission =
-        asManager ? ck::ParticipantPermission::ReadWrite : ck::ParticipantPermission::ReadOnly;
-    // Named before the co_await (see HACKING: g++ 12 and closures made in an awaited call).
-    const ParticipantEdit setRole = [permission](ck::Share &, const ck::ParticipantPtr &target) {
-        target->setPermission(permission);
-    };
-    const ck::SharePtr saved = co_await saveParticipantEdit(std::move(participant), std::move(share), std::move(team), setRole);
+    const TeamShare saved = co_await saveMemberEdit(asManager ? MemberEdit::makeManager : MemberEdit::makeMember,
+                                                    std::move(member), std::move(share), std::move(team));
     if (saved && self)
         self->setShare(saved);
 }
@@ -538,26 +501,21 @@ void TeamSheetModel::confirmRemoveMember()
     const std::optional<Team> t = team();
     if (!m_removing || !m_share || !t)
         return;
-    const QString name = ParticipantText::displayName(*m_removing, languageCode());
-    Async::start(removeMemberTask(m_removing, m_share, *t, name));
+    const QString name = m_removing->displayName(languageCode());
+    Async::start(removeMemberTask(*m_removing, m_share, *t, name));
 }
 
-QCoro::Task<> TeamSheetModel::removeMemberTask(ck::ParticipantPtr participant, ck::SharePtr share, Team team,
-                                               QString name)
+QCoro::Task<> TeamSheetModel::removeMemberTask(TeamMember member, TeamShare share, Team team, QString name)
 {
     const QPointer<TeamSheetModel> self(this);
     Toaster &toaster = m_s.toaster;
     VaultStore &store = m_s.store;
-    const bool accepted = participant->acceptanceStatus() == ck::ParticipantAcceptanceStatus::Accepted;
-    // Named before the co_await (see HACKING: g++ 12 and closures made in an awaited call).
-    const ParticipantEdit removal = [](ck::Share &copy, const ck::ParticipantPtr &target) {
-        copy.removeParticipant(target);
-    };
-    const ck::SharePtr saved = co_await saveParticipantEdit(std::move(participant), std::move(share), team, removal);
+    const bool accepted = member.status == TeamMember::Status::accepted;
+    const TeamShare saved = co_await saveMemberEdit(MemberEdit::remove, std::move(member), std::move(share), team);
     if (!saved)
         co_return;
     if (self) {
-        self->m_removing = nullptr;
+        self->m_removing.reset();
         self->setShare(saved);
     }
     if (accepted && !store.teamSecrets(team.id()).isEmpty()) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Cloud/CloudTypes.h"
 #include "Model/Team.h"
 #include "Platform/Composer/Composer.h"
 #include "Screens/Agent/RotateChecklistModel.h"
+#include "Sync/TeamShare.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -26,7 +26,7 @@
 class AppRouter;
 class Clipboard;
 class OneShotTimer;
-class TeamService;
+class TeamSheetOperations;
 class Toaster;
 class UserDefaults;
 class VaultStore;
@@ -35,7 +35,7 @@ class VaultStore;
 // store (gone: the sleepy face, nothing loaded), the share the load fetched once, the members
 // in rank order with their menus, the team's keys, the rename row, the error line and the
 // two confirmations; the rotation checklist after an accepted member was removed. Every cloud
-// call goes through the team service. Removals, role changes, renames and deletions are tasks
+// call goes through the team sheet's operations, in the team service's own values. Removals, role changes, renames and deletions are tasks
 // that outlive the sheet: their toasts always show, their results reach the sheet only while
 // it exists. The load stops at its next step once the sheet is gone.
 class TeamSheetModel : public QObject {
@@ -97,9 +97,6 @@ public:
         QUrl link;
         InviteRole role = InviteRole::member;
     };
-    // Opens the sharing dialog for a share; the handler gets each share the dialog saved.
-    using SharePresenter = std::function<void(ck::SharePtr share, std::function<void(ck::SharePtr)> onSaved)>;
-
     using TimerFactory = std::function<std::unique_ptr<OneShotTimer>()>;
 
     struct Services {
@@ -107,13 +104,12 @@ public:
         AppRouter &router;
         Toaster &toaster;
         Clipboard &clipboard;
-        TeamService &teams;
+        // The team service and the sharing dialog.
+        TeamSheetOperations &teams;
         // The chosen language, in which people's names are ordered.
         UserDefaults &defaults;
         // The pause before the checklist opens.
         TimerFactory makeTimer;
-        // None: no share is presented.
-        SharePresenter presentShare = {};
         // None: the invitation's text is copied instead.
         Composer *composer = nullptr;
     };
@@ -128,11 +124,11 @@ public:
     ~TeamSheetModel() override;
 
     // Rank in the member list: the owner, then read-write participants, then the others.
-    static int memberRank(const ck::Participant &participant);
-    // The participants that are not removed, stably sorted by rank.
-    static QList<ck::ParticipantPtr> memberOrder(const QList<ck::ParticipantPtr> &participants);
-    // "Chủ nhóm", "Quản lý" or "Thành viên" by the participant's role and permission.
-    static QString participantRoleLabel(const ck::Participant &participant);
+    static int memberRank(const TeamMember &member);
+    // The members that are not removed, stably sorted by rank.
+    static QList<TeamMember> memberOrder(const QList<TeamMember> &members);
+    // "Chủ nhóm", "Quản lý" or "Thành viên" by the member's role.
+    static QString memberRoleLabel(const TeamMember &member);
     // The kind's symbol in the key rows.
     static QString kindSymbol(SecretKind kind);
 
@@ -147,9 +143,9 @@ public:
     bool loading() const { return m_loading; }
     bool membersLoading() const { return m_loading && !m_share; }
     QString error() const { return m_error; }
-    const ck::SharePtr &share() const { return m_share; }
-    // The listed participants in rank order, as the rows show them.
-    const QList<ck::ParticipantPtr> &members() const { return m_members; }
+    const TeamShare &share() const { return m_share; }
+    // The listed members in rank order, as the rows show them.
+    const QList<TeamMember> &members() const { return m_members; }
     QVariant memberRows() const;
     QVariant keyRows() const;
     QString emptyKeysText() const;
@@ -161,7 +157,7 @@ public:
     void setShowManualInvite(bool show);
     bool askRemove() const { return m_askRemove; }
     void setAskRemove(bool ask);
-    const ck::ParticipantPtr &removing() const { return m_removing; }
+    const std::optional<TeamMember> &removing() const { return m_removing; }
     QString removeTitle() const;
     bool askDelete() const { return m_askDelete; }
     void setAskDelete(bool ask);
@@ -197,7 +193,7 @@ public:
 
     // The invitation section.
     bool preparingShare() const { return m_preparingShare; }
-    bool canOpenShareSheet() const { return m_share && !m_preparingShare; }
+    bool canOpenShareSheet() const { return bool(m_share) && !m_preparingShare; }
     int inviteDays() const;
     QString contact() const { return m_contact; }
     void setContact(const QString &contact);
@@ -225,14 +221,14 @@ public:
     Q_INVOKABLE void sendMessage();
     Q_INVOKABLE void copyInviteLink();
     // The dialog saved `share` of `team`.
-    void shareSaved(const ck::SharePtr &share, const Team &team);
+    void shareSaved(const TeamShare &share, const Team &team);
 
     Q_INVOKABLE QVariantMap testState() const;
 
     // The tasks the actions start, for tests. They keep what they need by value.
     QCoro::Task<> loadTask(Team team);
-    QCoro::Task<> removeMemberTask(ck::ParticipantPtr participant, ck::SharePtr share, Team team, QString name);
-    QCoro::Task<> changeRoleTask(ck::ParticipantPtr participant, ck::SharePtr share, Team team, bool asManager);
+    QCoro::Task<> removeMemberTask(TeamMember member, TeamShare share, Team team, QString name);
+    QCoro::Task<> changeRoleTask(TeamMember member, TeamShare share, Team team, bool asManager);
     QCoro::Task<> deleteOrLeaveTask(Team team);
     QCoro::Task<> renameTask(Team team, QString name);
     QCoro::Task<> openShareSheetTask(Team team);
@@ -258,7 +254,7 @@ private:
     // Days left are asked of the team service only when the share or the team's lifetime
     // changed, never while the rows are drawn.
     void updateDaysLeft();
-    void setShare(ck::SharePtr share);
+    void setShare(TeamShare share);
     void setError(const QString &error);
     void setLoading(bool loading);
     void setRenaming(bool renaming);
@@ -268,17 +264,15 @@ private:
     void send(Composer::Message message);
     // After a failed save of an edit: the share as the cloud holds it, else the one held.
     QCoro::Task<> refetchAfterFailure(Team team);
-    // Changes the participant's counterpart in a copy of the share.
-    using ParticipantEdit = std::function<void(ck::Share &copy, const ck::ParticipantPtr &target)>;
-    // Saves a copy of `share` with `edit` made to it, the held share left as the cloud last
-    // gave it. A failed save shows on the error line and the share is fetched again. The saved
-    // share, or none when the save failed.
-    QCoro::Task<ck::SharePtr> saveParticipantEdit(ck::ParticipantPtr participant, ck::SharePtr share, Team team,
-                                                  ParticipantEdit edit);
+    enum class MemberEdit { makeManager, makeMember, remove };
+    // Has the team service save `edit` of `member` in a copy of `share`, the held share left as
+    // the cloud last gave it. A failed save shows on the error line and the share is fetched
+    // again. The saved share, or none when the save failed.
+    QCoro::Task<TeamShare> saveMemberEdit(MemberEdit edit, TeamMember member, TeamShare share, Team team);
 
     Services m_s;
     QString m_teamID;
-    ck::SharePtr m_share;
+    TeamShare m_share;
     bool m_loading = true;
     bool m_loadWanted = false;
     bool m_loadStarted = false;
@@ -288,12 +282,13 @@ private:
     bool m_askDelete = false;
     bool m_renaming = false;
     QString m_newName;
-    ck::ParticipantPtr m_removing;
+    std::optional<TeamMember> m_removing;
     QPointer<RotateChecklistModel> m_checklist;
-    QList<ck::ParticipantPtr> m_members;
-    QHash<const ck::Participant *, qint64> m_daysLeft;
+    QList<TeamMember> m_members;
+    // By the member's place in the share.
+    QHash<qsizetype, qint64> m_daysLeft;
     // What the days left were computed for.
-    ck::SharePtr m_daysShare;
+    TeamShare m_daysShare;
     std::optional<std::optional<qint64>> m_daysLifetime;
     bool m_daysOwner = false;
     bool m_preparingShare = false;

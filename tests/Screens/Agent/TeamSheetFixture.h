@@ -9,6 +9,7 @@
 #include "Cloud/CloudSim.h"
 #include "Core/AppLanguage.h"
 #include "Screens/Agent/TeamSheetModel.h"
+#include "Sync/CloudTeamSheet.h"
 #include "Sync/TeamService.h"
 #include "VaultStoreFixture.h"
 
@@ -47,6 +48,7 @@ public:
     {
         // Faults a test left would reach the people's last calls.
         sim.faults().clear();
+        m_sheets.clear();
         m_people.clear();
     }
 
@@ -58,13 +60,17 @@ public:
     }
 
     // What a sheet of `person`'s in this window uses; `makeTimer` gives the pause before the
-    // checklist.
-    TeamSheetModel::Services services(TeamPerson &person, TeamSheetModel::TimerFactory makeTimer)
+    // checklist, `presentShare` stands for the sharing dialog (none: there is none).
+    TeamSheetModel::Services services(TeamPerson &person, TeamSheetModel::TimerFactory makeTimer,
+                                      CloudTeamSheet::SharePresenter presentShare = {})
     {
-        return {person.store(), window.router, window.toaster, window.clipboard, person.service, *person.vault.defaults,
-                std::move(makeTimer)};
+        m_sheets.push_back(std::make_unique<CloudTeamSheet>(person.service, std::move(presentShare)));
+        return {person.store(),         window.router,        window.toaster, window.clipboard, *m_sheets.back(),
+                *person.vault.defaults, std::move(makeTimer)};
     }
 
 private:
     std::vector<std::unique_ptr<TeamPerson>> m_people;
+    // The sheets' operations: they outlive the sheets' tasks, and go before the people.
+    std::vector<std::unique_ptr<CloudTeamSheet>> m_sheets;
 };

@@ -46,11 +46,12 @@ class TestTeamInvite : public QObject {
 
     std::unique_ptr<TeamSheetModel> sheet(bool loaded = true)
     {
-        TeamSheetModel::Services services = m_f->services(*m_anna, [] { return std::make_unique<FakeOneShotTimer>(); });
-        services.presentShare = [this](ck::SharePtr share, std::function<void(ck::SharePtr)> onSaved) {
-            m_presented.append(share);
-            m_onSaved = std::move(onSaved);
-        };
+        TeamSheetModel::Services services = m_f->services(
+            *m_anna, [] { return std::make_unique<FakeOneShotTimer>(); },
+            [this](ck::SharePtr share, std::function<void(ck::SharePtr)> onSaved) {
+                m_presented.append(share);
+                m_onSaved = std::move(onSaved);
+            });
         services.composer = &m_composer;
         auto model = std::make_unique<TeamSheetModel>(services, m_team.id());
         if (loaded) {
@@ -155,9 +156,9 @@ private Q_SLOTS:
         const QVariantMap last = model->lastInviteMap();
         QCOMPARE(last.value(u"contact"_s).toString(), contact);
         QCOMPARE(last.value(u"label"_s).toString(), u"Đã thêm "_s + contact + u" · Thành viên"_s);
-        QCOMPARE(last.value(u"link"_s).toString(), model->share()->url()->toString(QUrl::FullyEncoded));
+        QCOMPARE(last.value(u"link"_s).toString(), model->share().url()->toString(QUrl::FullyEncoded));
         bool found = false;
-        for (const ck::ParticipantPtr &p : model->share()->participants()) {
+        for (const ck::ParticipantPtr &p : model->share().cloudShare()->participants()) {
             const ck::UserIdentity id = p->userIdentity();
             if (byEmail ? id.emailAddress.has_value() : id.phoneNumber.has_value()) {
                 found = true;
@@ -206,8 +207,9 @@ private Q_SLOTS:
     {
         ck::Container offline(nullptr, ck::ContainerConfig{});
         TeamService teams(TeamService::Collaborators{offline, m_anna->store(), *m_anna->vault.defaults, m_anna->vault.clock});
+        CloudTeamSheet operations(teams);
         const TeamSheetModel::Services anna = m_f->services(*m_anna, [] { return std::make_unique<FakeOneShotTimer>(); });
-        TeamSheetModel model({anna.store, anna.router, anna.toaster, anna.clipboard, teams, anna.defaults, anna.makeTimer},
+        TeamSheetModel model({anna.store, anna.router, anna.toaster, anna.clipboard, operations, anna.defaults, anna.makeTimer},
                              m_team.id());
         model.setContact(u"member@example.org"_s);
         for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -259,13 +261,13 @@ private Q_SLOTS:
         model->openShareSheet();
         QTRY_VERIFY_WITH_TIMEOUT(!model->preparingShare(), 10000);
         QCOMPARE(m_presented.size(), 1);
-        QCOMPARE(model->share(), m_presented.constFirst());
+        QCOMPARE(model->share().cloudShare(), m_presented.constFirst());
         QCOMPARE(m_presented.constFirst()->title(), u"Backend"_s);
 
         const auto saved = std::static_pointer_cast<ck::Share>(m_presented.constFirst()->clone());
         saved->setTitle(u"Backend mới"_s);
         m_onSaved(saved);
-        QCOMPARE(model->share(), saved);
+        QCOMPARE(model->share().cloudShare(), saved);
         QCOMPARE(storedTeam().name, u"Backend mới"_s);
         QCOMPARE(model->title(), u"Backend mới"_s);
     }
@@ -276,7 +278,7 @@ private Q_SLOTS:
         model->setContact(u"member@example.org"_s);
         model->invite();
         QTRY_VERIFY_WITH_TIMEOUT(!model->inviting(), 10000);
-        const QUrl link = *model->share()->url();
+        const QUrl link = *model->share().url();
 
         model->sendMail();
         QTRY_COMPARE(m_composer.asked.size(), 1);

@@ -133,17 +133,19 @@ private Q_SLOTS:
         using R = ck::ParticipantRole;
         using P = ck::ParticipantPermission;
         using S = ck::ParticipantAcceptanceStatus;
-        const QList<ck::ParticipantPtr> share{
-            participant(u"member"_s, R::PrivateUser, P::ReadOnly, S::Accepted),
-            participant(u"pending"_s, R::PrivateUser, P::ReadWrite, S::Pending),
-            participant(u"gone"_s, R::PrivateUser, P::ReadWrite, S::Removed),
-            participant(u"owner"_s, R::Owner, P::ReadWrite, S::Accepted),
-            participant(u"manager"_s, R::PrivateUser, P::ReadWrite, S::Accepted),
-        };
+        // The cloud's participants as the team service hands them to the sheet.
+        const auto share = std::make_shared<ck::Share>(ck::ZoneID{u"team-1"_s, u"_owner"_s});
+        for (const ck::ParticipantPtr &p : {participant(u"member"_s, R::PrivateUser, P::ReadOnly, S::Accepted),
+                                            participant(u"pending"_s, R::PrivateUser, P::ReadWrite, S::Pending),
+                                            participant(u"gone"_s, R::PrivateUser, P::ReadWrite, S::Removed),
+                                            participant(u"owner"_s, R::Owner, P::ReadWrite, S::Accepted),
+                                            participant(u"manager"_s, R::PrivateUser, P::ReadWrite, S::Accepted)})
+            share->addParticipant(p);
         QStringList names;
-        for (const ck::ParticipantPtr &p : TeamSheetModel::memberOrder(share))
-            names.append(p->userIdentity().givenName);
-        QCOMPARE(names, (QStringList{u"owner"_s, u"pending"_s, u"manager"_s, u"member"_s}));
+        for (const TeamMember &m : TeamSheetModel::memberOrder(TeamShare(share).members()))
+            names.append(m.givenName + u'|' + TeamSheetModel::memberRoleLabel(m));
+        QCOMPARE(names, (QStringList{u"owner|Chủ nhóm"_s, u"pending|Quản lý"_s, u"manager|Quản lý"_s,
+                                     u"member|Thành viên"_s}));
     }
 
     // What each person sees of the same team: rows, menus, days left, header and footer.
@@ -312,7 +314,7 @@ private Q_SLOTS:
         addKeys(*m_anna, 1);
         auto model = openSheet(*m_anna);
         const QStringList before = memberLines(*model);
-        const ck::SharePtr held = model->share();
+        const TeamShare held = model->share();
         m_f->sim.faults().failAfterStatement(1, ck::ErrorCode::QuotaExceeded);
         const int fetches = m_f->sim.faults().calls(u"fetchRecord"_s);
         model->memberAction(row, action);
@@ -355,7 +357,7 @@ private Q_SLOTS:
     {
         auto model = openSheet(*m_anna);
         model->memberAction(1, u"copyLink"_s);
-        QCOMPARE(m_f->window.clipboard.text().value_or(QString()), model->share()->url()->toString());
+        QCOMPARE(m_f->window.clipboard.text().value_or(QString()), model->share().url()->toString());
         QCOMPARE(toast(), u"Đã chép link lời mời"_s);
     }
 
