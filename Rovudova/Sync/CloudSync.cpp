@@ -6,7 +6,6 @@
 #include "Model/Team.h"
 #include "Model/VaultJson.h"
 #include "Model/VaultKey.h"
-#include "Model/VaultSealing.h"
 #include "Platform/Timer/OneShotTimer.h"
 #include "Support/Async.h"
 #include "Support/AtomicFile.h"
@@ -15,6 +14,8 @@
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
+#include "Sync/CloudRecordCodec.h"
+#include "Sync/CloudSyncCache.h"
 #include "Sync/ParticipantText.h"
 #include "Sync/TeamUpkeep.h"
 #include "Vault/VaultStore.h"
@@ -31,6 +32,12 @@
 #include <utility>
 
 using ck::PendingRecordZoneChange;
+using CloudRecordCodec::recordNameOf;
+using CloudRecordCodec::teamKey;
+using CloudSyncCache::readByteMap;
+using CloudSyncCache::readFile;
+using CloudSyncCache::readState;
+using CloudSyncCache::writeByteMap;
 
 namespace {
 
@@ -42,126 +49,12 @@ bool outOfReach(ck::ErrorCode code)
         || code == ck::ErrorCode::ServiceUnavailable;
 }
 
-const QString kSecretType = QStringLiteral("Secret");
-const QString kTeamSecretType = QStringLiteral("TeamSecret");
-const QString kPayloadKey = QStringLiteral("payload");
-const QString kKeyIDKey = QStringLiteral("keyID");
 const QString kSyncSetting = QStringLiteral("iCloudSync");
 const QString kNoSyncArgument = QStringLiteral("-noSync");
-// Far above any real state: 10,000 pending changes take about a megabyte.
-constexpr qint64 kMaxFileSize = qint64(64) * 1024 * 1024;
 
 bool isCurrentUser(const QString &ownerName)
 {
     return ownerName == QLatin1String(ck::kCurrentUserDefaultName);
-}
-
-// The key a team is known by, from its zone: as Team::id() forms it.
-QString teamKey(const ck::ZoneID &zone)
-{
-    return zone.ownerName + QLatin1Char('/') + zone.zoneName;
-}
-
-QString recordNameOf(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-QString associatedText(const QString &recordName)
-{
-    return QString(CloudSync::recordContextPrefix) + recordName;
-}
-
-std::optional<QByteArray> readFile(const QString &path)
-{
-    Result<QByteArray> bytes = AtomicFile::readRegularFile(path, kMaxFileSize);
-    if (!bytes)
-        return std::nullopt;
-    return std::move(bytes).value();
-}
-
-// Record name → bytes, as a JSON object of base64 texts. Anything unreadable is an empty map.
-QHash<QString, QByteArray> readByteMap(const QString &path)
-{
-    QHash<QString, QByteArray> map;
-    const std::optional<QByteArray> bytes = readFile(path);
-    if (!bytes)
-        return map;
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    if (!document.isObject())
-        return map;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString())
-            return {};
-        const auto decoded = QByteArray::fromBase64Encoding(it.value().toString().toLatin1(),
-                                                             QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            return {};
-        map.insert(it.key(), *decoded);
-    }
-    return map;
-}
-
-// A JSON string of a text, as QJsonDocument would write it.
-void appendJsonString(QByteArray &out, const QString &text)
-{
-    out += '"';
-    // Record names are plain ASCII: written as they stand, without a UTF-8 copy.
-    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() < 0x80 && c != QLatin1Char('"') && c != QLatin1Char('\\');
-    });
-    if (plain) {
-        for (const QChar c : text)
-            out += char(c.unicode());
-        out += '"';
-        return;
-    }
-    for (const char c : text.toUtf8()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += QByteArray::number(byte, 16).rightJustified(2, '0');
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-// Written out by hand: a QJsonObject inserts each key in O(n), which a cache of 10,000 records
-// rewritten after every batch of a first run cannot afford.
-void writeByteMap(const QString &path, const QHash<QString, QByteArray> &map)
-{
-    qsizetype size = 2;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        size += it.key().size() * 6 + (it.value().size() + 2) / 3 * 4 + 6;
-    QByteArray json;
-    json.reserve(size);
-    json += '{';
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (it != map.cbegin())
-            json += ',';
-        appendJsonString(json, it.key());
-        json += ":\"";
-        json += it.value().toBase64();
-        json += '"';
-    }
-    json += '}';
-    const Result<void> written = AtomicFile::write(path, json);
-    if (!written)
-        qCWarning(lcSync).noquote() << "could not write" << path << ":" << written.errorMessage();
-}
-
-std::optional<ck::SyncEngineState::Serialization> readState(const QString &path)
-{
-    const std::optional<QByteArray> bytes = readFile(path);
-    if (!bytes)
-        return std::nullopt;
-    return ck::SyncEngineState::Serialization::fromJson(*bytes);
 }
 
 } // namespace
@@ -640,39 +533,16 @@ ck::RecordPtr CloudSync::makeRecord(const ck::RecordID &id)
     if (id.zoneID == vaultZoneID()) {
         if (secret->team)
             return nullptr;
-        type = kSecretType;
+        type = CloudRecordCodec::secretType;
     } else {
         if (!secret->team || *secret->team != teamKey(id.zoneID))
             return nullptr;
-        type = kTeamSecretType;
+        type = CloudRecordCodec::teamSecretType;
     }
 
-    ck::RecordPtr record;
-    const auto cached = m_systemFields.constFind(id.recordName);
-    if (cached != m_systemFields.cend()) {
-        record = ck::Record::fromSystemFields(*cached);
-        // A cache entry of the same name in another zone (a key moved between vaults) is not
-        // this record.
-        if (record && (record->recordID() != id || record->recordType() != type))
-            record.reset();
-    }
+    ck::RecordPtr record = CloudRecordCodec::encode(*secret, id, type, *key, m_systemFields);
     if (!record)
-        record = std::make_shared<ck::Record>(type, id);
-
-    if (type == kSecretType) {
-        const Result<QByteArray> sealed = sealSecret(*secret, *key, associatedText(id.recordName));
-        if (!sealed)
-            return nullptr;
-        record->setEncryptedValue(kPayloadKey, sealed.value());
-        record->setValue(kKeyIDKey, keyFingerprint(*key));
-    } else {
-        // What stays personal to each device never leaves it.
-        Secret copy = *secret;
-        copy.team.reset();
-        copy.isFavorite = false;
-        copy.lastCopiedAt.reset();
-        record->setEncryptedValue(kPayloadKey, VaultJson::compactBytes(copy.toJson()));
-    }
+        return nullptr;
     if (std::optional<SyncBase> base = m_c.store.syncBaseOf(*secret))
         m_sending.insert(id.recordName, std::move(*base));
     else
@@ -703,10 +573,7 @@ std::optional<Secret> CloudSync::openPersonal(const QString &recordName, const Q
     const std::optional<VaultKey> key = currentKey();
     if (!key)
         return std::nullopt;
-    Result<Secret> opened = openSecret(payload, *key, associatedText(recordName));
-    if (!opened)
-        return std::nullopt;
-    return std::move(opened).value();
+    return CloudRecordCodec::openPersonal(recordName, payload, *key);
 }
 
 void CloudSync::hold(const QString &recordName, const QByteArray &payload)
@@ -893,7 +760,7 @@ QCoro::Task<> CloudSync::refreshTeamAndFetch(Team team, QList<ck::RecordID> refu
         }
         if (!self)
             co_return;
-        if (server && server->recordType() == kTeamSecretType) {
+        if (server && server->recordType() == CloudRecordCodec::teamSecretType) {
             // Read-only now: the store's copy replaces the refused one, whatever the order.
             VaultStore::Batch batch(m_c.store);
             applyFetchedRecord(server);
@@ -945,21 +812,19 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record, bool changedHere
 
     const ck::RecordID id = record->recordID();
     const std::optional<QUuid> name = VaultJson::uuidFromText(id.recordName);
-    const std::optional<ck::FieldValue> field = record->encryptedValue(kPayloadKey);
-    const QByteArray *payload = field ? std::get_if<QByteArray>(&*field) : nullptr;
+    const std::optional<QByteArray> payload = CloudRecordCodec::payloadOf(*record);
 
     // A record whose values did not open (corrupted, or sealed under a key this device lacks) is
     // fetched again at the next pass, then shown, rather than dropped. A change made here goes
     // out on top of it.
-    if (record->hasUnopenedValues() && (record->recordType() == kTeamSecretType || record->recordType() == kSecretType)) {
+    if (record->hasUnopenedValues() && (record->recordType() == CloudRecordCodec::teamSecretType || record->recordType() == CloudRecordCodec::secretType)) {
         noteUnreadable(id);
         return changedHere;
     }
-    if (record->recordType() == kTeamSecretType) {
+    if (record->recordType() == CloudRecordCodec::teamSecretType) {
         if (!payload || id.zoneID == vaultZoneID())
             return false;
-        const Result<QJsonValue> json = VaultJson::parse(*payload);
-        Result<Secret> decoded = json ? Secret::fromJson(json.value()) : Result<Secret>::failure(json.errorMessage());
+        Result<Secret> decoded = CloudRecordCodec::decodeTeamPayload(*payload);
         if (!decoded) {
             noteUnreadable(id);
             return changedHere;
@@ -1311,9 +1176,9 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
         if (!record)
             continue;
         const QString type = record->recordType();
-        if (type != QLatin1String(ck::kShareRecordType) && type != kTeamSecretType && type != kSecretType)
+        if (type != QLatin1String(ck::kShareRecordType) && type != CloudRecordCodec::teamSecretType && type != CloudRecordCodec::secretType)
             continue;
-        const bool teamSecret = type == kTeamSecretType;
+        const bool teamSecret = type == CloudRecordCodec::teamSecretType;
         bool added = false;
         if (teamSecret) {
             const std::optional<QUuid> uuid = VaultJson::uuidFromText(record->recordID().recordName);

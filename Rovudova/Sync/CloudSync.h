@@ -81,10 +81,6 @@ public:
 
     // The personal zone: "Vault" of the current user, in the private database.
     static ck::ZoneID vaultZoneID();
-    // Sealed personal payloads are bound to this text followed by the record name. Every device
-    // and every version must use the same: never change it.
-    static constexpr QLatin1StringView recordContextPrefix{"rovudova.rec.v1|"};
-    static_assert(recordContextPrefix.size() == 16);
     static constexpr std::chrono::milliseconds fallbackInterval{120'000};
     static constexpr std::chrono::milliseconds sendDelay{1'000};
     static constexpr std::chrono::milliseconds retryDelay{30'000};
