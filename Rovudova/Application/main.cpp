@@ -90,6 +90,20 @@ int failWith(const QString &message, int status)
     return status;
 }
 
+// A line as the exit reaches a step: main's services are destroyed in the reverse order of
+// their making, so a mark made right after a service logs just before that service goes, and
+// an exit that hangs names the service it hangs in.
+class ExitStep {
+public:
+    explicit ExitStep(const char *next) : m_next(next) {}
+    ExitStep(const ExitStep &) = delete;
+    ExitStep &operator=(const ExitStep &) = delete;
+    ~ExitStep() { qCDebug(lcExit) << "ending" << m_next; }
+
+private:
+    const char *m_next;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -131,11 +145,13 @@ int main(int argc, char *argv[])
         return failWith(QStringLiteral("Rovudova is already running but does not answer"), 1);
     }
 
+    const ExitStep exitStepLast("the instance lock, then the program");
     QApplication app(argc, argv);
     app.setApplicationName(QString(AppIdentity::appName));
     app.setDesktopFileName(QString(AppIdentity::bundleId));
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(AppIcon::icon());
+    const ExitStep exitStep0("the application object");
     instance.listen();
 
     UserDefaults defaults(UserDefaults::applicationPath());
@@ -148,16 +164,19 @@ int main(int argc, char *argv[])
     Appearance desktopAppearance(desktopScheme);
     // The window's toasts; with no window to show one, it goes to the desktop (below).
     Toaster toaster;
+    const ExitStep exitStep1("the appearance and the toasts");
 
     // The lock asks for the account's password in a window of its own.
     QmlPromptPresenter passwordPrompt;
     PamAuthenticator authenticator(passwordPrompt);
     AppLock lock(defaults, Clock::system(), authenticator);
+    const ExitStep exitStep2("the lock and its password prompt");
     // The vault's key in the desktop's Secret Service, or in a file where the settings say so.
     SecretServiceKeyStore secretService;
     FileKeyStore keyFile(FileKeyStore::defaultPath());
     VaultKeyStore keys(secretService, keyFile, defaults);
     VaultStore store(Paths::appDataDirectory(), keys, defaults, Clock::system());
+    const ExitStep exitStep3("the vault store and the key stores");
     Clipboard clipboard(*QGuiApplication::clipboard(), defaults, Clock::system(), std::make_unique<BootClockTimer>());
     // The desktop's sides: sounds, notifications, the file manager, the mail and message
     // programs, the processes that call the agent socket.
@@ -169,6 +188,7 @@ int main(int argc, char *argv[])
     // The cards of the watchers, the agents' tools and the scanner; its window is made below.
     SuggestionPanel panel({defaults, sounds}, std::make_unique<BootClockTimer>());
     panel.followVault(store);
+    const ExitStep exitStep4("the suggestion panel");
     // The agents' socket in the data folder and the programs installed beside the application.
     const QString cy = Paths::helperProgram(QStringLiteral("cy"));
     AgentBridge bridge({Paths::agentSocketPath(), QFileInfo(cy).absolutePath(), cy, Paths::realHome(), {},
@@ -176,9 +196,11 @@ int main(int argc, char *argv[])
                        {defaults, Clock::system(), lock, store, processes, toaster});
     // Takes the bridge's MCP connections from its start on.
     MCPServer mcpServer({bridge, lock, store, Clock::system(), Paths::realHome(), panel});
+    const ExitStep exitStep5("the agent bridge and the MCP server");
     GuiMainWindowHost windowHost;
     AppRouter router({toaster, clipboard, lock, store, windowHost,
                       [] { return std::make_unique<BootClockTimer>(); }, QCoreApplication::arguments()});
+    const ExitStep exitStep6("the router");
     // The scanner's timers count through suspends; its folder dialog asks for the Home grant.
     BootClockTimer scanTimer;
     BootClockTimer scanPauseTimer;
@@ -186,6 +208,7 @@ int main(int argc, char *argv[])
     LeakScanner scanner({Paths::appDataDirectory(), Paths::realHome(), defaults, Clock::system(), scannerDialog,
                          scanTimer, scanPauseTimer, store, lock, panel,
                          notifications, sounds});
+    const ExitStep exitStep7("the leak scanner");
 
     // Clicks on notifications reach the handler from the first moment; the start-up does it
     // again, in its place, with the suggestions' category.
@@ -206,9 +229,11 @@ int main(int argc, char *argv[])
     if (!ck::readServerPassword(cloudConfig, keys))
         qCWarning(lcSync) << "no password for the cloud server's login in the key store";
     ck::Container container(ck::makeBackend(cloudConfig), cloudConfig);
+    const ExitStep exitStep8("the cloud container");
     CloudAccount cloudAccount(container, keys,
                               [&lock](QString reason) { return lock.authenticate(std::move(reason)); });
     cloudAccount.setSettings(&defaults);
+    const ExitStep exitStep9("the cloud account");
     CloudSync cloudSync({container, cloudAccount, store, defaults, Clock::system(), [&lock] { return lock.isLocked(); },
                          []() -> std::unique_ptr<OneShotTimer> { return std::make_unique<BootClockTimer>(); },
                          Paths::appDataDirectory(), QCoreApplication::arguments(),
@@ -224,6 +249,7 @@ int main(int argc, char *argv[])
                              [&cloudSync] { cloudSync.requestSyncNow(); },
                              [&toaster](const QString &text, const QString &icon) { toaster.show(text, icon); },
                              &teamShareThumbnail});
+    const ExitStep exitStep10("the cloud sync and the team service");
     cloudSync.setTeamService(&teamService);
     // The sharing dialog of a team's share, in a window of its own made at its first showing.
     CloudShareWindow shareWindow;
@@ -243,6 +269,7 @@ int main(int argc, char *argv[])
         {Paths::appDataDirectory() + QLatin1Char('/') + QLatin1String(BrowserHostManifest::socketName),
          Paths::helperProgram(QLatin1String(BrowserHostManifest::relayName)), Paths::configHome()});
     startup.setStep(Startup::Step::browserBridge, [&browserBridge] { browserBridge.start(); });
+    const ExitStep exitStep11("the browser bridge");
     // A press starts a quick save of the clipboard's text.
     const std::unique_ptr<HotKeyBackend> hotKeyBackend = HotKeyBackend::forThisDesktop();
     GlobalHotKey hotKey(defaults, *hotKeyBackend, [&router] { router.quickSaveFromClipboard(); });
@@ -312,6 +339,7 @@ int main(int argc, char *argv[])
                                      fileManager};
     AgentScreenServices::install(&agentScreens);
     AppWindowHost windows(app, services);
+    const ExitStep exitStep12("the main window");
     // The screen locking and the computer sleeping count as time away, as the desktop says.
     DBusSessionWatcher session(QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     QObject::connect(&session, &SessionWatcher::screenLockedChanged, &lock,
@@ -334,6 +362,7 @@ int main(int argc, char *argv[])
     QObject::connect(&scanner, &LeakScanner::isScanningChanged, &trayStatus, showScan);
     QObject::connect(&scanner, &LeakScanner::hasAccessChanged, &trayStatus, showScan);
     tray.setScanAction([&scanner] { scanner.startScan(true); });
+    const ExitStep exitStep13("the tray icon");
     tray.show();
     // With a tray the application lives on behind its icon; without one nothing would be left
     // to reopen the window, so closing it quits.
@@ -358,6 +387,7 @@ int main(int argc, char *argv[])
     AppSuggestionActions suggestionActions({router, toaster, store, &teamJoiner, &downloads, &browserBridge});
     panel.setActions(&suggestionActions);
     SuggestionWindow suggestionWindow(panel, desktopAppearance);
+    const ExitStep exitStep14("the suggestion window");
 
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [](int signalNumber) {
@@ -375,5 +405,7 @@ int main(int argc, char *argv[])
     if (!windows.mainWindow().open())
         return 1;
     request->apply(router, input, false);
-    return app.exec();
+    const int status = app.exec();
+    qCDebug(lcExit) << "the event loop ended with" << status;
+    return status;
 }

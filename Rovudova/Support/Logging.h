@@ -15,3 +15,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcBrowser)
 Q_DECLARE_LOGGING_CATEGORY(lcSync)
 Q_DECLARE_LOGGING_CATEGORY(lcScanner)
 Q_DECLARE_LOGGING_CATEGORY(lcUi)
+// The application's steps as it ends (debug): an exit that hangs names the step it hangs in.
+Q_DECLARE_LOGGING_CATEGORY(lcExit)

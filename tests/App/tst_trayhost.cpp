@@ -138,7 +138,10 @@ struct App {
     QProcess process;
     bool start()
     {
-        process.setProcessEnvironment(display->environment());
+        // The steps of its exit are logged: one that hangs says where.
+        QProcessEnvironment environment = display->environment();
+        environment.insert(u"QT_LOGGING_RULES"_s, u"com.zureriziv.rovudova.exit.debug=true"_s);
+        process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(QStringLiteral(ROVUDOVA_PATH), {});
         return process.waitForStarted();
