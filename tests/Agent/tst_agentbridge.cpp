@@ -170,7 +170,7 @@ private Q_SLOTS:
             AgentBridge::Places places = f.bridge->places();
             places.socketPath = folder + name;
             AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, f.systemProcesses,
-                                        f.toaster, f.saveDialog});
+                                        f.toaster});
             bridge.start();
             QCOMPARE(bridge.isRunning(), length == 107);
             QCOMPARE(bridge.lastErrorText(), length == 107 ? QString() : QStringLiteral("Đường dẫn socket quá dài"));
@@ -182,8 +182,7 @@ private Q_SLOTS:
         BridgeFixture f;
         AgentBridge::Places places = f.bridge->places();
         places.socketPath = f.dir.filePath(QStringLiteral("missing/cy.sock"));
-        AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, f.systemProcesses, f.toaster,
-                                    f.saveDialog});
+        AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, f.systemProcesses, f.toaster});
         QSignalSpy errors(&bridge, &AgentBridge::lastErrorChanged);
         bridge.start();
         QVERIFY(!bridge.isRunning());
@@ -366,8 +365,7 @@ private Q_SLOTS:
         QVERIFY(::chmod(folder, 0755) == 0);
         AgentBridge::Places places = f.bridge->places();
         places.socketPath = QString::fromLocal8Bit(folder) + QStringLiteral("/cy.sock");
-        AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, f.systemProcesses, f.toaster,
-                                    f.saveDialog});
+        AgentBridge bridge(places, {*f.defaults, f.clock, f.lock, *f.store, f.systemProcesses, f.toaster});
         bridge.start();
         const QByteArray path = QFile::encodeName(places.socketPath);
         // The socket is ours alone: the kernel refuses the connection.
