@@ -1,5 +1,6 @@
 #include "App/AppRootModel.h"
 
+#include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
 #include "Support/Async.h"
@@ -58,6 +59,8 @@ void AppRootModel::settingChanged(const QString &key)
     if (switcher.code() != code)
         switcher.activate(code);
     m_languageKey = stored;
+    // The content is built again below: the user stays on the tab they switched from.
+    m_services.router.resumeShownTab();
     Q_EMIT languageKeyChanged();
 }
 

@@ -6,7 +6,7 @@ import Rovudova.Design
 // with the tab screens otherwise (the lock screen fades in over them in 0.2 s and goes at
 // once). A change of the stored language
 // rebuilds everything below (the repeater's one entry changes), so every text is looked up
-// again and the root view starts on its launch tab.
+// again; the new root view starts on the tab the user was on.
 Item {
     id: root
 

@@ -8,6 +8,10 @@
 //
 // C++ (the program's router, main thread only):
 //   openTab()/setOpenTab(std::optional<CYTab>)            one-shot: the root view applies, then clears
+//   shownTab()/setShownTab(CYTab)                         the tab the root view shows (no signal)
+//   resumeTab()/takeResumeTab()                           one-shot: the tab a rebuilt root view
+//                                                         starts on (a language switch keeps
+//                                                         the user where they were)
 //   quickSave()/setQuickSave(std::optional<QuickSaveRequest>)  one-shot: the editor sheet in
 //                                                         quick-save mode while set; a
 //                                                         request waits while the shown
@@ -58,6 +62,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -130,6 +135,13 @@ public:
 
     std::optional<CYTab> openTab() const { return m_openTab; }
     void setOpenTab(std::optional<CYTab> tab);
+    // What the root view on screen shows; none before the first one appeared.
+    std::optional<CYTab> shownTab() const { return m_shownTab; }
+    void setShownTab(CYTab tab) { m_shownTab = tab; }
+    // The root view about to be rebuilt for a language switch starts on the tab shown now
+    // rather than the launch tab: the next root view takes it, once.
+    void resumeShownTab() { m_resumeTab = m_shownTab; }
+    std::optional<CYTab> takeResumeTab() { return std::exchange(m_resumeTab, std::nullopt); }
     const std::optional<QuickSaveRequest> &quickSave() const { return m_quickSave; }
     // A new request replaces the one shown, unless the user changed that one's draft: then it
     // waits its turn (in order, at most `maxQueuedQuickSaves`) and opens once the editor
@@ -201,6 +213,8 @@ private:
 
     Services m_services;
     std::optional<CYTab> m_openTab;
+    std::optional<CYTab> m_shownTab;
+    std::optional<CYTab> m_resumeTab;
     std::optional<QuickSaveRequest> m_quickSave;
     QList<QuickSaveRequest> m_queuedQuickSaves;
     bool m_draftEdited = false;

@@ -43,8 +43,9 @@ RootViewModel::RootViewModel(QObject *parent)
 RootViewModel::RootViewModel(AppServices &services, QObject *parent)
     : QObject(parent)
     , m_services(services)
-    , m_tab(CYTabs::launchTab(services.arguments))
+    , m_tab(services.router.takeResumeTab().value_or(CYTabs::launchTab(services.arguments)))
 {
+    services.router.setShownTab(m_tab);
     VaultStore &store = services.store;
     connect(&store, &VaultStore::itemsChanged, this, &RootViewModel::updateBadges);
     connect(&store, &VaultStore::suggestionsChanged, this, &RootViewModel::updateBadges);
@@ -160,6 +161,7 @@ void RootViewModel::setTab(CYTab tab)
     if (tab == m_tab)
         return;
     m_tab = tab;
+    m_services.router.setShownTab(tab);
     Q_EMIT tabChanged();
 }
 

@@ -12,7 +12,7 @@ struct AppServices;
 // The main content of the unlocked window: which tab is shown, the sidebar's rows with their
 // badges, the router's requests it carries out (a tab, the quick-save editor, the guide), and
 // what the launch arguments ask for when it appears. A new one (a new root view) starts on
-// the launch tab: at every unlock and at every change of language.
+// the launch tab at every unlock, and on the tab the user was on at a change of language.
 class RootViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

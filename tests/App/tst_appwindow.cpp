@@ -106,7 +106,7 @@ private Q_SLOTS:
     }
 
     // A language switch rebuilds the content at once: every text in the new language, a new
-    // root view on its launch tab.
+    // root view on the tab the user switched on (not the launch tab).
     void languageSwitchRebuilds()
     {
         f->unlock();
@@ -124,7 +124,7 @@ private Q_SLOTS:
         LanguageSwitcher::shared().apply(AppLanguage::En, f->defaults());
         QVERIFY(rootView());
         QVERIFY(rootView() != before);
-        QCOMPARE(tab(), u"vault"_s);
+        QCOMPARE(tab(), u"settings"_s);
         shown = texts();
         for (const QString &text : english)
             QVERIFY2(shown.contains(text), qPrintable(text + u" in: "_s + shown.join(u", "_s)));

@@ -372,6 +372,23 @@ private Q_SLOTS:
         QCOMPARE(rebuilt.count(), 2);
     }
 
+    // The content rebuilt for a language switch shows the tab the user switched on (Settings),
+    // not the launch tab; the next new root view (an unlock) starts on the launch tab again.
+    void languageSwitchKeepsTheTab()
+    {
+        AppFixture f;
+        AppRootModel root(f.services);
+        {
+            RootViewModel before(f.services);
+            before.select(u"settings"_s);
+            f.defaults().setValue(u"app.language"_s, u"en"_s);
+            RootViewModel rebuilt(f.services);
+            QCOMPARE(rebuilt.tabName(), u"settings"_s);
+        }
+        RootViewModel later(f.services);
+        QCOMPARE(later.tabName(), u"vault"_s);
+    }
+
     void quickGuideShouldShow_data()
     {
         QTest::addColumn<QStringList>("arguments");
