@@ -8,6 +8,7 @@
 // Every text the sources look up must have a finished English entry. lupdate collects the
 // texts of the sources into a copy of the committed table; whatever comes out unfinished is
 // a text that was added without its translation (run `make translations`, then translate).
+// A text with a count ("%n khoá") needs English's two forms, one and more ("%n key", "%n keys").
 class TestTranslations : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -43,8 +44,20 @@ void TestTranslations::everyTextHasAnEnglishEntry()
             source = xml.readElementText();
         else if (xml.name() == QLatin1String("translation")) {
             const bool unfinished = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
-            const QString text = xml.readElementText();
-            if (unfinished || text.isEmpty())
+            // Either a text, or one <numerusform> per plural form of the language.
+            QString text;
+            QStringList forms;
+            while (xml.readNext() != QXmlStreamReader::EndElement || xml.name() != QLatin1String("translation")) {
+                if (xml.atEnd())
+                    break;
+                if (xml.isCharacters())
+                    text += xml.text();
+                else if (xml.isStartElement() && xml.name() == QLatin1String("numerusform"))
+                    forms.append(xml.readElementText());
+            }
+            const bool numerus = !forms.isEmpty();
+            const bool empty = numerus ? forms.size() != 2 || forms.contains(QString()) : text.isEmpty();
+            if (unfinished || empty)
                 missing.append(context + QStringLiteral(": ") + source);
         }
     }

@@ -254,12 +254,15 @@
 <context>
     <name>CYDateField</name>
     <message>
-        <source>%lld ngày</source>
-        <translation>%lld days</translation>
-    </message>
-    <message>
         <source>1 năm</source>
         <translation>1 year</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ngày</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -879,10 +882,6 @@
 <context>
     <name>Rovudova</name>
     <message>
-        <source> · %lld tệp mới</source>
-        <translation> · %lld new files</translation>
-    </message>
-    <message>
         <source>%@ bị lộ — cần rotate</source>
         <translation>%@ exposed — rotate it</translation>
     </message>
@@ -943,10 +942,6 @@
         <translation>%@ · %@</translation>
     </message>
     <message>
-        <source>%@ · %lld key</source>
-        <translation>%@ · %lld keys</translation>
-    </message>
-    <message>
         <source>%@ · che giá trị</source>
         <translation>%@ · values masked</translation>
     </message>
@@ -999,10 +994,6 @@
         <translation>%lld</translation>
     </message>
     <message>
-        <source>%lld dự án · tự cập nhật khi kho đổi</source>
-        <translation>%lld projects · updated when the vault changes</translation>
-    </message>
-    <message>
         <source>%lld giây</source>
         <translation>%lld s</translation>
     </message>
@@ -1011,76 +1002,24 @@
         <translation>Exposed keys: %lld</translation>
     </message>
     <message>
-        <source>%lld key bị lộ — cần rotate</source>
-        <translation>%lld keys exposed — rotate them</translation>
-    </message>
-    <message>
         <source>%lld key bị lộ — rotate ngay</source>
         <translation>Exposed keys: %lld — rotate now</translation>
-    </message>
-    <message>
-        <source>%lld key chờ khoá đồng bộ của tài khoản</source>
-        <translation>%lld keys waiting for the account&apos;s sync key</translation>
     </message>
     <message>
         <source>%lld key cần rotate</source>
         <translation>Keys to rotate: %lld</translation>
     </message>
     <message>
-        <source>%lld key đang bị lộ</source>
-        <translation>%lld keys exposed</translation>
-    </message>
-    <message>
         <source>%lld key đến hạn rotate</source>
         <translation>Keys due for rotation: %lld</translation>
-    </message>
-    <message>
-        <source>%lld key/token nằm trong lịch sử AI agent. Lưu vào Rovudova và rotate để an toàn.</source>
-        <translation>%lld keys/tokens are in an AI agent history. Save them in Rovudova and rotate them to stay safe.</translation>
-    </message>
-    <message>
-        <source>%lld khoá</source>
-        <translation>%lld keys</translation>
-    </message>
-    <message>
-        <source>%lld khoá · %lld an toàn</source>
-        <translation>%lld keys · %lld safe</translation>
-    </message>
-    <message>
-        <source>%lld ngày</source>
-        <translation>%lld days</translation>
-    </message>
-    <message>
-        <source>%lld phiên đang mở · tool: list_keys, run, http, save_key</source>
-        <translation>%lld sessions open · tools: list_keys, run, http, save_key</translation>
     </message>
     <message>
         <source>%lld phút</source>
         <translation>%lld min</translation>
     </message>
     <message>
-        <source>%lld thay đổi: %@</source>
-        <translation>%lld changes: %@</translation>
-    </message>
-    <message>
-        <source>%lld tệp · %@</source>
-        <translation>%lld files · %@</translation>
-    </message>
-    <message>
         <source>**Key này đã lộ** trong %@. Rotate ngay nhé!</source>
         <translation>**This key was exposed** in %@. Rotate it now!</translation>
-    </message>
-    <message>
-        <source>+ %lld tệp nhỏ hơn</source>
-        <translation>+ %lld smaller files</translation>
-    </message>
-    <message>
-        <source>+%lld key khác</source>
-        <translation>+%lld more keys</translation>
-    </message>
-    <message>
-        <source>+%lld nguồn chưa cài</source>
-        <translation>+%lld sources not installed</translation>
     </message>
     <message>
         <source>99+</source>
@@ -1207,10 +1146,6 @@
         <translation>Allow scanning</translation>
     </message>
     <message>
-        <source>Chuyển %lld tệp (%@) vào Thùng rác?</source>
-        <translation>Move %lld files (%@) to the Trash?</translation>
-    </message>
-    <message>
         <source>Chuyển vào</source>
         <translation>Move to</translation>
     </message>
@@ -1311,10 +1246,6 @@
         <translation>%@ was changed on another computer: your edit was kept as its previous value</translation>
     </message>
     <message>
-        <source>%lld key vừa được đổi trên máy khác: bản sửa của bạn được giữ lại làm giá trị trước</source>
-        <translation>%lld keys were changed on another computer: your edits were kept as their previous values</translation>
-    </message>
-    <message>
         <source>Không mở được key %@ tải từ đám mây</source>
         <translation>The key %@ fetched from the cloud could not be opened</translation>
     </message>
@@ -1373,10 +1304,6 @@
     <message>
         <source>Có trên máy</source>
         <translation>Installed</translation>
-    </message>
-    <message>
-        <source>Cùng tiến trình, cùng key: không hỏi lại trong %lld phút</source>
-        <translation>Same process, same key: not asked again for %lld minutes</translation>
     </message>
     <message>
         <source>Cả lô bị từ chối vì có một mục lỗi</source>
@@ -1839,10 +1766,6 @@
         <translation>All keys are fine</translation>
     </message>
     <message>
-        <source>Mỗi %lld ngày</source>
-        <translation>Every %lld days</translation>
-    </message>
-    <message>
         <source>Mỗi dự án một key</source>
         <translation>One key per project</translation>
     </message>
@@ -2067,10 +1990,6 @@
         <translation>Browser</translation>
     </message>
     <message>
-        <source>Tìm thấy %lld vấn đề</source>
-        <translation>Found %lld issues</translation>
-    </message>
-    <message>
         <source>Tìm thấy key chưa lưu</source>
         <translation>Unsaved keys found</translation>
     </message>
@@ -2223,10 +2142,6 @@
         <translation>cy run</translation>
     </message>
     <message>
-        <source>cy run %@ -- … xuất cả %lld biến.</source>
-        <translation>cy run %@ -- … exports all %lld variables.</translation>
-    </message>
-    <message>
         <source>cả nhóm sẽ thấy</source>
         <translation>the whole team will see it</translation>
     </message>
@@ -2319,10 +2234,6 @@
         <translation>This is your own team</translation>
     </message>
     <message>
-        <source>Đã %lld ngày chưa đổi key này. Đến lúc rotate rồi.</source>
-        <translation>This key has not changed for %lld days. Time to rotate it.</translation>
-    </message>
-    <message>
         <source>Đã bật — chưa thấy app AI nào trên máy</source>
         <translation>On — no AI app found on this computer yet</translation>
     </message>
@@ -2363,10 +2274,6 @@
         <translation>Command copied — paste it to your agent freely</translation>
     </message>
     <message>
-        <source>Đã chép · tự xoá sau %lld giây</source>
-        <translation>Copied · clears in %lld seconds</translation>
-    </message>
-    <message>
         <source>Đã cài cy vào %@ — thêm thư mục này vào PATH</source>
         <translation>cy installed in %@ — add this folder to your PATH</translation>
     </message>
@@ -2405,14 +2312,6 @@
     <message>
         <source>Đã ghi lại cho %@</source>
         <translation>Written again for %@</translation>
-    </message>
-    <message>
-        <source>Đã gộp %lld giá trị thành một key</source>
-        <translation>Merged %lld values into one key</translation>
-    </message>
-    <message>
-        <source>Đã gỡ %lld lời mời quá hạn của nhóm %@</source>
-        <translation>Removed %lld expired invitations from team %@</translation>
     </message>
     <message>
         <source>Đã gỡ hướng dẫn Rovudova khỏi các agent</source>
@@ -2616,10 +2515,6 @@
         <translation>Done</translation>
     </message>
     <message>
-        <source>Chờ chấp nhận · còn %lld ngày</source>
-        <translation>Awaiting acceptance · %lld days left</translation>
-    </message>
-    <message>
         <source>Chờ chấp nhận</source>
         <translation>Awaiting acceptance</translation>
     </message>
@@ -2812,10 +2707,6 @@ Don&apos;t have Rovudova yet? %@</translation>
         <translation>Clean</translation>
     </message>
     <message>
-        <source>Sạch · %lld tệp</source>
-        <translation>Clean · %lld files</translation>
-    </message>
-    <message>
         <source>%lld phát hiện</source>
         <translation>%lld found</translation>
     </message>
@@ -2836,10 +2727,6 @@ Don&apos;t have Rovudova yet? %@</translation>
         <translation>Automatic</translation>
     </message>
     <message>
-        <source>%lld tệp · %@ · %@</source>
-        <translation>%lld files · %@ · %@</translation>
-    </message>
-    <message>
         <source>Lần quét %@</source>
         <translation>Scan of %@</translation>
     </message>
@@ -2856,24 +2743,12 @@ Don&apos;t have Rovudova yet? %@</translation>
         <translation>Unsaved key · %@</translation>
     </message>
     <message>
-        <source>%lld lần quét</source>
-        <translation>%lld scans</translation>
-    </message>
-    <message>
         <source>Không có vấn đề nào</source>
         <translation>No problems</translation>
     </message>
     <message>
-        <source>%lld key bị lộ · %lld key chưa lưu</source>
-        <translation>%lld keys exposed · %lld keys unsaved</translation>
-    </message>
-    <message>
         <source>Không tìm thấy key nào trong lịch sử %@.</source>
         <translation>No keys found in the %@ history.</translation>
-    </message>
-    <message>
-        <source>+%lld chỗ khác</source>
-        <translation>+%lld more places</translation>
     </message>
     <message>
         <source>Key chưa lưu (%lld)</source>
@@ -2890,10 +2765,6 @@ Don&apos;t have Rovudova yet? %@</translation>
     <message>
         <source>Lệnh</source>
         <translation>Command</translation>
-    </message>
-    <message>
-        <source>Lệnh dài, đã cắt bớt %lld ký tự ở đây; lệnh chạy là lệnh đầy đủ.</source>
-        <translation>A long command: %lld characters are cut here; the whole command is what runs.</translation>
     </message>
     <message>
         <source>Thư mục</source>
@@ -2966,6 +2837,254 @@ Don&apos;t have Rovudova yet? %@</translation>
     <message>
         <source>Đã cài cy vào %@ — mở terminal gõ cy ls để thử</source>
         <translation>cy installed in %@ — open a terminal and type cy ls to try it</translation>
+    </message>
+    <message numerus="yes">
+        <source>Lệnh dài, đã cắt bớt %n ký tự ở đây; lệnh chạy là lệnh đầy đủ.</source>
+        <translation>
+            <numerusform>A long command: %n character is cut here; the whole command is what runs.</numerusform>
+            <numerusform>A long command: %n characters are cut here; the whole command is what runs.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n khoá</source>
+        <translation>
+            <numerusform>%n key</numerusform>
+            <numerusform>%n keys</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key/token nằm trong lịch sử AI agent. Lưu vào Rovudova và rotate để an toàn.</source>
+        <translation>
+            <numerusform>%n key or token is in an AI agent history. Save it in Rovudova and rotate it to stay safe.</numerusform>
+            <numerusform>%n keys/tokens are in an AI agent history. Save them in Rovudova and rotate them to stay safe.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n dự án · tự cập nhật khi kho đổi</source>
+        <translation>
+            <numerusform>%n project · updated when the vault changes</numerusform>
+            <numerusform>%n projects · updated when the vault changes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n phiên đang mở · tool: list_keys, run, http, save_key</source>
+        <translation>
+            <numerusform>%n session open · tools: list_keys, run, http, save_key</numerusform>
+            <numerusform>%n sessions open · tools: list_keys, run, http, save_key</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Cùng tiến trình, cùng key: không hỏi lại trong %n phút</source>
+        <translation>
+            <numerusform>Same process, same key: not asked again for %n minute</numerusform>
+            <numerusform>Same process, same key: not asked again for %n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key chờ khoá đồng bộ của tài khoản</source>
+        <translation>
+            <numerusform>%n key waiting for the account&apos;s sync key</numerusform>
+            <numerusform>%n keys waiting for the account&apos;s sync key</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Chờ chấp nhận · còn %n ngày</source>
+        <translation>
+            <numerusform>Awaiting acceptance · %n day left</numerusform>
+            <numerusform>Awaiting acceptance · %n days left</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%@ · %n key</source>
+        <translation>
+            <numerusform>%@ · %n key</numerusform>
+            <numerusform>%@ · %n keys</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Chuyển %n tệp (%@) vào Thùng rác?</source>
+        <translation>
+            <numerusform>Move %n file (%@) to the Trash?</numerusform>
+            <numerusform>Move %n files (%@) to the Trash?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tệp · %@</source>
+        <translation>
+            <numerusform>%n file · %@</numerusform>
+            <numerusform>%n files · %@</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>+ %n tệp nhỏ hơn</source>
+        <translation>
+            <numerusform>+ %n smaller file</numerusform>
+            <numerusform>+ %n smaller files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> · %n tệp mới</source>
+        <translation>
+            <numerusform> · %n new file</numerusform>
+            <numerusform> · %n new files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Tìm thấy %n vấn đề</source>
+        <translation>
+            <numerusform>Found %n issue</numerusform>
+            <numerusform>Found %n issues</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key đang bị lộ</source>
+        <translation>
+            <numerusform>%n key exposed</numerusform>
+            <numerusform>%n keys exposed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>+%n nguồn chưa cài</source>
+        <translation>
+            <numerusform>+%n source not installed</numerusform>
+            <numerusform>+%n sources not installed</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Đã hết hạn %@</source>
+        <translation>Expired %@</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n khoá · %lld an toàn</source>
+        <translation>
+            <numerusform>%n key · %lld safe</numerusform>
+            <numerusform>%n keys · %lld safe</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Sạch · %n tệp</source>
+        <translation>
+            <numerusform>Clean · %n file</numerusform>
+            <numerusform>Clean · %n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tệp · %@ · %@</source>
+        <translation>
+            <numerusform>%n file · %@ · %@</numerusform>
+            <numerusform>%n files · %@ · %@</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n lần quét</source>
+        <translation>
+            <numerusform>%n scan</numerusform>
+            <numerusform>%n scans</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key bị lộ</source>
+        <comment>findings</comment>
+        <translation>
+            <numerusform>%n key exposed</numerusform>
+            <numerusform>%n keys exposed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key chưa lưu</source>
+        <comment>findings</comment>
+        <translation>
+            <numerusform>%n key unsaved</numerusform>
+            <numerusform>%n keys unsaved</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>+%n chỗ khác</source>
+        <translation>
+            <numerusform>+%n more place</numerusform>
+            <numerusform>+%n more places</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Đã chép · tự xoá sau %n giây</source>
+        <translation>
+            <numerusform>Copied · clears in %n second</numerusform>
+            <numerusform>Copied · clears in %n seconds</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Đã %n ngày chưa đổi key này. Đến lúc rotate rồi.</source>
+        <translation>
+            <numerusform>This key has not changed for %n day. Time to rotate it.</numerusform>
+            <numerusform>This key has not changed for %n days. Time to rotate it.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Mỗi %n ngày</source>
+        <translation>
+            <numerusform>Every day</numerusform>
+            <numerusform>Every %n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>cy run %@ -- … xuất cả %n biến.</source>
+        <translation>
+            <numerusform>cy run %@ -- … exports its %n variable.</numerusform>
+            <numerusform>cy run %@ -- … exports all %n variables.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Đã gộp %n giá trị thành một key</source>
+        <translation>
+            <numerusform>Merged %n value into one key</numerusform>
+            <numerusform>Merged %n values into one key</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ngày</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>+%n key khác</source>
+        <translation>
+            <numerusform>+%n more key</numerusform>
+            <numerusform>+%n more keys</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key bị lộ — cần rotate</source>
+        <translation>
+            <numerusform>%n key exposed — rotate it</numerusform>
+            <numerusform>%n keys exposed — rotate them</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n thay đổi: %@</source>
+        <translation>
+            <numerusform>%n change: %@</numerusform>
+            <numerusform>%n changes: %@</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n key vừa được đổi trên máy khác: bản sửa của bạn được giữ lại làm giá trị trước</source>
+        <translation>
+            <numerusform>%n key was changed on another computer: your edit was kept as its previous value</numerusform>
+            <numerusform>%n keys were changed on another computer: your edits were kept as their previous values</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Đã gỡ %n lời mời quá hạn của nhóm %@</source>
+        <translation>
+            <numerusform>Removed %n expired invitation from team %@</numerusform>
+            <numerusform>Removed %n expired invitations from team %@</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>(chưa có)</source>
+        <translation>(none yet)</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "Agent/AgentInstructions.h"
 
 #include "Agent/AgentText.h"
+#include "Support/Localization.h"
 
 #include <optional>
 
@@ -65,7 +66,8 @@ QString instructions(const QStringList &names)
         "- If the Rovudova MCP tools are available (`run`, `http`, `list_keys`), prefer them over the shell.\n"
         "- If a needed key is missing, tell me its env name and I will add it in Rovudova.\n"
         "Available: ");
-    return fixed + (listed.isEmpty() ? QStringLiteral("(chưa có)") : listed.join(QStringLiteral(", ")));
+    // Said in the interface's language at the time of writing, like the rest of what the user reads.
+    return fixed + (listed.isEmpty() ? Tr::tr("(chưa có)") : listed.join(QStringLiteral(", ")));
 }
 
 QString instructionBlock(const QStringList &names)

@@ -13,7 +13,7 @@ AuthRequest::Detail command(const QString &command)
     AuthRequest::Detail detail{Tr::tr("Lệnh"), command, true, {}};
     if (length > commandShown) {
         detail.text = Text::prefix(command, commandShown) + QStringLiteral("…");
-        detail.note = Tr::text("Lệnh dài, đã cắt bớt %lld ký tự ở đây; lệnh chạy là lệnh đầy đủ.", qint64(length - commandShown));
+        detail.note = Tr::count("Lệnh dài, đã cắt bớt %n ký tự ở đây; lệnh chạy là lệnh đầy đủ.", nullptr, qint64(length - commandShown));
     }
     return detail;
 }

@@ -21,6 +21,7 @@ class DownloadWatcher;
 class FileManager;
 class GlobalHotKey;
 class LeakScanner;
+class MinuteTick;
 class NotificationStatus;
 class OneShotTimer;
 class SystemSounds;
@@ -97,6 +98,9 @@ struct AppServices {
     // Makes the one-shot timers the views wait with (a copied mark, a toast's undo): the
     // application's count through a suspend. A program that installs the services must set it.
     std::function<std::unique_ptr<OneShotTimer>()> timers;
+    // When dates worded from now ("3 minutes ago") are worded again while they show; none:
+    // only when what they date changes.
+    MinuteTick *minuteTick = nullptr;
 
     // Not owned; must outlive every view built after it.
     static void install(AppServices *services);

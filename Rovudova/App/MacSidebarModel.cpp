@@ -34,7 +34,7 @@ void MacSidebarModel::updateKeyCount()
     Q_EMIT keyCountChanged();
 }
 
-QString MacSidebarModel::keyCountText() const { return Tr::text("%lld khoá", qlonglong(m_keyCount)); }
+QString MacSidebarModel::keyCountText() const { return Tr::count("%n khoá", nullptr, qlonglong(m_keyCount)); }
 
 void MacSidebarModel::setSyncStatus(const CloudSyncStatus &status)
 {

@@ -29,6 +29,7 @@
 #include "Application/AppWindowHost.h"
 #include "Cloud/Container.h"
 #include "Core/AppLanguage.h"
+#include "Core/MinuteTick.h"
 #include "Core/Toaster.h"
 #include "DesignSystem/Appearance.h"
 #include "Platform/Appearance/PortalColorScheme.h"
@@ -330,6 +331,8 @@ int main(int argc, char *argv[])
     services.notificationStatus = &notificationStatus;
     services.browserExtensionFolder = Paths::browserExtensionFolder();
     services.timers = [] { return std::make_unique<BootClockTimer>(); };
+    MinuteTick minuteTick(std::make_unique<BootClockTimer>());
+    services.minuteTick = &minuteTick;
     // What the agent screens read beside the services: the agents' files in the real home.
     AgentGlobal agentGlobal(Paths::realHome(), Paths::configHome(), Paths::helperProgram(QStringLiteral("cy-mcp")),
                             defaults, Clock::system());

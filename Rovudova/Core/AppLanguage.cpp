@@ -1,5 +1,6 @@
 #include "Core/AppLanguage.h"
 
+#include "Support/DateText.h"
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
 
@@ -56,12 +57,16 @@ QString code(AppLanguage language, const QStringList &preferredLanguages)
 
 QString code(AppLanguage language) { return code(language, QLocale::system().uiLanguages()); }
 
+QString localeName(const QString &code, QLocale::Territory region)
+{
+    if (region == QLocale::AnyTerritory)
+        return code;
+    return code + QLatin1Char('_') + QLocale::territoryToCode(region);
+}
+
 QString localeName(AppLanguage language, const QStringList &preferredLanguages, QLocale::Territory region)
 {
-    const QString c = code(language, preferredLanguages);
-    if (region == QLocale::AnyTerritory)
-        return c;
-    return c + QLatin1Char('_') + QLocale::territoryToCode(region);
+    return localeName(code(language, preferredLanguages), region);
 }
 
 QString localeName(AppLanguage language)
@@ -101,6 +106,8 @@ void LanguageSwitcher::activate(const QString &code)
             delete translator;
         }
     }
+    // Dates are worded in the language of the texts around them, in the system's region.
+    DateText::setInterfaceLocale(AppLanguages::localeName(code, QLocale::system().territory()));
     if (m_code != code) {
         m_code = code;
         Q_EMIT languageChanged(code);

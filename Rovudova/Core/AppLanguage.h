@@ -31,12 +31,14 @@ QString code(AppLanguage language); // with the system's preferred languages
 // ICU formats with any such pair; QLocale knows only the pairs it has data for (it would
 // silently turn en_VN into en_US), so the name is what callers get.
 QString localeName(AppLanguage language, const QStringList &preferredLanguages, QLocale::Territory region);
+QString localeName(const QString &code, QLocale::Territory region);
 QString localeName(AppLanguage language); // with the system's languages and region
 
 } // namespace AppLanguages
 
 // Owns the translator of the chosen language. activate() switches the texts of the whole
-// process at once; QML engines follow through languageChanged (the shell retranslates them).
+// process at once, and the locale dates are worded in (DateText's interface locale); QML
+// engines follow through languageChanged (the shell retranslates them).
 class LanguageSwitcher final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString code READ code NOTIFY languageChanged)

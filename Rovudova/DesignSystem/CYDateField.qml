@@ -40,7 +40,7 @@ CYChooserFace {
         objectName: "quickPick" + days
         kind: CYPillButtonStyle.Outline
         compact: true
-        text: days === 365 ? qsTr("1 năm") : L10n.fill(qsTr("%lld ngày"), [days])
+        text: days === 365 ? qsTr("1 năm") : qsTr("%n ngày", "", days)
     }
 
     CalendarModel {

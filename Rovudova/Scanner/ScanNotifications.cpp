@@ -50,7 +50,7 @@ Notice unsavedKeysNotice(qint64 count)
     Notice notice;
     notice.identifier = newIdentifier("unknown-");
     notice.request.summary = Tr::tr("Tìm thấy key chưa lưu");
-    notice.request.body = Tr::text("%lld key/token nằm trong lịch sử AI agent. Lưu vào Rovudova và rotate để an toàn.", count);
+    notice.request.body = Tr::count("%n key/token nằm trong lịch sử AI agent. Lưu vào Rovudova và rotate để an toàn.", nullptr, count);
     notice.request.sound = NotificationSound::none;
     notice.request.userInfo = safetyUserInfo();
     return notice;

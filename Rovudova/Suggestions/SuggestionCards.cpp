@@ -69,7 +69,7 @@ Texts suggestionTexts(const SecretSuggestion &suggestion, int total)
             texts.detail += separator + *suggestion.detection.envName;
     }
     if (total > 1)
-        texts.detail += separator + Tr::text("+%lld key khác", qint64(total - 1));
+        texts.detail += separator + Tr::count("+%n key khác", nullptr, qint64(total - 1));
     return texts;
 }
 
@@ -134,7 +134,7 @@ NoticeContent notice(const PanelCard &card)
             },
             [](const ExposureCardContent &c) {
                 const QString title = c.names.size() == 1 ? Tr::text("%@ bị lộ — cần rotate", c.names.first())
-                                                          : Tr::text("%lld key bị lộ — cần rotate", qint64(c.names.size()));
+                                                          : Tr::count("%n key bị lộ — cần rotate", nullptr, qint64(c.names.size()));
                 return NoticeContent{NoticeView::exposure, NoticeTint::danger, NoticeIcon::worriedMascot, {}, title,
                                      Tr::text("Xuất hiện trong %@", c.sources.mid(0, 2).join(QStringLiteral(", "))),
                                      Tr::tr("Rotate ngay"), Tr::tr("Để sau")};

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QReadWriteLock>
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
@@ -18,7 +19,19 @@ namespace DateText {
 
 namespace {
 
-icu::Locale icuLocale(const QString &name) { return icu::Locale::createCanonical(name.toUtf8().constData()); }
+icu::Locale icuLocale(const QString &name)
+{
+    const QString chosen = name.isEmpty() ? interfaceLocale() : name;
+    return icu::Locale::createCanonical(chosen.toUtf8().constData());
+}
+
+// Set on the GUI thread at a language switch while pool threads may be writing dates.
+QReadWriteLock interfaceLock;
+QString &interfaceName()
+{
+    static QString name;
+    return name;
+}
 
 // An unknown zone id gives ICU's "Etc/Unknown", which counts as UTC.
 icu::TimeZone *icuZone(const QTimeZone &zone)
@@ -32,6 +45,22 @@ UDate icuDate(const QDateTime &date) { return UDate(date.toMSecsSinceEpoch()); }
 } // namespace
 
 QString systemLocale() { return QLocale::system().name(); }
+
+QString interfaceLocale()
+{
+    {
+        const QReadLocker locker(&interfaceLock);
+        if (!interfaceName().isEmpty())
+            return interfaceName();
+    }
+    return systemLocale();
+}
+
+void setInterfaceLocale(const QString &locale)
+{
+    const QWriteLocker locker(&interfaceLock);
+    interfaceName() = locale;
+}
 
 struct Writer::Icu {
     icu::Locale locale;
@@ -102,7 +131,14 @@ QString Writer::relative(const QDateTime &date, const QDateTime &now) const
     }
     icu::UnicodeString text;
     m_icu->relative->format(offset, unit, text, status);
-    return U_FAILURE(status) ? QString() : Text::fromIcu(text);
+    if (U_FAILURE(status))
+        return {};
+    // Every caller puts it in a sentence or beside a label: a capital starts no line there. A
+    // word in capitals (an abbreviation) stays as it is.
+    QString words = Text::fromIcu(text);
+    if (words.size() >= 2 && words.at(0).isUpper() && words.at(1).isLower())
+        words[0] = words.at(0).toLower();
+    return words;
 }
 
 QString Writer::abbreviated(const QDateTime &date) const

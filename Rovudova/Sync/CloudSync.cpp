@@ -388,7 +388,7 @@ QCoro::Task<> CloudSync::syncNow()
         else if (outOfReach(error.code()))
             reconnectLater();
         else
-            setStatus(Status::error(description));
+            setStatus(Status::error(error.code()));
     }
 }
 
@@ -719,7 +719,7 @@ void CloudSync::notifyTeamChanges(const QHash<QString, QList<TeamChange>> &chang
             QStringList names;
             for (qsizetype i = 0; i < std::min<qsizetype>(3, list.size()); ++i)
                 names.append(list.at(i).name);
-            body = Tr::text("%lld thay đổi: %@", qlonglong(list.size()), names.join(QStringLiteral(", ")));
+            body = Tr::count("%n thay đổi: %@", nullptr, qlonglong(list.size()), names.join(QStringLiteral(", ")));
         }
         qCInfo(lcSync).noquote() << QStringLiteral("team change %1: %2").arg(teamName).arg(list.size());
         if (m_c.notify)
@@ -880,7 +880,7 @@ void CloudSync::tellKeptAside()
         return;
     const QString text = names.size() == 1
         ? Tr::text("%@ vừa được đổi trên máy khác: bản sửa của bạn được giữ lại làm giá trị trước", names.constFirst())
-        : Tr::text("%lld key vừa được đổi trên máy khác: bản sửa của bạn được giữ lại làm giá trị trước",
+        : Tr::count("%n key vừa được đổi trên máy khác: bản sửa của bạn được giữ lại làm giá trị trước", nullptr,
                    qlonglong(names.size()));
     qCInfo(lcSync).noquote() << QStringLiteral("edits kept aside: %1").arg(names.size());
     if (m_c.toast)
@@ -1322,7 +1322,7 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
             // The store will not take this record as it is (too large, a full zone, ...): the
             // key stays on this computer, and the settings say which and why.
             noteRefused(id, error.code());
-            setStatus(Status::error(error.localizedDescription()));
+            setStatus(Status::error(error.code()));
             break;
         }
     }

@@ -1,5 +1,17 @@
 #include "Sync/CloudSyncStatus.h"
 
+#include "Cloud/CloudTypes.h"
+
+CloudSyncStatus CloudSyncStatus::error(ck::ErrorCode code)
+{
+    return {Kind::Error, 0, ck::CloudError::descriptionFor(code), code};
+}
+
+QString CloudSyncStatus::errorDescription() const
+{
+    return errorCode ? ck::CloudError::descriptionFor(*errorCode) : errorText;
+}
+
 QString CloudSyncStatus::description() const
 {
     switch (kind) {

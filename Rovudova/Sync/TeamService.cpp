@@ -445,7 +445,7 @@ QCoro::Task<ck::SharePtr> TeamService::sweepExpiredInvites(Team team, ck::ShareP
     for (const QString &key : std::as_const(keys))
         seen.remove(key);
     writePendingSeen(seen);
-    toast(Tr::text("Đã gỡ %lld lời mời quá hạn của nhóm %@", qlonglong(expired.size()), team.name),
+    toast(Tr::count("Đã gỡ %n lời mời quá hạn của nhóm %@", nullptr, qlonglong(expired.size()), team.name),
           expiredIcon());
     co_return saved;
 }

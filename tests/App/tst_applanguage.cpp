@@ -1,5 +1,6 @@
 #include "Core/AppLanguage.h"
 #include "Core/AppTheme.h"
+#include "Support/DateText.h"
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"
 
@@ -121,9 +122,14 @@ void TestAppLanguage::lookupFollowsTheSwitch()
     // A text with no entry in the table comes back as its Vietnamese source, filled.
     QCOMPARE(Tr::text("Chưa dịch %@", QStringLiteral("x")), QStringLiteral("Chưa dịch x"));
 
+    // Dates are worded in the language of the texts, whatever the system's locale says.
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    QCOMPARE(DateText::relative(now.addDays(-3), now), QStringLiteral("3 days ago"));
+
     switcher.apply(AppLanguage::Vi, *m_defaults);
     QCOMPARE(AppThemes::title(AppTheme::Dark), QStringLiteral("Tối"));
     QCOMPARE(spy.count(), 2);
+    QCOMPARE(DateText::relative(now.addDays(-3), now), QStringLiteral("3 ngày trước"));
 
     // Activating the current language again is not a change.
     switcher.activate(QStringLiteral("vi"));

@@ -33,8 +33,8 @@ void TestDateText::relative_data()
     QTest::newRow("seconds") << now.addSecs(-40) << u"40 giây trước"_s << u"40 seconds ago"_s;
     QTest::newRow("minutes") << now.addSecs(-5 * 60 - 30) << u"5 phút trước"_s << u"5 minutes ago"_s;
     QTest::newRow("23 hours across a midnight: hours") << now.addSecs(-23 * 3600) << u"23 giờ trước"_s << u"23 hours ago"_s;
-    QTest::newRow("a day and an hour: named") << now.addSecs(-25 * 3600) << u"Hôm qua"_s << u"yesterday"_s;
-    QTest::newRow("ahead, named") << now.addDays(2) << u"Ngày kia"_s << u"in 2 days"_s;
+    QTest::newRow("a day and an hour: named") << now.addSecs(-25 * 3600) << u"hôm qua"_s << u"yesterday"_s;
+    QTest::newRow("ahead, named") << now.addDays(2) << u"ngày kia"_s << u"in 2 days"_s;
     QTest::newRow("three days") << now.addDays(-3) << u"3 ngày trước"_s << u"3 days ago"_s;
     QTest::newRow("twelve days: weeks, the largest unit") << now.addDays(-12) << u"tuần trước"_s << u"last week"_s;
     QTest::newRow("a month and some days: months") << now.addDays(-40) << u"tháng trước"_s << u"last month"_s;

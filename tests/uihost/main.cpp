@@ -155,6 +155,7 @@
 #include "Cloud/CloudTypes.h"
 #include "Cloud/Container.h"
 #include "Core/AppLanguage.h"
+#include "Core/MinuteTick.h"
 #include "Core/Toaster.h"
 #include "DesignSystem/Appearance.h"
 #include "Detection/Detection.h"
@@ -242,14 +243,21 @@ void answer(const QJsonObject &object)
 }
 
 // The system's clock, moved on by `clock advance`: time away from the window passes at once,
-// for the lock and every service alike.
+// for the lock and every service alike, and dates worded from now are worded again.
 class TestClock final : public Clock {
 public:
     QDateTime now() const override { return Clock::system().now().addMSecs(m_offset); }
-    void advance(qint64 msecs) { m_offset += msecs; }
+    void advance(qint64 msecs)
+    {
+        m_offset += msecs;
+        if (m_minutes)
+            m_minutes->tick();
+    }
+    void setMinuteTick(MinuteTick *minutes) { m_minutes = minutes; }
 
 private:
     qint64 m_offset = 0;
+    MinuteTick *m_minutes = nullptr;
 };
 
 // Seals the document in FILE with the vault's key (made when there is none) as the vault file.
@@ -1150,6 +1158,9 @@ int main(int argc, char *argv[])
     services.teams = &teams;
     services.teamSheet = &teamSheet;
     services.timers = [] { return std::make_unique<BootClockTimer>(); };
+    MinuteTick minuteTick(std::make_unique<BootClockTimer>());
+    services.minuteTick = &minuteTick;
+    clock.setMinuteTick(&minuteTick);
     UiHostAgentServices agent(dataDir, defaults, lock, store, toaster, clipboard);
     startup.setStep(Startup::Step::agentBridge, [&agent] { agent.bridge.start(); });
     // The disk of the throwaway home (the one tests/isolated.sh gives, as the application in a

@@ -32,8 +32,3 @@ QList<AgentApp> AgentApp::build(const AgentGlobal &global)
     return apps;
 }
 
-const QList<AgentApp> &AgentApp::all(const AgentGlobal &global)
-{
-    static const QList<AgentApp> apps = build(global);
-    return apps;
-}

@@ -21,9 +21,6 @@ struct AgentApp {
 
     friend bool operator==(const AgentApp &, const AgentApp &) = default;
 
-    // Built from the targets of `global` on the first call and kept for the whole process:
-    // later calls return the same list, whatever they pass.
-    static const QList<AgentApp> &all(const AgentGlobal &global);
-    // The list as built from `global` now.
+    // The list as built from `global` now, its words in the language of the moment.
     static QList<AgentApp> build(const AgentGlobal &global);
 };

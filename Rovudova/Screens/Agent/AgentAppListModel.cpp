@@ -1,13 +1,15 @@
 #include "Screens/Agent/AgentAppListModel.h"
 
 #include "Agent/AgentGlobal.h"
+#include "Core/AppLanguage.h"
 #include "Support/Localization.h"
 
 AgentAppListModel::AgentAppListModel(const AgentGlobal &global, QObject *parent)
     : QAbstractListModel(parent)
     , m_global(global)
-    , m_apps(AgentApp::all(global))
+    , m_apps(AgentApp::build(global))
 {
+    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &AgentAppListModel::retranslate);
     connect(&global, &AgentGlobal::isOnChanged, this, &AgentAppListModel::stateChanged);
     connect(&global, &AgentGlobal::writtenChanged, this, &AgentAppListModel::stateChanged);
     connect(&global, &AgentGlobal::presentChanged, this, &AgentAppListModel::stateChanged);
@@ -80,6 +82,14 @@ QHash<int, QByteArray> AgentAppListModel::roleNames() const
             {DetailRole, "detail"},    {HowRole, "how"},           {ConnectedRole, "connected"},
             {PresentRole, "present"},  {DimmedRole, "dimmed"},     {StateTextRole, "stateText"},
             {LastRole, "last"}};
+}
+
+void AgentAppListModel::retranslate()
+{
+    // The same rows in the same order (the targets do not change): only their words do.
+    m_apps = AgentApp::build(m_global);
+    if (!m_apps.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_apps.size()) - 1), {HowRole, StateTextRole});
 }
 
 void AgentAppListModel::stateChanged()

@@ -7,8 +7,9 @@
 
 class AgentGlobal;
 
-// The rows of the AI applications on the agent screen: AgentApp::all() with each row's state,
-// recomputed whenever AgentGlobal's isOn, written or present change.
+// The rows of the AI applications on the agent screen: AgentApp::build() with each row's state,
+// recomputed whenever AgentGlobal's isOn, written or present change, and built again in the
+// new language at a language switch.
 class AgentAppListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -43,7 +44,8 @@ public:
 
 private:
     void stateChanged();
+    void retranslate();
 
     const AgentGlobal &m_global;
-    const QList<AgentApp> &m_apps;
+    QList<AgentApp> m_apps;
 };

@@ -5,6 +5,7 @@
 #include "Agent/AgentInstructions.h"
 #include "Agent/AgentProjects.h"
 #include "App/AppServices.h"
+#include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Dialogs/FolderDialog.h"
@@ -55,6 +56,14 @@ AgentScreenModel::AgentScreenModel(AppServices &app, AgentScreenServices &agent,
     connect(&m_app.defaults, &UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key == QLatin1String(AgentBridge::installedPathKey))
             Q_EMIT installedPathChanged();
+    });
+    // Texts made here are read again in the new language; the agents' files follow at their
+    // next write.
+    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+        Q_EMIT keyNamesChanged();
+        Q_EMIT cardChanged();
+        Q_EMIT errorLineChanged();
+        Q_EMIT projectsChanged();
     });
     storeChanged();
 }
@@ -273,7 +282,7 @@ QString AgentScreenModel::projectsCountText() const
     const qsizetype count = m_agent.projects.items().size();
     if (count == 0)
         return Tr::tr("Thêm từng dự án để Cursor và agent đọc CLAUDE.md / AGENTS.md ngay trong thư mục đó.");
-    return Tr::text("%lld dự án · tự cập nhật khi kho đổi", qlonglong(count));
+    return Tr::count("%n dự án · tự cập nhật khi kho đổi", nullptr, qlonglong(count));
 }
 
 std::optional<AgentProject> AgentScreenModel::project(const QString &path) const

@@ -43,7 +43,7 @@ class AgentScreenModel : public QObject {
     // "notConnected", "connected" or "connectedEmpty"
     Q_PROPERTY(QString cardState READ cardState NOTIFY cardChanged)
     Q_PROPERTY(int connectedCount READ connectedCount NOTIFY cardChanged)
-    Q_PROPERTY(QString introText READ introText CONSTANT)
+    Q_PROPERTY(QString introText READ introText NOTIFY cardChanged)
     Q_PROPERTY(QString cardTitle READ cardTitle NOTIFY cardChanged)
     Q_PROPERTY(QString cardDetail READ cardDetail NOTIFY cardChanged)
     // The global files' last failure, else the project folders'; empty when neither failed.
@@ -80,7 +80,7 @@ public:
     // A project's row: its folder's name, verbatim, and "files · date and time" with the
     // date and time in the given locale (the system's).
     static QString projectName(const QString &path);
-    static QString projectDetail(const AgentProject &project, const QString &locale = DateText::systemLocale(),
+    static QString projectDetail(const AgentProject &project, const QString &locale = {},
                                  const QTimeZone &zone = QTimeZone::systemTimeZone());
 
     // The screen came on screen / went away.

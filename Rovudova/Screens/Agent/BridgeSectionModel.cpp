@@ -5,6 +5,7 @@
 #include "Agent/AgentGlobal.h"
 #include "Agent/MCPTarget.h"
 #include "App/AppServices.h"
+#include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Screens/Agent/AgentScreenServices.h"
@@ -40,6 +41,14 @@ BridgeSectionModel::BridgeSectionModel(AppServices &app, AgentScreenServices &ag
         else if (key == QLatin1String(AgentBridge::installedPathKey))
             Q_EMIT installedPathChanged();
     });
+    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+        Q_EMIT runningChanged();
+        Q_EMIT lastErrorChanged();
+        Q_EMIT mcpChanged();
+        Q_EMIT approvalMinutesChanged();
+        Q_EMIT installedPathChanged();
+        Q_EMIT accessRowsChanged();
+    });
 }
 
 bool BridgeSectionModel::isRunning() const { return m_agent.bridge.isRunning(); }
@@ -69,7 +78,7 @@ QString BridgeSectionModel::sessionText() const
     const int sessions = m_agent.bridge.mcpSessions();
     if (sessions < 1)
         return Tr::tr("Tool: list_keys, run, http, save_key · không tool nào trả giá trị key");
-    return Tr::text("%lld phiên đang mở · tool: list_keys, run, http, save_key", qlonglong(sessions));
+    return Tr::count("%n phiên đang mở · tool: list_keys, run, http, save_key", nullptr, qlonglong(sessions));
 }
 
 int BridgeSectionModel::approvalMinutes() const
@@ -81,7 +90,7 @@ QString BridgeSectionModel::approvalSubtitle() const
 {
     const int minutes = approvalMinutes();
     if (minutes != 0)
-        return Tr::text("Cùng tiến trình, cùng key: không hỏi lại trong %lld phút", qlonglong(minutes));
+        return Tr::count("Cùng tiến trình, cùng key: không hỏi lại trong %n phút", nullptr, qlonglong(minutes));
     return Tr::text("Hỏi %@ mỗi lần agent xin key", m_app.lock.biometryName());
 }
 

@@ -2,6 +2,7 @@
 
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
+#include "Core/MinuteTick.h"
 #include "Core/Toaster.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/FileManager/FileManager.h"
@@ -14,22 +15,8 @@
 #include "Watchers/BrowserBridge.h"
 
 #include <QFileInfo>
-#include <QLocale>
 #include <QPointer>
 #include <QVariantList>
-
-namespace {
-
-// ICU writes some named days capitalised as a line of their own ("Hôm qua"); inside a sentence
-// the word starts small. A word in capitals (an abbreviation) is left as it is.
-QString inSentence(QString relative, const QString &locale)
-{
-    if (relative.size() >= 2 && relative.at(0).isUpper() && relative.at(1).isLower())
-        relative.replace(0, 1, QLocale(locale).toLower(relative.left(1)));
-    return relative;
-}
-
-} // namespace
 
 BrowserSettingsModel::BrowserSettingsModel(AppServices &app, QObject *parent)
     : QObject(parent)
@@ -44,6 +31,8 @@ BrowserSettingsModel::BrowserSettingsModel(AppServices &app, QObject *parent)
         Q_EMIT statusChanged();
         Q_EMIT rowsChanged();
     });
+    if (m_bridge && m_app.minuteTick)
+        connect(m_app.minuteTick, &MinuteTick::ticked, this, &BrowserSettingsModel::rowsChanged);
     if (m_bridge) {
         connect(m_bridge, &BrowserBridge::isRunningChanged, this, &BrowserSettingsModel::statusChanged);
         connect(m_bridge, &BrowserBridge::lastErrorChanged, this, &BrowserSettingsModel::statusChanged);
@@ -72,15 +61,15 @@ QVariant BrowserSettingsModel::rows() const
     QVariantList rows;
     if (!m_bridge)
         return rows;
-    // Dates in the system's locale, whatever language the interface speaks.
-    const QString locale = m_dateLocale.isEmpty() ? DateText::systemLocale() : m_dateLocale;
+    // Dates in the language the rest of the row speaks.
+    const QString locale = m_dateLocale.isEmpty() ? DateText::interfaceLocale() : m_dateLocale;
     const DateText::Writer dates(locale);
     const QDateTime now = m_app.store.clock().now();
     for (const BrowserBridge::Pairing &pairing : m_bridge->paired()) {
         rows.append(QVariantMap{
             {QStringLiteral("id"), pairing.id},
             {QStringLiteral("browser"), pairing.browser},
-            {QStringLiteral("detail"), Tr::text("Kết nối %@ · ID %@", inSentence(dates.relative(pairing.date, now), locale),
+            {QStringLiteral("detail"), Tr::text("Kết nối %@ · ID %@", dates.relative(pairing.date, now),
                                                 BrowserBridge::originExtensionID(pairing.origin))},
         });
     }

@@ -5,6 +5,7 @@
 #include "App/NotificationHandler.h"
 #include "Cloud/CloudTypes.h"
 #include "Core/AppLanguage.h"
+#include "Core/MinuteTick.h"
 #include "Core/AppTheme.h"
 #include "Core/Toaster.h"
 #include "Platform/Auth/SecretText.h"
@@ -82,6 +83,8 @@ SettingsModel::SettingsModel(AppServices &app, QObject *parent)
         Q_EMIT syncChanged();
         Q_EMIT accountChanged();
     });
+    if (m_app.minuteTick)
+        connect(m_app.minuteTick, &MinuteTick::ticked, this, &SettingsModel::syncChanged);
     if (m_sync) {
         connect(m_sync, &CloudSync::statusChanged, this, &SettingsModel::syncChanged);
         connect(m_sync, &CloudSync::lastSyncChanged, this, &SettingsModel::syncChanged);
@@ -217,7 +220,7 @@ QString SettingsModel::syncStatusText(const CloudSyncStatus &status, const std::
     case Kind::NoAccount:
         return Tr::tr("Chưa đăng nhập đám mây");
     case Kind::WaitingForKey:
-        return Tr::text("%lld key chờ khoá đồng bộ của tài khoản", qlonglong(status.heldCount));
+        return Tr::count("%n key chờ khoá đồng bộ của tài khoản", nullptr, qlonglong(status.heldCount));
     case Kind::Reconnecting:
         return Tr::tr("Đang kết nối lại với đám mây…");
     case Kind::Error:
@@ -227,7 +230,7 @@ QString SettingsModel::syncStatusText(const CloudSyncStatus &status, const std::
             || status.errorText.contains(QLatin1String("Cannot create new type")))
             return Tr::tr("Đám mây của Rovudova đang được thiết lập — key vẫn an toàn trên máy này và sẽ tự đồng bộ khi "
                           "sẵn sàng");
-        return Tr::text("Lỗi: %@", status.errorText);
+        return Tr::text("Lỗi: %@", status.errorDescription());
     }
     return QString();
 }
@@ -236,7 +239,7 @@ QString SettingsModel::syncStatusText() const
 {
     const CloudSyncStatus status = m_sync ? m_sync->status() : CloudSyncStatus::off();
     const std::optional<QDateTime> last = m_sync ? m_sync->lastSync() : std::nullopt;
-    return syncStatusText(status, last, m_app.store.clock().now(), DateText::systemLocale());
+    return syncStatusText(status, last, m_app.store.clock().now(), QString());
 }
 
 QStringList SettingsModel::syncProblems() const

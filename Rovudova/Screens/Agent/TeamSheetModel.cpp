@@ -162,7 +162,7 @@ QVariant TeamSheetModel::memberRows() const
         QString detail;
         if (pending) {
             const auto days = m_daysLeft.constFind(m.index);
-            detail = days != m_daysLeft.cend() ? Tr::text("Chờ chấp nhận · còn %lld ngày", qlonglong(*days))
+            detail = days != m_daysLeft.cend() ? Tr::count("Chờ chấp nhận · còn %n ngày", nullptr, qlonglong(*days))
                                                : Tr::tr("Chờ chấp nhận");
         } else {
             detail = m.contact.value_or(QString());

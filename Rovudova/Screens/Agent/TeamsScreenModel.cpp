@@ -54,7 +54,7 @@ TeamsScreenModel::~TeamsScreenModel() = default;
 
 QString TeamsScreenModel::teamDetail(const Team &team, qsizetype keyCount)
 {
-    return Tr::text("%@ · %lld key", team.roleLabel(), qlonglong(keyCount));
+    return Tr::count("%@ · %n key", nullptr, qlonglong(keyCount), team.roleLabel());
 }
 
 QVariantList TeamsScreenModel::teams() const

@@ -83,7 +83,9 @@ CleanupSheetModel::CleanupSheetModel(Services services, QObject *parent)
     , m_cleanup(services.cleanup)
     , m_monitor(services.monitor)
     , m_home(services.home)
-    , m_dates(services.locale, services.zone)
+    , m_locale(services.locale)
+    , m_zone(services.zone)
+    , m_dates(std::make_unique<DateText::Writer>(m_locale, m_zone))
 {
     connect(&m_cleanup, &CleanupService::changed, this, &CleanupSheetModel::refresh);
     if (m_monitor) {
@@ -91,6 +93,7 @@ CleanupSheetModel::CleanupSheetModel(Services services, QObject *parent)
         connect(m_monitor, &DiskMonitor::totalChanged, this, &CleanupSheetModel::refresh);
     }
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+        m_dates = std::make_unique<DateText::Writer>(m_locale, m_zone);
         refresh();
         Q_EMIT confirmChanged();
     });
@@ -127,7 +130,7 @@ QString CleanupSheetModel::confirmTitle() const
 {
     if (!m_confirm)
         return {};
-    return Tr::text("Chuyển %lld tệp (%@) vào Thùng rác?", qint64(m_confirm->files.size()), bytes(m_confirm->bytes));
+    return Tr::count("Chuyển %n tệp (%@) vào Thùng rác?", nullptr, qint64(m_confirm->files.size()), bytes(m_confirm->bytes));
 }
 
 QString CleanupSheetModel::confirmMessage() const
@@ -228,9 +231,7 @@ void CleanupSheetModel::refresh()
 {
     const QSet<QString> busy = m_cleanup.busy();
     // Looked up once per derivation rather than once per row.
-    const QString countFormat = Tr::tr("%lld tệp · %@");
     const QString trashFormat = Tr::tr("Dọn %@");
-    const QString moreFormat = Tr::tr("+ %lld tệp nhỏ hơn");
     QVariantMap rows;
     QStringList ids;
     const QList<CleanupItem> catalogue = CleanupCatalogue::emptyItems();
@@ -252,7 +253,7 @@ void CleanupSheetModel::refresh()
                 {QStringLiteral("path"), path},
                 {QStringLiteral("name"), info.fileName()},
                 {QStringLiteral("folder"), shownFolder(info.path(), m_home)},
-                {QStringLiteral("date"), m_dates.abbreviated(file.modified)},
+                {QStringLiteral("date"), m_dates->abbreviated(file.modified)},
                 {QStringLiteral("sizeText"), bytes(file.bytes)},
                 {QStringLiteral("busy"), busy.contains(path)},
             });
@@ -263,7 +264,7 @@ void CleanupSheetModel::refresh()
             {QStringLiteral("id"), item.id},
             {QStringLiteral("title"), item.title},
             {QStringLiteral("why"), item.why},
-            {QStringLiteral("countLine"), L10n::fill(countFormat, {qint64(item.files.size()), item.detail})},
+            {QStringLiteral("countLine"), Tr::count("%n tệp · %@", nullptr, qint64(item.files.size()), item.detail)},
             {QStringLiteral("icon"), item.icon},
             {QStringLiteral("sizeText"), bytes(item.bytes)},
             {QStringLiteral("recommended"), item.recommended},
@@ -271,7 +272,7 @@ void CleanupSheetModel::refresh()
             {QStringLiteral("busy"), busy.contains(item.id)},
             {QStringLiteral("expanded"), open},
             {QStringLiteral("trashLabel"), L10n::fill(trashFormat, {bytes(item.bytes)})},
-            {QStringLiteral("moreText"), more > 0 ? L10n::fill(moreFormat, {qint64(more)}) : QString()},
+            {QStringLiteral("moreText"), more > 0 ? Tr::count("+ %n tệp nhỏ hơn", nullptr, qint64(more)) : QString()},
             {QStringLiteral("files"), files},
         });
     }

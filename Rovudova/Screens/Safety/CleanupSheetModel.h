@@ -57,8 +57,8 @@ public:
         DiskMonitor *monitor = nullptr;
         // Written "~" at the start of a file's folder.
         QString home;
-        // The system's locale and time zone, in which the file dates are written.
-        QString locale = DateText::systemLocale();
+        // The locale (empty: the interface's) and time zone the file dates are written in.
+        QString locale;
         QTimeZone zone = QTimeZone::systemTimeZone();
     };
 
@@ -115,7 +115,10 @@ private:
     CleanupService &m_cleanup;
     QPointer<DiskMonitor> m_monitor;
     QString m_home;
-    DateText::Writer m_dates;
+    QString m_locale;
+    QTimeZone m_zone;
+    // Made again at a language switch: a writer keeps the locale it was made with.
+    std::unique_ptr<DateText::Writer> m_dates;
     QSet<QString> m_expanded;
     std::optional<CleanupItem> m_confirm;
     QStringList m_cardIDs;

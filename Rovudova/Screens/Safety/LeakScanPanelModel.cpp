@@ -2,6 +2,7 @@
 
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
+#include "Core/MinuteTick.h"
 #include "Suggestions/SuggestionCards.h"
 #include "Support/Async.h"
 #include "Support/Clock.h"
@@ -29,7 +30,7 @@ QString helpText(const QString &name, const LeakScan::SourceState &state)
     case Kind::clean:
         // The count of new files is said in the chosen language too, not only the sentence
         // around it.
-        return Tr::text("%@: sạch%@", name, state.count >= 1 ? Tr::text(" · %lld tệp mới", state.count) : QString());
+        return Tr::text("%@: sạch%@", name, state.count >= 1 ? Tr::count(" · %n tệp mới", nullptr, state.count) : QString());
     case Kind::found:
         return Tr::text("%@: %lld phát hiện", name, state.count);
     case Kind::pending:
@@ -89,7 +90,7 @@ LeakScanPanelModel::LeakScanPanelModel(QObject *parent)
 }
 
 LeakScanPanelModel::LeakScanPanelModel(AppServices &services, QObject *parent)
-    : LeakScanPanelModel(Services{nullptr, services.store, services.store.clock()}, parent)
+    : LeakScanPanelModel(Services{nullptr, services.store, services.store.clock(), {}, services.minuteTick}, parent)
 {
     if (services.scanner) {
         m_ownScanner = std::make_unique<LeakScannerPanelScanner>(*services.scanner);
@@ -112,6 +113,8 @@ LeakScanPanelModel::LeakScanPanelModel(Services services, QObject *parent)
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &LeakScanPanelModel::refresh);
     if (m_scanner)
         connect(m_scanner, &LeakScanPanelScanner::changed, this, &LeakScanPanelModel::refresh);
+    if (m_services.minutes)
+        connect(m_services.minutes, &MinuteTick::ticked, this, &LeakScanPanelModel::refresh);
     m_counts = exposureCounts(store);
     refresh();
 }
@@ -203,11 +206,11 @@ LeakScanPanelModel::Face LeakScanPanelModel::derive(const LeakScanPanelScanner::
     } else if (s.showResult && s.lastFoundTotal < 1) {
         face.headline = Tr::tr("Sạch! Không key nào bị lộ");
     } else if (s.showResult) {
-        face.headline = Tr::text("Tìm thấy %lld vấn đề", s.lastFoundTotal);
+        face.headline = Tr::count("Tìm thấy %n vấn đề", nullptr, s.lastFoundTotal);
     } else if (alertCount < 1) {
         face.headline = Tr::tr("Đang canh — mọi thứ ổn");
     } else {
-        face.headline = Tr::text("%lld key đang bị lộ", qint64(alertCount));
+        face.headline = Tr::count("%n key đang bị lộ", nullptr, qint64(alertCount));
     }
     face.headlineDanger = face.alert && !manual;
 
@@ -314,7 +317,7 @@ QVariant LeakScanPanelModel::chips() const
 
 QString LeakScanPanelModel::missingText() const
 {
-    return m_face.missing.isEmpty() ? QString() : Tr::text("+%lld nguồn chưa cài", qint64(m_face.missing.size()));
+    return m_face.missing.isEmpty() ? QString() : Tr::count("+%n nguồn chưa cài", nullptr, qint64(m_face.missing.size()));
 }
 
 QString LeakScanPanelModel::missingToolTip() const { return m_face.missing.join(QStringLiteral(", ")); }

@@ -17,6 +17,7 @@
 #include <memory>
 
 class Clock;
+class MinuteTick;
 class VaultStore;
 struct AppServices;
 
@@ -81,7 +82,10 @@ public:
         VaultStore &store;
         // "now" of the relative time of the last scan.
         const Clock &clock;
-        QString locale = DateText::systemLocale();
+        // Empty: the interface's, read at each refresh.
+        QString locale;
+        // The last scan's "2 minutes ago" moves on with it; none: it does not.
+        MinuteTick *minutes = nullptr;
     };
 
     struct Chip {

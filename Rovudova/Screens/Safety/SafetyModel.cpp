@@ -3,6 +3,7 @@
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
+#include "Core/MinuteTick.h"
 #include "DesignSystem/BeChot.h"
 #include "DesignSystem/CYStyles.h"
 #include "Model/SecretHealth.h"
@@ -34,7 +35,8 @@ SafetyModel::SafetyModel(QObject *parent)
 }
 
 SafetyModel::SafetyModel(AppServices &services, QObject *parent)
-    : SafetyModel(Services{services.store, services.router}, parent)
+    : SafetyModel(Services{services.store, services.router, {}, QTimeZone::systemTimeZone(), {}, services.minuteTick},
+                  parent)
 {
 }
 
@@ -47,6 +49,8 @@ SafetyModel::SafetyModel(Services services, QObject *parent)
     connect(&store, &VaultStore::itemsChanged, this, &SafetyModel::refresh);
     connect(&store, &VaultStore::loadedChanged, this, &SafetyModel::refresh);
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SafetyModel::refresh);
+    if (m_services.minutes)
+        connect(m_services.minutes, &MinuteTick::ticked, this, &SafetyModel::refresh);
     m_overview = derive(store, m_services.locale, m_services.zone);
 }
 
@@ -56,6 +60,7 @@ namespace {
 struct RowWords {
     QString exposed = Tr::tr("Lộ trong %@");
     QString expires = Tr::tr("Hết hạn %@");
+    QString expired = Tr::tr("Đã hết hạn %@");
     QString overdue = Tr::tr("Quá hạn rotate từ %@");
 };
 
@@ -75,7 +80,8 @@ QString subtitle(const Secret &secret, int health, const QList<Exposure> &active
     case Health::expired:
     case Health::expiringSoon:
         if (secret.expiresAt)
-            return L10n::fill(words.expires, {dates.relative(*secret.expiresAt, now)});
+            return L10n::fill(health == Health::expired ? words.expired : words.expires,
+                              {dates.relative(*secret.expiresAt, now)});
         return {};
     case Health::rotationDue:
         if (secret.rotateEveryDays) {
@@ -155,7 +161,7 @@ QString SafetyModel::heroTitle() const
 
 QString SafetyModel::heroSubtitle() const
 {
-    return Tr::text("%lld khoá · %lld an toàn", qint64(m_overview.total), qint64(m_overview.safeCount));
+    return Tr::count("%n khoá · %lld an toàn", nullptr, qint64(m_overview.total), qint64(m_overview.safeCount));
 }
 
 int SafetyModel::heroStyle() const

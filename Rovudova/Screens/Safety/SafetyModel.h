@@ -17,6 +17,7 @@
 #include <functional>
 
 class AppRouter;
+class MinuteTick;
 class VaultStore;
 struct AppServices;
 struct Secret;
@@ -58,11 +59,14 @@ public:
     struct Services {
         VaultStore &store;
         AppRouter &router;
-        // The system's locale and time zone, in which the row dates are written.
-        QString locale = DateText::systemLocale();
+        // The locale (empty: the interface's, read at each refresh) and time zone the row
+        // dates are written in.
+        QString locale;
         QTimeZone zone = QTimeZone::systemTimeZone();
         // An integer in [0, n) for the tips; none: the system's random source.
         std::function<int(int)> draw = {};
+        // The rows' "expires in 3 days" move on with it; none: they do not.
+        MinuteTick *minutes = nullptr;
     };
 
     struct Row {

@@ -38,7 +38,7 @@ Badge recordBadge(const ScanRecord &record)
 Status sourceStatus(const ScanRecord::SourceResult &source)
 {
     if (source.state == QLatin1String("clean"))
-        return {source.count < 1 ? Tr::tr("Sạch") : Tr::text("Sạch · %lld tệp", source.count),
+        return {source.count < 1 ? Tr::tr("Sạch") : Tr::count("Sạch · %n tệp", nullptr, source.count),
                 QStringLiteral("checkmark.circle.fill"), QStringLiteral("accent")};
     if (source.state == QLatin1String("found"))
         return {Tr::text("%lld phát hiện", source.count), QStringLiteral("exclamationmark.triangle.fill"),
@@ -102,7 +102,7 @@ QString modeText(bool manual) { return manual ? Tr::tr("Thủ công") : Tr::tr("
 
 QString recordLine(const ScanRecord &record)
 {
-    return Tr::text("%lld tệp · %@ · %@", record.files, SuggestionCards::byteCount(record.bytes),
+    return Tr::count("%n tệp · %@ · %@", nullptr, record.files, SuggestionCards::byteCount(record.bytes),
                     scanDurationText(record.duration));
 }
 

@@ -182,7 +182,7 @@ void ScanHistoryModel::refresh()
     Q_EMIT changed();
 }
 
-QString ScanHistoryModel::subtitle() const { return Tr::text("%lld lần quét", qint64(m_history.size())); }
+QString ScanHistoryModel::subtitle() const { return Tr::count("%n lần quét", nullptr, qint64(m_history.size())); }
 
 QVariant ScanHistoryModel::rows() const
 {

@@ -44,7 +44,8 @@ public:
         FileManager *fileManager;
         // The folder a leading "~" stands for, asked at each reveal.
         std::function<QString()> home;
-        QString locale = DateText::systemLocale();
+        // Empty: the interface's, read at each refresh.
+        QString locale;
         QTimeZone zone = QTimeZone::systemTimeZone();
     };
 
@@ -97,7 +98,8 @@ public:
         FileManager *fileManager;
         // Where "~" points when the scanner has no Home folder.
         QString realHome;
-        QString locale = DateText::systemLocale();
+        // Empty: the interface's, read at each refresh.
+        QString locale;
         QTimeZone zone = QTimeZone::systemTimeZone();
     };
 

@@ -81,7 +81,8 @@ QString SourceFindingsModel::subtitle() const
 {
     if (empty())
         return Tr::tr("Không có vấn đề nào");
-    return Tr::text("%lld key bị lộ · %lld key chưa lưu", qint64(m_exposed.size()), qint64(m_unknown.size()));
+    return Tr::count("%n key bị lộ", "findings", qint64(m_exposed.size())) + QStringLiteral(" · ")
+           + Tr::count("%n key chưa lưu", "findings", qint64(m_unknown.size()));
 }
 
 QString SourceFindingsModel::mood() const { return empty() ? QStringLiteral("proud") : QStringLiteral("worried"); }
@@ -108,7 +109,7 @@ QVariant SourceFindingsModel::exposedRows() const
             {QStringLiteral("kind"), SecretKinds::rawValue(secret.kind)},
             {QStringLiteral("service"), secret.service},
             {QStringLiteral("locations"), locations},
-            {QStringLiteral("more"), more > 0 ? Tr::text("+%lld chỗ khác", qint64(more)) : QString()},
+            {QStringLiteral("more"), more > 0 ? Tr::count("+%n chỗ khác", nullptr, qint64(more)) : QString()},
             {QStringLiteral("last"), i == m_exposed.size() - 1},
         });
     }

@@ -35,7 +35,7 @@ void SecretActions::copyWithToast(const QString &id)
         return;
     const qint64 seconds =
         m_services.defaults.intOrDefault(QLatin1String(Clipboard::secondsKey), Clipboard::secondsDefault);
-    m_services.toaster.show(Tr::text("Đã chép · tự xoá sau %lld giây", seconds),
+    m_services.toaster.show(Tr::count("Đã chép · tự xoá sau %n giây", nullptr, seconds),
                             QStringLiteral("checkmark.circle.fill"));
 }
 

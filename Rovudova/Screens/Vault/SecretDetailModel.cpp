@@ -3,6 +3,7 @@
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
+#include "Core/MinuteTick.h"
 #include "Core/Toaster.h"
 #include "DesignSystem/BeChot.h"
 #include "DesignSystem/CYStyles.h"
@@ -39,10 +40,11 @@ SecretDetailModel::Services windowServices()
                 const std::optional<ServiceProvider> provider = ServiceProvider::forID(service);
                 return provider ? provider->rotateURL : std::nullopt;
             },
-            DateText::systemLocale(),
+            QString(),
             QTimeZone::systemTimeZone(),
             [&lock = services.lock](QString reason) { return lock.authenticate(std::move(reason)); },
-            services.isCLIInstalled};
+            services.isCLIInstalled,
+            services.minuteTick};
 }
 
 QVariantMap infoRow(const QString &symbol, const QString &title, const QString &value, bool chevron = false)
@@ -120,6 +122,8 @@ SecretDetailModel::SecretDetailModel(Services services, QObject *parent)
     connect(&store, &VaultStore::teamsChanged, this, &SecretDetailModel::changed);
     connect(&store, &VaultStore::loadedChanged, this, &SecretDetailModel::changed);
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SecretDetailModel::changed);
+    if (m_services.minutes)
+        connect(m_services.minutes, &MinuteTick::ticked, this, &SecretDetailModel::changed);
     connect(this, &SecretDetailModel::changed, this, &SecretDetailModel::shownValueChanged);
     connect(this, &SecretDetailModel::revealedChanged, this, &SecretDetailModel::shownValueChanged);
     connect(this, &SecretDetailModel::shownValueChanged, this, &SecretDetailModel::compareRows);
@@ -263,7 +267,7 @@ QString SecretDetailModel::bannerText() const
     case Health::expired:
         return Tr::tr("Key này **đã hết hạn**. Tạo key mới rồi dán vào đây để cập nhật.");
     case Health::rotationDue:
-        return Tr::tr("Đã %lld ngày chưa đổi key này. Đến lúc rotate rồi.");
+        return Tr::count("Đã %n ngày chưa đổi key này. Đến lúc rotate rồi.", nullptr, daysSinceRotation(*secret()));
     case Health::expiringSoon:
         return Tr::tr("Key sẽ hết hạn %@. Chuẩn bị key mới nhé.");
     default:
@@ -271,25 +275,26 @@ QString SecretDetailModel::bannerText() const
     }
 }
 
+qint64 SecretDetailModel::daysSinceRotation(const Secret &secret) const
+{
+    // Whole days gone by on the calendar of the zone: 23 hours across a midnight are none.
+    const QDateTime from = secret.rotatedAt.toTimeZone(m_services.zone);
+    const QDateTime to = m_services.store.clock().now().toTimeZone(m_services.zone);
+    qint64 days = from.date().daysTo(to.date());
+    if (days > 0 && from.addDays(days) > to)
+        --days;
+    return qMax<qint64>(0, days);
+}
+
 QVariantList SecretDetailModel::bannerArgs() const
 {
     const std::optional<Secret> s = secret();
     if (!s)
         return {};
-    const QDateTime now = m_services.store.clock().now();
     switch (health()) {
     case Health::exposed: {
         const QList<Exposure> active = s->activeExposures();
         return {active.isEmpty() ? QString() : active.first().source};
-    }
-    case Health::rotationDue: {
-        // Whole days gone by on the calendar of the zone: 23 hours across a midnight are none.
-        const QDateTime from = s->rotatedAt.toTimeZone(m_services.zone);
-        const QDateTime to = now.toTimeZone(m_services.zone);
-        qint64 days = from.date().daysTo(to.date());
-        if (days > 0 && from.addDays(days) > to)
-            --days;
-        return {qMax<qint64>(0, days)};
     }
     case Health::expiringSoon:
         return {s->expiresAt ? relativeDate(*s->expiresAt) : QString()};
@@ -336,9 +341,13 @@ QVariantList SecretDetailModel::infoRows() const
     QVariantList rows;
     rows.append(infoRow(QStringLiteral("arrow.triangle.2.circlepath"), Tr::tr("Đổi key lần cuối"), relativeDate(s->rotatedAt)));
     if (s->rotateEveryDays)
-        rows.append(infoRow(QStringLiteral("bell.badge"), Tr::tr("Nhắc rotate"), Tr::text("Mỗi %lld ngày", *s->rotateEveryDays)));
-    if (s->expiresAt)
-        rows.append(infoRow(QStringLiteral("hourglass"), Tr::tr("Hết hạn"), abbreviatedDate(*s->expiresAt)));
+        rows.append(infoRow(QStringLiteral("bell.badge"), Tr::tr("Nhắc rotate"), Tr::count("Mỗi %n ngày", nullptr, *s->rotateEveryDays)));
+    if (s->expiresAt) {
+        // A date gone by reads "Expired", not "Expires".
+        const bool past = *s->expiresAt < m_services.store.clock().now();
+        rows.append(infoRow(QStringLiteral("hourglass"), past ? Tr::tr("Đã hết hạn") : Tr::tr("Hết hạn"),
+                            abbreviatedDate(*s->expiresAt)));
+    }
     if (const std::optional<QUrl> page = providerPage(*s))
         rows.append(infoRow(QStringLiteral("arrow.up.right.square"), Tr::tr("Trang quản lý key"), page->host(QUrl::FullyEncoded), true));
     return rows;
@@ -585,7 +594,7 @@ QString SecretDetailModel::runHint() const
     const std::optional<Secret> s = secret();
     // The name the run line really takes: a key without a name of its own runs under the
     // derived one.
-    return s ? Tr::text("cy run %@ -- … xuất cả %lld biến.", s->effectiveEnvName(), qint64(s->envVars().size()))
+    return s ? Tr::count("cy run %@ -- … xuất cả %n biến.", nullptr, qint64(s->envVars().size()), s->effectiveEnvName())
              : QString();
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppRouter;
+class MinuteTick;
 class Clipboard;
 class OneShotTimer;
 class Toaster;
@@ -148,20 +149,23 @@ public:
         std::function<void(const QUrl &)> openURL;
         // The provider's key page of a service identity, if the catalogue knows one.
         std::function<std::optional<QUrl>(const QString &service)> providerPage;
-        // Dates are written in this locale and counted in this zone.
+        // Dates are written in this locale (empty: the interface's) and counted in this zone.
         QString dateLocale;
         QTimeZone zone;
         // Asks the user to prove who they are, with a reason; true when they did.
         std::function<QCoro::Task<bool>(QString reason)> authenticate;
         // Whether the cy tool is installed; none: it is not.
         std::function<bool()> isCLIInstalled;
+        // The page's "copied 3 minutes ago" move on with it; none: they do not.
+        MinuteTick *minutes = nullptr;
     };
     // How long the team chip waits before the team opens: the teams tab shows first.
     static constexpr std::chrono::milliseconds teamPause{250};
     // How long a revealed value stays in clear, from the latest reveal.
     static constexpr std::chrono::milliseconds revealTime{20'000};
 
-    // The window's services (AppServices), the catalogue, the system's locale and zone.
+    // The window's services (AppServices), the catalogue, the interface's locale and the
+    // system's zone.
     explicit SecretDetailModel(QObject *parent = nullptr);
     explicit SecretDetailModel(Services services, QObject *parent = nullptr);
     ~SecretDetailModel() override;
@@ -277,6 +281,8 @@ Q_SIGNALS:
 private:
     std::optional<QUrl> providerPage(const Secret &secret) const;
     QString relativeDate(const QDateTime &date) const;
+    // Whole calendar days since the key was last rotated, in the zone.
+    qint64 daysSinceRotation(const Secret &secret) const;
     // The setting read at each use: how long a copied secret stays on the clipboard.
     qint64 clipboardSeconds() const;
     QString abbreviatedDate(const QDateTime &date) const;

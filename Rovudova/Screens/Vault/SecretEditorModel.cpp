@@ -453,7 +453,7 @@ QStringList SecretEditorModel::detectionNotes() const
     if (m_splitName)
         notes.prepend(Detection::splitNote(*m_splitName));
     if (m_mergedCount > 0)
-        notes.prepend(Tr::text("Đã gộp %lld giá trị thành một key", qint64(m_mergedCount)));
+        notes.prepend(Tr::count("Đã gộp %n giá trị thành một key", nullptr, qint64(m_mergedCount)));
     return notes;
 }
 
@@ -873,7 +873,7 @@ QVariantList SecretEditorModel::rotationOptions() const
 
 QString SecretEditorModel::rotationTitle(int days) const
 {
-    return days == 0 ? Tr::tr("Không") : Tr::text("%lld ngày", qint64(days));
+    return days == 0 ? Tr::tr("Không") : Tr::count("%n ngày", nullptr, qint64(days));
 }
 
 void SecretEditorModel::setHasExpiry(bool on)

@@ -293,7 +293,7 @@ void VaultListModel::activate(const QString &action, const QString &value)
 
 int VaultListModel::totalCount() const { return int(m_services.store.items().size()); }
 
-QString VaultListModel::countText() const { return Tr::text("%lld khoá", qint64(totalCount())); }
+QString VaultListModel::countText() const { return Tr::count("%n khoá", nullptr, qint64(totalCount())); }
 
 QString VaultListModel::content() const { return m_content; }
 

@@ -468,7 +468,7 @@ SafetyModel *GalleryVaults::safety(const QString &vault, int tip)
     m_safetyRouters.push_back(std::make_unique<AppRouter>(AppRouter::Services{
         f.toaster, f.clipboard, f.lock, f.store(), f.windows, [] { return std::make_unique<FakeOneShotTimer>(); }, {}}));
     auto model = std::make_unique<SafetyModel>(
-        SafetyModel::Services{f.store(), *m_safetyRouters.back(), DateText::systemLocale(), QTimeZone::utc(), [tip](int) { return tip; }});
+        SafetyModel::Services{f.store(), *m_safetyRouters.back(), QString(), QTimeZone::utc(), [tip](int) { return tip; }});
     QJSEngine::setObjectOwnership(model.get(), QJSEngine::CppOwnership);
     m_safetyModels.push_back(std::move(model));
     return m_safetyModels.back().get();
@@ -529,7 +529,7 @@ LeakScanPanelModel *GalleryVaults::scanPanel(const QString &face)
         s.progress = 1;
     }
     panel->model = std::make_unique<LeakScanPanelModel>(
-        LeakScanPanelModel::Services{&panel->scanner, f.store(), f.vault.clock, DateText::systemLocale()});
+        LeakScanPanelModel::Services{&panel->scanner, f.store(), f.vault.clock, QString()});
     QJSEngine::setObjectOwnership(panel->model.get(), QJSEngine::CppOwnership);
     m_scanPanels.push_back(std::move(panel));
     return m_scanPanels.back()->model.get();
@@ -654,7 +654,7 @@ CleanupSheetModel *GalleryVaults::cleanupSheet(const QString &state, const QStri
                 [&cleaner] { cleaner.setItems(sampleItems()); });
     }
     cleanup->model = std::make_unique<CleanupSheetModel>(
-        CleanupSheetModel::Services{cleaner, disk, QStringLiteral("/home/dev"), DateText::systemLocale(), QTimeZone::utc()});
+        CleanupSheetModel::Services{cleaner, disk, QStringLiteral("/home/dev"), QString(), QTimeZone::utc()});
     if (state == QLatin1String("list"))
         cleanup->model->setExpanded(QStringLiteral("leaks"), true);
     if (!confirm.isEmpty())

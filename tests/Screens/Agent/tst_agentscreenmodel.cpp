@@ -1,4 +1,5 @@
 #include "AgentScreenFixture.h"
+#include "Core/AppLanguage.h"
 #include "Screens/Agent/AgentAppListModel.h"
 
 #include "../../AnotherUser.h"
@@ -297,6 +298,16 @@ void TestAgentScreenModel::rowTexts()
         // No divider under the last row, Windsurf's.
         QCOMPARE(index.data(AgentAppListModel::LastRole).toBool(), i == 5);
     }
+
+    // A language switch words the rows again while the screen shows, and what is written
+    // into the agents' files from then on speaks the new language.
+    QSignalSpy reworded(&rows, &QAbstractItemModel::dataChanged);
+    LanguageSwitcher::shared().activate(QStringLiteral("en"));
+    const auto restore = qScopeGuard([] { LanguageSwitcher::shared().activate(QStringLiteral("vi")); });
+    QCOMPARE(reworded.count(), 1);
+    QCOMPARE(rows.index(0).data(AgentAppListModel::HowRole).toString(), QStringLiteral("cy run instructions + MCP tool"));
+    QCOMPARE(rows.index(5).data(AgentAppListModel::HowRole).toString(), QStringLiteral("MCP tool"));
+    QVERIFY(model->instructions().endsWith(QStringLiteral("Available: (none yet)")));
 }
 
 // The state of every row: connected; installed yes, no or unknown; dimmed.

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 #include "Core/AppLanguage.h"
+#include "Core/MinuteTick.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
 #include "DesignSystem/BeChot.h"
 #include "DesignSystem/CYStyles.h"
 #include "Screens/Safety/SafetyModel.h"
@@ -93,6 +95,7 @@ private Q_SLOTS:
     void exposureSourcesAndRotation();
     void onlyDueKeys_data() { addLocaleRows(); }
     void onlyDueKeys();
+    void datesFollowTheLanguageAndTheMinute();
     void overdueDateAcrossTheSpringClockChange();
     void duplicateLabels();
     void followsTheStore();
@@ -129,7 +132,7 @@ void TestSafetyModel::expiringSoonLeavesTheHeroCalm()
     const auto model = f.model();
     // Keys that only expire soon are not the hero's business, but they are not safe either.
     QCOMPARE(model->heroTitle(), said(language, u"Mọi khoá đều ổn"_s, u"All keys are fine"_s));
-    QCOMPARE(model->heroSubtitle(), said(language, u"1 khoá · 0 an toàn"_s, u"1 keys · 0 safe"_s));
+    QCOMPARE(model->heroSubtitle(), said(language, u"1 khoá · 0 an toàn"_s, u"1 key · 0 safe"_s));
     QCOMPARE(model->heroStyle(), int(CYCardStyle::Mint));
     QCOMPARE(model->heroMood(), int(BeChot::Mood::Proud));
     QCOMPARE(model->safeCount(), 0);
@@ -232,6 +235,38 @@ void TestSafetyModel::onlyDueKeys()
     QCOMPARE(model->overview().rotate.last().name, u"A"_s);
     QCOMPARE(model->overview().rotate.last().subtitle,
              said(language, u"Quá hạn rotate từ "_s, u"Rotation overdue since "_s) + date);
+}
+
+void TestSafetyModel::datesFollowTheLanguageAndTheMinute()
+{
+    LanguageSwitcher::shared().activate(u"en"_s);
+    // No locale of its own: the rows speak the interface's language and follow its switch.
+    SafetyFixture f(QString{});
+    const QDateTime start = f.now();
+    f.add(u"Gone"_s, [&](Secret &s) { s.expiresAt = start.addSecs(-3 * day); });
+    f.add(u"Soon"_s, [&](Secret &s) { s.expiresAt = start.addSecs(120 + 2 * 3600 + 30); });
+    auto *timer = new FakeOneShotTimer;
+    MinuteTick minutes{std::unique_ptr<OneShotTimer>(timer)};
+    SafetyModel model(SafetyModel::Services{f.store(), f.app.router, {}, f.zone, [](int) { return 0; }, &minutes});
+    const auto subtitles = [&model] {
+        QStringList out;
+        for (const SafetyModel::Row &row : model.overview().rotate)
+            out.append(row.name + u": "_s + row.subtitle);
+        return out;
+    };
+    // An expired key says so; a key still valid says when it will expire.
+    QCOMPARE(subtitles(), (QStringList{u"Gone: Expired 3 days ago"_s, u"Soon: Expires in 2 hours"_s}));
+
+    LanguageSwitcher::shared().activate(u"vi"_s);
+    QCOMPARE(subtitles(), (QStringList{u"Gone: Đã hết hạn 3 ngày trước"_s, u"Soon: Hết hạn sau 2 giờ nữa"_s}));
+
+    // An hour later the words move on at the next minute's tick, without any change to the keys.
+    f.clock().advanceSeconds(3600);
+    QCOMPARE(subtitles(), (QStringList{u"Gone: Đã hết hạn 3 ngày trước"_s, u"Soon: Hết hạn sau 2 giờ nữa"_s}));
+    QCOMPARE(timer->remaining(), std::chrono::milliseconds(std::chrono::minutes(1)));
+    timer->advance(std::chrono::minutes(1));
+    QCOMPARE(subtitles(), (QStringList{u"Gone: Đã hết hạn 3 ngày trước"_s, u"Soon: Hết hạn sau 1 giờ nữa"_s}));
+    QVERIFY(timer->isActive());
 }
 
 void TestSafetyModel::overdueDateAcrossTheSpringClockChange()
