@@ -22,15 +22,11 @@ QString CYFont::resolvedFace(const QFont &font, const QString &text) const
     return runs.isEmpty() ? QString() : AppFonts::postScriptName(runs.first().rawFont());
 }
 
-namespace {
-
-// The lines `text` takes at `width`, wrapped at word boundaries as a wrapping Text item does
-// (a word longer than the width breaks where it must).
-int lineCountAt(const QString &text, const QFont &font, qreal width)
+int wrappedLineCount(const QString &text, const QFont &font, qreal width, QTextOption::WrapMode mode)
 {
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(mode);
     layout.setTextOption(option);
     layout.beginLayout();
     int lines = 0;
@@ -42,13 +38,11 @@ int lineCountAt(const QString &text, const QFont &font, qreal width)
     return lines;
 }
 
-} // namespace
-
 qreal CYFont::balancedWidth(const QString &text, const QFont &font, qreal width) const
 {
     if (text.isEmpty() || !(width > 0))
         return width;
-    const int lines = lineCountAt(text, font, width);
+    const int lines = wrappedLineCount(text, font, width, QTextOption::WrapAtWordBoundaryOrAnywhere);
     if (lines < 2)
         return width;
     // The line count only grows as the width shrinks: the narrowest width that keeps it, to
@@ -57,7 +51,7 @@ qreal CYFont::balancedWidth(const QString &text, const QFont &font, qreal width)
     qreal wide = width;
     while (wide - narrow > 0.5) {
         const qreal middle = (narrow + wide) / 2;
-        if (lineCountAt(text, font, middle) > lines)
+        if (wrappedLineCount(text, font, middle, QTextOption::WrapAtWordBoundaryOrAnywhere) > lines)
             narrow = middle;
         else
             wide = middle;

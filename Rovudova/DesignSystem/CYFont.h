@@ -2,7 +2,12 @@
 
 #include <QFont>
 #include <QObject>
+#include <QTextOption>
 #include <QtQml/qqmlregistration.h>
+
+// How many lines `text` takes at `width` in `font`, wrapped as a Text item with that wrap
+// mode wraps it.
+int wrappedLineCount(const QString &text, const QFont &font, qreal width, QTextOption::WrapMode mode);
 
 // The font tokens in QML:
 //   font: CYFont.appBody

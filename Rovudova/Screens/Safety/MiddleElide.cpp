@@ -1,24 +1,12 @@
 #include "Screens/Safety/MiddleElide.h"
 
-#include <QTextLayout>
-#include <QTextOption>
+#include "DesignSystem/CYFont.h"
 
 namespace MiddleElide {
 
 int lineCount(const QString &text, const QFont &font, qreal width)
 {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        ++lines;
-    }
-    layout.endLayout();
-    return lines;
+    return wrappedLineCount(text, font, width, QTextOption::WrapAnywhere);
 }
 
 QString elided(const QString &text, const QFont &font, qreal width, int lines)
