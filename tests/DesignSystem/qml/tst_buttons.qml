@@ -279,9 +279,11 @@ TestCase {
         // Scaled as one picture.
         verify(item.layer.enabled)
         mouseMove(test, 2, 2)
-        tryCompare(item, "scale", 1)
-        tryCompare(veil, "opacity", 0)
-        verify(!veil.visible)
-        verify(!item.layer.enabled)
+        // At rest the veil hides and the layer goes, exactly when the spring ends: the test's
+        // comparison of numbers is fuzzy and would pass a frame before that end.
+        tryCompare(veil, "visible", false)
+        tryVerify(() => !item.layer.enabled)
+        compare(veil.opacity, 0)
+        compare(item.scale, 1)
     }
 }
