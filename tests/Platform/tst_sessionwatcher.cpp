@@ -95,9 +95,13 @@ void TestSessionWatcher::screenSaversAndLogindAreHeard()
                            QStringLiteral("ActiveChanged"), {true});
     QVERIFY(locked.wait());
     QCOMPARE(locked.takeFirst(), QVariantList{true});
+    // The peers are connections of their own: the bus keeps no order between them unless each
+    // has been heard before the next one speaks.
     logind.emitSignal(sessionPath, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"));
+    logind.sync();
     freedesktop.emitSignal(QStringLiteral("/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
                            QStringLiteral("ActiveChanged"), {false});
+    freedesktop.sync();
     logind.emitSignal(sessionPath, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Unlock"));
     QVERIFY(locked.wait());
     QCOMPARE(locked.takeFirst(), QVariantList{false});
