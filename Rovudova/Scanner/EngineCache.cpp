@@ -5,7 +5,6 @@
 #include "Support/Logging.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QMessageAuthenticationCode>
 
 #include <openssl/crypto.h>
@@ -41,10 +40,10 @@ QByteArray SealedEngineCache::nameOf(QByteArrayView source) const
 
 std::optional<QByteArray> SealedEngineCache::find(QByteArrayView source) const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > largestFile)
+    const ::Result<QByteArray> read = AtomicFile::readRegularFile(m_path, largestFile);
+    if (!read)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = read.value();
     if (bytes.size() < nameSize + VaultSealing::overhead)
         return std::nullopt;
     const QByteArray name = nameOf(source);
