@@ -1,6 +1,7 @@
 #include "Vault/VaultStore.h"
 
 #include "Model/Fingerprint.h"
+#include "Model/KeyedHash.h"
 #include "Model/Orderings.h"
 #include "Model/SecretHealth.h"
 #include "Model/VaultSealing.h"
@@ -767,16 +768,20 @@ bool mergedByField(const QString &field)
     return !whole.contains(field);
 }
 
-QString fieldHash(const QByteArray &key, const QJsonValue &value)
+// The keyed hash of every field of a key's JSON that merges field by field, as SyncBase lists
+// it: HMAC-SHA-256 of the field's value as the compact JSON `{"v":value}`, in hexadecimal. The
+// key is taken in once for all of them: keyed afresh per field, the hashing alone was about a
+// sixth of the work of a first send of many keys.
+QHash<QString, QString> fieldHashes(const QByteArray &key, const QJsonObject &json)
 {
-    const QByteArray bytes = VaultJson::compactBytes(QJsonObject{{QLatin1String("v"), value}});
-    return QString::fromLatin1(QMessageAuthenticationCode::hash(bytes, key, QCryptographicHash::Sha256).toHex());
-}
-
-// The hash of a field of a key's JSON as SyncBase lists it; empty for a field the key lacks.
-QString fieldHashIn(const QByteArray &key, const QJsonObject &json, const QString &field)
-{
-    return json.contains(field) ? fieldHash(key, json.value(field)) : QString();
+    const KeyedHash mac(key);
+    QHash<QString, QString> out;
+    out.reserve(json.size());
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it)
+        if (mergedByField(it.key()))
+            out.insert(it.key(), QString::fromLatin1(
+                                     mac.of(VaultJson::compactBytes(QJsonObject{{QLatin1String("v"), it.value()}})).toHex()));
+    return out;
 }
 
 const SyncBase *syncBaseIn(const QList<SyncBase> &bases, const QUuid &id)
@@ -794,10 +799,7 @@ std::optional<SyncBase> VaultStore::syncBaseOf(const Secret &secret) const
         return std::nullopt;
     SyncBase base;
     base.id = secret.id;
-    const QJsonObject json = secret.toJson();
-    for (auto it = json.constBegin(); it != json.constEnd(); ++it)
-        if (mergedByField(it.key()))
-            base.fields.insert(it.key(), fieldHash(*key, it.value()));
+    base.fields = fieldHashes(*key, secret.toJson());
     return base;
 }
 
@@ -835,13 +837,15 @@ bool VaultStore::layLocalFields(const Secret &local, Secret &incoming) const
         fields.insert(field);
     for (const QString &field : theirs.keys())
         fields.insert(field);
+    const QHash<QString, QString> mineHashed = fieldHashes(*key, mine);
+    const QHash<QString, QString> theirsHashed = fieldHashes(*key, theirs);
     bool laid = false;
     for (const QString &field : std::as_const(fields)) {
         if (!mergedByField(field))
             continue;
         const QString before = base->fields.value(field);
         // Not changed here, or changed there too: the fetched copy's, the later in the store's order.
-        if (fieldHashIn(*key, mine, field) == before || fieldHashIn(*key, theirs, field) != before)
+        if (mineHashed.value(field) == before || theirsHashed.value(field) != before)
             continue;
         if (mine.contains(field))
             theirs.insert(field, mine.value(field));
@@ -869,8 +873,8 @@ QStringList VaultStore::valuesChangedHere(const Secret &local) const
     const std::optional<QByteArray> key = derivedKey(syncBasesPurpose);
     if (!base || !key)
         return values;
-    const QJsonObject json = local.toJson();
-    const auto changed = [&](const QString &field) { return fieldHashIn(*key, json, field) != base->fields.value(field); };
+    const QHash<QString, QString> hashed = fieldHashes(*key, local.toJson());
+    const auto changed = [&](const QString &field) { return hashed.value(field) != base->fields.value(field); };
     QStringList out;
     if (changed(QStringLiteral("value")))
         out.append(values.constFirst());

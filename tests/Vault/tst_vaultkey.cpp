@@ -1,6 +1,8 @@
 #include "Platform/KeyStore/FakeKeyStore.h"
+#include "Model/KeyedHash.h"
 #include "Vault/VaultKeyCache.h"
 
+#include <QMessageAuthenticationCode>
 #include <QTest>
 
 namespace {
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void cacheAsksOnceThenKeeps();
     void cacheRetriesUntilAKeyIsFound();
     void derivedKeys();
+    void keyedHashAgreesWithQt();
 };
 
 void TestVaultKey::firstRunMakesOneKey()
@@ -135,6 +138,23 @@ void TestVaultKey::derivedKeys()
     const VaultKey key = *VaultKey::fromBytes(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"));
     QCOMPARE(key.derive("rovudova scan cursors").toHex(), QByteArray("8880ae4228c06f20722afc1a90ddcec279b68440d711763c64dac4d2f4cd59c7"));
     QVERIFY(key.derive("another purpose") != key.derive("rovudova scan cursors"));
+}
+
+// Hashes kept in the vault file were made with Qt's HMAC: the prepared one must give the same
+// for keys shorter than, as long as and longer than a SHA-256 block, and stay the same when one
+// prepared key hashes many messages.
+void TestVaultKey::keyedHashAgreesWithQt()
+{
+    const QList<QByteArray> messages{QByteArray(), QByteArray("{\"v\":\"sk_live\"}"), QByteArray(1000, 'm')};
+    for (const int keySize : {0, 32, 64, 65, 200}) {
+        QByteArray key(keySize, Qt::Uninitialized);
+        for (int i = 0; i < keySize; ++i)
+            key[i] = char(i * 7 + 1);
+        const KeyedHash prepared(key);
+        for (int round = 0; round < 2; ++round)
+            for (const QByteArray &message : messages)
+                QCOMPARE(prepared.of(message), QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVaultKey)

@@ -1,5 +1,7 @@
 #include "VaultStoreFixture.h"
 
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -9,6 +11,8 @@
 using namespace Qt::StringLiterals;
 using MergeResult = VaultStore::MergeResult;
 using RemoteOrder = VaultStore::RemoteOrder;
+
+Q_DECLARE_METATYPE(Secret)
 
 // Teams and the changes cloud sync fetches: applied and saved, never reported back.
 class TestVaultStoreTeams : public QObject {
@@ -26,6 +30,8 @@ private Q_SLOTS:
     void mergeRemoteInTheStoresOrder();
     void concurrentChangesMergeFieldByField_data();
     void concurrentChangesMergeFieldByField();
+    void syncBasesKeepTheirStoredForm_data();
+    void syncBasesKeepTheirStoredForm();
     void previousValuesOfBothSidesStayAndAreBounded();
     void secretFieldValuesAreSetAsideToo();
     void mergeRemoteKeepsLocalExposures();
@@ -320,6 +326,57 @@ void TestVaultStoreTeams::concurrentChangesMergeFieldByField()
 
 // Set-aside values of both copies stay, oldest first; a value either side already keeps is not
 // kept twice; no more than the bound stay, the oldest going first.
+void TestVaultStoreTeams::syncBasesKeepTheirStoredForm_data()
+{
+    QTest::addColumn<Secret>("secret");
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    QTest::newRow("plain") << remoteCopy(u"Stripe"_s, u"sk_live_0000000000000001"_s, at);
+
+    // Every kind of member, and text that looks like the JSON around it: quotes, escapes,
+    // braces, brackets and commas inside strings, other scripts, control characters, empty text.
+    Secret full = remoteCopy(u"Tên \"khoá\" {a}, [b]"_s, u"va\\lue,\"}]{["_s, at, u"team-w"_s);
+    full.note = u"line one\nline two\t\u0001 — ✓ 🙂 \\u0041"_s;
+    full.envName = u"API_KEY"_s;
+    full.service = QString();
+    full.website = u"https://example.com/a?b=\"c\",d"_s;
+    full.account = QString();
+    full.rotateEveryDays = 90;
+    full.expiresAt = at.addDays(30);
+    full.fields = QList<SecretField>{
+        SecretField{QUuid::createUuid(), u"Region, {zone}"_s, u"AWS_REGION"_s, u"eu-west-1"_s, false},
+        SecretField{QUuid::createUuid(), u"Secret \"key\""_s, QString(), u"]},{\"v\":1"_s, true}};
+    full.exposures = {exposure(u"~/.bash_history"_s, u"0123456789abcdef"_s)};
+    QTest::newRow("every member") << full;
+
+    Secret empty = remoteCopy(QString(), QString(), at);
+    empty.fields = QList<SecretField>{};
+    QTest::newRow("empty texts and lists") << empty;
+}
+
+// The hashes a key's sync base records are kept in the vault file and weighed against later
+// ones, so the way they are made never changes: HMAC-SHA-256 under the store's purpose key of
+// each merged field as the compact JSON {"v":value}.
+void TestVaultStoreTeams::syncBasesKeepTheirStoredForm()
+{
+    QFETCH(Secret, secret);
+    const QByteArray key = f->key().derive(VaultStore::syncBasesPurpose);
+    const QSet<QString> whole{u"id"_s,        u"createdAt"_s, u"updatedAt"_s,      u"rotatedAt"_s,
+                              u"exposures"_s, u"team"_s,      u"previousValues"_s};
+    QHash<QString, QString> expected;
+    const QJsonObject json = secret.toJson();
+    for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
+        if (whole.contains(it.key()))
+            continue;
+        const QByteArray text = QJsonDocument(QJsonObject{{u"v"_s, it.value()}}).toJson(QJsonDocument::Compact);
+        expected.insert(it.key(),
+                        QString::fromLatin1(QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha256).toHex()));
+    }
+    const std::optional<SyncBase> base = f->store->syncBaseOf(secret);
+    QVERIFY(base);
+    QCOMPARE(base->id, secret.id);
+    QCOMPARE(base->fields, expected);
+}
+
 void TestVaultStoreTeams::previousValuesOfBothSidesStayAndAreBounded()
 {
     Secret local = remoteCopy(u"A"_s, u"value-here-00000000000000"_s, f->clock.now());
