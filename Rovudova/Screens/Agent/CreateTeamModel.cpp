@@ -52,11 +52,11 @@ QCoro::Task<> CreateTeamModel::createTask(QString name)
     const Done onDone = m_onDone;
     TeamService &teams = m_teams;
     std::optional<Team> created;
-    QString failure;
+    CloudFailure failure;
     try {
         created = co_await teams.createTeam(name);
     } catch (...) {
-        failure = cloudErrorMessage(std::current_exception());
+        failure = CloudFailure::current();
     }
     if (created) {
         if (onDone)
@@ -79,7 +79,7 @@ void CreateTeamModel::setBusy(bool busy)
         Q_EMIT canCreateChanged();
 }
 
-void CreateTeamModel::setError(const QString &error)
+void CreateTeamModel::setError(const CloudFailure &error)
 {
     if (error == m_error)
         return;
@@ -91,6 +91,6 @@ QVariantMap CreateTeamModel::testState() const
 {
     return {{QStringLiteral("name"), m_name},
             {QStringLiteral("busy"), m_busy},
-            {QStringLiteral("error"), m_error},
+            {QStringLiteral("error"), error()},
             {QStringLiteral("canCreate"), canCreate()}};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/Team.h"
+#include "Sync/CloudErrorMessage.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -34,7 +35,7 @@ public:
     QString name() const { return m_name; }
     void setName(const QString &name);
     bool busy() const { return m_busy; }
-    QString error() const { return m_error; }
+    QString error() const { return m_error.message(); }
     // A name with something besides spaces and tabs, and no creation running.
     bool canCreate() const;
 
@@ -58,11 +59,11 @@ Q_SIGNALS:
 
 private:
     void setBusy(bool busy);
-    void setError(const QString &error);
+    void setError(const CloudFailure &error);
 
     TeamService &m_teams;
     Done m_onDone;
     QString m_name;
     bool m_busy = false;
-    QString m_error;
+    CloudFailure m_error;
 };

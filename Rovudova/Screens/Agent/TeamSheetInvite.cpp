@@ -104,7 +104,7 @@ void TeamSheetModel::openShareSheet()
     if (m_preparingShare || !t)
         return;
     m_preparingShare = true;
-    m_error.clear();
+    m_error = {};
     Q_EMIT changed();
     Async::start(openShareSheetTask(*t));
 }
@@ -114,11 +114,11 @@ QCoro::Task<> TeamSheetModel::openShareSheetTask(Team team)
     const QPointer<TeamSheetModel> self(this);
     TeamSheetOperations &teams = m_s.teams;
     TeamShare prepared;
-    QString failure;
+    CloudFailure failure;
     try {
         prepared = co_await teams.prepareShare(team);
     } catch (...) {
-        failure = cloudErrorMessage(std::current_exception());
+        failure = CloudFailure::current();
     }
     // The preparation is done; a dialog for a sheet that went would be asked of no one.
     if (!self)
@@ -162,7 +162,7 @@ void TeamSheetModel::invite()
     if (contact.isEmpty() || m_inviting || !t)
         return;
     m_inviting = true;
-    m_error.clear();
+    m_error = {};
     Q_EMIT changed();
     // Started from the event loop: its answer never lands inside this call, however fast the
     // store gives it (a store call that ended before it is awaited resumes at once). The role
@@ -177,11 +177,11 @@ QCoro::Task<> TeamSheetModel::inviteTask(QString contact, Team team, InviteRole 
     const QPointer<TeamSheetModel> self(this);
     TeamSheetOperations &teams = m_s.teams;
     TeamShare saved;
-    QString failure;
+    CloudFailure failure;
     try {
         saved = co_await teams.invite(contact, role == InviteRole::manager, team);
     } catch (...) {
-        failure = cloudErrorMessage(std::current_exception());
+        failure = CloudFailure::current();
     }
     if (!self)
         co_return;

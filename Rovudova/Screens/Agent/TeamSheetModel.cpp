@@ -280,7 +280,7 @@ void TeamSheetModel::setShare(TeamShare share)
     refresh();
 }
 
-void TeamSheetModel::setError(const QString &error) { assign(m_error, error); }
+void TeamSheetModel::setError(const CloudFailure &error) { assign(m_error, error); }
 
 void TeamSheetModel::setLoading(bool loading) { assign(m_loading, loading); }
 
@@ -298,11 +298,11 @@ QCoro::Task<> TeamSheetModel::loadTask(Team team)
     TeamSheetOperations &teams = m_s.teams;
     setLoading(true);
     TeamShare fetched;
-    QString failure;
+    CloudFailure failure;
     try {
         fetched = co_await teams.fetchShare(team);
     } catch (...) {
-        failure = cloudErrorMessage(std::current_exception());
+        failure = CloudFailure::current();
     }
     // The sheet went: the rest of the load does not run.
     if (!self)
@@ -367,13 +367,13 @@ QCoro::Task<> TeamSheetModel::renameTask(Team team, QString name)
 {
     const QPointer<TeamSheetModel> self(this);
     TeamSheetOperations &teams = m_s.teams;
-    QString failure;
+    CloudFailure failure;
     bool renamed = false;
     try {
         co_await teams.renameTeam(std::move(team), std::move(name));
         renamed = true;
     } catch (...) {
-        failure = cloudErrorMessage(std::current_exception());
+        failure = CloudFailure::current();
     }
     if (!self)
         co_return;
@@ -396,13 +396,13 @@ QCoro::Task<> TeamSheetModel::deleteOrLeaveTask(Team team)
     Toaster &toaster = m_s.toaster;
     const QString name = team.name;
     const bool owner = team.isOwner;
-    QString failure;
+    CloudFailure failure;
     bool done = false;
     try {
         co_await teams.deleteOrLeave(std::move(team));
         done = true;
     } catch (...) {
-        failure = cloudErrorMessage(std::current_exception());
+        failure = CloudFailure::current();
     }
     if (!done) {
         if (self)
@@ -471,14 +471,14 @@ QCoro::Task<TeamShare> TeamSheetModel::saveMemberEdit(MemberEdit edit, TeamMembe
     const QPointer<TeamSheetModel> self(this);
     TeamSheetOperations &teams = m_s.teams;
     TeamShare saved;
-    QString failure;
+    CloudFailure failure;
     try {
         if (edit == MemberEdit::remove)
             saved = co_await teams.removeMember(std::move(share), std::move(member), team);
         else
             saved = co_await teams.setMemberRole(std::move(share), std::move(member), edit == MemberEdit::makeManager, team);
     } catch (...) {
-        failure = cloudErrorMessage(std::current_exception());
+        failure = CloudFailure::current();
     }
     if (!saved && self) {
         self->setError(failure);
@@ -611,7 +611,7 @@ QVariantMap TeamSheetModel::testState() const
     state.insert(QStringLiteral("members"), members);
     state.insert(QStringLiteral("keys"), keys);
     state.insert(QStringLiteral("emptyKeys"), keys.isEmpty() ? emptyKeysText() : QString());
-    state.insert(QStringLiteral("error"), m_error);
+    state.insert(QStringLiteral("error"), error());
     state.insert(QStringLiteral("renaming"), m_renaming);
     state.insert(QStringLiteral("newName"), m_newName);
     state.insert(QStringLiteral("showManualInvite"), m_showManualInvite);

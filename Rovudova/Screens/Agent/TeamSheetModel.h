@@ -3,6 +3,7 @@
 #include "Model/Team.h"
 #include "Platform/Composer/Composer.h"
 #include "Screens/Agent/RotateChecklistModel.h"
+#include "Sync/CloudErrorMessage.h"
 #include "Sync/TeamShare.h"
 
 #include <QCoroTask>
@@ -142,7 +143,7 @@ public:
     QString subtitle() const;
     bool loading() const { return m_loading; }
     bool membersLoading() const { return m_loading && !m_share; }
-    QString error() const { return m_error; }
+    QString error() const { return m_error.message(); }
     const TeamShare &share() const { return m_share; }
     // The listed members in rank order, as the rows show them.
     const QList<TeamMember> &members() const { return m_members; }
@@ -255,7 +256,7 @@ private:
     // changed, never while the rows are drawn.
     void updateDaysLeft();
     void setShare(TeamShare share);
-    void setError(const QString &error);
+    void setError(const CloudFailure &error);
     void setLoading(bool loading);
     void setRenaming(bool renaming);
     void openChecklist(const QString &memberName);
@@ -276,7 +277,7 @@ private:
     bool m_loading = true;
     bool m_loadWanted = false;
     bool m_loadStarted = false;
-    QString m_error;
+    CloudFailure m_error;
     bool m_showManualInvite = false;
     bool m_askRemove = false;
     bool m_askDelete = false;

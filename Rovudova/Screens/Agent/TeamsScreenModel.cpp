@@ -44,7 +44,13 @@ TeamsScreenModel::TeamsScreenModel(Services services, QObject *parent) : QObject
         takeRouterRequest();
     });
     connect(&m_s.store, &VaultStore::itemsChanged, this, &TeamsScreenModel::teamsChanged);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &TeamsScreenModel::teamsChanged);
+    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+        Q_EMIT teamsChanged();
+        // An error on show is worded again in the new language.
+        Q_EMIT joinErrorChanged();
+        if (m_createSheet)
+            Q_EMIT m_createSheet->errorChanged();
+    });
     connect(&m_s.router, &AppRouter::openTeamChanged, this, &TeamsScreenModel::takeRouterRequest);
     // A request that came while no screen was shown, or for a team not yet known, is taken now.
     takeRouterRequest();
@@ -142,11 +148,11 @@ QCoro::Task<> TeamsScreenModel::joinTask(QUrl link)
     const QPointer<TeamsScreenModel> self(this);
     Toaster &toaster = m_s.toaster;
     std::optional<Team> joined;
-    QString failure;
+    CloudFailure failure;
     try {
         joined = co_await m_s.teams.join(std::move(link));
     } catch (...) {
-        failure = cloudErrorMessage(std::current_exception());
+        failure = CloudFailure::current();
     }
     if (joined) {
         if (self)
@@ -227,7 +233,7 @@ void TeamsScreenModel::setJoining(bool joining)
         Q_EMIT joinEnabledChanged();
 }
 
-void TeamsScreenModel::setJoinError(const QString &error)
+void TeamsScreenModel::setJoinError(const CloudFailure &error)
 {
     if (error == m_joinError)
         return;
@@ -255,7 +261,7 @@ QVariantMap TeamsScreenModel::testState() const
             {QStringLiteral("inviteLink"), m_inviteLink},
             {QStringLiteral("joinEnabled"), joinEnabled()},
             {QStringLiteral("joining"), m_joining},
-            {QStringLiteral("joinError"), m_joinError},
+            {QStringLiteral("joinError"), joinError()},
             {QStringLiteral("createSheet"), m_createSheet ? QVariant(m_createSheet->testState()) : QVariant()},
             {QStringLiteral("open"), openKey()},
             {QStringLiteral("openName"), openName()}};

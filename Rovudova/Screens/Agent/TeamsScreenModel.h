@@ -80,7 +80,7 @@ public:
     void setInviteLink(const QString &link);
     bool joinEnabled() const;
     bool joining() const { return m_joining; }
-    QString joinError() const { return m_joinError; }
+    QString joinError() const { return m_joinError.message(); }
     static QString joinPlaceholder();
 
     CreateTeamModel *createSheet() const { return m_createSheet; }
@@ -120,7 +120,7 @@ Q_SIGNALS:
 
 private:
     void setJoining(bool joining);
-    void setJoinError(const QString &error);
+    void setJoinError(const CloudFailure &error);
     void setOpen(std::optional<Team> team);
     // A pending request of the router for a known team opens it and is cleared.
     void takeRouterRequest();
@@ -128,7 +128,7 @@ private:
     Services m_s;
     QString m_inviteLink;
     bool m_joining = false;
-    QString m_joinError;
+    CloudFailure m_joinError;
     QPointer<CreateTeamModel> m_createSheet;
     std::optional<Team> m_open;
 };

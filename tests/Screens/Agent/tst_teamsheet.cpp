@@ -3,6 +3,7 @@
 // rights and never answered. Each person has a vault and a team service of their own; the
 // router, toasts and clipboard are one window's. Faults are injected into the store all reach.
 
+#include "Core/AppLanguage.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Screens/Agent/RotateChecklistModel.h"
@@ -408,6 +409,14 @@ private Q_SLOTS:
         QSignalSpy closed(model.get(), &TeamSheetModel::closeRequested);
         model->confirmDeleteOrLeave();
         QTRY_COMPARE_WITH_TIMEOUT(model->error(), u"Không có mạng. Thử lại sau."_s, 10000);
+        // The error on show follows a language switch.
+        QSignalSpy changed(model.get(), &TeamSheetModel::changed);
+        LanguageSwitcher::shared().activate(u"en"_s);
+        const QString english = model->error();
+        LanguageSwitcher::shared().activate(u"vi"_s);
+        QCOMPARE(english, u"No network. Try again later."_s);
+        QCOMPARE(model->error(), u"Không có mạng. Thử lại sau."_s);
+        QCOMPARE(changed.count(), 2);
         QCOMPARE(closed.count(), 0);
         QVERIFY(toast().isEmpty());
         QCOMPARE(m_anna->store().teams().size(), 1);
