@@ -6,6 +6,7 @@
 #include "Support/AtomicFile.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
+#include "Support/Paths.h"
 #include "Support/UserDefaults.h"
 
 #include <QDir>
@@ -76,8 +77,10 @@ QCoro::Task<bool> AgentBridge::installCLI()
 bool AgentBridge::installCLI(const QString &destination)
 {
     const QString folder = QFileInfo(destination).absolutePath();
+    // "~/.local/bin": the user's own folder, short enough for a toast.
+    const QString shown = Paths::withTilde(folder, m_places.realHome);
     const auto fail = [&](const QString &reason) {
-        const QString message = Tr::text("Không cài được cy vào %@: %@", folder, reason);
+        const QString message = Tr::text("Không cài được cy vào %@: %@", shown, reason);
         qCWarning(lcAgent) << "cy not installed into" << folder << ":" << reason;
         showToast(message, QStringLiteral("xmark.octagon.fill"));
         Q_EMIT cliInstallFailed(message);
@@ -102,8 +105,8 @@ bool AgentBridge::installCLI(const QString &destination)
 
     // Says where the tool went, and whether typing "cy" finds it there.
     const bool onPath = isOnCommandPath(folder);
-    showToast(onPath ? Tr::text("Đã cài cy vào %@ — mở terminal gõ cy ls để thử", folder)
-                     : Tr::text("Đã cài cy vào %@ — thêm thư mục này vào PATH", folder),
+    showToast(onPath ? Tr::text("Đã cài cy vào %@ — mở terminal gõ cy ls để thử", shown)
+                     : Tr::text("Đã cài cy vào %@ — thêm thư mục này vào PATH", shown),
               QStringLiteral("checkmark.circle.fill"));
     Q_EMIT cliInstalled(destination, onPath);
     return true;

@@ -95,4 +95,18 @@ QString browserExtensionFolder(const QString &applicationDir)
 
 QString browserExtensionFolder() { return browserExtensionFolder(QCoreApplication::applicationDirPath()); }
 
+QString withTilde(const QString &path, const QString &home)
+{
+    QString base = home;
+    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    if (base.isEmpty() || base == QLatin1String("/"))
+        return path;
+    if (path == base)
+        return QStringLiteral("~");
+    if (path.startsWith(base + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(base.size());
+    return path;
+}
+
 } // namespace Paths

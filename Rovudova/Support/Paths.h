@@ -31,5 +31,9 @@ QString helperProgram(const QString &name); // beside QCoreApplication::applicat
 // installed application). Empty when neither exists.
 QString browserExtensionFolder(const QString &applicationDir);
 QString browserExtensionFolder(); // for QCoreApplication::applicationDirPath()
+// `path` as the user reads it: "~" for the home folder `home` itself, "~/…" for what lies in it
+// (compared at a folder boundary: "/home/an2" is not in "/home/an"); any other path, or any
+// path when `home` is empty or "/", unchanged.
+QString withTilde(const QString &path, const QString &home);
 
 } // namespace Paths

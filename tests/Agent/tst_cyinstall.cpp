@@ -80,8 +80,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(cy).permissions().testFlag(QFile::ExeOther));
         QCOMPARE(f.defaults->stringOrDefault(QStringLiteral("cyInstalledPath")), cy);
         QCOMPARE(f.toaster.current().text,
-                 onPath ? QStringLiteral("Đã cài cy vào %1 — mở terminal gõ cy ls để thử").arg(folder)
-                        : QStringLiteral("Đã cài cy vào %1 — thêm thư mục này vào PATH").arg(folder));
+                 onPath ? QStringLiteral("Đã cài cy vào ~/.local/bin — mở terminal gõ cy ls để thử")
+                        : QStringLiteral("Đã cài cy vào ~/.local/bin — thêm thư mục này vào PATH"));
         QCOMPARE(f.toaster.current().icon, QStringLiteral("checkmark.circle.fill"));
         QCOMPARE(installed.takeFirst(), (QVariantList{cy, onPath}));
         QCOMPARE(failed.count(), 0);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(f.toaster.current().icon, QStringLiteral("xmark.octagon.fill"));
         QCOMPARE(failed.count(), 1);
         const QString message = failed.first().first().toString();
-        QVERIFY2(message.startsWith(QStringLiteral("Không cài được cy vào %1: ").arg(folder)), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral("Không cài được cy vào ~/.local/bin: ")), qPrintable(message));
         QCOMPARE(f.toaster.current().text, message);
         QVERIFY(!f.defaults->contains(QStringLiteral("cyInstalledPath")));
         QVERIFY(!f.bridge->isCLIInstalled());

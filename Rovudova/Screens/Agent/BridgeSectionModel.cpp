@@ -12,6 +12,7 @@
 #include "Support/Async.h"
 #include "Support/DateText.h"
 #include "Support/Localization.h"
+#include "Support/Paths.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
 
@@ -99,20 +100,7 @@ QString BridgeSectionModel::installedPath() const
     return m_app.defaults.stringOrDefault(QLatin1String(AgentBridge::installedPathKey));
 }
 
-QString BridgeSectionModel::withTilde(const QString &path, const QString &home)
-{
-    // Only a whole folder name: "/home/an2/cy" does not begin in the home "/home/an".
-    QString base = home;
-    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    if (base.isEmpty() || base == QLatin1String("/"))
-        return path;
-    if (path == base)
-        return QStringLiteral("~");
-    if (path.startsWith(base + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(base.size());
-    return path;
-}
+QString BridgeSectionModel::withTilde(const QString &path, const QString &home) { return Paths::withTilde(path, home); }
 
 QString BridgeSectionModel::installedPathShown() const
 {

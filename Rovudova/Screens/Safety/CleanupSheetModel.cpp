@@ -138,20 +138,7 @@ QString CleanupSheetModel::confirmMessage() const
     return m_confirm ? inLanguage(*m_confirm, CleanupCatalogue::emptyItems()).why : QString();
 }
 
-QString CleanupSheetModel::shownFolder(const QString &folder, const QString &home)
-{
-    // Compared at a path boundary: "/home/dev2" is not under "/home/dev".
-    QString base = home;
-    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    if (base.isEmpty() || base == QLatin1String("/"))
-        return folder;
-    if (folder == base)
-        return QStringLiteral("~");
-    if (folder.startsWith(base) && folder.at(base.size()) == QLatin1Char('/'))
-        return QLatin1Char('~') + folder.mid(base.size());
-    return folder;
-}
+QString CleanupSheetModel::shownFolder(const QString &folder, const QString &home) { return Paths::withTilde(folder, home); }
 
 // -- actions ------------------------------------------------------------------------------------
 

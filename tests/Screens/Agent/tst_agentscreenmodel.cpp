@@ -485,7 +485,7 @@ void TestAgentScreenModel::installShowsThePath()
     QCOMPARE(pathChanged.count(), 1);
     QVERIFY(QFileInfo(target).isExecutable());
     // The installer's own toast follows the connect toast.
-    QCOMPARE(f.toastText(), QStringLiteral("Đã cài cy vào %1 — mở terminal gõ cy ls để thử").arg(f.home(QStringLiteral(".local/bin"))));
+    QCOMPARE(f.toastText(), QStringLiteral("Đã cài cy vào ~/.local/bin — mở terminal gõ cy ls để thử"));
 }
 
 void TestAgentScreenModel::copyInstructions()

@@ -284,7 +284,7 @@ private Q_SLOTS:
         QCoro::waitFor(model->connectAgentsTask());
         QVERIFY(!model->agentConnected());
         const QString error = model->installError();
-        QVERIFY2(error.startsWith(QStringLiteral("Không cài được cy vào %1: ").arg(f.home(QStringLiteral(".local/bin")))),
+        QVERIFY2(error.startsWith(QStringLiteral("Không cài được cy vào ~/.local/bin: ")),
                  qPrintable(error));
         const QVariantMap agent = model->testState().value(QStringLiteral("agent")).toMap();
         QCOMPARE(agent.value(QStringLiteral("connected")).toBool(), false);
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(model->agentLabel(), QStringLiteral("Đã bật — chưa thấy app AI nào trên máy"));
         QCOMPARE(f.defaults().stringOrDefault(QString::fromLatin1(AgentBridge::installedPathKey)),
                  f.home(QStringLiteral(".local/bin/cy")));
-        QCOMPARE(f.toastText(), QStringLiteral("Đã cài cy vào %1 — mở terminal gõ cy ls để thử").arg(f.home(QStringLiteral(".local/bin"))));
+        QCOMPARE(f.toastText(), QStringLiteral("Đã cài cy vào ~/.local/bin — mở terminal gõ cy ls để thử"));
     }
 
     // A second press while the dialog is open asks nothing more.
