@@ -1,15 +1,15 @@
 import QtQuick
 import Rovudova.Design
 
-// The date chooser: a soft capsule with the chosen date (abbreviated, in the system's region
-// format) that opens a popover with the month calendar and three quick picks, "30 ngày",
+// The date chooser: a soft capsule with the chosen date (abbreviated, in the application's
+// language and the system's region format) that opens a popover with the month calendar and three quick picks, "30 ngày",
 // "90 ngày" and "1 năm" from now (keeping the time of day). Picking a day chooses the start of
 // that day. Either way the field asks for the date with activated(value), then closes the
 // popover; like every chooser it never writes its own `date`: the caller writes its
 // store, which flows back through the binding. There is no way to clear the date.
 //   CYDateField { date: draft.expiresAt; onActivated: value => draft.expiresAt = value }
 // `model` (CalendarModel) holds the locales, the time zone and the clock; empty means the
-// system's.
+// application's language and the system's time zone.
 CYChooserFace {
     id: field
 
@@ -34,7 +34,7 @@ CYChooserFace {
         popover.close()
     }
 
-    // A quick pick's title is in the application's language, unlike the calendar's.
+    // A quick pick's title comes from the translations.
     component QuickPick: CYPillButton {
         required property int days
         objectName: "quickPick" + days

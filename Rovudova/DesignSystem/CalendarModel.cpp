@@ -1,12 +1,23 @@
 #include "DesignSystem/CalendarModel.h"
 
 #include "Support/Clock.h"
+#include "Support/DateText.h"
 
 #include <QLocale>
 
 namespace {
 
-QString systemLanguage() { return MonthCalendar::shippedLanguage(QLocale::system().uiLanguages()); }
+// The application's language, which every other date on screen speaks (the language of the
+// interface locale: "en" of "en_VN"); before the application chose one, the first of the
+// system's languages that it ships. The window is built anew at a language switch, and this
+// model with it.
+QString interfaceLanguage()
+{
+    const QString language = DateText::interfaceLocale().section(QLatin1Char('_'), 0, 0);
+    if (language == QLatin1String("vi") || language == QLatin1String("en"))
+        return language;
+    return MonthCalendar::shippedLanguage(QLocale::system().uiLanguages());
+}
 
 template <typename T, typename Signal>
 void update(CalendarModel *owner, T &field, const T &value, Signal signal)
@@ -27,7 +38,7 @@ CalendarModel::CalendarModel(QObject *parent)
 CalendarModel::CalendarModel(const Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(&clock)
-    , m_calendar(systemLanguage())
+    , m_calendar(interfaceLanguage())
 {
     m_date = now();
     m_month = m_calendar.startOfMonth(m_date).value_or(m_date);
@@ -61,7 +72,7 @@ void CalendarModel::setLanguage(const QString &language)
     rebuildCalendar();
 }
 
-QString CalendarModel::regionLocale() const { return m_regionLocale.isEmpty() ? QLocale::system().name() : m_regionLocale; }
+QString CalendarModel::regionLocale() const { return m_regionLocale.isEmpty() ? DateText::interfaceLocale() : m_regionLocale; }
 
 void CalendarModel::setRegionLocale(const QString &locale)
 {
@@ -82,7 +93,7 @@ void CalendarModel::setTimeZone(const QString &zone)
 
 void CalendarModel::rebuildCalendar()
 {
-    m_calendar = MonthCalendar(m_language.isEmpty() ? systemLanguage() : m_language, m_timeZone);
+    m_calendar = MonthCalendar(m_language.isEmpty() ? interfaceLanguage() : m_language, m_timeZone);
     Q_EMIT calendarChanged();
     // The same month on the new wall clock (the middle of a month is in it on every clock).
     if (const auto start = m_calendar.startOfMonth(m_month.addDays(14)))

@@ -13,11 +13,12 @@ class Clock;
 // month on screen, its title, the weekday initials, the day cells (each day's start, which a
 // pick chooses) with their looks, the month arrows and the quick picks.
 //
-// Three locales meet, as the platform's date picker mixes them: the date field's face is in the
-// system's region format (`regionLocale`); the month title and the weekday initials are in the
-// first of the system's languages that the application ships (`language`: vi or en, else vi);
-// the quick picks' titles are in the application's own language (qsTr in the QML). Each of the
-// three, and the time zone, may be set; empty means the system's.
+// Everything speaks the application's language, as every other date in the window does: the
+// date field's face is in the interface locale (`regionLocale`: the application's language in
+// the system's region, DateText's); the month title, the weekday initials and the week's order
+// are the application's language's (`language`: vi or en); the quick picks' titles come from
+// the translations (qsTr in the QML). Each, and the time zone, may be set; empty means the
+// application's (the system's time zone).
 class CalendarModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -1,8 +1,10 @@
 #include "DesignFixture.h"
 #include "DesignSystem/CalendarModel.h"
 #include "Support/Clock.h"
+#include "Support/DateText.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -86,6 +88,8 @@ private Q_SLOTS:
     void quickPicksKeepTheTimeOfDay();
     void opensOnTheChosenMonthAndArrowsStopAtThisMonth();
     void weekOrderFollowsTheLanguage();
+    void speaksTheApplicationsLanguage_data();
+    void speaksTheApplicationsLanguage();
 };
 
 void TestDateField::faceShowsTheRegionFormat()
@@ -234,3 +238,33 @@ void TestDateField::weekOrderFollowsTheLanguage()
 
 QTEST_MAIN(TestDateField)
 #include "tst_datefield.moc"
+
+void TestDateField::speaksTheApplicationsLanguage_data()
+{
+    QTest::addColumn<QString>("interfaceLocale");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("firstWeekday");
+    QTest::addColumn<QString>("face");
+    // The application's language on a desktop of the other one: nothing of the desktop's
+    // language shows, only its region.
+    QTest::newRow("English on a Vietnamese desktop") << "en_VN" << "March 2026" << "S" << "Mar 5, 2026";
+    QTest::newRow("Vietnamese on an American desktop") << "vi_US" << "tháng 3 năm 2026" << "T2" << "5 thg 3, 2026";
+}
+
+void TestDateField::speaksTheApplicationsLanguage()
+{
+    QFETCH(QString, interfaceLocale);
+    QFETCH(QString, title);
+    QFETCH(QString, firstWeekday);
+    QFETCH(QString, face);
+    const auto restore = qScopeGuard([before = DateText::interfaceLocale()] { DateText::setInterfaceLocale(before); });
+    DateText::setInterfaceLocale(interfaceLocale);
+    ManualClock clock(local("Asia/Ho_Chi_Minh", 2026, 3, 1, 9));
+    CalendarModel model(clock);
+    model.setTimeZone(QStringLiteral("Asia/Ho_Chi_Minh"));
+    model.setDate(local("Asia/Ho_Chi_Minh", 2026, 3, 5, 12));
+    model.showMonthOfDate();
+    QCOMPARE(model.title(), title);
+    QCOMPARE(model.weekdays().value(0), firstWeekday);
+    QCOMPARE(model.dateText(), face);
+}
