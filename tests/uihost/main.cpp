@@ -54,6 +54,9 @@
 //               "windowActive" (whether its window has the keyboard's focus)}, for a text also
 //               "truncated" (elided or past its line limit) and "lineCount"; or
 //               {"error": "…"}; "NAME#N" the N-th visible one (from 1)
+//   texts       {"texts": […]}: every text the window draws (its popups' too), in the order of
+//               its item tree, scrolled out of view included, markup taken out; what the user
+//               typed into a field is not among them, a field's placeholder is
 //   open NAME   opens the key of that environment or display name as another screen does:
 //               AppRouter.selectedSecret, then the vault tab: {"ok": true} or {"error": "…"}
 //   resize W H  the main window's size in device-independent pixels, answered once the
@@ -220,6 +223,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <functional>
@@ -370,6 +374,8 @@ public:
             answer(suggest(argument));
         else if (verb == QLatin1String("locate"))
             answer(locate(argument));
+        else if (verb == QLatin1String("texts"))
+            answer(texts());
         else if (verb == QLatin1String("open"))
             answer(open(argument));
         else if (verb == QLatin1String("resize"))
@@ -691,6 +697,34 @@ private:
             return found;
         }
         return {{QStringLiteral("error"), QStringLiteral("no visible item named %1").arg(name)}};
+    }
+
+    // Every text the window draws, as a picture of it shows them (a revealed value too): the
+    // visible, not transparent text items and read-only fields of the window and its popups,
+    // scrolled out of view included, in the order of the item tree, markup taken out. What the
+    // user types into a field is left out; its placeholder counts.
+    QJsonObject texts() const
+    {
+        QStringList found;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (!item->isVisible() || qFuzzyIsNull(item->opacity()))
+                return;
+            // A read-only field shows a text as a label does (a masked one as its dots).
+            const bool shown = item->inherits("QQuickText")
+                || ((item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput")) && item->property("readOnly").toBool());
+            if (shown) {
+                QString text = item->property(item->inherits("QQuickTextInput") ? "displayText" : "text").toString();
+                if (item->property("textFormat").toInt() != 0 /* Text.PlainText */ && text.contains(QLatin1Char('<')))
+                    text = QTextDocumentFragment::fromHtml(text).toPlainText();
+                if (!text.trimmed().isEmpty())
+                    found.append(text);
+            }
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        if (QQuickWindow *window = m_window.window())
+            visit(window->contentItem());
+        return {{QStringLiteral("texts"), QJsonArray::fromStringList(found)}};
     }
 
     QJsonObject suggest(const QString &argument)
