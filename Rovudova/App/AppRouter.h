@@ -142,6 +142,10 @@ public:
     // rather than the launch tab: the next root view takes it, once.
     void resumeShownTab() { m_resumeTab = m_shownTab; }
     std::optional<CYTab> takeResumeTab() { return std::exchange(m_resumeTab, std::nullopt); }
+    // Where the settings page was scrolled to when its language switch was asked: the page
+    // built again in the new language starts there, once.
+    void setResumeScroll(qreal y) { m_resumeScroll = y; }
+    qreal takeResumeScroll() { return std::exchange(m_resumeScroll, 0); }
     const std::optional<QuickSaveRequest> &quickSave() const { return m_quickSave; }
     // A new request replaces the one shown, unless the user changed that one's draft: then it
     // waits its turn (in order, at most `maxQueuedQuickSaves`) and opens once the editor
@@ -215,6 +219,7 @@ private:
     std::optional<CYTab> m_openTab;
     std::optional<CYTab> m_shownTab;
     std::optional<CYTab> m_resumeTab;
+    qreal m_resumeScroll = 0;
     std::optional<QuickSaveRequest> m_quickSave;
     QList<QuickSaveRequest> m_queuedQuickSaves;
     bool m_draftEdited = false;

@@ -105,7 +105,15 @@ private Q_SLOTS:
         QCOMPARE(browserStatus(host), listening);
         QVERIFY(!chromiumManifest(configHome.path()).isEmpty());
 
-        // "English": every text of the screen at once, the section's texts made in code too.
+        // "English": every text of the screen at once, the section's texts made in code too. In
+        // a short window the choice lies below the fold; the page built in the new language
+        // stays scrolled to it.
+        QVERIFY(host.ask(QStringLiteral("resize 1040 560")).value(QLatin1String("ok")).toBool());
+        const auto bottomOf = [&host] {
+            const QJsonObject segment = host.ask(QStringLiteral("locate settings.language.en"));
+            return segment.value(QLatin1String("y")).toDouble() + segment.value(QLatin1String("height")).toDouble();
+        };
+        QVERIFY2(bottomOf() > 560, "the language choice shows without scrolling");
         QCOMPARE(host.ask(QStringLiteral("click settings.language.en")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(host.waitFor([](const QJsonObject &state) {
             const QJsonObject settings = settingsOf(state);
@@ -119,6 +127,8 @@ private Q_SLOTS:
             UserDefaults stored(host.root() + QStringLiteral("/config/settings.json"));
             QCOMPARE(stored.stringOrDefault(QStringLiteral("app.language")), QStringLiteral("en"));
         }
+        QVERIFY(host.settle());
+        QVERIFY2(bottomOf() <= 560, "the page built in English starts at its top");
         takeShot(host, QStringLiteral("settings-english"), theme, language);
 
         // "Xem hướng dẫn nhanh": the guide is presented.

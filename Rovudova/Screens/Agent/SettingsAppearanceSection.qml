@@ -9,6 +9,8 @@ SettingsSection {
     objectName: "settings.appearanceSection"
 
     required property var model
+    // Where the page is scrolled to: the page built again in the new language starts there.
+    property real scrolledTo: 0
 
     title: qsTr("Giao diện")
 
@@ -18,7 +20,7 @@ SettingsSection {
         titles: section.model.languageTitles
         selection: section.model.languageChoice
         segmentedName: "settings.language"
-        onActivated: value => section.model.setLanguage(value)
+        onActivated: value => section.model.setLanguage(value, section.scrolledTo)
     }
 
     SettingsDivider {}

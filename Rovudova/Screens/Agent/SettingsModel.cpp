@@ -357,11 +357,17 @@ void SettingsModel::setScanEnabled(bool on)
         m_app.scanner->stopTimer();
 }
 
-void SettingsModel::setLanguage(const QString &raw)
+void SettingsModel::setLanguage(const QString &raw, qreal scrolledTo)
 {
+    const AppLanguage language = AppLanguages::fromRawValue(raw);
+    // Storing another choice builds the window again, this page with it.
+    if (AppLanguages::rawValue(language) != m_app.defaults.stringOrDefault(key(languageKey)))
+        m_app.router.setResumeScroll(scrolledTo);
     // Switches every text of the process and stores the choice under the same key.
-    LanguageSwitcher::shared().apply(AppLanguages::fromRawValue(raw), m_app.defaults);
+    LanguageSwitcher::shared().apply(language, m_app.defaults);
 }
+
+qreal SettingsModel::takeResumeScroll() { return m_app.router.takeResumeScroll(); }
 
 void SettingsModel::setTheme(const QString &raw)
 {

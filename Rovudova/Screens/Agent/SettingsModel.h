@@ -174,7 +174,12 @@ public:
     Q_INVOKABLE void setSuggestSound(bool on);
     Q_INVOKABLE void setScanEnabled(bool on);
     // "system", "vi" or "en": the whole interface switches at once, and the choice is stored.
-    Q_INVOKABLE void setLanguage(const QString &raw);
+    // The window is built again in the new language; its settings page starts scrolled to
+    // `scrolledTo`, where this one was (takeResumeScroll()).
+    Q_INVOKABLE void setLanguage(const QString &raw, qreal scrolledTo = 0);
+    // Once, for the page built after a language switch: where the page before it was scrolled
+    // to; else 0.
+    Q_INVOKABLE qreal takeResumeScroll();
     // "system", "light" or "dark": only stored; the window's colours follow the setting.
     Q_INVOKABLE void setTheme(const QString &raw);
     // "Xem hướng dẫn nhanh": the root view presents the guide.

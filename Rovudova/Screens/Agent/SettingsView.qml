@@ -12,6 +12,24 @@ CYColumnsPage {
     title: qsTr("Cài đặt")
 
     readonly property SettingsModel model: SettingsModel {}
+    // After a language switch, where the page before it was scrolled to: held while the
+    // columns are laid out, until the user scrolls.
+    property real resumeScroll: 0
+
+    function resumedY(): real {
+        return Math.min(view.resumeScroll, Math.max(0, view.contentHeight - view.height))
+    }
+
+    Component.onCompleted: view.resumeScroll = view.model.takeResumeScroll()
+    onContentHeightChanged: {
+        if (view.resumeScroll > 0)
+            view.contentY = view.resumedY()
+    }
+    // Scrolled by the user (wheel, drag or scroll bar): the page stays where they put it.
+    onContentYChanged: {
+        if (view.resumeScroll > 0 && Math.abs(view.contentY - view.resumedY()) > 0.5)
+            view.resumeScroll = 0
+    }
 
     leading: [
         SettingsSecuritySection {
@@ -34,6 +52,7 @@ CYColumnsPage {
 
         SettingsAppearanceSection {
             model: view.model
+            scrolledTo: view.contentY
         },
 
         SettingsGuideFooter {
