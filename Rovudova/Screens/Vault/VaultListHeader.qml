@@ -6,8 +6,8 @@ import Rovudova.Screens.Vault
 
 // Everything of the vault list above its rows: the wordmark with the count and the add
 // button, the attention banner, the banner of the newest unsaved key, the search row, and
-// the first-key card or the no-match line when no row is shown. The list's header, so it
-// scrolls with the rows.
+// the first-key card or the no-match line when no row is shown. It stays above the rows,
+// which scroll below it.
 ColumnLayout {
     id: header
 

@@ -8,7 +8,8 @@ import Rovudova.Screens.Vault
 // The vault's list: the wordmark with the count and the add button, the attention banner,
 // the newest unsaved key, the search field, then the keys as rows (built only while on
 // screen), the first-key card of an empty vault or a line when nothing matches. Everything
-// above the rows is the list's header, so the whole page scrolls as one.
+// above the rows stays in place and the rows scroll below it: a banner that appears never
+// pushes the count and the add button out of view.
 //
 // `selection` is the selected key's identity; a tap emits select(id) and the attention
 // banner openSafety(). With `routes` (the default, while the list is the vault tab on its
@@ -44,6 +45,18 @@ Item {
         color: CYColor.background
     }
 
+    VaultListHeader {
+        id: header
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.topMargin: 12
+        anchors.leftMargin: list.side
+        anchors.rightMargin: list.side
+        listModel: view.model
+        onOpenSafety: view.model.requestSafety()
+    }
+
     ListView {
         id: list
         objectName: "vaultList"
@@ -51,10 +64,13 @@ Item {
         readonly property real sidePadding: CYLayout.isWide ? 28 : 18
         readonly property real side: sidePadding + Math.max(0, (width - (CYLayout.isWide ? 1180 : Infinity)) / 2)
 
-        anchors.fill: parent
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         leftMargin: side
         rightMargin: side
-        topMargin: 12
+        topMargin: 10
         bottomMargin: CYLayout.systemBars ? 24 : 106
         spacing: 10
         clip: true
@@ -68,13 +84,7 @@ Item {
 
         T.ScrollBar.vertical: CYScrollBar {}
 
-        // The header and the rows reach the list through its model (ListView.view.model).
-        header: VaultListHeader {
-            width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-            listModel: ListView.view.model
-            onOpenSafety: ListView.view.model.requestSafety()
-        }
-
+        // The rows reach the list through its model (ListView.view.model).
         delegate: SecretRow {
             width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
             selected: secret && secret.id === ListView.view.model.selection

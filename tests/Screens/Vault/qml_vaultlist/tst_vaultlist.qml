@@ -196,6 +196,22 @@ TestCase {
         Driver.suggest("ghp_aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")
         tryVerify(() => findChild(view, "suggestionBanner").visible)
         compare(findChild(view, "suggestionTitle").text, "Vừa copy GitHub — lưu lại nhé?")
+        // Scrolled to its last row, the list leaves the count, "+" and the banner where they were.
+        for (let i = 0; i < 20; ++i)
+            Driver.add("Key " + i, "apiKey", "google", "KEY_" + i)
+        tryCompare(view.rows, "count", 21)
+        waitForRendering(view)
+        const add = findChild(view, "addButton")
+        const banner = findChild(view, "suggestionBanner")
+        const addAt = add.mapToItem(view, 0, 0).y
+        const bannerAt = banner.mapToItem(view, 0, 0).y
+        view.rows.positionViewAtEnd()
+        waitForRendering(view)
+        verify(view.rows.contentY > 100)
+        compare(add.mapToItem(view, 0, 0).y, addAt)
+        compare(banner.mapToItem(view, 0, 0).y, bannerAt)
+        verify(findChild(view, "count").visible)
+        view.rows.positionViewAtBeginning()
         mouseClick(findChild(view, "saveSuggestion"))
         compare(Driver.quickSaves, 1)
         verify(AppRouter.quickSave.hasSuggestion)
