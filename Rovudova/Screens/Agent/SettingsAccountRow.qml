@@ -4,19 +4,29 @@ import Rovudova.Design
 
 // The cloud account at the top of the sync card: its name (or that none is signed in), what
 // this computer holds of the account's key, and the recovery-code button that fits: make one
-// for another computer while the key is here, type one while this computer waits for it.
-RowLayout {
+// for another computer while the key is here, type one while this computer waits for it. The
+// button goes under the lines when beside them it would squeeze them into a narrow column
+// (the two-column settings at the narrowest window).
+GridLayout {
     id: row
     objectName: "settings.account"
 
     required property var model
 
+    readonly property real buttonWidth: makeCode.visible ? makeCode.implicitWidth : enterCode.visible ? enterCode.implicitWidth : 0
+    readonly property bool stacked: row.width - 34 - row.buttonWidth - 2 * row.columnSpacing < 220
+
     Layout.fillWidth: true
     Layout.topMargin: 12
     Layout.bottomMargin: 12
-    spacing: 12
+    columns: 3
+    columnSpacing: 12
+    rowSpacing: 8
 
     Rectangle {
+        Layout.row: 0
+        Layout.column: 0
+        Layout.rowSpan: 2
         Layout.alignment: Qt.AlignTop
         implicitWidth: 34
         implicitHeight: 34
@@ -32,6 +42,8 @@ RowLayout {
     }
 
     ColumnLayout {
+        Layout.row: 0
+        Layout.column: 1
         Layout.fillWidth: true
         spacing: 2
 
@@ -53,7 +65,10 @@ RowLayout {
     }
 
     CYPillButton {
+        id: makeCode
         objectName: "settings.makeCode"
+        Layout.row: row.stacked ? 1 : 0
+        Layout.column: row.stacked ? 1 : 2
         visible: row.model.accountAction === "makeCode"
         text: qsTr("Tạo mã khôi phục…")
         kind: CYPillButtonStyle.Outline
@@ -62,7 +77,10 @@ RowLayout {
     }
 
     CYPillButton {
+        id: enterCode
         objectName: "settings.enterCode"
+        Layout.row: row.stacked ? 1 : 0
+        Layout.column: row.stacked ? 1 : 2
         visible: row.model.accountAction === "enterCode"
         text: qsTr("Nhập mã…")
         kind: CYPillButtonStyle.Outline

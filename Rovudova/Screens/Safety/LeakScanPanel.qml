@@ -70,9 +70,12 @@ Item {
                     text: panel.model.headline
                     font: CYFont.display(20, Font.Bold)
                     color: panel.model.headlineDanger ? CYColor.dangerText : CYColor.ink
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 14
-                    maximumLineCount: 1
+                    // Whole at the narrowest window: a second line rather than a cut, its lines
+                    // of about one length (no lone last word). Padding rather than a narrower
+                    // item, so its height still follows its lines.
+                    rightPadding: Math.max(0, width - CYFont.balancedWidth(text, font, width))
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                 }
 
