@@ -88,6 +88,17 @@ QQuickItem *findItem(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
+// The panel and its window over throwaway settings, in the desktop's light scheme.
+struct PanelWindow {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("settings.json"))};
+    FakeSystemSounds sounds;
+    FakeColorScheme desktop{ColorScheme::Light};
+    Appearance appearance{desktop};
+    SuggestionPanel panel{SuggestionPanel::Services{defaults, sounds}, std::make_unique<FakeOneShotTimer>()};
+    SuggestionWindow suggestions{panel, appearance};
+};
+
 class UserWindow final : public QRasterWindow {
 protected:
     void paintEvent(QPaintEvent *) override {}
@@ -101,13 +112,9 @@ class TestSuggestionWindowX11 : public QObject {
 private Q_SLOTS:
     void clickingTheCardLeavesTheFocusAndTheWindowIsSticky()
     {
-        QTemporaryDir dir;
-        UserDefaults defaults(dir.filePath(QStringLiteral("settings.json")));
-        FakeSystemSounds sounds;
-        FakeColorScheme desktop(ColorScheme::Light);
-        Appearance appearance(desktop);
-        SuggestionPanel panel(SuggestionPanel::Services{defaults, sounds}, std::make_unique<FakeOneShotTimer>());
-        SuggestionWindow suggestions(panel, appearance);
+        PanelWindow f;
+        SuggestionPanel &panel = f.panel;
+        SuggestionWindow &suggestions = f.suggestions;
 
         // The window the user works in, with the keyboard focus.
         UserWindow user;
@@ -149,6 +156,41 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(card));
         QVERIFY(windowStates(xcb_window_t(card->winId())).contains(atom("_NET_WM_STATE_STICKY")));
         QCOMPARE(inputFocus(), userId);
+    }
+
+    // Xvfb runs no compositing manager: the window is cut to the card's rounded fill, so no
+    // black box shows around it. Once a compositing manager holds its selection, the next card
+    // is shown uncut, its margin and corners left transparent.
+    void cutToTheCardWithoutACompositor()
+    {
+        PanelWindow f;
+        SuggestionPanel &panel = f.panel;
+        SuggestionWindow &suggestions = f.suggestions;
+
+        panel.showDiskLow(1'000'000'000);
+        QQuickWindow *card = suggestions.window();
+        QVERIFY(card);
+        QVERIFY(QTest::qWaitForWindowExposed(card));
+        const QRegion cut = card->mask();
+        const int w = card->width();
+        const int h = card->height();
+        QVERIFY(h > 40);
+        for (const QPoint outside : {QPoint(1, 1), QPoint(6, 6), QPoint(w - 6, h - 6), QPoint(w / 2, 2)})
+            QVERIFY2(!cut.contains(outside), qPrintable(QStringLiteral("%1,%2").arg(outside.x()).arg(outside.y())));
+        for (const QPoint inside : {QPoint(w / 2, 6), QPoint(w / 2, h / 2), QPoint(20, 20), QPoint(w - 20, h - 20)})
+            QVERIFY2(cut.contains(inside), qPrintable(QStringLiteral("%1,%2").arg(inside.x()).arg(inside.y())));
+
+        // A compositing manager starts: it owns _NET_WM_CM_S0.
+        xcb_connection_t *x = connection();
+        const xcb_window_t manager = xcb_generate_id(x);
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, manager, xcb_setup_roots_iterator(xcb_get_setup(x)).data->root, 0, 0,
+                          1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(x, manager, atom("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+        xcb_flush(x);
+        panel.showExposure({QStringLiteral("OPENAI_API_KEY")}, {QStringLiteral("zsh")});
+        QVERIFY(card->mask().isEmpty());
+        xcb_destroy_window(x, manager);
+        xcb_flush(x);
     }
 };
 

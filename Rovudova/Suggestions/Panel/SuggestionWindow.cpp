@@ -8,6 +8,7 @@
 #include "Support/Logging.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -62,6 +63,8 @@ bool SuggestionWindow::createWindow()
     }
     object.release();
     m_window = window;
+    // The card grows and shrinks with its texts: the cut follows.
+    connect(window, &QWindow::heightChanged, this, &SuggestionWindow::shapeWindow);
     return true;
 }
 
@@ -80,7 +83,22 @@ void SuggestionWindow::present()
     // at every presentation after a hiding.
     m_window->create();
     X11WindowState::setSticky(*m_window);
+    shapeWindow();
     QMetaObject::invokeMethod(m_window, "present");
+}
+
+void SuggestionWindow::shapeWindow()
+{
+    if (!m_window)
+        return;
+    if (X11WindowState::hasCompositor()) {
+        m_window->setMask(QRegion());
+        return;
+    }
+    QPainterPath card;
+    card.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_window->size())).adjusted(cardInset, cardInset, -cardInset, -cardInset),
+                        cardRadius, cardRadius);
+    m_window->setMask(QRegion(card.toFillPolygon().toPolygon()));
 }
 
 void SuggestionWindow::dismiss()

@@ -17,13 +17,17 @@ class SuggestionPanel;
 // card. It follows the panel: each presentation places it again and fades the card in, a
 // hiding fades it out. Made with its own engine at the first card and kept for the life of
 // the process. Its colours follow the desktop's light or dark scheme alone (`appearance`),
-// never the application's theme setting.
+// never the application's theme setting. Where no compositing manager runs, the window is cut
+// to the card's rounded shape (otherwise its transparent margin would show as a black box).
 class SuggestionWindow final : public QObject {
     Q_OBJECT
 public:
     static constexpr int width = 328;
     static constexpr int rightMargin = 16;
     static constexpr int topMargin = 12;
+    // The card's rounded fill inside the window, as NoticeCard draws it: 4 in, radius 16.
+    static constexpr int cardInset = 4;
+    static constexpr int cardRadius = 16;
 
     // Neither is owned; both must outlive the window.
     SuggestionWindow(SuggestionPanel &panel, Appearance &appearance, QObject *parent = nullptr);
@@ -38,6 +42,10 @@ private:
     void present();
     void dismiss();
     bool createWindow();
+    // Without a compositing manager the window's transparent margin and corners are drawn
+    // black: the window is cut to the card's rounded shape instead (an X shape). With one,
+    // no cut.
+    void shapeWindow();
 
     SuggestionPanel &m_panel;
     Appearance &m_appearance;
