@@ -78,6 +78,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QQuickWindow>
 #include <QWindow>
 
 #include <cstdio>
@@ -390,6 +391,13 @@ int main(int argc, char *argv[])
     AppSuggestionActions suggestionActions({router, toaster, store, &teamJoiner, &downloads, &browserBridge});
     panel.setActions(&suggestionActions);
     SuggestionWindow suggestionWindow(panel, desktopAppearance);
+    // The card keeps clear of the window's buttons.
+    suggestionWindow.setAvoidedWindow([&windows]() -> std::optional<QRect> {
+        const QQuickWindow *window = windows.mainWindow().window();
+        if (!window || !window->isVisible())
+            return std::nullopt;
+        return window->frameGeometry();
+    });
     const ExitStep exitStep14("the suggestion window");
 
     TerminationSignals termination;

@@ -110,6 +110,29 @@ class TestSuggestionWindowX11 : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The card keeps clear of the main window: the first free corner of the screen's area.
+    void placementKeepsClearOfTheMainWindow_data()
+    {
+        QTest::addColumn<QRect>("window"); // null: no window shown
+        QTest::addColumn<QPoint>("at");
+        // A 1920 × 1040 area under a 40 px panel; a card of 328 × 150.
+        QTest::newRow("no window") << QRect() << QPoint(1576, 52);
+        QTest::newRow("window on the left") << QRect(0, 40, 1200, 800) << QPoint(1576, 52);
+        QTest::newRow("window at the top right") << QRect(900, 40, 1020, 700) << QPoint(1576, 918);
+        QTest::newRow("window on the right, full height") << QRect(1000, 40, 920, 1040) << QPoint(16, 52);
+        QTest::newRow("maximised") << QRect(0, 40, 1920, 1040) << QPoint(1576, 918);
+    }
+
+    void placementKeepsClearOfTheMainWindow()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QPoint, at);
+        const QRect placed = SuggestionWindow::placement(QRect(0, 40, 1920, 1040), QSize(328, 150),
+                                                         window.isNull() ? std::nullopt : std::optional<QRect>(window));
+        QCOMPARE(placed.topLeft(), at);
+        QCOMPARE(placed.size(), QSize(328, 150));
+    }
+
     void clickingTheCardLeavesTheFocusAndTheWindowIsSticky()
     {
         PanelWindow f;

@@ -78,7 +78,7 @@ void SuggestionWindow::present()
     const QRect area = screen ? screen->availableGeometry() : QRect();
     if (screen)
         m_window->setScreen(screen);
-    m_window->setPosition(area.x() + area.width() - width - rightMargin, area.y() + topMargin);
+    m_window->setPosition(placement(area, QSize(width, m_window->height()), m_avoided ? m_avoided() : std::nullopt).topLeft());
     // The window manager reads the state when the window is mapped; the panel is mapped again
     // at every presentation after a hiding.
     m_window->create();
@@ -99,6 +99,21 @@ void SuggestionWindow::shapeWindow()
     card.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_window->size())).adjusted(cardInset, cardInset, -cardInset, -cardInset),
                         cardRadius, cardRadius);
     m_window->setMask(QRegion(card.toFillPolygon().toPolygon()));
+}
+
+QRect SuggestionWindow::placement(const QRect &area, const QSize &size, const std::optional<QRect> &avoided)
+{
+    const int left = area.x() + rightMargin;
+    const int right = area.x() + area.width() - size.width() - rightMargin;
+    const int top = area.y() + topMargin;
+    const int bottom = area.y() + area.height() - size.height() - topMargin;
+    const QRect corners[] = {QRect(QPoint(right, top), size), QRect(QPoint(right, bottom), size),
+                             QRect(QPoint(left, top), size), QRect(QPoint(left, bottom), size)};
+    for (const QRect &corner : corners) {
+        if (!avoided || !corner.intersects(*avoided))
+            return corner;
+    }
+    return corners[1];
 }
 
 void SuggestionWindow::dismiss()
