@@ -16,8 +16,9 @@ class SuggestionPanel;
 
 // The panel's floating window: a frameless, always-on-top window that never takes the focus,
 // at the top right of the primary screen's available area (or another corner, away from the
-// application's main window: placement()), on every workspace, as tall as its card. It follows the panel: each presentation places it again and fades the card in, a
-// hiding fades it out. Made with its own engine at the first card and kept for the life of
+// application's main window: placement()), on every workspace, as tall as its card. It
+// follows the panel: each presentation places it again and fades the card in, a hiding fades
+// it out. Made with its own engine at the first card and kept for the life of
 // the process. Its colours follow the desktop's light or dark scheme alone (`appearance`),
 // never the application's theme setting. Where no compositing manager runs, the window is cut
 // to the card's rounded shape (otherwise its transparent margin would show as a black box).
