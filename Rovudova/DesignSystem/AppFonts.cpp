@@ -60,12 +60,64 @@ QFont mono(int pixelSize, int weight)
     return font;
 }
 
-QFont displayLarge() { return display(28, QFont::Bold); }
-QFont displayTitle() { return display(24, QFont::Bold); }
-QFont displayHeadline() { return display(15, QFont::DemiBold); }
-QFont appCaptionBold() { return appText(12, QFont::Bold); }
-QFont appBody() { return appText(15, QFont::Medium); }
-QFont appCaption() { return appText(12, QFont::Medium); }
+namespace {
+
+constexpr TypeStyle scale[] = {
+    {"appMicroBold", Face::Text, 10, QFont::Bold},
+    {"appSmallSemibold", Face::Text, 11, QFont::DemiBold},
+    {"appSmallBold", Face::Text, 11, QFont::Bold},
+    {"appCaptionRegular", Face::Text, 12, QFont::Normal},
+    {"appCaption", Face::Text, 12, QFont::Medium},
+    {"appCaptionSemibold", Face::Text, 12, QFont::DemiBold},
+    {"appCaptionBold", Face::Text, 12, QFont::Bold},
+    {"appFootnoteRegular", Face::Text, 13, QFont::Normal},
+    {"appFootnote", Face::Text, 13, QFont::Medium},
+    {"appFootnoteSemibold", Face::Text, 13, QFont::DemiBold},
+    {"appFootnoteBold", Face::Text, 13, QFont::Bold},
+    {"appCallout", Face::Text, 14, QFont::Medium},
+    {"appCalloutSemibold", Face::Text, 14, QFont::DemiBold},
+    {"appCalloutBold", Face::Text, 14, QFont::Bold},
+    {"appBodyRegular", Face::Text, 15, QFont::Normal},
+    {"appBody", Face::Text, 15, QFont::Medium},
+    {"appBodySemibold", Face::Text, 15, QFont::DemiBold},
+    {"appBodyBold", Face::Text, 15, QFont::Bold},
+    {"displayLarge", Face::Display, 28, QFont::Bold},
+    {"displayTitle", Face::Display, 24, QFont::Bold},
+    {"displayTitle2", Face::Display, 20, QFont::Bold},
+    {"displayTitle3", Face::Display, 16, QFont::Bold},
+    {"displayHeadline", Face::Display, 15, QFont::DemiBold},
+    {"monoMicro", Face::Mono, 10, QFont::Medium},
+    {"monoSmall", Face::Mono, 11, QFont::Medium},
+    {"monoCaption", Face::Mono, 12, QFont::Medium},
+    {"monoFootnote", Face::Mono, 13, QFont::Medium},
+    {"monoFootnoteSemibold", Face::Mono, 13, QFont::DemiBold},
+    {"monoCallout", Face::Mono, 14, QFont::Medium},
+    {"monoCalloutSemibold", Face::Mono, 14, QFont::DemiBold},
+    {"monoBody", Face::Mono, 15, QFont::Medium},
+};
+
+} // namespace
+
+std::span<const TypeStyle> typeScale() { return scale; }
+
+QFont font(const TypeStyle &style)
+{
+    switch (style.face) {
+    case Face::Display: return display(style.pixelSize, style.weight);
+    case Face::Mono: return mono(style.pixelSize, style.weight);
+    case Face::Text: break;
+    }
+    return appText(style.pixelSize, style.weight);
+}
+
+QFont named(std::string_view name)
+{
+    for (const TypeStyle &style : scale) {
+        if (name == style.name)
+            return font(style);
+    }
+    return appText(12);
+}
 
 int registerFontFolder(const QString &folder)
 {

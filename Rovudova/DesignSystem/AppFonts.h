@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QString>
 
+#include <span>
+#include <string_view>
+
 class QRawFont;
 
 // The three typefaces: Be Vietnam Pro for text, Unbounded for titles and large numbers,
@@ -29,13 +32,23 @@ QFont display(int pixelSize, int weight = QFont::Bold);
 // system's fixed-width font at that size and weight.
 QFont mono(int pixelSize, int weight = QFont::Normal);
 
-// The named tokens.
-QFont displayLarge();    // Unbounded Bold 28
-QFont displayTitle();    // Unbounded Bold 24
-QFont displayHeadline(); // Unbounded SemiBold 15
-QFont appCaptionBold();  // text Bold 12
-QFont appBody();         // text Medium 15
-QFont appCaption();      // text Medium 12
+// The type scale: every text style the screens name, each a face, a pixel size and a weight.
+// Line height is the face's own in every style (no screen sets one), so it is not part of a style.
+// The text styles are named by size, the weight a suffix where it is not medium:
+//   appMicro 10 · appSmall 11 · appCaption 12 · appFootnote 13 · appCallout 14 · appBody 15
+// the fixed-width styles by the text size they sit beside (medium unless named), the display
+// styles by role.
+enum class Face { Text, Display, Mono };
+struct TypeStyle {
+    const char *name; // CYFont's property in QML
+    Face face;
+    int pixelSize;
+    QFont::Weight weight;
+};
+std::span<const TypeStyle> typeScale();
+QFont font(const TypeStyle &style);
+// The style of the scale named `name`; the text face at 12 for an unknown name.
+QFont named(std::string_view name);
 
 // Registers the application's fonts, once per process: the files with the extension "ttf" in
 // resourceFolder, then those in its "Fonts" folder, then the upright fixed-width faces in

@@ -37,8 +37,8 @@ Item {
         x: bubble.mascotSize + bubble.spacing
         width: bubble.width - x
         height: content.implicitHeight + 2 * bubble.padding
-        radius: 22
-        bottomLeftRadius: 6
+        radius: CYRadius.card
+        bottomLeftRadius: 6 // one-off: the corner the bubble speaks from
         color: CYColor.surface
         borderColor: CYColor.ink
         borderWidth: 2
@@ -55,7 +55,7 @@ Item {
                 width: parent.width
                 format: bubble.text
                 args: bubble.args
-                font: CYFont.appText(14, Font.Medium)
+                font: CYFont.appCallout
                 color: CYColor.ink
             }
 

@@ -6,7 +6,7 @@ import Rovudova.Design
 // tall as the content while it fits (no scrolling, no bounce, the wheel goes on to what lies
 // around it), `maxHeight` and scrolling once it does not. No scroll bar. Its width is the one
 // it is given (in a layout, the full width).
-//   CYBoundedList { maxHeight: 440; cornerRadius: 28; cornerColor: CYColor.background
+//   CYBoundedList { maxHeight: 440; cornerRadius: CYRadius.section; cornerColor: CYColor.background
 //       Column { … rows … } }
 // The scene graph clips to rectangles only: with `cornerColor`, the colour of what lies
 // around the box, its corners are rounded by `cornerRadius` over the content as it scrolls.

@@ -60,7 +60,7 @@ Column {
         CYText {
             objectName: "monthTitle"
             text: calendar.model.title
-            font: CYFont.appText(15, Font.Bold)
+            font: CYFont.appBodyBold
             elide: Text.ElideRight
             Layout.fillWidth: true
         }
@@ -92,7 +92,7 @@ Column {
                 required property string modelData
                 width: 34
                 text: modelData
-                font: CYFont.appText(11, Font.Bold)
+                font: CYFont.appSmallBold
                 color: CYColor.inkSecondary
                 horizontalAlignment: Text.AlignHCenter
             }
@@ -126,7 +126,7 @@ Column {
 
                     contentItem: CYText {
                         text: cell.blank ? "" : L10n.fill("%lld", [cell.modelData.day])
-                        font: CYFont.appText(13, day.selected || day.today ? Font.Bold : Font.DemiBold)
+                        font: day.selected || day.today ? CYFont.appFootnoteBold : CYFont.appFootnoteSemibold
                         color: day.selected ? CYColor.onMint : day.past ? CYColor.inkSecondary : CYColor.ink
                         opacity: !day.selected && day.past ? 0.4 : 1
                         horizontalAlignment: Text.AlignHCenter

@@ -9,7 +9,7 @@ import Rovudova.Design
 // takes the full width. Text and symbols on it use `foreground`, the style's text colour. A
 // box set into the card (a value, a field) is filled with `inset`, a wash of the fill that keeps
 // `foreground` readable: lighter under dark ink, darker under light ink.
-//   CYCard { id: card; style: CYCardStyle.Mint; radius: 28; padding: 18
+//   CYCard { id: card; style: CYCardStyle.Mint; radius: CYRadius.section; padding: 18
 //       ColumnLayout { CYText { text: …; color: card.foreground }
 //                      Rectangle { color: card.inset; … } } }
 T.Control {

@@ -16,7 +16,7 @@ T.AbstractButton {
 
     focusPolicy: Qt.TabFocus
     padding: 0
-    font: CYFont.appText(14, Font.DemiBold)
+    font: CYFont.appCalloutSemibold
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Layout.fillWidth: true
@@ -39,7 +39,7 @@ T.AbstractButton {
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
             Layout.alignment: Qt.AlignVCenter
-            radius: 7
+            radius: 7 // one-off: the check box's own corner
             color: CYColor.surface
 
             Rectangle {

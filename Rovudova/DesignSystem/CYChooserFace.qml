@@ -38,7 +38,7 @@ T.AbstractButton {
             objectName: "faceTitle"
             Layout.fillWidth: true
             text: face.title
-            font: CYFont.appText(14, Font.Bold)
+            font: CYFont.appCalloutBold
             color: CYColor.ink
             elide: Text.ElideRight
             maximumLineCount: 1

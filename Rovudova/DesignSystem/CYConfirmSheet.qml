@@ -49,7 +49,7 @@ Rectangle {
 
         CYText {
             text: sheet.message
-            font: CYFont.appText(13, Font.Normal)
+            font: CYFont.appFootnoteRegular
             color: CYColor.inkSecondary
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -59,9 +59,45 @@ qreal CYFont::balancedWidth(const QString &text, const QFont &font, qreal width)
     return std::min(width, std::ceil(wide) + 1);
 }
 
-QFont CYFont::displayLarge() const { return AppFonts::displayLarge(); }
-QFont CYFont::displayTitle() const { return AppFonts::displayTitle(); }
-QFont CYFont::displayHeadline() const { return AppFonts::displayHeadline(); }
-QFont CYFont::appCaptionBold() const { return AppFonts::appCaptionBold(); }
-QFont CYFont::appBody() const { return AppFonts::appBody(); }
-QFont CYFont::appCaption() const { return AppFonts::appCaption(); }
+QStringList CYFont::styles() const
+{
+    QStringList names;
+    for (const AppFonts::TypeStyle &style : AppFonts::typeScale())
+        names.append(QString::fromLatin1(style.name));
+    return names;
+}
+
+#define CY_TYPE_STYLE(name) \
+    QFont CYFont::name() const { return AppFonts::named(#name); }
+CY_TYPE_STYLE(appMicroBold)
+CY_TYPE_STYLE(appSmallSemibold)
+CY_TYPE_STYLE(appSmallBold)
+CY_TYPE_STYLE(appCaptionRegular)
+CY_TYPE_STYLE(appCaption)
+CY_TYPE_STYLE(appCaptionSemibold)
+CY_TYPE_STYLE(appCaptionBold)
+CY_TYPE_STYLE(appFootnoteRegular)
+CY_TYPE_STYLE(appFootnote)
+CY_TYPE_STYLE(appFootnoteSemibold)
+CY_TYPE_STYLE(appFootnoteBold)
+CY_TYPE_STYLE(appCallout)
+CY_TYPE_STYLE(appCalloutSemibold)
+CY_TYPE_STYLE(appCalloutBold)
+CY_TYPE_STYLE(appBodyRegular)
+CY_TYPE_STYLE(appBody)
+CY_TYPE_STYLE(appBodySemibold)
+CY_TYPE_STYLE(appBodyBold)
+CY_TYPE_STYLE(displayLarge)
+CY_TYPE_STYLE(displayTitle)
+CY_TYPE_STYLE(displayTitle2)
+CY_TYPE_STYLE(displayTitle3)
+CY_TYPE_STYLE(displayHeadline)
+CY_TYPE_STYLE(monoMicro)
+CY_TYPE_STYLE(monoSmall)
+CY_TYPE_STYLE(monoCaption)
+CY_TYPE_STYLE(monoFootnote)
+CY_TYPE_STYLE(monoFootnoteSemibold)
+CY_TYPE_STYLE(monoCallout)
+CY_TYPE_STYLE(monoCalloutSemibold)
+CY_TYPE_STYLE(monoBody)
+#undef CY_TYPE_STYLE

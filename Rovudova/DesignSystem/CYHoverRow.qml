@@ -21,7 +21,7 @@ T.AbstractButton {
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
 
     background: Rectangle {
-        radius: 10
+        radius: CYRadius.small
         color: CYColor.softFill
         opacity: row.highlighted ? 1 : 0
         visible: opacity > 0

@@ -87,7 +87,7 @@ Column {
                 CYText {
                     Layout.fillWidth: true
                     text: row.item.title
-                    font: CYFont.appText(14, Font.DemiBold)
+                    font: CYFont.appCalloutSemibold
                     color: row.ink
                     wrapMode: Text.Wrap
                 }
@@ -96,7 +96,7 @@ Column {
                     Layout.fillWidth: true
                     visible: row.item.detail.length > 0
                     text: row.item.detail
-                    font: CYFont.mono(10, Font.Medium)
+                    font: CYFont.monoMicro
                     color: CYColor.inkSecondary
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -138,7 +138,7 @@ Column {
             Layout.rightMargin: 10
             Layout.topMargin: 2
             text: group.section.header.toUpperCase()
-            font: CYFont.appText(11, Font.Bold)
+            font: CYFont.appSmallBold
             color: CYColor.inkSecondary
             // A header says something whole ("… · tự xoá sau 30s"): it wraps rather than
             // losing its end.

@@ -81,7 +81,7 @@ T.Button {
         text: control.text
         // The symbol's box (CYIcon's) and a gap.
         leftPadding: control.symbol.length > 0 || control.busy ? Math.round(font.pixelSize * 1.2) + 6 : 0
-        font: CYFont.appText(control.compact ? 14 : 15, Font.Bold)
+        font: control.compact ? CYFont.appCalloutBold : CYFont.appBodyBold
         color: control.foreground
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

@@ -34,7 +34,7 @@ Item {
         CYText {
             anchors.verticalCenter: parent.verticalCenter
             text: label.button.text
-            font: CYFont.appText(label.button.compact ? 14 : 15, Font.Bold)
+            font: label.button.compact ? CYFont.appCalloutBold : CYFont.appBodyBold
             color: label.button.foreground
         }
     }

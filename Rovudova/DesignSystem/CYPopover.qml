@@ -16,7 +16,7 @@ T.Popup {
     // shows it. Setting it opens or closes the popover.
     property bool shown: false
     readonly property real gap: 6
-    readonly property real cornerRadius: 14
+    readonly property real cornerRadius: CYRadius.medium
 
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? parent.height + gap : 0

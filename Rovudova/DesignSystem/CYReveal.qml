@@ -45,7 +45,7 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: reveal.title
-            font: CYFont.appText(13, Font.DemiBold)
+            font: CYFont.appFootnoteSemibold
             color: header.hovered ? CYColor.ink : CYColor.inkSecondary
             elide: Text.ElideRight
         }

@@ -17,7 +17,7 @@ T.ScrollBar {
     contentItem: Rectangle {
         implicitWidth: 6
         implicitHeight: 6
-        radius: 3
+        radius: Math.min(width, height) / 2
         color: CYColor.inkSecondary
         opacity: bar.pressed ? 0.7 : bar.hovered ? 0.55 : 0.35
     }

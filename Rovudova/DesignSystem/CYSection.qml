@@ -9,8 +9,9 @@ CYText {
 
     text: title.toUpperCase()
     // appCaptionBold, tracked 0.6 pixels (a font value and one of its parts cannot both be bound).
+    // A style read from CYFont is its property and cannot be changed in place; a made font can.
     font: {
-        const tracked = CYFont.appText(12, Font.Bold)
+        const tracked = CYFont.appText(12, Font.Bold) // one-off: appCaptionBold to be tracked
         tracked.letterSpacing = 0.6
         return tracked
     }

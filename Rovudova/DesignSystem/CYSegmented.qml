@@ -60,7 +60,7 @@ T.Control {
 
         contentItem: CYText {
             text: segment.text
-            font: CYFont.appText(13, segment.selected ? Font.Bold : Font.DemiBold)
+            font: segment.selected ? CYFont.appFootnoteBold : CYFont.appFootnoteSemibold
             color: segment.selected ? CYColor.background : CYColor.inkSecondary
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -108,6 +108,6 @@ T.Control {
 
     FontMetrics {
         id: metrics
-        font: CYFont.appText(13, Font.Bold)
+        font: CYFont.appFootnoteBold
     }
 }

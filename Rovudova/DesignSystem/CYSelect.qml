@@ -62,7 +62,7 @@ CYChooserFace {
         contentItem: Item {
             Rectangle {
                 anchors.fill: parent
-                radius: 10
+                radius: CYRadius.small
                 color: CYColor.mint
                 visible: row.selected
             }
@@ -90,7 +90,7 @@ CYChooserFace {
                 CYText {
                     Layout.fillWidth: true
                     text: row.option.title
-                    font: CYFont.appText(14, row.selected ? Font.Bold : Font.DemiBold)
+                    font: row.selected ? CYFont.appCalloutBold : CYFont.appCalloutSemibold
                     color: row.selected ? CYColor.onMint : CYColor.ink
                     elide: Text.ElideRight
                     maximumLineCount: 1

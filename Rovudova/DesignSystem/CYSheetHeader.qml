@@ -46,7 +46,7 @@ RowLayout {
             objectName: "subtitle"
             visible: header.subtitle.length > 0
             text: header.subtitle
-            font: header.mono ? CYFont.mono(12, Font.Medium) : CYFont.appCaption
+            font: header.mono ? CYFont.monoCaption : CYFont.appCaption
             color: CYColor.inkSecondary
             wrapMode: Text.Wrap
             maximumLineCount: 2

@@ -28,7 +28,7 @@ T.ToolTip {
     }
 
     background: Rectangle {
-        radius: 8
+        radius: CYRadius.small
         color: CYColor.ink
     }
 }

@@ -6,12 +6,12 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QMetaProperty>
 #include <QRawFont>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
-
-#include <functional>
 
 namespace {
 
@@ -60,15 +60,13 @@ QString fontFile(const QString &face)
 
 } // namespace
 
-using FontMaker = std::function<QFont()>;
-Q_DECLARE_METATYPE(FontMaker)
-
 class TestFonts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
     void namedTokens_data();
     void namedTokens();
+    void everyFontPropertyIsAStyle();
     void textFaceByWeight_data();
     void textFaceByWeight();
     void displayFaceByWeight_data();
@@ -95,26 +93,52 @@ void TestFonts::initTestCase()
 
 void TestFonts::namedTokens_data()
 {
-    QTest::addColumn<FontMaker>("font");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("face");
     QTest::addColumn<int>("pixels");
-    QTest::newRow("displayLarge") << FontMaker(AppFonts::displayLarge) << "Unbounded-Bold" << 28;
-    QTest::newRow("displayTitle") << FontMaker(AppFonts::displayTitle) << "Unbounded-Bold" << 24;
-    QTest::newRow("displayHeadline") << FontMaker(AppFonts::displayHeadline) << "Unbounded-SemiBold" << 15;
-    QTest::newRow("appCaptionBold") << FontMaker(AppFonts::appCaptionBold) << "BeVietnamPro-Bold" << 12;
-    QTest::newRow("appBody") << FontMaker(AppFonts::appBody) << "BeVietnamPro-Medium" << 15;
-    QTest::newRow("appCaption") << FontMaker(AppFonts::appCaption) << "BeVietnamPro-Medium" << 12;
+    const auto weightName = [](QFont::Weight w) {
+        return w >= QFont::Bold ? "Bold" : w >= QFont::DemiBold ? "SemiBold" : w >= QFont::Medium ? "Medium" : "Regular";
+    };
+    for (const AppFonts::TypeStyle &style : AppFonts::typeScale()) {
+        const char *family = style.face == AppFonts::Face::Display ? "Unbounded-"
+                             : style.face == AppFonts::Face::Mono  ? "JetBrainsMono-"
+                                                                   : "BeVietnamPro-";
+        QTest::newRow(style.name) << QString::fromLatin1(style.name)
+                                  << QString::fromLatin1(family) + QString::fromLatin1(weightName(style.weight))
+                                  << style.pixelSize;
+    }
 }
 
+// Every style of the scale is a property of CYFont in QML, drawn by the face its weight names;
+// and CYFont has no font property outside the scale (one would silently give the fallback).
 void TestFonts::namedTokens()
 {
-    QFETCH(FontMaker, font);
+    QFETCH(QString, name);
     QFETCH(QString, face);
     QFETCH(int, pixels);
-    const QFont f = font();
+    CYFont tokens;
+    const QVariant value = tokens.property(name.toLatin1().constData());
+    QVERIFY2(value.isValid(), qPrintable(QStringLiteral("CYFont has no property ") + name));
+    const QFont f = value.value<QFont>();
     QCOMPARE(f.pixelSize(), pixels);
     QCOMPARE(QFontInfo(f).pixelSize(), pixels);
-    QCOMPARE(facesDrawing(f, sample), QStringList{face});
+    const QString text = face.startsWith(QLatin1String("JetBrainsMono")) ? QStringLiteral("AWS_REGION=eu-west-1 O0Il1 ••••") : sample;
+    QCOMPARE(facesDrawing(f, text), QStringList{face});
+}
+
+void TestFonts::everyFontPropertyIsAStyle()
+{
+    QStringList styles;
+    for (const AppFonts::TypeStyle &style : AppFonts::typeScale())
+        styles.append(QString::fromLatin1(style.name));
+    const QMetaObject &meta = CYFont::staticMetaObject;
+    QStringList outside;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        if (meta.property(i).metaType() == QMetaType::fromType<QFont>() && !styles.contains(QString::fromLatin1(meta.property(i).name())))
+            outside.append(QString::fromLatin1(meta.property(i).name()));
+    }
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u' ')));
+    QCOMPARE(styles.size(), QSet<QString>(styles.begin(), styles.end()).size());
 }
 
 void TestFonts::textFaceByWeight_data()

@@ -1,8 +1,8 @@
 import QtQuick
 import Rovudova.Design
 
-// The six named font tokens, the four text weights and the display weights on Vietnamese text,
-// each with the face that actually draws it.
+// Every style of the type scale, the four text weights and the display weights on Vietnamese
+// text, each with the face that actually draws it.
 PageFrame {
     title: "Type specimens"
 
@@ -35,7 +35,7 @@ PageFrame {
     }
 
     Repeater {
-        model: ["displayLarge", "displayTitle", "displayHeadline", "appBody", "appCaption", "appCaptionBold"]
+        model: CYFont.styles
 
         Specimen {
             required property string modelData
