@@ -27,7 +27,7 @@ Rectangle {
 
         contentItem: CYText {
             text: plain.text
-            font: CYFont.appText(13, Font.DemiBold)
+            font: CYFont.appFootnoteSemibold
             color: CYColor.inkSecondary
             verticalAlignment: Text.AlignVCenter
             opacity: plain.down ? 0.6 : 1
@@ -53,7 +53,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 64
             implicitHeight: 64
-            radius: 32
+            radius: width / 2
             color: CYColor.sand
             border.width: 2
             border.color: CYColor.ink
@@ -77,7 +77,7 @@ Rectangle {
         CYText {
             objectName: "explanation"
             text: qsTr("Agent cần lệnh cy trên máy này để dùng key mà không thấy giá trị. Cài một lần, mất vài giây.")
-            font: CYFont.appText(13)
+            font: CYFont.appFootnoteRegular
             color: CYColor.inkSecondary
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

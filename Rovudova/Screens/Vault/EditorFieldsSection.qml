@@ -207,7 +207,7 @@ ColumnLayout {
                     objectName: "fieldLabelInput"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    font: CYFont.appText(13, Font.Bold)
+                    font: CYFont.appFootnoteBold
                     placeholder: qsTr("Nhãn")
                     stored: row.label
                     Accessible.name: qsTr("Nhãn")
@@ -218,7 +218,7 @@ ColumnLayout {
                     objectName: "fieldEnvNameInput"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    font: CYFont.mono(12, Font.Medium)
+                    font: CYFont.monoCaption
                     color: CYColor.inkSecondary
                     horizontalAlignment: TextInput.AlignRight
                     placeholder: qsTr("TÊN_BIẾN")
@@ -266,7 +266,7 @@ ColumnLayout {
                     text: row.value
                     echoMode: TextInput.Password
                     passwordCharacter: "•"
-                    font: CYFont.mono(14, Font.Medium)
+                    font: CYFont.monoCallout
                     color: CYColor.ink
                     selectionColor: CYColor.mint
                     selectedTextColor: CYColor.onMint
@@ -282,7 +282,7 @@ ColumnLayout {
                     visible: !row.masked
                     width: parent.width
                     text: row.value
-                    font: CYFont.mono(14, Font.Medium)
+                    font: CYFont.monoCallout
                     color: CYColor.ink
                     selectionColor: CYColor.mint
                     selectedTextColor: CYColor.onMint
@@ -299,7 +299,7 @@ ColumnLayout {
                     anchors.fill: parent
                     visible: row.value.length === 0
                     text: qsTr("Giá trị")
-                    font: CYFont.mono(14, Font.Medium)
+                    font: CYFont.monoCallout
                     color: CYColor.inkSecondary
                     elide: Text.ElideRight
                 }
@@ -354,7 +354,7 @@ ColumnLayout {
                 }
                 CYText {
                     text: addMenu.text
-                    font: CYFont.appText(13, Font.Bold)
+                    font: CYFont.appFootnoteBold
                 }
             }
         }
@@ -366,7 +366,7 @@ ColumnLayout {
         Layout.fillWidth: true
         leftPadding: 4
         text: qsTr("Key có nhiều phần? Thêm Secret Access Key, Client Secret, Region… vào cùng một key.")
-        font: CYFont.appText(12, Font.Medium)
+        font: CYFont.appCaption
         color: CYColor.inkSecondary
         wrapMode: Text.Wrap
     }
@@ -376,7 +376,7 @@ ColumnLayout {
         visible: section.model.hasFields || section.ghosts > 0
         Layout.fillWidth: true
         implicitHeight: rows.implicitHeight
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
 
         // A Repeater, not a list view: every row exists as soon as the model has it, so a

@@ -75,7 +75,7 @@ ColumnLayout {
             CYText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
-                font: CYFont.appText(13, Font.Bold)
+                font: CYFont.appFootnoteBold
                 color: chip.ink
             }
         }

@@ -23,7 +23,7 @@ ColumnLayout {
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: noteView.height + 2 * 14
-        radius: 22
+        radius: CYRadius.card
         color: CYColor.surface
 
         Flickable {
@@ -44,7 +44,7 @@ ColumnLayout {
                 objectName: "noteInput"
                 width: noteView.width
                 text: section.model.note
-                font: CYFont.appText(15, Font.Medium)
+                font: CYFont.appBody
                 color: CYColor.ink
                 selectionColor: CYColor.mint
                 selectedTextColor: CYColor.onMint

@@ -40,7 +40,7 @@ ColumnLayout {
         CYCheckBox {
             objectName: "expiryToggle"
             text: qsTr("Key có ngày hết hạn")
-            font: CYFont.appText(14, Font.DemiBold)
+            font: CYFont.appCalloutSemibold
             checked: section.model.hasExpiry
             onActivated: value => section.model.hasExpiry = value
         }

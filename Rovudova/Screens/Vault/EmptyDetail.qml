@@ -23,7 +23,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Chọn một key bên trái")
-            font: CYFont.display(15, Font.DemiBold)
+            font: CYFont.displayHeadline
             color: CYColor.ink
             wrapMode: Text.Wrap
         }
@@ -32,7 +32,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("Hoặc nhấn + để lưu key vừa tạo. Bé Chốt sẽ tự nhận diện dịch vụ và tên biến.")
-            font: CYFont.appText(15, Font.Medium)
+            font: CYFont.appBody
             color: CYColor.inkSecondary
             wrapMode: Text.Wrap
         }

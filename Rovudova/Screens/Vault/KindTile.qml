@@ -55,7 +55,7 @@ Item {
         anchors.centerIn: parent
         visible: tile.monogram.length > 0
         text: tile.monogram
-        font: CYFont.display(Math.round(tile.size * 0.42), Font.Bold)
+        font: CYFont.display(Math.round(tile.size * 0.42), Font.Bold) // one-off: sized to the tile
         color: tile.foreground
     }
 

@@ -48,7 +48,7 @@ Item {
             CYText {
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTr("rovudova.")
-                font: CYFont.display(34, Font.Bold)
+                font: CYFont.display(34, Font.Bold) // one-off: the wordmark
             }
 
             CYText {

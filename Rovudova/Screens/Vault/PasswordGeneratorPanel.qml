@@ -60,7 +60,7 @@ Rectangle {
             CYText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
-                font: CYFont.appText(12, Font.Bold)
+                font: CYFont.appCaptionBold
                 color: chip.isOn ? CYColor.onMint : CYColor.ink
             }
         }
@@ -98,14 +98,14 @@ Rectangle {
 
             CYText {
                 text: qsTr("Tạo mật khẩu mạnh")
-                font: CYFont.appText(15, Font.Bold)
+                font: CYFont.appBodyBold
             }
         }
 
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: passwordRow.implicitHeight + 24
-            radius: 14
+            radius: CYRadius.medium
             color: CYColor.softFill
 
             RowLayout {
@@ -117,7 +117,7 @@ Rectangle {
                 CYText {
                     objectName: "password"
                     text: panel.value
-                    font: CYFont.mono(14, Font.DemiBold)
+                    font: CYFont.monoCalloutSemibold
                     wrapMode: Text.WrapAnywhere
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -148,7 +148,7 @@ Rectangle {
 
             CYText {
                 text: qsTr("Độ dài")
-                font: CYFont.appText(12, Font.Bold)
+                font: CYFont.appCaptionBold
                 color: CYColor.inkSecondary
             }
 

@@ -53,7 +53,7 @@ RowLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 implicitHeight: 6
-                radius: 3
+                radius: height / 2
                 color: filled ? modelData.host.levelColor : CYColor.softFill
 
                 Behavior on color {
@@ -66,7 +66,7 @@ RowLayout {
     CYText {
         objectName: "strengthLabel"
         text: L10n.fill(qsTr("%@ · ~%lld bit"), [bar.levelName, bar.bits])
-        font: CYFont.appText(12, Font.Bold)
+        font: CYFont.appCaptionBold
         color: bar.level === 0 ? CYColor.dangerText : CYColor.ink
     }
 }

@@ -42,7 +42,7 @@ CYSheetScaffold {
             Layout.alignment: Qt.AlignTop
             implicitWidth: 34
             implicitHeight: 34
-            radius: 17
+            radius: width / 2
             color: CYColor.mint
             border.width: 1.5
             border.color: CYColor.ink
@@ -50,7 +50,7 @@ CYSheetScaffold {
             CYText {
                 anchors.centerIn: parent
                 text: String(step.number)
-                font: CYFont.display(16, Font.Bold)
+                font: CYFont.displayTitle3
                 color: CYColor.onMint
             }
         }
@@ -63,14 +63,14 @@ CYSheetScaffold {
 
             CYText {
                 text: step.title
-                font: CYFont.appText(15, Font.Bold)
+                font: CYFont.appBodyBold
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
 
             CYText {
                 text: step.explanation
-                font: CYFont.appText(13)
+                font: CYFont.appFootnoteRegular
                 color: CYColor.inkSecondary
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -164,7 +164,7 @@ CYSheetScaffold {
                 objectName: "preview"
                 visible: content.hasNewValue
                 text: content.newValuePreview
-                font: CYFont.mono(13, Font.Medium)
+                font: CYFont.monoFootnote
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -183,7 +183,7 @@ CYSheetScaffold {
 
                 Rectangle {
                     anchors.fill: parent
-                    radius: 7
+                    radius: width / 2
                     color: "transparent" // fixed colour: only the ring is drawn
                     border.width: 2
                     border.color: CYColor.line
@@ -192,7 +192,7 @@ CYSheetScaffold {
                 Rectangle {
                     width: 4
                     height: 4
-                    radius: 2
+                    radius: width / 2
                     x: 5
                     y: 0
                     color: CYColor.inkSecondary
@@ -228,7 +228,7 @@ CYSheetScaffold {
 
             CYText {
                 text: qsTr("Đã tự nhận key mới từ clipboard")
-                font: CYFont.appText(12, Font.DemiBold)
+                font: CYFont.appCaptionSemibold
                 color: CYColor.success
             }
         }
@@ -250,7 +250,7 @@ CYSheetScaffold {
         CYCheckBox {
             objectName: "revokedCheck"
             text: qsTr("Tôi đã thu hồi key cũ")
-            font: CYFont.appText(14, Font.DemiBold)
+            font: CYFont.appCalloutSemibold
             checked: content.revokedOld
             onActivated: value => content.revokedOldActivated(value)
         }

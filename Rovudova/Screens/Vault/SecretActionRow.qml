@@ -161,7 +161,7 @@ RowLayout {
             }
             CYText {
                 text: agent.text
-                font: CYFont.appText(15, Font.Bold)
+                font: CYFont.appBodyBold
                 color: CYColor.background
             }
             Item {
@@ -235,7 +235,7 @@ RowLayout {
                     objectName: "readOnlyTitle"
                     Layout.fillWidth: true
                     text: qsTr("Chỉ xem & dùng")
-                    font: CYFont.appText(13, Font.Bold)
+                    font: CYFont.appFootnoteBold
                     color: CYColor.inkSecondary
                     wrapMode: Text.Wrap
                 }
@@ -243,7 +243,7 @@ RowLayout {
                     objectName: "readOnlyDetail"
                     Layout.fillWidth: true
                     text: qsTr("Quản lý nhóm sửa & rotate")
-                    font: CYFont.appText(11, Font.DemiBold)
+                    font: CYFont.appSmallSemibold
                     color: CYColor.inkSecondary
                     opacity: 0.8
                     wrapMode: Text.Wrap

@@ -70,7 +70,7 @@ CYSheetScaffold {
 
             CYText {
                 text: qsTr("Lưu vào")
-                font: CYFont.appText(13, Font.Bold)
+                font: CYFont.appFootnoteBold
                 color: CYColor.inkSecondary
             }
 
@@ -112,7 +112,7 @@ CYSheetScaffold {
             objectName: "clearAfterSave"
             visible: !view.model.editing
             text: qsTr("Xoá clipboard sau khi lưu (tránh lỡ dán vào chat)")
-            font: CYFont.appText(13, Font.Medium)
+            font: CYFont.appFootnote
             checked: view.model.clearAfterSave
             onActivated: value => view.model.clearAfterSave = value
         }
@@ -121,7 +121,7 @@ CYSheetScaffold {
     // 1. The value box.
     CYCard {
         style: CYCardStyle.Mint
-        radius: 28
+        radius: CYRadius.section
         padding: 16
 
         SecretValueBox {
@@ -139,7 +139,7 @@ CYSheetScaffold {
         objectName: "detectionCard"
         visible: view.model.showsDetection
         style: CYCardStyle.Sky
-        radius: 22
+        radius: CYRadius.card
         padding: 14
 
         ColumnLayout {
@@ -158,7 +158,7 @@ CYSheetScaffold {
                 CYText {
                     objectName: "detectionTitle"
                     text: view.model.detectionTitle
-                    font: CYFont.appText(13, Font.Bold)
+                    font: CYFont.appFootnoteBold
                     color: CYColor.onSky
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -221,7 +221,7 @@ CYSheetScaffold {
         objectName: "duplicateWarning"
         visible: view.model.hasDuplicate
         style: CYCardStyle.Sand
-        radius: 22
+        radius: CYRadius.card
         padding: 12
 
         RowLayout {
@@ -236,7 +236,7 @@ CYSheetScaffold {
             CYText {
                 objectName: "duplicateText"
                 text: L10n.fill(qsTr("Key này đã có trong kho: %@"), [view.model.duplicateName])
-                font: CYFont.appText(13, Font.DemiBold)
+                font: CYFont.appFootnoteSemibold
                 color: CYColor.onSand
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

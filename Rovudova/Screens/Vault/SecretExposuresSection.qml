@@ -33,7 +33,7 @@ ColumnLayout {
         objectName: "exposuresBox"
         Layout.fillWidth: true
         implicitHeight: rows.contentHeight
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
 
         RowSlice {
@@ -83,7 +83,7 @@ ColumnLayout {
                         CYText {
                             Layout.fillWidth: true
                             text: slot.source
-                            font: CYFont.appText(14, Font.Bold)
+                            font: CYFont.appCalloutBold
                             color: CYColor.ink
                             wrapMode: Text.Wrap
                         }
@@ -91,7 +91,7 @@ ColumnLayout {
                             objectName: "exposureLocation"
                             Layout.fillWidth: true
                             text: slot.location
-                            font: CYFont.mono(11, Font.Medium)
+                            font: CYFont.monoSmall
                             color: CYColor.inkSecondary
                             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                             maximumLineCount: 2

@@ -40,7 +40,7 @@ ColumnLayout {
         objectName: "fieldsBox"
         Layout.fillWidth: true
         implicitHeight: rows.contentHeight
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
 
         RowSlice {
@@ -93,7 +93,7 @@ ColumnLayout {
                                 objectName: "fieldTitle"
                                 Layout.maximumWidth: Math.min(Math.ceil(implicitWidth), titleLine.width * 0.7)
                                 text: slot.field.title
-                                font: CYFont.appText(14, Font.DemiBold)
+                                font: CYFont.appCalloutSemibold
                                 color: CYColor.ink
                                 elide: Text.ElideRight
                             }
@@ -104,7 +104,7 @@ ColumnLayout {
                                 Layout.minimumWidth: 0
                                 Layout.fillWidth: true
                                 text: slot.field.envName
-                                font: CYFont.mono(11, Font.Medium)
+                                font: CYFont.monoSmall
                                 color: CYColor.inkSecondary
                                 elide: Text.ElideRight
                             }
@@ -117,7 +117,7 @@ ColumnLayout {
                             objectName: "fieldValue"
                             Layout.fillWidth: true
                             text: slot.field.value
-                            font: CYFont.mono(13, Font.Medium)
+                            font: CYFont.monoFootnote
                             color: CYColor.ink
                             maximumLineCount: 1
                             elide: Text.ElideMiddle

@@ -17,7 +17,7 @@ CYCard {
     required property SecretDetailModel model
 
     style: card.model.cardStyle
-    radius: 36
+    radius: CYRadius.hero
     padding: 22
 
     component RoundButton: T.AbstractButton {
@@ -35,7 +35,7 @@ CYCard {
         Accessible.name: round.text
 
         background: Rectangle {
-            radius: 20
+            radius: width / 2
             color: round.fill
         }
         contentItem: Item {
@@ -190,7 +190,7 @@ CYCard {
                         objectName: "envChipText"
                         Layout.rightMargin: 12
                         text: envChip.done ? qsTr("Đã chép") : card.model.envName
-                        font: CYFont.mono(13, Font.DemiBold)
+                        font: CYFont.monoFootnoteSemibold
                         color: envChip.tint
                     }
                 }
@@ -229,7 +229,7 @@ CYCard {
                     }
                     CYText {
                         text: teamChip.text
-                        font: CYFont.appText(12, Font.Bold)
+                        font: CYFont.appCaptionBold
                         color: CYColor.onLilac
                         maximumLineCount: 1
                     }
@@ -250,7 +250,7 @@ CYCard {
             objectName: "valueRow"
             Layout.fillWidth: true
             implicitHeight: valueLine.implicitHeight + 28
-            radius: 18
+            radius: CYRadius.medium
             color: card.inset
 
             RowLayout {
@@ -263,7 +263,8 @@ CYCard {
                     objectName: "value"
                     Layout.fillWidth: true
                     text: card.model.shownValue
-                    font: CYFont.mono(card.model.revealed ? 13 : 16, Font.DemiBold)
+                    font: card.model.revealed ? CYFont.monoFootnoteSemibold
+                                               : CYFont.mono(16, Font.DemiBold) // one-off: masking dots drawn larger
                     color: card.foreground
                     wrapMode: card.model.revealed ? Text.WrapAnywhere : Text.NoWrap
                     maximumLineCount: card.model.revealed ? 12 : 1

@@ -12,7 +12,7 @@ Rectangle {
     required property SecretEditorModel model
 
     implicitHeight: rows.implicitHeight
-    radius: 28
+    radius: CYRadius.section
     color: CYColor.surface
 
     // A caption over a one-line input. The placeholder is an example, shown as written.
@@ -38,14 +38,14 @@ Rectangle {
 
         CYText {
             text: labeled.title
-            font: CYFont.appText(12, Font.Bold)
+            font: CYFont.appCaptionBold
             color: CYColor.inkSecondary
         }
 
         EditorTextInput {
             id: field
             Layout.fillWidth: true
-            font: labeled.monospaced ? CYFont.mono(15, Font.Medium) : CYFont.appText(15, Font.DemiBold)
+            font: labeled.monospaced ? CYFont.monoBody : CYFont.appBodySemibold
             placeholder: labeled.placeholder
             stored: labeled.text
             filter: labeled.filter
@@ -96,7 +96,7 @@ Rectangle {
 
             CYText {
                 text: qsTr("Dịch vụ")
-                font: CYFont.appText(14, Font.DemiBold)
+                font: CYFont.appCalloutSemibold
             }
 
             Item {

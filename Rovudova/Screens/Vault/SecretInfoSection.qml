@@ -44,7 +44,7 @@ ColumnLayout {
         }
         CYText {
             text: line.entry.title
-            font: CYFont.appText(14, Font.DemiBold)
+            font: CYFont.appCalloutSemibold
             color: CYColor.ink
         }
         // Takes the rest of the row, and wraps when the rest is too short.
@@ -52,7 +52,7 @@ ColumnLayout {
             objectName: "infoValue"
             Layout.fillWidth: true
             text: line.entry.value
-            font: CYFont.appText(13)
+            font: CYFont.appFootnoteRegular
             color: CYColor.inkSecondary
             horizontalAlignment: Text.AlignRight
             wrapMode: Text.Wrap
@@ -73,7 +73,7 @@ ColumnLayout {
         objectName: "infoBox"
         Layout.fillWidth: true
         implicitHeight: rows.implicitHeight
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
 
         Column {

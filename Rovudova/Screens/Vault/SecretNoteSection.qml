@@ -21,7 +21,7 @@ ColumnLayout {
 
     CYCard {
         style: CYCardStyle.Surface
-        radius: 22
+        radius: CYRadius.card
         padding: 16
 
         CYText {

@@ -27,7 +27,7 @@ ColumnLayout {
         objectName: "previousValuesBox"
         Layout.fillWidth: true
         implicitHeight: list.implicitHeight
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
 
         Column {
@@ -72,7 +72,7 @@ ColumnLayout {
                                 objectName: "previousValueKept"
                                 Layout.fillWidth: true
                                 text: slot.modelData.row.kept
-                                font: CYFont.appText(14, Font.DemiBold)
+                                font: CYFont.appCalloutSemibold
                                 color: CYColor.ink
                                 elide: Text.ElideRight
                             }
@@ -80,7 +80,7 @@ ColumnLayout {
                                 objectName: "previousValuePreview"
                                 Layout.fillWidth: true
                                 text: slot.modelData.row.preview
-                                font: CYFont.mono(13, Font.Medium)
+                                font: CYFont.monoFootnote
                                 color: CYColor.inkSecondary
                                 maximumLineCount: 1
                                 elide: Text.ElideMiddle

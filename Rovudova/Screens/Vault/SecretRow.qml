@@ -33,7 +33,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 22
+        radius: CYRadius.card
         color: CYColor.surface
     }
 
@@ -76,7 +76,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, Math.max(0, titleLine.width - titleLine.extras))
                         text: row.secret ? row.secret.name : ""
-                        font: CYFont.appText(15, Font.Bold)
+                        font: CYFont.appBodyBold
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
@@ -100,7 +100,7 @@ Item {
                         visible: row.teamName.length > 0
                         width: chipContent.implicitWidth + 14
                         height: 18
-                        radius: 9
+                        radius: height / 2
                         color: CYColor.lilac
 
                         Row {
@@ -118,7 +118,7 @@ Item {
                             CYText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: row.teamName
-                                font: CYFont.appText(10, Font.Bold)
+                                font: CYFont.appMicroBold
                                 color: CYColor.onLilac
                             }
                         }
@@ -129,7 +129,7 @@ Item {
                     objectName: "subtitle"
                     Layout.fillWidth: true
                     text: row.secret ? row.secret.subtitle : ""
-                    font: CYFont.mono(12, Font.Medium)
+                    font: CYFont.monoCaption
                     color: CYColor.inkSecondary
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -144,7 +144,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 7
                         height: 7
-                        radius: 3.5
+                        radius: width / 2
                         color: SecretLook.healthColor(row.health, CYColor.dark)
                     }
 
@@ -152,7 +152,7 @@ Item {
                         objectName: "healthLabel"
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.secret ? row.secret.healthLabel : ""
-                        font: CYFont.appText(11, Font.Bold)
+                        font: CYFont.appSmallBold
                         color: row.health === 4 ? CYColor.dangerText : CYColor.inkSecondary
                     }
                 }
@@ -187,7 +187,7 @@ Item {
     Rectangle {
         objectName: "selectionBorder"
         anchors.fill: parent
-        radius: 22
+        radius: CYRadius.card
         color: "transparent"
         border.width: 2
         border.color: row.selected ? CYColor.ink : "transparent"

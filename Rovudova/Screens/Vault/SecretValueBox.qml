@@ -60,7 +60,7 @@ ColumnLayout {
 
         CYText {
             text: qsTr("GIÁ TRỊ")
-            font: CYFont.appText(12, Font.Bold)
+            font: CYFont.appCaptionBold
             color: CYColor.onMint
         }
 
@@ -109,7 +109,7 @@ ColumnLayout {
         objectName: "valueInputBox"
         Layout.fillWidth: true
         implicitHeight: inputRow.implicitHeight + 2 * 14
-        radius: 16
+        radius: CYRadius.medium
         color: CYColor.surface
         border.width: 2
         border.color: CYColor.ink
@@ -137,7 +137,7 @@ ColumnLayout {
                     text: box.model.rawInput
                     echoMode: TextInput.Password
                     passwordCharacter: "•"
-                    font: CYFont.mono(14, Font.Medium)
+                    font: CYFont.monoCallout
                     color: CYColor.ink
                     selectionColor: CYColor.mint
                     selectedTextColor: CYColor.onMint
@@ -164,7 +164,7 @@ ColumnLayout {
                         const lines = box.model.rawInput.split("\n")
                         return lines.slice(0, 8).map(line => "•".repeat(Math.min(Math.max(line.length, 1), 64))).join("\n")
                     }
-                    font: CYFont.mono(14, Font.Medium)
+                    font: CYFont.monoCallout
                     color: CYColor.ink
                     clip: true
                     elide: Text.ElideRight
@@ -219,7 +219,7 @@ ColumnLayout {
                         }
 
                         width: shownValue.width
-                        font: CYFont.mono(14, Font.Medium)
+                        font: CYFont.monoCallout
                         color: CYColor.ink
                         selectionColor: CYColor.mint
                         selectedTextColor: CYColor.onMint

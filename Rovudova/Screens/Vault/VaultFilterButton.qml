@@ -169,7 +169,7 @@ T.AbstractButton {
                         CYText {
                             Layout.fillWidth: true
                             text: qsTr("Xoá lọc")
-                            font: CYFont.appText(14, Font.DemiBold)
+                            font: CYFont.appCalloutSemibold
                             color: CYColor.ink
                         }
                     }

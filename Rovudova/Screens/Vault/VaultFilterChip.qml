@@ -38,7 +38,7 @@ T.AbstractButton {
 
         CYText {
             text: chip.title
-            font: CYFont.appText(13, Font.Bold)
+            font: CYFont.appFootnoteBold
             color: CYColor.onLilac
             maximumLineCount: 1
         }

@@ -19,7 +19,7 @@ CYHoverRow {
 
     // The chosen row stays lilac under the pointer; the others show the hover highlight.
     background: Rectangle {
-        radius: 10
+        radius: CYRadius.small
         color: menuRow.selected ? CYColor.lilac : CYColor.softFill
         opacity: menuRow.selected || menuRow.highlighted ? 1 : 0
         visible: opacity > 0
@@ -48,7 +48,7 @@ CYHoverRow {
             Layout.fillWidth: true
             Layout.leftMargin: menuRow.row.icon.length > 0 ? 0 : 12
             text: menuRow.row.title
-            font: CYFont.appText(14, menuRow.selected ? Font.Bold : Font.DemiBold)
+            font: menuRow.selected ? CYFont.appCalloutBold : CYFont.appCalloutSemibold
             color: menuRow.foreground
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -12,6 +12,6 @@ CYText {
     topPadding: 6
     bottomPadding: 2
     text: header.title.toLocaleUpperCase(Qt.locale())
-    font: CYFont.appText(11, Font.Bold)
+    font: CYFont.appSmallBold
     color: CYColor.inkSecondary
 }

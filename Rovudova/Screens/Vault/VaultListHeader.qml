@@ -30,13 +30,13 @@ ColumnLayout {
 
             CYText {
                 text: "rovudova."
-                font: CYFont.display(28, Font.Bold)
+                font: CYFont.displayLarge
             }
 
             CYText {
                 objectName: "count"
                 text: header.listModel.countText
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
             }
         }
@@ -99,7 +99,7 @@ ColumnLayout {
 
         contentItem: CYCard {
             style: CYCardStyle.Danger
-            radius: 22
+            radius: CYRadius.card
             padding: 12
 
             RowLayout {
@@ -113,7 +113,7 @@ ColumnLayout {
                 CYText {
                     Layout.fillWidth: true
                     text: header.listModel.dueBanner
-                    font: CYFont.appText(14, Font.Bold)
+                    font: CYFont.appCalloutBold
                     color: CYColor.onDangerTint
                     wrapMode: Text.Wrap
                 }
@@ -133,7 +133,7 @@ ColumnLayout {
         objectName: "suggestionBanner"
         visible: header.listModel.hasSuggestion
         style: CYCardStyle.Sand
-        radius: 22
+        radius: CYRadius.card
         padding: 12
 
         RowLayout {
@@ -154,7 +154,7 @@ ColumnLayout {
                     objectName: "suggestionTitle"
                     Layout.fillWidth: true
                     text: header.listModel.suggestionTitle
-                    font: CYFont.appText(14, Font.Bold)
+                    font: CYFont.appCalloutBold
                     color: suggestionCard.foreground
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -164,7 +164,7 @@ ColumnLayout {
                     objectName: "suggestionPreview"
                     Layout.fillWidth: true
                     text: header.listModel.suggestionPreview
-                    font: CYFont.mono(11, Font.Medium)
+                    font: CYFont.monoSmall
                     color: suggestionCard.foreground
                     opacity: 0.75
                     elide: Text.ElideRight
@@ -221,7 +221,7 @@ ColumnLayout {
             objectName: "searchField"
             Layout.fillWidth: true
             implicitHeight: 48
-            radius: 24
+            radius: height / 2
             color: CYColor.surface
             border.width: 1.5
             border.color: CYColor.line
@@ -243,7 +243,7 @@ ColumnLayout {
                     objectName: "searchInput"
                     Layout.fillWidth: true
                     text: header.listModel.query
-                    font: CYFont.appText(15, Font.Medium)
+                    font: CYFont.appBody
                     color: CYColor.ink
                     selectionColor: CYColor.mint
                     selectedTextColor: CYColor.onMint
@@ -321,7 +321,7 @@ ColumnLayout {
         objectName: "firstKeyCard"
         visible: header.listModel.content === "firstKey"
         style: CYCardStyle.Mint
-        radius: 36
+        radius: CYRadius.hero
         padding: 22
 
         ColumnLayout {
@@ -337,14 +337,14 @@ ColumnLayout {
 
                     CYText {
                         text: qsTr("VỪA TẠO TOKEN?")
-                        font: CYFont.appText(12, Font.Bold)
+                        font: CYFont.appCaptionBold
                         color: firstKey.foreground
                     }
 
                     CYText {
                         Layout.fillWidth: true
                         text: qsTr("Copy rồi lưu ngay, đừng dán vào chat.")
-                        font: CYFont.display(24, Font.Bold)
+                        font: CYFont.displayTitle
                         color: firstKey.foreground
                         wrapMode: Text.Wrap
                     }
@@ -360,7 +360,7 @@ ColumnLayout {
             CYText {
                 Layout.fillWidth: true
                 text: L10n.fill(qsTr("Mẹo: ở bất kỳ app nào, nhấn %@ để lưu nội dung clipboard."), ["Ctrl+Alt+K"])
-                font: CYFont.appText(14, Font.Medium)
+                font: CYFont.appCallout
                 color: firstKey.foreground
                 wrapMode: Text.Wrap
             }
@@ -381,7 +381,7 @@ ColumnLayout {
         Layout.topMargin: 30 - header.spacing
         visible: header.listModel.content === "noMatch"
         text: qsTr("Không có key nào khớp.")
-        font: CYFont.appText(15, Font.Medium)
+        font: CYFont.appBody
         color: CYColor.inkSecondary
     }
 
