@@ -75,7 +75,7 @@ ColumnLayout {
             CYText {
                 objectName: "fileName"
                 text: row.modelData.name
-                font: CYFont.appText(12, Font.DemiBold)
+                font: CYFont.appCaptionSemibold
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 Layout.fillWidth: true
@@ -83,7 +83,7 @@ ColumnLayout {
             CYText {
                 objectName: "fileFolder"
                 text: row.modelData.folder
-                font: CYFont.mono(10, Font.Medium)
+                font: CYFont.monoMicro
                 color: CYColor.inkSecondary
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
@@ -93,14 +93,14 @@ ColumnLayout {
 
         CYText {
             text: row.modelData.date
-            font: CYFont.appText(12, Font.Medium)
+            font: CYFont.appCaption
             color: CYColor.inkSecondary
             Layout.leftMargin: 8
         }
 
         CYText {
             text: row.modelData.sizeText
-            font: CYFont.appText(12, Font.Bold)
+            font: CYFont.appCaptionBold
             horizontalAlignment: Text.AlignRight
             Layout.preferredWidth: 70
         }

@@ -25,7 +25,7 @@ Item {
     // parts (ids), which a control's deferred content item does not allow.
     Rectangle {
         anchors.fill: parent
-        radius: 22
+        radius: CYRadius.card
         color: CYColor.surface
 
         // The leaked-key group's border, inside the card's edge, at half strength.
@@ -55,7 +55,7 @@ Item {
                 objectName: "iconTile"
                 implicitWidth: 36
                 implicitHeight: 36
-                radius: 10
+                radius: CYRadius.small
                 color: card.leaks ? CYColor.dangerTint : CYColor.softFill
                 Layout.alignment: Qt.AlignTop
 
@@ -78,7 +78,7 @@ Item {
 
                     CYText {
                         text: card.row.title
-                        font: CYFont.appText(14, Font.Bold)
+                        font: CYFont.appCalloutBold
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                         // Whole pixels: a fractional width rounded down elided a title that fits.
@@ -102,14 +102,14 @@ Item {
                             id: badgeText
                             anchors.centerIn: parent
                             text: qsTr("Nên dọn")
-                            font: CYFont.appText(10, Font.Bold)
+                            font: CYFont.appMicroBold
                         }
                     }
                 }
 
                 CYText {
                     text: card.row.why
-                    font: CYFont.appText(12, Font.Medium)
+                    font: CYFont.appCaption
                     color: CYColor.inkSecondary
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -117,7 +117,7 @@ Item {
 
                 CYText {
                     text: card.row.countLine
-                    font: CYFont.mono(10, Font.Medium)
+                    font: CYFont.monoMicro
                     color: CYColor.inkSecondary
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -128,7 +128,7 @@ Item {
             CYText {
                 objectName: "itemSize"
                 text: card.row.sizeText
-                font: CYFont.display(15, Font.DemiBold)
+                font: CYFont.displayHeadline
                 Layout.alignment: Qt.AlignTop
                 Layout.leftMargin: 8
             }
@@ -205,7 +205,7 @@ Item {
                 objectName: card.prefix + ".more"
                 visible: (card.row.moreText ?? "").length > 0
                 text: card.row.moreText
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
                 topPadding: 8
                 bottomPadding: 8

@@ -39,7 +39,7 @@ CYSheetScaffold {
 
         CYText {
             text: qsTr("Cho phép Rovudova đọc thư mục Home để tính dung lượng lịch sử AI agent.")
-            font: CYFont.appText(15, Font.Medium)
+            font: CYFont.appBody
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -97,7 +97,7 @@ CYSheetScaffold {
         }
         CYText {
             text: qsTr("Không còn gì cần dọn")
-            font: CYFont.display(15, Font.DemiBold)
+            font: CYFont.displayHeadline
             Layout.alignment: Qt.AlignHCenter
         }
     }

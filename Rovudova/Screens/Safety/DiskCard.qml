@@ -20,7 +20,7 @@ Item {
         id: card
         width: root.width
         style: root.model.cardStyle
-        radius: 22
+        radius: CYRadius.card
         padding: 14
 
         RowLayout {
@@ -42,7 +42,7 @@ Item {
                     CYText {
                         objectName: "safety.diskTitle"
                         text: root.model.title
-                        font: CYFont.appText(14, Font.Bold)
+                        font: CYFont.appCalloutBold
                         color: card.foreground
                         Layout.alignment: Qt.AlignBaseline
                     }
@@ -52,7 +52,7 @@ Item {
                     CYText {
                         objectName: "safety.diskFree"
                         text: root.model.freeText
-                        font: CYFont.appText(12, Font.Medium)
+                        font: CYFont.appCaption
                         color: CYColor.inkSecondary
                         Layout.alignment: Qt.AlignBaseline
                     }

@@ -17,7 +17,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 11
+        radius: CYRadius.small
         color: {
             switch (tile.kind) {
             case "apiKey": return CYColor.mint
@@ -34,7 +34,7 @@ Item {
     CYText {
         anchors.centerIn: parent
         text: tile.letter
-        font: CYFont.display(14, Font.Bold)
+        font: CYFont.display(14, Font.Bold) // one-off: the letter sized to its tile
         color: {
             switch (tile.kind) {
             case "apiKey": return CYColor.onMint

@@ -27,7 +27,7 @@ Item {
 
     CYRoundedBox {
         anchors.fill: parent
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
         borderWidth: 2
         borderColor: panel.model.border === "mint" ? CYColor.mint
@@ -68,7 +68,7 @@ Item {
                     objectName: "safety.scanHeadline"
                     Layout.fillWidth: true
                     text: panel.model.headline
-                    font: CYFont.display(20, Font.Bold)
+                    font: CYFont.displayTitle2
                     color: panel.model.headlineDanger ? CYColor.dangerText : CYColor.ink
                     // Whole at the narrowest window: a second line rather than a cut, its lines
                     // of about one length (no lone last word). Padding rather than a narrower
@@ -86,7 +86,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 34
                     verticalAlignment: Text.AlignTop
-                    font: panel.model.statusMono ? CYFont.mono(11, Font.Medium) : CYFont.appText(13, Font.Medium)
+                    font: panel.model.statusMono ? CYFont.monoSmall : CYFont.appFootnote
                     color: CYColor.inkSecondary
                     wrapMode: panel.model.statusMono ? Text.WrapAnywhere : Text.Wrap
                     maximumLineCount: 2
@@ -156,7 +156,7 @@ Item {
                 objectName: "safety.missingSources"
                 visible: panel.model.missingText.length > 0
                 text: panel.model.missingText
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
                 opacity: 0.8
 
@@ -274,7 +274,7 @@ Item {
             visible: !panel.model.hasAccess
             Layout.fillWidth: true
             format: qsTr("Bé Chốt đọc lịch sử Claude Code, Codex, Gemini, Cursor và shell **ngay trên máy tính** để biết key nào đã bị dán vào chat. Chỉ đọc, không gửi gì ra ngoài.")
-            font: CYFont.appText(13, Font.Medium)
+            font: CYFont.appFootnote
             color: CYColor.ink
         }
         CYPillButton {
@@ -313,12 +313,12 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 6
                 height: 6
-                radius: 3
+                radius: width / 2
                 color: CYColor.mint
             }
             CYText {
                 text: qsTr("Đang kiểm tra")
-                font: CYFont.appText(10, Font.Bold)
+                font: CYFont.appMicroBold
                 color: CYColor.inkSecondary
             }
         }
@@ -392,7 +392,7 @@ Item {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         implicitHeight: tileColumn.implicitHeight + 16
-        radius: 12
+        radius: CYRadius.small
         color: tile.highlighted ? CYColor.dangerTint : CYColor.softFill
 
         Column {
@@ -407,14 +407,14 @@ Item {
             CYText {
                 width: parent.width
                 text: tile.label
-                font: CYFont.appText(9, Font.Bold)
+                font: CYFont.appMicroBold
                 color: CYColor.inkSecondary
                 elide: Text.ElideRight
             }
             CYText {
                 width: parent.width
                 text: tile.value
-                font: CYFont.display(15, Font.DemiBold)
+                font: CYFont.displayHeadline
                 color: tile.highlighted ? CYColor.dangerText : CYColor.ink
                 fontSizeMode: Text.HorizontalFit
                 minimumPixelSize: 10

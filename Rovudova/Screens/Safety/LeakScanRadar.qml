@@ -59,13 +59,13 @@ Item {
             objectName: "radar.number"
             anchors.horizontalCenter: parent.horizontalCenter
             text: radar.percent
-            font: CYFont.display(Math.round(radar.size * 0.22), Font.Bold)
+            font: CYFont.display(Math.round(radar.size * 0.22), Font.Bold) // one-off: sized to the radar
             color: CYColor.ink
         }
         CYText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "%"
-            font: CYFont.appText(Math.round(radar.size * 0.08), Font.Bold)
+            font: CYFont.appText(Math.round(radar.size * 0.08), Font.Bold) // one-off: sized to the radar
             color: CYColor.ink
             opacity: 0.7
         }

@@ -19,7 +19,7 @@ Column {
         id: card
         width: section.width
         style: CYCardStyle.Surface
-        radius: 22
+        radius: CYRadius.card
         padding: 14
 
         Column {
@@ -42,7 +42,7 @@ Column {
                     CYText {
                         width: labelRow.modelData.width - 30
                         text: labelRow.modelData.label
-                        font: CYFont.appText(13, Font.DemiBold)
+                        font: CYFont.appFootnoteSemibold
                         wrapMode: Text.Wrap
                     }
                 }

@@ -12,7 +12,7 @@ CYCard {
     property string subtitle
     property int mood: BeChot.Proud
 
-    radius: 36
+    radius: CYRadius.hero
     padding: 18
 
     Item {
@@ -32,17 +32,17 @@ CYCard {
                 width: parent.width
                 height: implicitHeight
                 text: hero.title
-                font: CYFont.display(26, Font.Bold)
+                font: CYFont.displayLarge
                 color: hero.foreground
                 fontSizeMode: Text.HorizontalFit
-                minimumPixelSize: Math.floor(26 * 0.6)
+                minimumPixelSize: Math.floor(font.pixelSize * 0.6)
                 maximumLineCount: 1
                 elide: Text.ElideRight
             }
             CYText {
                 width: parent.width
                 text: hero.subtitle
-                font: CYFont.appText(14, Font.Bold)
+                font: CYFont.appCalloutBold
                 color: hero.foreground
                 wrapMode: Text.Wrap
             }

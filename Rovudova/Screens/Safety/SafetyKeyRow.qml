@@ -17,7 +17,7 @@ Rectangle {
 
     objectName: "safety.row." + rowItem.row.id
     implicitHeight: Math.max(tile.height, texts.implicitHeight) + 24
-    radius: 22
+    radius: CYRadius.card
     color: CYColor.surface
 
     onClicked: rowItem.row.host.openSecret(rowItem.row.id)
@@ -47,14 +47,14 @@ Rectangle {
         CYText {
             width: parent.width
             text: rowItem.row.name
-            font: CYFont.appText(15, Font.Bold)
+            font: CYFont.appBodyBold
             maximumLineCount: 1
             elide: Text.ElideRight
         }
         CYText {
             width: parent.width
             text: rowItem.row.subtitle
-            font: CYFont.appText(12, Font.Medium)
+            font: CYFont.appCaption
             color: rowItem.exposed ? CYColor.dangerText : CYColor.inkSecondary
             wrapMode: Text.Wrap
             maximumLineCount: 2

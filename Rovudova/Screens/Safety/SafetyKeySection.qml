@@ -45,7 +45,7 @@ Column {
             anchors.fill: parent
             z: 1
             inverted: true
-            radius: 28
+            radius: CYRadius.section
             color: CYColor.background
         }
     }

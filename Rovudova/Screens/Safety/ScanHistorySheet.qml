@@ -63,7 +63,7 @@ CYSheetScaffold {
         objectName: "safety.historyEmpty"
         visible: sheet.model.empty
         style: CYCardStyle.Surface
-        radius: 22
+        radius: CYRadius.card
         padding: 14
         Layout.fillWidth: true
 
@@ -78,7 +78,7 @@ CYSheetScaffold {
         visible: !sheet.model.empty
         Layout.fillWidth: true
         implicitHeight: records.implicitHeight
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
 
         Column {
@@ -164,7 +164,7 @@ CYSheetScaffold {
                 Rectangle {
                     implicitWidth: 32
                     implicitHeight: 32
-                    radius: 9
+                    radius: CYRadius.small
                     color: CYColor.softFill
                     CYIcon {
                         anchors.centerIn: parent
@@ -180,7 +180,7 @@ CYSheetScaffold {
                         spacing: 6
                         CYText {
                             text: recordRow.modelData.date
-                            font: CYFont.appText(13, Font.Bold)
+                            font: CYFont.appFootnoteBold
                         }
                         Rectangle {
                             implicitWidth: modeText.implicitWidth + 12
@@ -191,7 +191,7 @@ CYSheetScaffold {
                                 id: modeText
                                 anchors.centerIn: parent
                                 text: recordRow.modelData.modeText
-                                font: CYFont.appText(10, Font.Bold)
+                                font: CYFont.appMicroBold
                             }
                         }
                     }
@@ -216,7 +216,7 @@ CYSheetScaffold {
                         id: badgeText
                         anchors.centerIn: parent
                         text: recordRow.modelData.badge
-                        font: CYFont.appText(11, Font.Bold)
+                        font: CYFont.appSmallBold
                         color: recordRow.badgeInk
                     }
                 }

@@ -27,7 +27,7 @@ CYSheetScaffold {
     CYCard {
         visible: sheet.model !== null && sheet.model.findings.length === 0
         style: CYCardStyle.Surface
-        radius: 22
+        radius: CYRadius.card
         padding: 14
         Layout.fillWidth: true
 
@@ -42,7 +42,7 @@ CYSheetScaffold {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: qsTr("Không tìm thấy key nào trong lần quét này")
-                font: CYFont.appText(13, Font.DemiBold)
+                font: CYFont.appFootnoteSemibold
                 color: CYColor.success
             }
         }
@@ -52,7 +52,7 @@ CYSheetScaffold {
         visible: sheet.model !== null && sheet.model.findings.length > 0
         Layout.fillWidth: true
         implicitHeight: findings.implicitHeight
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
 
         Column {
@@ -73,7 +73,7 @@ CYSheetScaffold {
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: sources.implicitHeight
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
 
         Column {
@@ -115,7 +115,7 @@ CYSheetScaffold {
                     spacing: 6
                     CYText {
                         text: findingRow.modelData.title
-                        font: CYFont.appText(13, Font.Bold)
+                        font: CYFont.appFootnoteBold
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         Layout.preferredWidth: implicitWidth
@@ -124,7 +124,7 @@ CYSheetScaffold {
                     CYText {
                         Layout.fillWidth: true
                         text: findingRow.modelData.masked
-                        font: CYFont.mono(11, Font.Medium)
+                        font: CYFont.monoSmall
                         color: CYColor.inkSecondary
                         maximumLineCount: 1
                         elide: Text.ElideRight
@@ -141,7 +141,7 @@ CYSheetScaffold {
                 CYText {
                     Layout.fillWidth: true
                     text: findingRow.modelData.location
-                    font: CYFont.mono(10, Font.Medium)
+                    font: CYFont.monoMicro
                     color: CYColor.inkSecondary
                     maximumLineCount: 1
                     elide: Text.ElideMiddle
@@ -182,7 +182,7 @@ CYSheetScaffold {
 
             CYText {
                 text: sourceRow.modelData.name
-                font: CYFont.appText(13, Font.DemiBold)
+                font: CYFont.appFootnoteSemibold
             }
             Item {
                 Layout.fillWidth: true

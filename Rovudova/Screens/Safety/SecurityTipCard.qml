@@ -55,7 +55,7 @@ Item {
         objectName: "safety.tip." + card.index
         width: parent.width
         style: card.style
-        radius: 22
+        radius: CYRadius.card
         padding: 14
 
         Item {
@@ -66,7 +66,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 40
                 height: 40
-                radius: 14
+                radius: CYRadius.medium
                 color: Qt.alpha(CYColor.surface, 0.75)
 
                 CYIcon {
@@ -90,14 +90,14 @@ Item {
                     objectName: "safety.tipTitle"
                     width: parent.width
                     format: card.tip.title
-                    font: CYFont.appText(15, Font.Bold)
+                    font: CYFont.appBodyBold
                     color: face.foreground
                 }
                 CYMarkedText {
                     objectName: "safety.tipBody"
                     width: parent.width
                     format: card.tip.body
-                    font: CYFont.appText(13, Font.Medium)
+                    font: CYFont.appFootnote
                     color: face.foreground
                 }
             }
@@ -137,7 +137,7 @@ Item {
     // The inner border in the style's ink (the card's text colour), faint.
     Rectangle {
         anchors.fill: face
-        radius: 22
+        radius: CYRadius.card
         color: "transparent"
         border.width: 1.5
         border.color: Qt.alpha(face.foreground, 0.25)

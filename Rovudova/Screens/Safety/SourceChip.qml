@@ -69,7 +69,7 @@ T.AbstractButton {
             Layout.fillWidth: true
             Layout.minimumWidth: 2
             text: chip.entry.shortName
-            font: CYFont.appText(12, Font.DemiBold)
+            font: CYFont.appCaptionSemibold
             color: chip.foreground
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -109,14 +109,14 @@ T.AbstractButton {
             visible: chip.mark === "badge"
             implicitHeight: 18
             implicitWidth: Math.max(18, count.implicitWidth + 12)
-            radius: 9
+            radius: height / 2
             color: CYColor.danger
 
             CYText {
                 id: count
                 anchors.centerIn: parent
                 text: chip.entry.count
-                font: CYFont.appText(11, Font.Bold)
+                font: CYFont.appSmallBold
                 color: CYColor.onDanger
             }
         }
@@ -139,7 +139,7 @@ T.AbstractButton {
                     required property int index
                     width: 2.6
                     height: 2.6
-                    radius: 1.3
+                    radius: width / 2
                     color: CYColor.mint
                     opacity: (index + 1) / 8
                     x: 6 + 4.6 * Math.cos(index * Math.PI / 4) - 1.3

@@ -27,7 +27,7 @@ CYSheetScaffold {
         objectName: "safety.findingsEmpty"
         visible: sheet.model.empty
         style: CYCardStyle.Surface
-        radius: 22
+        radius: CYRadius.card
         padding: 16
         Layout.fillWidth: true
 
@@ -41,7 +41,7 @@ CYSheetScaffold {
             CYText {
                 Layout.fillWidth: true
                 text: sheet.model.emptyText
-                font: CYFont.appText(14, Font.DemiBold)
+                font: CYFont.appCalloutSemibold
                 color: CYColor.success
                 wrapMode: Text.Wrap
             }
@@ -113,7 +113,7 @@ CYSheetScaffold {
         id: card
         default property alias rows: column.data
         implicitHeight: column.implicitHeight
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
 
         Column {
@@ -155,7 +155,7 @@ CYSheetScaffold {
                 CYText {
                     Layout.fillWidth: true
                     text: exposedRow.modelData.name
-                    font: CYFont.appText(14, Font.Bold)
+                    font: CYFont.appCalloutBold
                     maximumLineCount: 1
                     elide: Text.ElideRight
                 }
@@ -165,7 +165,7 @@ CYSheetScaffold {
                         required property string modelData
                         Layout.fillWidth: true
                         text: modelData
-                        font: CYFont.mono(11, Font.Medium)
+                        font: CYFont.monoSmall
                         color: CYColor.inkSecondary
                         maximumLineCount: 1
                         elide: Text.ElideMiddle
@@ -210,7 +210,7 @@ CYSheetScaffold {
             Rectangle {
                 implicitWidth: 40
                 implicitHeight: 40
-                radius: 12
+                radius: CYRadius.medium
                 color: CYColor.sand
                 CYIcon {
                     anchors.centerIn: parent
@@ -225,21 +225,21 @@ CYSheetScaffold {
                 CYText {
                     Layout.fillWidth: true
                     text: unknownRow.modelData.title
-                    font: CYFont.appText(14, Font.Bold)
+                    font: CYFont.appCalloutBold
                     maximumLineCount: 1
                     elide: Text.ElideRight
                 }
                 CYText {
                     Layout.fillWidth: true
                     text: unknownRow.modelData.masked
-                    font: CYFont.mono(12, Font.Medium)
+                    font: CYFont.monoCaption
                     maximumLineCount: 1
                     elide: Text.ElideRight
                 }
                 CYText {
                     Layout.fillWidth: true
                     text: unknownRow.modelData.location
-                    font: CYFont.mono(11, Font.Medium)
+                    font: CYFont.monoSmall
                     color: CYColor.inkSecondary
                     maximumLineCount: 1
                     elide: Text.ElideMiddle

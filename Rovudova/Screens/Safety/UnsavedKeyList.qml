@@ -40,7 +40,7 @@ ColumnLayout {
 
             contentItem: CYText {
                 text: qsTr("Bỏ qua tất cả")
-                font: CYFont.appText(12, Font.Bold)
+                font: CYFont.appCaptionBold
                 color: CYColor.inkSecondary
             }
             HoverHandler {
@@ -58,7 +58,7 @@ ColumnLayout {
             anchors.left: parent.left
             anchors.right: parent.right
             maxHeight: 440
-            cornerRadius: 28
+            cornerRadius: CYRadius.section
             cornerColor: CYColor.background
 
             Rectangle {
@@ -82,7 +82,7 @@ ColumnLayout {
         // The card's border and corners stay put while the rows scroll.
         Rectangle {
             anchors.fill: bounded
-            radius: 28
+            radius: CYRadius.section
             color: "transparent"
             border.width: 2
             border.color: CYColor.sand
@@ -115,7 +115,7 @@ ColumnLayout {
                     spacing: 6
                     CYText {
                         text: rowItem.modelData.title
-                        font: CYFont.appText(14, Font.Bold)
+                        font: CYFont.appCalloutBold
                         maximumLineCount: 1
                         elide: Text.ElideRight
                         Layout.preferredWidth: implicitWidth
@@ -123,7 +123,7 @@ ColumnLayout {
                     }
                     CYText {
                         text: rowItem.modelData.masked
-                        font: CYFont.mono(11, Font.Medium)
+                        font: CYFont.monoSmall
                         color: CYColor.inkSecondary
                         maximumLineCount: 1
                         elide: Text.ElideRight
