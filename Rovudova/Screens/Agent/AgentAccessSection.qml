@@ -20,7 +20,7 @@ Column {
     Rectangle {
         width: section.width
         implicitHeight: list.implicitHeight
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
 
         ColumnLayout {
@@ -36,7 +36,7 @@ Column {
                 Layout.bottomMargin: 14
                 visible: section.model.accessRows.length === 0
                 text: qsTr("Chưa có lệnh cy hay tool MCP nào xin key.")
-                font: CYFont.appText(13)
+                font: CYFont.appFootnoteRegular
                 color: CYColor.inkSecondary
                 wrapMode: Text.Wrap
             }
@@ -66,14 +66,14 @@ Column {
                         CYText {
                             Layout.fillWidth: true
                             text: row.modelData.name
-                            font: CYFont.mono(13, Font.DemiBold)
+                            font: CYFont.monoFootnoteSemibold
                             elide: Text.ElideRight
                         }
                         CYText {
                             Layout.fillWidth: true
                             visible: row.modelData.caller.length > 0
                             text: row.modelData.caller
-                            font: CYFont.appText(12, Font.Medium)
+                            font: CYFont.appCaption
                             color: CYColor.inkSecondary
                             elide: Text.ElideRight
                         }
@@ -85,12 +85,12 @@ Column {
                         CYText {
                             Layout.alignment: Qt.AlignRight
                             text: row.modelData.reason
-                            font: CYFont.appText(12, Font.Medium)
+                            font: CYFont.appCaption
                         }
                         CYText {
                             Layout.alignment: Qt.AlignRight
                             text: row.modelData.time
-                            font: CYFont.appText(12, Font.Medium)
+                            font: CYFont.appCaption
                             color: CYColor.inkSecondary
                         }
                     }

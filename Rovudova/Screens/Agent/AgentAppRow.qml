@@ -38,7 +38,7 @@ ColumnLayout {
         Rectangle {
             implicitWidth: 36
             implicitHeight: 36
-            radius: 18
+            radius: width / 2
             color: CYColor.line
             opacity: row.dimmed ? 0.45 : 1
 
@@ -57,14 +57,14 @@ ColumnLayout {
             CYText {
                 Layout.fillWidth: true
                 text: row.name
-                font: CYFont.appText(14, Font.Bold)
+                font: CYFont.appCalloutBold
                 opacity: row.dimmed ? 0.5 : 1
                 elide: Text.ElideRight
             }
             CYText {
                 Layout.fillWidth: true
                 text: row.how
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -93,7 +93,7 @@ ColumnLayout {
             CYText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: row.stateText
-                font: CYFont.appText(12, Font.DemiBold)
+                font: CYFont.appCaptionSemibold
                 color: row.connected ? CYColor.success : CYColor.inkSecondary
             }
         }

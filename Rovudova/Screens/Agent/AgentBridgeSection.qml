@@ -21,7 +21,7 @@ Column {
     CYCard {
         width: section.width
         style: CYCardStyle.Surface
-        radius: 28
+        radius: CYRadius.section
         padding: 16
 
         ColumnLayout {
@@ -36,13 +36,13 @@ Column {
                     objectName: "agent.bridgeDot"
                     implicitWidth: 10
                     implicitHeight: 10
-                    radius: 5
+                    radius: width / 2
                     color: section.model.running ? CYColor.mint : CYColor.danger
                 }
                 CYText {
                     Layout.fillWidth: true
                     text: section.model.statusText
-                    font: CYFont.appText(15, Font.Bold)
+                    font: CYFont.appBodyBold
                 }
                 CYSwitch {
                     objectName: "agent.bridgeSwitch"
@@ -57,7 +57,7 @@ Column {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: section.model.lastError
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.dangerText
                 wrapMode: Text.Wrap
             }
@@ -79,7 +79,7 @@ Column {
                         id: tag
                         anchors.centerIn: parent
                         text: "MCP"
-                        font: CYFont.appText(10, Font.Bold)
+                        font: CYFont.appMicroBold
                         color: CYColor.onLilac
                     }
                 }
@@ -92,7 +92,7 @@ Column {
                         objectName: "agent.mcpApps"
                         Layout.fillWidth: true
                         text: section.model.mcpAppsText
-                        font: CYFont.appText(13, Font.DemiBold)
+                        font: CYFont.appFootnoteSemibold
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
@@ -101,7 +101,7 @@ Column {
                         objectName: "agent.mcpSessions"
                         Layout.fillWidth: true
                         text: section.model.sessionText
-                        font: CYFont.appText(12, Font.Medium)
+                        font: CYFont.appCaption
                         color: CYColor.inkSecondary
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -127,13 +127,13 @@ Column {
 
                     CYText {
                         text: qsTr("Nhớ lần duyệt")
-                        font: CYFont.appText(13, Font.DemiBold)
+                        font: CYFont.appFootnoteSemibold
                     }
                     CYText {
                         objectName: "agent.approvalSubtitle"
                         Layout.fillWidth: true
                         text: section.model.approvalSubtitle
-                        font: CYFont.appText(12, Font.Medium)
+                        font: CYFont.appCaption
                         color: CYColor.inkSecondary
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -168,7 +168,7 @@ Column {
 
                 contentItem: CYText {
                     text: forget.text
-                    font: CYFont.appText(12, Font.DemiBold)
+                    font: CYFont.appCaptionSemibold
                     color: CYColor.inkSecondary
                     opacity: forget.down ? 0.6 : 1
                 }
@@ -212,7 +212,7 @@ Column {
                     CYText {
                         Layout.fillWidth: true
                         text: section.model.installedPathShown
-                        font: CYFont.appText(12, Font.DemiBold)
+                        font: CYFont.appCaptionSemibold
                         color: CYColor.success
                         elide: Text.ElideMiddle
                     }
@@ -253,7 +253,7 @@ Column {
                     Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: command.implicitHeight + 24
-                        radius: 14
+                        radius: CYRadius.medium
                         color: CYColor.line
 
                         CYSelectableText {
@@ -263,7 +263,7 @@ Column {
                             y: 12
                             width: parent.width - 24
                             text: section.model.terminalCommand
-                            font: CYFont.mono(11, Font.Medium)
+                            font: CYFont.monoSmall
                         }
                     }
                 }

@@ -24,7 +24,7 @@ Item {
         CYText {
             Layout.fillWidth: true
             text: card.model.introText
-            font: CYFont.appText(13)
+            font: CYFont.appFootnoteRegular
             color: CYColor.inkSecondary
             wrapMode: Text.Wrap
         }
@@ -63,13 +63,13 @@ Item {
                 objectName: "agent.summaryTitle"
                 Layout.fillWidth: true
                 text: card.model.cardTitle
-                font: CYFont.appText(15, Font.Bold)
+                font: CYFont.appBodyBold
                 wrapMode: Text.Wrap
             }
             CYText {
                 Layout.fillWidth: true
                 text: card.model.cardDetail
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
                 wrapMode: Text.Wrap
             }
@@ -101,7 +101,7 @@ Item {
             onClicked: card.model.disconnectAll()
             contentItem: CYText {
                 text: disconnect.text
-                font: CYFont.appText(12, Font.DemiBold)
+                font: CYFont.appCaptionSemibold
                 color: CYColor.inkSecondary
                 opacity: disconnect.down ? 0.6 : 1
                 verticalAlignment: Text.AlignVCenter

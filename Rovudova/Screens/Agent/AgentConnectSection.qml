@@ -20,7 +20,7 @@ Column {
     CYCard {
         width: section.width
         style: CYCardStyle.Surface
-        radius: 28
+        radius: CYRadius.section
         padding: 16
 
         ColumnLayout {
@@ -59,7 +59,7 @@ Column {
                 Layout.topMargin: 10
                 visible: text.length > 0
                 text: section.model.errorLine
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.dangerText
                 wrapMode: Text.Wrap
             }

@@ -36,7 +36,7 @@ ColumnLayout {
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: text.implicitHeight + 28
-        radius: 16
+        radius: CYRadius.medium
         color: CYColor.line
 
         CYSelectableText {
@@ -46,7 +46,7 @@ ColumnLayout {
             y: 14
             width: parent.width - 28
             text: block.model.instructions
-            font: CYFont.mono(11, Font.Medium)
+            font: CYFont.monoSmall
         }
     }
 }

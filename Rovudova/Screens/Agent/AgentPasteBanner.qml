@@ -7,7 +7,7 @@ CYCard {
     id: banner
     objectName: "agent.banner"
     style: CYCardStyle.Sky
-    radius: 36
+    radius: CYRadius.hero
     padding: 22
 
     ColumnLayout {
@@ -31,7 +31,7 @@ CYCard {
                 CYText {
                     Layout.fillWidth: true
                     text: qsTr("Agent dùng key, nhưng không bao giờ thấy key.")
-                    font: CYFont.display(24)
+                    font: CYFont.displayTitle
                     color: banner.foreground
                     wrapMode: Text.Wrap
                 }
@@ -47,7 +47,7 @@ CYCard {
         CYText {
             Layout.fillWidth: true
             text: qsTr("Dán key vào chat = key bị lộ.")
-            font: CYFont.appText(14, Font.Medium)
+            font: CYFont.appCallout
             color: banner.foreground
             wrapMode: Text.Wrap
         }

@@ -30,7 +30,7 @@ ColumnLayout {
         Rectangle {
             implicitWidth: 28
             implicitHeight: 28
-            radius: 14
+            radius: width / 2
             color: CYColor.line
 
             CYIcon {
@@ -48,14 +48,14 @@ ColumnLayout {
             CYText {
                 Layout.fillWidth: true
                 text: row.entry.name
-                font: CYFont.appText(13, Font.Bold)
+                font: CYFont.appFootnoteBold
                 elide: Text.ElideMiddle
             }
             CYText {
                 objectName: "agent.projectDetail"
                 Layout.fillWidth: true
                 text: row.entry.detail
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
                 maximumLineCount: 1
                 elide: Text.ElideRight

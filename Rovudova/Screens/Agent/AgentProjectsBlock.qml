@@ -34,7 +34,7 @@ ColumnLayout {
                 objectName: "agent.projectsCount"
                 Layout.fillWidth: true
                 text: block.model.projectsCountText
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
                 wrapMode: Text.Wrap
             }

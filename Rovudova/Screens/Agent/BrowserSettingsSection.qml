@@ -36,14 +36,14 @@ SettingsSection {
             CYText {
                 Layout.fillWidth: true
                 text: qsTr("Tạo, lưu & điền mật khẩu trên web")
-                font: CYFont.appText(14, Font.DemiBold)
+                font: CYFont.appCalloutSemibold
                 wrapMode: Text.Wrap
             }
             CYText {
                 objectName: "settings.browserStatus"
                 Layout.fillWidth: true
                 text: section.model.statusText
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
                 wrapMode: Text.Wrap
             }
@@ -90,13 +90,13 @@ SettingsSection {
                     CYText {
                         Layout.fillWidth: true
                         text: pairing.modelData.row.browser
-                        font: CYFont.appText(14, Font.DemiBold)
+                        font: CYFont.appCalloutSemibold
                         elide: Text.ElideRight
                     }
                     CYText {
                         Layout.fillWidth: true
                         text: pairing.modelData.row.detail
-                        font: CYFont.appText(12, Font.Medium)
+                        font: CYFont.appCaption
                         color: CYColor.inkSecondary
                         maximumLineCount: 1
                         elide: Text.ElideMiddle
@@ -117,7 +117,7 @@ SettingsSection {
 
                     contentItem: CYText {
                         text: unpair.text
-                        font: CYFont.appText(12, Font.DemiBold)
+                        font: CYFont.appCaptionSemibold
                         color: CYColor.dangerText
                         opacity: unpair.down ? 0.6 : 1
                     }
@@ -162,19 +162,19 @@ SettingsSection {
             CYMarkedText {
                 width: parent.width
                 format: qsTr("1. Mở **chrome://extensions** (đã chép sẵn) và bật **Developer mode**.")
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
             }
             CYMarkedText {
                 width: parent.width
                 format: qsTr("2. Bấm **Load unpacked**, chọn thư mục **browser-extension** vừa hiện trong trình quản lý tệp.")
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
             }
             CYMarkedText {
                 width: parent.width
                 format: qsTr("3. Bấm biểu tượng Rovudova trong ô mật khẩu → **Kết nối** → **Cho phép**.")
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
             }
         }

@@ -21,7 +21,7 @@ Rectangle {
 
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 20
-    radius: 28
+    radius: CYRadius.section
     color: CYColor.surface
 
     ColumnLayout {
@@ -35,7 +35,7 @@ Rectangle {
             objectName: "inputField.title"
             Layout.fillWidth: true
             text: box.title
-            font: CYFont.appText(12, Font.Bold)
+            font: CYFont.appCaptionBold
             color: CYColor.inkSecondary
             elide: Text.ElideRight
         }
@@ -43,7 +43,7 @@ Rectangle {
         TextInput {
             id: input
             Layout.fillWidth: true
-            font: box.mono ? CYFont.mono(15, Font.Medium) : CYFont.appText(15, Font.DemiBold)
+            font: box.mono ? CYFont.monoBody : CYFont.appBodySemibold
             color: CYColor.ink
             selectionColor: CYColor.mint
             selectedTextColor: CYColor.onMint

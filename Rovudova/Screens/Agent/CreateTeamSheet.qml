@@ -69,7 +69,7 @@ CYSheetScaffold {
     CYText {
         Layout.fillWidth: true
         text: qsTr("Bạn là chủ nhóm: mời người, đổi quyền, xoá người. Có thể tạo nhiều nhóm để tách quyền (Prod, Dev…).")
-        font: CYFont.appText(13)
+        font: CYFont.appFootnoteRegular
         color: CYColor.inkSecondary
         wrapMode: Text.Wrap
     }
@@ -79,7 +79,7 @@ CYSheetScaffold {
         Layout.fillWidth: true
         visible: sheet.error.length > 0
         text: sheet.error
-        font: CYFont.appText(13, Font.DemiBold)
+        font: CYFont.appFootnoteSemibold
         color: CYColor.dangerText
         wrapMode: Text.Wrap
     }

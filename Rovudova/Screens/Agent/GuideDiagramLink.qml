@@ -9,7 +9,6 @@ Item {
 
     default property alias badge: badgeSlot.data
     property string caption
-    property int captionSize: 10
 
     implicitHeight: column.implicitHeight
 
@@ -39,7 +38,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: link.caption
-            font: CYFont.appText(link.captionSize, Font.Bold)
+            font: CYFont.appMicroBold
             color: CYColor.inkSecondary
             wrapMode: Text.Wrap
             maximumLineCount: 2

@@ -14,7 +14,7 @@ CYRoundedBox {
 
     implicitWidth: 150
     implicitHeight: 118
-    radius: 24
+    radius: CYRadius.card
     borderColor: CYColor.ink
     borderWidth: 2
 
@@ -33,7 +33,7 @@ CYRoundedBox {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: node.title
-            font: CYFont.appText(14, Font.Bold)
+            font: CYFont.appCalloutBold
             color: node.ink
             elide: Text.ElideRight
         }
@@ -42,7 +42,7 @@ CYRoundedBox {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: node.subtitle
-            font: CYFont.appText(11, Font.DemiBold)
+            font: CYFont.appSmallSemibold
             color: node.ink
             opacity: 0.75
             wrapMode: Text.Wrap

@@ -26,7 +26,7 @@ Row {
         Rectangle {
             width: toolText.implicitWidth + 16
             height: 24
-            radius: 12
+            radius: height / 2
             color: CYColor.surface
             border.width: 1.5
             border.color: CYColor.ink
@@ -35,7 +35,7 @@ Row {
                 id: toolText
                 anchors.centerIn: parent
                 text: qsTr("tool MCP")
-                font: CYFont.appText(11, Font.Bold)
+                font: CYFont.appSmallBold
             }
         }
     }

@@ -34,7 +34,7 @@ Item {
         CYText {
             width: Math.min(implicitWidth, 380)
             text: status.model ? status.model.agentLabel : ""
-            font: CYFont.appText(13, Font.DemiBold)
+            font: CYFont.appFootnoteSemibold
             color: CYColor.success
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -62,7 +62,7 @@ Item {
             // The reason names a folder: it wraps anywhere rather than running off the page.
             width: Math.min(implicitWidth, 420)
             text: status.installError
-            font: CYFont.appText(13, Font.DemiBold)
+            font: CYFont.appFootnoteSemibold
             color: CYColor.dangerText
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             maximumLineCount: 3

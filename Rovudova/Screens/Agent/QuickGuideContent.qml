@@ -35,7 +35,7 @@ Rectangle {
         CYRoundedBox {
             Layout.preferredWidth: 34
             Layout.preferredHeight: 34
-            radius: 10
+            radius: CYRadius.small
             color: CYColor.mint
             borderColor: CYColor.ink
             borderWidth: 1.5
@@ -54,11 +54,11 @@ Rectangle {
 
             CYText {
                 text: qsTr("rovudova.")
-                font: CYFont.display(16, Font.Bold)
+                font: CYFont.displayTitle3
             }
             CYText {
                 text: qsTr("Hướng dẫn nhanh")
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
             }
         }
@@ -164,7 +164,7 @@ Rectangle {
                     required property var modelData
                     width: modelData.wide ? 18 : 7
                     height: 7
-                    radius: 3.5
+                    radius: height / 2
                     color: modelData.wide ? CYColor.ink : CYColor.line
                 }
             }

@@ -53,7 +53,7 @@ Item {
                 visible: !page.entry.storage && !page.entry.mcp
                 implicitWidth: 120
                 implicitHeight: 120
-                radius: 60
+                radius: width / 2
                 border.width: 2
                 border.color: CYColor.ink
                 color: {
@@ -102,7 +102,7 @@ Item {
                 rightPadding: inset
                 horizontalAlignment: Text.AlignHCenter
                 text: page.entry.title
-                font: CYFont.display(24, Font.Bold)
+                font: CYFont.displayTitle
                 wrapMode: Text.Wrap
             }
             CYText {
@@ -110,7 +110,7 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: page.entry.body
-                font: CYFont.appText(15)
+                font: CYFont.appBodyRegular
                 color: CYColor.inkSecondary
                 wrapMode: Text.Wrap
             }
@@ -137,14 +137,14 @@ Item {
                     required property string modelData
                     width: chipText.implicitWidth + 24
                     height: 28
-                    radius: 14
+                    radius: height / 2
                     color: CYColor.softFill
 
                     CYText {
                         id: chipText
                         anchors.centerIn: parent
                         text: chip.modelData
-                        font: CYFont.appText(12, Font.Bold)
+                        font: CYFont.appCaptionBold
                     }
                 }
             }

@@ -47,7 +47,7 @@ Rectangle {
         CYText {
             Layout.fillWidth: true
             text: qsTr("Mã gồm 24 ký tự, tạo trong Cài đặt của máy đang đồng bộ tài khoản.")
-            font: CYFont.appText(13)
+            font: CYFont.appFootnoteRegular
             color: CYColor.inkSecondary
             wrapMode: Text.Wrap
         }
@@ -55,7 +55,7 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: field.implicitHeight + 24
-            radius: 14
+            radius: CYRadius.medium
             color: CYColor.surface
             border.width: field.activeFocus ? 2 : 1
             border.color: sheet.error.length > 0 ? CYColor.danger : field.activeFocus ? CYColor.ink : CYColor.line
@@ -66,7 +66,7 @@ Rectangle {
                 x: 14
                 y: 12
                 width: parent.width - 28
-                font: CYFont.mono(17, Font.Medium)
+                font: CYFont.mono(17, Font.Medium) // one-off: a recovery code typed whole
                 color: CYColor.ink
                 selectionColor: CYColor.mint
                 selectedTextColor: CYColor.onMint
@@ -87,7 +87,7 @@ Rectangle {
             Layout.fillWidth: true
             visible: text.length > 0
             text: sheet.error
-            font: CYFont.appText(12, Font.DemiBold)
+            font: CYFont.appCaptionSemibold
             color: CYColor.dangerText
             wrapMode: Text.Wrap
         }

@@ -30,7 +30,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 64
             implicitHeight: 64
-            radius: 32
+            radius: width / 2
             color: CYColor.mint
             border.width: 2
             border.color: CYColor.ink
@@ -65,7 +65,7 @@ Rectangle {
                     required property string modelData
                     implicitWidth: group.implicitWidth + 24
                     implicitHeight: group.implicitHeight + 14
-                    radius: 12
+                    radius: CYRadius.small
                     color: CYColor.surface
                     border.width: 1
                     border.color: CYColor.line
@@ -74,7 +74,7 @@ Rectangle {
                         id: group
                         anchors.centerIn: parent
                         text: parent.modelData
-                        font: CYFont.mono(20, Font.DemiBold)
+                        font: CYFont.mono(20, Font.DemiBold) // one-off: a recovery code to copy down
                     }
                 }
             }
@@ -83,7 +83,7 @@ Rectangle {
         CYText {
             Layout.fillWidth: true
             text: qsTr("Nhập mã này trong Cài đặt của máy kia. Mã chỉ hiện một lần.")
-            font: CYFont.appText(13)
+            font: CYFont.appFootnoteRegular
             color: CYColor.inkSecondary
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -24,7 +24,7 @@ CYSheetScaffold {
     CYText {
         Layout.fillWidth: true
         text: checklist.model.explanation
-        font: CYFont.appText(13)
+        font: CYFont.appFootnoteRegular
         color: CYColor.inkSecondary
         wrapMode: Text.Wrap
     }
@@ -33,7 +33,7 @@ CYSheetScaffold {
         objectName: "checklist.list"
         Layout.fillWidth: true
         implicitHeight: rows.implicitHeight
-        radius: 28
+        radius: CYRadius.section
         color: CYColor.surface
         visible: checklist.model.total > 0
 
@@ -79,7 +79,7 @@ CYSheetScaffold {
                         CYText {
                             visible: row.modelData.rotated
                             text: qsTr("Đã rotate")
-                            font: CYFont.appText(12, Font.Bold)
+                            font: CYFont.appCaptionBold
                             color: CYColor.success
                         }
                     }

@@ -30,7 +30,7 @@ GridLayout {
         Layout.alignment: Qt.AlignTop
         implicitWidth: 34
         implicitHeight: 34
-        radius: 17
+        radius: width / 2
         color: CYColor.sky
 
         CYIcon {
@@ -51,14 +51,14 @@ GridLayout {
             objectName: "settings.accountName"
             Layout.fillWidth: true
             text: row.model.accountTitle
-            font: CYFont.appText(14, Font.DemiBold)
+            font: CYFont.appCalloutSemibold
             elide: Text.ElideRight
         }
         CYText {
             objectName: "settings.accountKey"
             Layout.fillWidth: true
             text: row.model.accountDetail
-            font: CYFont.appText(12, Font.Medium)
+            font: CYFont.appCaption
             color: CYColor.inkSecondary
             wrapMode: Text.Wrap
         }

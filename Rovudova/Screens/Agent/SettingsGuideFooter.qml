@@ -21,7 +21,7 @@ Column {
     CYText {
         width: footer.width
         text: qsTr("Rovudova 1.0 · Mọi dữ liệu nằm trên thiết bị của bạn.")
-        font: CYFont.appText(12, Font.Medium)
+        font: CYFont.appCaption
         color: CYColor.inkSecondary
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

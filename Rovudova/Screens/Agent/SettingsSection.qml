@@ -22,7 +22,7 @@ Column {
     CYCard {
         width: section.width
         style: CYCardStyle.Surface
-        radius: 28
+        radius: CYRadius.section
         padding: 16
         topPadding: 0
         bottomPadding: 0

@@ -25,7 +25,7 @@ ColumnLayout {
     CYText {
         Layout.fillWidth: true
         text: row.title
-        font: CYFont.appText(14, Font.DemiBold)
+        font: CYFont.appCalloutSemibold
         // One line: a wrapped title's height follows its width, which a layout in a layout
         // sets only after placing the picker under the first height.
         elide: Text.ElideRight

@@ -43,7 +43,7 @@ SettingsSection {
                 CYText {
                     Layout.fillWidth: true
                     text: qsTr("Thông báo đang bị tắt")
-                    font: CYFont.appText(14, Font.DemiBold)
+                    font: CYFont.appCalloutSemibold
                     wrapMode: Text.Wrap
                 }
 

@@ -48,7 +48,7 @@ SettingsSection {
             CYText {
                 Layout.fillWidth: true
                 text: parent.modelData
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
                 wrapMode: Text.Wrap
             }
@@ -71,13 +71,13 @@ SettingsSection {
             CYText {
                 Layout.fillWidth: true
                 text: qsTr("Đồng bộ lại toàn bộ")
-                font: CYFont.appText(14, Font.DemiBold)
+                font: CYFont.appCalloutSemibold
                 wrapMode: Text.Wrap
             }
             CYText {
                 Layout.fillWidth: true
                 text: qsTr("Đẩy lại mọi key của bạn lên đám mây nếu máy kia thiếu key.")
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
                 wrapMode: Text.Wrap
             }
@@ -112,7 +112,7 @@ SettingsSection {
         CYText {
             Layout.fillWidth: true
             text: qsTr("Mã hoá trên máy trước khi lên đám mây. Không máy chủ, không analytics.")
-            font: CYFont.appText(12, Font.Medium)
+            font: CYFont.appCaption
             color: CYColor.inkSecondary
             wrapMode: Text.Wrap
         }

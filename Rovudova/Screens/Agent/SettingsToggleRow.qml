@@ -33,14 +33,14 @@ RowLayout {
         CYText {
             Layout.fillWidth: true
             text: row.title
-            font: CYFont.appText(14, Font.DemiBold)
+            font: CYFont.appCalloutSemibold
             wrapMode: Text.Wrap
         }
         CYText {
             Layout.fillWidth: true
             visible: row.subtitle.length > 0
             text: row.subtitle
-            font: CYFont.appText(12, Font.Medium)
+            font: CYFont.appCaption
             color: CYColor.inkSecondary
             wrapMode: Text.Wrap
         }

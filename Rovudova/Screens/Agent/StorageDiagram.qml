@@ -24,7 +24,7 @@ Row {
         Rectangle {
             width: 30
             height: 30
-            radius: 15
+            radius: width / 2
             color: CYColor.surface
             border.width: 1.5
             border.color: CYColor.ink

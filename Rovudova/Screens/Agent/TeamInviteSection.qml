@@ -22,7 +22,7 @@ ColumnLayout {
     CYCard {
         Layout.fillWidth: true
         style: CYCardStyle.Surface
-        radius: 28
+        radius: CYRadius.section
         padding: 16
 
         ColumnLayout {
@@ -106,7 +106,7 @@ ColumnLayout {
                     Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: 40
-                        radius: 20
+                        radius: height / 2
                         // The field's own fill: secondary ink on `line` stays under 4.5:1.
                         color: CYColor.softFill
 
@@ -117,7 +117,7 @@ ColumnLayout {
                             anchors.leftMargin: 14
                             anchors.rightMargin: 14
                             verticalAlignment: TextInput.AlignVCenter
-                            font: CYFont.appText(15, Font.DemiBold)
+                            font: CYFont.appBodySemibold
                             color: CYColor.ink
                             selectionColor: CYColor.mint
                             selectedTextColor: CYColor.onMint
@@ -180,7 +180,7 @@ ColumnLayout {
                     visible: section.model.lastInvite.link !== undefined
                     Layout.fillWidth: true
                     implicitHeight: result.implicitHeight + 24
-                    radius: 14
+                    radius: CYRadius.medium
                     color: Qt.alpha(CYColor.line, 0.6)
 
                     ColumnLayout {
@@ -204,7 +204,7 @@ ColumnLayout {
                                 objectName: "teamSheet.inviteLabel"
                                 Layout.fillWidth: true
                                 text: section.model.lastInvite.label ?? ""
-                                font: CYFont.appText(13, Font.Bold)
+                                font: CYFont.appFootnoteBold
                                 color: CYColor.success
                                 wrapMode: Text.Wrap
                             }
@@ -213,7 +213,7 @@ ColumnLayout {
                         CYText {
                             Layout.fillWidth: true
                             text: section.model.lastInvite.note ?? ""
-                            font: CYFont.appText(12)
+                            font: CYFont.appCaptionRegular
                             color: CYColor.inkSecondary
                             wrapMode: Text.Wrap
                         }

@@ -15,7 +15,7 @@ ColumnLayout {
     CYText {
         Layout.fillWidth: true
         text: label.name
-        font: CYFont.appText(14, Font.Bold)
+        font: CYFont.appCalloutBold
         color: CYColor.ink
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -23,7 +23,7 @@ ColumnLayout {
     CYText {
         Layout.fillWidth: true
         text: label.envName
-        font: CYFont.mono(11, Font.Medium)
+        font: CYFont.monoSmall
         color: CYColor.inkSecondary
         elide: Text.ElideRight
         maximumLineCount: 1

@@ -45,7 +45,7 @@ CYHoverRow {
             Layout.preferredHeight: 30
             Layout.topMargin: 8
             Layout.bottomMargin: 8
-            radius: 15
+            radius: width / 2
             color: key.tint
 
             CYIcon {
@@ -65,7 +65,7 @@ CYHoverRow {
             visible: key.row.health !== 0
             Layout.preferredWidth: 8
             Layout.preferredHeight: 8
-            radius: 4
+            radius: width / 2
             color: SecretLook.healthColor(key.row.health, CYColor.dark)
         }
         CYIcon {

@@ -65,13 +65,13 @@ Item {
         Rectangle {
             Layout.preferredWidth: 36
             Layout.preferredHeight: 36
-            radius: 18
+            radius: width / 2
             color: member.row.owner ? CYColor.mint : CYColor.line
 
             CYText {
                 anchors.centerIn: parent
                 text: member.row.letter
-                font: CYFont.appText(15, Font.Bold)
+                font: CYFont.appBodyBold
                 color: member.row.owner ? CYColor.onMint : CYColor.ink
             }
         }
@@ -85,7 +85,7 @@ Item {
                 objectName: "teamSheet.memberName"
                 Layout.fillWidth: true
                 text: member.row.name
-                font: CYFont.appText(14, Font.Bold)
+                font: CYFont.appCalloutBold
                 color: CYColor.ink
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -96,7 +96,7 @@ Item {
                 // Without a detail the name alone is centred beside the avatar.
                 visible: text.length > 0
                 text: member.row.detail
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: member.row.pending ? CYColor.amberText : CYColor.inkSecondary
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -110,14 +110,14 @@ Item {
         Rectangle {
             Layout.preferredHeight: 24
             Layout.preferredWidth: chip.implicitWidth + 18
-            radius: 12
+            radius: height / 2
             color: CYColor.line
 
             CYText {
                 id: chip
                 anchors.centerIn: parent
                 text: member.row.role
-                font: CYFont.appText(11, Font.Bold)
+                font: CYFont.appSmallBold
                 color: CYColor.ink
             }
         }

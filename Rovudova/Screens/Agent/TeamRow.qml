@@ -28,7 +28,7 @@ CYHoverRow {
 
             Rectangle {
                 anchors.fill: parent
-                radius: 20
+                radius: width / 2
                 color: CYColor.lilac
                 border.width: 1.5
                 border.color: CYColor.ink
@@ -48,7 +48,7 @@ CYHoverRow {
             CYText {
                 Layout.fillWidth: true
                 text: row.name
-                font: CYFont.appText(15, Font.Bold)
+                font: CYFont.appBodyBold
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -56,7 +56,7 @@ CYHoverRow {
                 objectName: "teamRow.detail"
                 Layout.fillWidth: true
                 text: row.detail
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: CYColor.inkSecondary
                 elide: Text.ElideRight
             }

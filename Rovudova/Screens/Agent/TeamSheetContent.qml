@@ -36,7 +36,7 @@ Item {
             CYText {
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTr("Nhóm không còn trên máy này")
-                font: CYFont.display(15, Font.DemiBold)
+                font: CYFont.displayHeadline
                 color: CYColor.ink
             }
             CYPillButton {
@@ -75,7 +75,7 @@ Item {
                 contentItem: Rectangle {
                     implicitWidth: 36
                     implicitHeight: 36
-                    radius: 18
+                    radius: width / 2
                     color: CYColor.line
 
                     CYIcon {
@@ -133,7 +133,7 @@ Item {
                 objectName: "teamSheet.members"
                 Layout.fillWidth: true
                 implicitHeight: members.implicitHeight + 8
-                radius: 28
+                radius: CYRadius.section
                 color: CYColor.surface
 
                 Column {
@@ -153,7 +153,7 @@ Item {
                         CYText {
                             Layout.fillWidth: true
                             text: qsTr("Đang tải từ đám mây…")
-                            font: CYFont.appText(13)
+                            font: CYFont.appFootnoteRegular
                             color: CYColor.inkSecondary
                         }
                     }
@@ -182,7 +182,7 @@ Item {
                 objectName: "teamSheet.keys"
                 Layout.fillWidth: true
                 implicitHeight: keys.implicitHeight + 8
-                radius: 28
+                radius: CYRadius.section
                 color: CYColor.surface
 
                 Column {
@@ -196,7 +196,7 @@ Item {
                         width: keys.width
                         padding: 16
                         text: content.model.emptyKeysText
-                        font: CYFont.appText(13)
+                        font: CYFont.appFootnoteRegular
                         color: CYColor.inkSecondary
                         wrapMode: Text.Wrap
                     }
@@ -219,7 +219,7 @@ Item {
             visible: content.model.error !== ""
             Layout.fillWidth: true
             text: content.model.error
-            font: CYFont.appText(13, Font.DemiBold)
+            font: CYFont.appFootnoteSemibold
             color: CYColor.dangerText
             wrapMode: Text.Wrap
         }

@@ -17,7 +17,7 @@ CYColumnsPage {
             id: intro
             objectName: "teams.intro"
             style: CYCardStyle.Lilac
-            radius: 36
+            radius: CYRadius.hero
             padding: 22
 
             ColumnLayout {
@@ -34,13 +34,13 @@ CYColumnsPage {
 
                         CYText {
                             text: qsTr("KHO NHÓM")
-                            font: CYFont.appText(12, Font.Bold)
+                            font: CYFont.appCaptionBold
                             color: intro.foreground
                         }
                         CYText {
                             Layout.fillWidth: true
                             text: qsTr("Chia sẻ key cho team, vẫn quản lý được.")
-                            font: CYFont.display(24)
+                            font: CYFont.displayTitle
                             color: intro.foreground
                             wrapMode: Text.Wrap
                         }
@@ -55,7 +55,7 @@ CYColumnsPage {
                 CYText {
                     Layout.fillWidth: true
                     text: qsTr("Rotate một lần, cả nhóm có key mới. Xoá người là họ ngừng nhận.")
-                    font: CYFont.appText(14, Font.Medium)
+                    font: CYFont.appCallout
                     color: intro.foreground
                     wrapMode: Text.Wrap
                 }
@@ -83,7 +83,7 @@ CYColumnsPage {
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: rows.implicitHeight + 12
-                radius: 28
+                radius: CYRadius.section
                 color: CYColor.surface
 
                 Column {
@@ -134,7 +134,7 @@ CYColumnsPage {
             CYCard {
                 Layout.fillWidth: true
                 style: CYCardStyle.Surface
-                radius: 28
+                radius: CYRadius.section
                 padding: 16
 
                 ColumnLayout {
@@ -143,7 +143,7 @@ CYColumnsPage {
                     CYText {
                         Layout.fillWidth: true
                         text: qsTr("Copy link lời mời (Mail, tin nhắn…) rồi mở Rovudova, hoặc dán link vào đây.")
-                        font: CYFont.appText(13)
+                        font: CYFont.appFootnoteRegular
                         color: CYColor.inkSecondary
                         wrapMode: Text.Wrap
                         // Each showing builds the page anew, so this runs once per showing.
@@ -157,7 +157,7 @@ CYColumnsPage {
                         Rectangle {
                             Layout.fillWidth: true
                             implicitHeight: 40
-                            radius: 20
+                            radius: height / 2
                             color: CYColor.line
 
                             TextInput {
@@ -167,7 +167,7 @@ CYColumnsPage {
                                 anchors.leftMargin: 14
                                 anchors.rightMargin: 14
                                 verticalAlignment: TextInput.AlignVCenter
-                                font: CYFont.mono(13, Font.Medium)
+                                font: CYFont.monoFootnote
                                 color: CYColor.ink
                                 selectionColor: CYColor.mint
                                 selectedTextColor: CYColor.onMint
@@ -211,7 +211,7 @@ CYColumnsPage {
                         Layout.fillWidth: true
                         visible: view.model.joinError.length > 0
                         text: view.model.joinError
-                        font: CYFont.appText(12, Font.DemiBold)
+                        font: CYFont.appCaptionSemibold
                         color: CYColor.dangerText
                         wrapMode: Text.Wrap
                     }
@@ -230,7 +230,7 @@ CYColumnsPage {
             CYCard {
                 Layout.fillWidth: true
                 style: CYCardStyle.Surface
-                radius: 28
+                radius: CYRadius.section
                 padding: 16
 
                 ColumnLayout {
@@ -264,7 +264,7 @@ CYColumnsPage {
                                 id: safetyText
                                 Layout.fillWidth: true
                                 text: safetyRow.modelData.text
-                                font: CYFont.appText(13)
+                                font: CYFont.appFootnoteRegular
                                 wrapMode: Text.Wrap
                             }
                         }
