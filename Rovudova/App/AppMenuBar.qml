@@ -11,7 +11,7 @@ MenuBar {
     id: bar
     objectName: "appMenuBar"
 
-    font: CYFont.appText(13)
+    font: CYFont.appFootnoteRegular
 
     // The width of a menu whose items show their chords: its widest item's, 200 at least.
     function widthOf(menu: Menu): real {
@@ -36,7 +36,7 @@ MenuBar {
         readonly property string chord: item.action && item.action.shortcut ? String(item.action.shortcut) : ""
         readonly property color ink: item.highlighted ? item.palette.highlightedText : item.palette.windowText
 
-        font: CYFont.appText(13)
+        font: CYFont.appFootnoteRegular
         implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                                 implicitContentWidth + leftPadding + rightPadding)
 

@@ -58,7 +58,7 @@ Item {
             Rectangle {
                 implicitWidth: 42
                 implicitHeight: 42
-                radius: 11
+                radius: CYRadius.small
                 color: CYColor.mint
                 border.width: 1.5
                 border.color: CYColor.ink
@@ -75,7 +75,7 @@ Item {
 
             CYText {
                 text: qsTr("rovudova.")
-                font: CYFont.display(18, Font.Bold)
+                font: CYFont.display(18, Font.Bold) // one-off: the wordmark
             }
         }
 
@@ -136,7 +136,7 @@ Item {
             objectName: "statusCard"
             Layout.fillWidth: true
             implicitHeight: card.implicitHeight + 24
-            radius: 20
+            radius: CYRadius.card
             color: CYColor.surface
             // The dark theme's surface is barely lighter than the sidebar: an edge keeps the card.
             border.width: 1
@@ -166,7 +166,7 @@ Item {
                         CYText {
                             objectName: "keyCount"
                             text: sidebar.sidebarModel.keyCountText
-                            font: CYFont.appText(13, Font.Bold)
+                            font: CYFont.appFootnoteBold
                         }
 
                         CYText {

@@ -35,7 +35,7 @@ CYHoverRow {
         CYText {
             Layout.fillWidth: true
             text: row.entry.title
-            font: CYFont.appText(14, row.selected ? Font.Bold : Font.DemiBold)
+            font: row.selected ? CYFont.appCalloutBold : CYFont.appCalloutSemibold
             color: row.selected ? CYColor.onMint : CYColor.ink
             elide: Text.ElideRight
         }
@@ -48,7 +48,7 @@ CYHoverRow {
             leftPadding: 7
             rightPadding: 7
             text: row.entry.badgeText
-            font: CYFont.appText(11, Font.Bold)
+            font: CYFont.appSmallBold
             color: CYColor.onDanger
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

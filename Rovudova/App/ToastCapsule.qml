@@ -68,7 +68,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, capsule.maximumWidth - 28 - symbol.width - row.spacing)
             text: capsule.text
-            font: CYFont.appText(13, Font.DemiBold)
+            font: CYFont.appFootnoteSemibold
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

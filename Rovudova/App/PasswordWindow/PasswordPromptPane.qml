@@ -47,7 +47,7 @@ Pane {
             Layout.fillWidth: true
             text: pane.prompt ? pane.prompt.reason : ""
             wrapMode: Text.Wrap
-            font: CYFont.appText(15, Font.Bold)
+            font: CYFont.appBodyBold
         }
 
         // What will be allowed: the command and its folder, the request, where values go.
@@ -67,13 +67,13 @@ Pane {
                     visible: text.length > 0
                     text: detail.modelData.label
                     color: CYColor.inkSecondary
-                    font: CYFont.appText(12, Font.DemiBold)
+                    font: CYFont.appCaptionSemibold
                 }
                 Rectangle {
                     visible: detail.modelData.code
                     Layout.fillWidth: true
                     implicitHeight: codeText.implicitHeight + 12
-                    radius: 8
+                    radius: CYRadius.small
                     color: CYColor.softFill
 
                     CYText {
@@ -83,7 +83,7 @@ Pane {
                         anchors.margins: 6
                         text: detail.modelData.text
                         wrapMode: Text.WrapAnywhere
-                        font: CYFont.mono(13)
+                        font: CYFont.monoFootnote
                     }
                 }
                 CYText {
@@ -97,7 +97,7 @@ Pane {
                     visible: text.length > 0
                     text: detail.modelData.note
                     color: CYColor.inkSecondary
-                    font: CYFont.appText(12)
+                    font: CYFont.appCaptionRegular
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -116,7 +116,7 @@ Pane {
                 Layout.fillWidth: true
                 text: pane.prompt ? pane.prompt.userName : ""
                 elide: Text.ElideRight
-                font: CYFont.appText(15, Font.Bold)
+                font: CYFont.appBodyBold
             }
         }
 
