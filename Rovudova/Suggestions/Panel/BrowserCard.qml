@@ -20,7 +20,7 @@ NoticeCard {
 
     CYRoundedBox {
         anchors.fill: parent
-        radius: 15
+        radius: CYRadius.medium
         color: CYColor.softFill
 
         CYIcon {

@@ -20,7 +20,7 @@ NoticeCard {
 
     CYRoundedBox {
         anchors.fill: parent
-        radius: 15
+        radius: CYRadius.medium
         color: "#80FFFFFF" // fixed colour: white at half opacity in both appearances
 
         CYIcon {

@@ -50,7 +50,7 @@ T.Button {
 
     contentItem: CYText {
         text: control.text
-        font: CYFont.appText(12, Font.Bold)
+        font: CYFont.appCaptionBold
         scale: control.shownScale
         color: control.foreground
         horizontalAlignment: Text.AlignHCenter

@@ -39,7 +39,7 @@ Item {
     CYRoundedBox {
         anchors.fill: parent
         anchors.margins: 4
-        radius: 16
+        radius: CYRadius.medium
         color: colors.background
         borderColor: colors.border
         borderWidth: 1.5
@@ -71,7 +71,7 @@ Item {
                     // A host in a title ("dashboard.stripe.com") breaks after a dot or a
                     // slash rather than inside a word: a zero-width space after each.
                     text: card.title.replace(/([./])(?=[^\s./])/g, "$1\u200B")
-                    font: CYFont.appText(13, Font.Bold)
+                    font: CYFont.appFootnoteBold
                     color: colors.foreground
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -112,7 +112,7 @@ Item {
                 width: parent.width
                 visible: card.detail.length > 0
                 text: card.detail
-                font: CYFont.appText(12, Font.Medium)
+                font: CYFont.appCaption
                 color: colors.foreground
                 opacity: 0.75
                 // A pairing's detail holds a long extension id and then the sentence that says
