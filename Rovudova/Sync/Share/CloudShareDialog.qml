@@ -52,7 +52,7 @@ Rectangle {
         CYText {
             Layout.fillWidth: true
             text: qsTr("Mời bằng email hoặc số điện thoại của tài khoản đám mây. Người được mời vào nhóm qua liên kết bên dưới.")
-            font: CYFont.appText(13)
+            font: CYFont.appFootnoteRegular
             color: CYColor.inkSecondary
             wrapMode: Text.Wrap
         }
@@ -60,7 +60,7 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: field.implicitHeight + 24
-            radius: 14
+            radius: CYRadius.medium
             color: CYColor.surface
             border.width: field.activeFocus ? 2 : 1
             border.color: field.activeFocus ? CYColor.ink : CYColor.line
@@ -71,7 +71,7 @@ Rectangle {
                 x: 14
                 y: 12
                 width: parent.width - 28
-                font: CYFont.appText(15)
+                font: CYFont.appBodyRegular
                 color: CYColor.ink
                 selectionColor: CYColor.mint
                 selectedTextColor: CYColor.onMint
@@ -104,7 +104,7 @@ Rectangle {
             Layout.fillWidth: true
             text: dialog.role === "manager" ? qsTr("Quản lý xem, thêm và sửa key của nhóm.")
                                             : qsTr("Thành viên chỉ xem và dùng key của nhóm.")
-            font: CYFont.appText(12)
+            font: CYFont.appCaptionRegular
             color: CYColor.inkSecondary
             wrapMode: Text.Wrap
         }
@@ -124,7 +124,7 @@ Rectangle {
             Layout.fillWidth: true
             visible: dialog.sheet.lastInvited.length > 0
             text: L10n.fill(qsTr("Đã mời %@"), [dialog.sheet.lastInvited])
-            font: CYFont.appText(12, Font.DemiBold)
+            font: CYFont.appCaptionSemibold
             color: CYColor.success
             wrapMode: Text.Wrap
         }
@@ -139,14 +139,14 @@ Rectangle {
         CYText {
             Layout.fillWidth: true
             text: qsTr("Liên kết của nhóm")
-            font: CYFont.appText(13, Font.DemiBold)
+            font: CYFont.appFootnoteSemibold
         }
 
         CYText {
             objectName: "share.link"
             Layout.fillWidth: true
             text: dialog.sheet.link
-            font: CYFont.mono(12)
+            font: CYFont.monoCaption
             color: CYColor.inkSecondary
             wrapMode: Text.WrapAnywhere
         }
