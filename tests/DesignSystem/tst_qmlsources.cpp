@@ -170,6 +170,7 @@ private Q_SLOTS:
     void textIsDrawnOnlyByCYText();
     void noShaderEffects();
     void fontsAndColoursComeFromTokens();
+    void typeStylesAndRadiiComeFromTokens();
 };
 
 void TestQmlSources::sourcesAreFound()
@@ -241,6 +242,24 @@ void TestQmlSources::fontsAndColoursComeFromTokens()
         QRegularExpression(QStringLiteral("\"#[0-9a-fA-F]{3,8}\"|\\bQt\\.(?:rgba|hsla|hsva|rgb)\\s*\\(|\\w*[cC]olor\\s*:\\s*\"(?!transparent\")")),
         {}, QStringLiteral("// fixed colour"));
     QVERIFY2(colours.isEmpty(), qPrintable(QStringLiteral("colours come from CYColor:\n  ") + colours.join(QStringLiteral("\n  "))));
+}
+
+void TestQmlSources::typeStylesAndRadiiComeFromTokens()
+{
+    // The application's QML names a style of the type scale and a radius of CYRadius's scale (or
+    // half its own size, for a capsule or a circle). A one-off drawing that needs its own (a
+    // wordmark, a letter sized to its tile) says so with "// one-off" on its line. The gallery's
+    // specimen pages are not the application.
+    QStringList gallery;
+    for (const SourceLine &line : qmlLines()) {
+        if (line.file.startsWith(QLatin1String("tests/")) && !gallery.contains(line.file))
+            gallery.append(line.file);
+    }
+    const QString marker = QStringLiteral("// one-off");
+    const QStringList fonts = violations(QRegularExpression(QStringLiteral("\\bCYFont\\.(?:appText|display|mono)\\s*\\(")), gallery, marker);
+    QVERIFY2(fonts.isEmpty(), qPrintable(QStringLiteral("name a CYFont style:\n  ") + fonts.join(QStringLiteral("\n  "))));
+    const QStringList radii = violations(QRegularExpression(QStringLiteral("\\b(?:r|[a-zA-Z]+R)adius\\s*:\\s*[0-9.]*[1-9]")), gallery, marker);
+    QVERIFY2(radii.isEmpty(), qPrintable(QStringLiteral("take a CYRadius:\n  ") + radii.join(QStringLiteral("\n  "))));
 }
 
 QTEST_GUILESS_MAIN(TestQmlSources)
