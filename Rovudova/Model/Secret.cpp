@@ -5,6 +5,8 @@
 #include "Model/ValueHash.h"
 #include "Support/Clock.h"
 
+#include <algorithm>
+
 namespace {
 
 QJsonArray toArray(const auto &values)
@@ -42,19 +44,54 @@ QList<Exposure> Secret::activeExposures() const
     return out;
 }
 
+namespace {
+
+// Whether activeExposures() would find any, without making the list: the fingerprint (a
+// digest of the value) only when an exposure could be of it.
+bool hasActiveExposure(const Secret &secret)
+{
+    const QList<Exposure> &exposures = secret.exposures;
+    if (std::all_of(exposures.cbegin(), exposures.cend(), [](const Exposure &e) { return e.dismissed; }))
+        return false;
+    const QString current = secret.fingerprint();
+    return std::any_of(exposures.cbegin(), exposures.cend(), [&current](const Exposure &e) {
+        return !e.dismissed && Text::canonicallyEqual(e.fingerprint, current);
+    });
+}
+
+// Whether the rotation period that began at `rotated` ended before `now`. Calendar days keep
+// the time of day in the zone, so a period is some hours longer or shorter than its days of
+// 24 hours only across the zone's changes of offset; far from that end the answer needs no
+// calendar (health is read for every key at every change of the vault, and the calendar is
+// most of its cost).
+bool rotationDue(const QDateTime &rotated, qint64 days, const QDateTime &now, const QTimeZone &zone)
+{
+    // More than any change of a zone's offset over the years (a day skipped or repeated, and
+    // daylight saving on top).
+    constexpr qint64 margin = 3 * 24 * 3600;
+    constexpr qint64 plainDays = 100 * 366;
+    if (days > 0 && days <= plainDays && rotated.isValid() && now.isValid()) {
+        const qint64 apart = rotated.secsTo(now) - days * 24 * 3600;
+        if (apart > margin)
+            return true;
+        if (apart < -margin)
+            return false;
+    }
+    // A date past the calendar's range cannot be formed and counts as not due.
+    const QDateTime due = rotated.toTimeZone(zone).addDays(days);
+    return due.isValid() && due < now;
+}
+
+} // namespace
+
 int Secret::health(const QDateTime &now, const QTimeZone &zone) const
 {
-    if (!activeExposures().isEmpty())
+    if (hasActiveExposure(*this))
         return Health::exposed;
     if (expiresAt && *expiresAt < now)
         return Health::expired;
-    if (rotateEveryDays) {
-        // Calendar days keep the time of day in the zone; a date past the calendar's range
-        // cannot be formed and counts as not due.
-        const QDateTime due = rotatedAt.toTimeZone(zone).addDays(*rotateEveryDays);
-        if (due.isValid() && due < now)
-            return Health::rotationDue;
-    }
+    if (rotateEveryDays && rotationDue(rotatedAt, *rotateEveryDays, now, zone))
+        return Health::rotationDue;
     if (expiresAt && now.msecsTo(*expiresAt) < Health::expiringSoonSeconds * 1000)
         return Health::expiringSoon;
     return Health::safe;

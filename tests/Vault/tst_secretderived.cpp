@@ -18,6 +18,7 @@ private Q_SLOTS:
     void health_data();
     void health();
     void rotationFollowsTheTimeZone();
+    void rotationEndFarAndNear();
     void healthReadsTheInjectedClock();
     void labelsAndColours();
     void derivedEnvName_data();
@@ -180,6 +181,31 @@ void TestSecretDerived::rotationFollowsTheTimeZone()
     const QDateTime afterTwentyThreeHours = s.rotatedAt.addSecs(23 * 3600 + 1);
     QCOMPARE(s.health(afterTwentyThreeHours, berlin), Health::rotationDue);
     QCOMPARE(s.health(afterTwentyThreeHours, QTimeZone::utc()), Health::safe);
+}
+
+// Whether a period has ended, read far from its end and close to it, is the calendar's answer
+// in the zone: across Berlin's clock changes, in UTC, and across the day Samoa skipped.
+void TestSecretDerived::rotationEndFarAndNear()
+{
+    const QList<QTimeZone> zones{QTimeZone("Europe/Berlin"), QTimeZone::utc(), QTimeZone("Pacific/Apia")};
+    const QList<QDateTime> starts{QDateTime(QDate(2024, 3, 15), QTime(12, 0), Qt::UTC),
+                                  QDateTime(QDate(2024, 10, 10), QTime(1, 30), Qt::UTC),
+                                  QDateTime(QDate(2011, 12, 15), QTime(23, 30), Qt::UTC)};
+    const QList<qint64> offsets{-5 * day, -3 * day - 1, -3 * day, -2 * day, -3600, -1, 0, 1, 3600, 2 * day, 3 * day, 3 * day + 1, 5 * day};
+    for (const QTimeZone &zone : zones) {
+        QVERIFY(zone.isValid());
+        for (const QDateTime &start : starts) {
+            Secret s = secret();
+            s.rotateEveryDays = 30;
+            s.rotatedAt = start;
+            const QDateTime end = start.toTimeZone(zone).addDays(30);
+            for (const qint64 offset : offsets) {
+                const int expected = offset > 0 ? Health::rotationDue : Health::safe;
+                QVERIFY2(s.health(end.addSecs(offset), zone) == expected,
+                         qPrintable(u"%1 %2 %3"_s.arg(QString::fromUtf8(zone.id()), start.toString(Qt::ISODate)).arg(offset)));
+            }
+        }
+    }
 }
 
 void TestSecretDerived::healthReadsTheInjectedClock()
