@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QRawFont>
 #include <QtEndian>
+
+#include <optional>
 
 namespace AppFonts {
 
@@ -33,6 +37,27 @@ QFont::Weight fourFaceWeight(int weight)
     return QFont::Normal;
 }
 
+// Whether the fixed-width family is installed. Asking the font database costs about as much
+// as laying out a line (it resolves the name through fontconfig), and every code-like text of
+// a page asks: the answer is kept until the fonts change (an application font added or
+// removed), and asked again of a new application.
+bool hasMonoFamily()
+{
+    static QPointer<QGuiApplication> followed;
+    static std::optional<bool> known;
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return QFontDatabase::hasFamily(QString::fromLatin1(monoFamily));
+    if (followed != app) {
+        followed = app;
+        known.reset();
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { known.reset(); });
+    }
+    if (!known)
+        known = QFontDatabase::hasFamily(QString::fromLatin1(monoFamily));
+    return *known;
+}
+
 // The file names of those four faces of the fixed-width family.
 constexpr const char *monoFaceFiles[] = {"JetBrainsMono-Regular.ttf", "JetBrainsMono-Medium.ttf",
                                          "JetBrainsMono-SemiBold.ttf", "JetBrainsMono-Bold.ttf"};
@@ -49,7 +74,7 @@ QFont display(int pixelSize, int weight)
 
 QFont mono(int pixelSize, int weight)
 {
-    if (QFontDatabase::hasFamily(QString::fromLatin1(monoFamily))) {
+    if (hasMonoFamily()) {
         QFont font = face(monoFamily, pixelSize, fourFaceWeight(weight));
         font.setFixedPitch(true);
         return font;
