@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace RadarLayers {
@@ -98,20 +99,84 @@ void paintSweepDisc(QPainter &p, double diameter, const QColor &c)
     p.drawEllipse(centre, diameter / 2, diameter / 2);
 }
 
-void paintMoving(QPainter &p, const RadarFrame &f, const QColor &c)
+// An antialiased circle band drawn over `image` (premultiplied, device pixels): the pixels
+// between `inner` and `outer` from the centre, `inner` < 0 for a disc, each covered by the
+// share of it inside the band (a pixel-wide ramp at each edge), in `colour` at `opacity`.
+// The moving layer changes at every frame, and QPainter's general path filling of its two
+// stroked rings was most of a frame's cost; a band needs only its own pixels.
+void fillBand(QImage &image, QPointF centre, double inner, double outer, QRgb colour, double opacity)
+{
+    if (outer <= 0 || opacity <= 0)
+        return;
+    const int width = image.width();
+    const int height = image.height();
+    const double reach = outer + 0.5;
+    const double hollow = inner - 0.5;
+    const int top = std::max(0, int(std::floor(centre.y() - reach)));
+    const int bottom = std::min(height - 1, int(std::ceil(centre.y() + reach)));
+    const double alpha = std::clamp(opacity, 0.0, 1.0) * qAlpha(colour);
+    for (int y = top; y <= bottom; ++y) {
+        const double dy = y + 0.5 - centre.y();
+        if (std::abs(dy) > reach)
+            continue;
+        const double across = std::sqrt(reach * reach - dy * dy);
+        // Inside the hollow a row has two runs, left and right of it.
+        const double gap = hollow > 0 && std::abs(dy) < hollow ? std::sqrt(hollow * hollow - dy * dy) : -1;
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const auto run = [&](double from, double to) {
+            const int first = std::max(0, int(std::floor(centre.x() + from - 0.5)));
+            const int last = std::min(width - 1, int(std::ceil(centre.x() + to - 0.5)));
+            for (int x = first; x <= last; ++x) {
+                const double dx = x + 0.5 - centre.x();
+                const double d = std::sqrt(dx * dx + dy * dy);
+                const double edge = inner < 0 ? outer - d : std::min(d - inner, outer - d);
+                const double cover = std::clamp(edge + 0.5, 0.0, 1.0);
+                if (cover <= 0)
+                    continue;
+                const uint a = uint(alpha * cover + 0.5);
+                if (a == 0)
+                    continue;
+                const QRgb source = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), int(a)));
+                const QRgb below = line[x];
+                const uint keep = 255 - a;
+                const auto over = [keep](uint s, uint b) { return s + (b * keep + 127) / 255; };
+                line[x] = qRgba(int(over(qRed(source), qRed(below))), int(over(qGreen(source), qGreen(below))),
+                                int(over(qBlue(source), qBlue(below))), int(over(qAlpha(source), qAlpha(below))));
+            }
+        };
+        if (gap < 0) {
+            run(-across, across);
+        } else {
+            run(-across, -gap);
+            run(gap, across);
+        }
+    }
+}
+
+// The pulses and the blips, drawn into `scratch` (the frame's size in device pixels, kept
+// between frames so a frame allocates nothing) and then over the painter.
+void paintMoving(QPainter &p, const RadarFrame &f, const QColor &c, QImage &scratch)
 {
     const double s = f.size;
-    const QPointF centre(s / 2, s / 2);
+    const double dpr = f.devicePixelRatio;
+    const int pixels = int(std::ceil(s * dpr));
+    if (scratch.width() != pixels || scratch.height() != pixels || scratch.format() != QImage::Format_ARGB32_Premultiplied)
+        scratch = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(dpr);
+    scratch.fill(Qt::transparent);
+    const QPointF centre(s / 2 * dpr, s / 2 * dpr);
+    const QRgb colour = c.rgba();
     for (int i = 0; i < 2; ++i) {
         const RadarLayers::Pulse pulse = RadarLayers::pulse(i, f.t);
-        strokeCircle(p, s, pulse.scale, withAlpha(c, pulse.opacity), 2);
+        // A pen of 2 centred on the circle.
+        const double r = s / 2 * pulse.scale * dpr;
+        fillBand(scratch, centre, r - dpr, r + dpr, colour, pulse.opacity);
     }
-    p.setPen(Qt::NoPen);
     for (int i = 0; i < 4; ++i) {
         const RadarLayers::Blip blip = RadarLayers::blip(i, f.t, s);
-        p.setBrush(withAlpha(c, blip.opacity));
-        p.drawEllipse(centre + blip.offset, 2.5, 2.5);
+        fillBand(scratch, centre + blip.offset * dpr, -1, 2.5 * dpr, colour, blip.opacity);
     }
+    p.drawImage(QRectF(0, 0, pixels / dpr, pixels / dpr), scratch);
 }
 
 void paintFront(QPainter &p, const RadarFrame &f, const QColor &c)
@@ -147,11 +212,12 @@ void paintFront(QPainter &p, const RadarFrame &f, const QColor &c)
 void drawSweep(QPainter &p, const RadarFrame &f, const QImage &disc)
 {
     const double d = f.size * 0.88;
-    p.save();
+    // Only the transform changes: kept and put back as a value (save() allocates a state).
+    const QTransform before = p.transform();
     p.translate(f.size / 2, f.size / 2);
     p.rotate(RadarLayers::sweepAngle(f.t));
     p.drawImage(QRectF(-d / 2, -d / 2, d, d), disc);
-    p.restore();
+    p.setTransform(before);
 }
 
 } // namespace
@@ -181,7 +247,7 @@ void RadarPainter::paint(QPainter &painter, const RadarFrame &f)
             m_sweepKey = back;
         }
         drawSweep(painter, f, m_sweep);
-        paintMoving(painter, f, c);
+        paintMoving(painter, f, c, m_moving);
     }
 
     const Key front{f.size, f.devicePixelRatio, c.rgba(), f.softFill.rgba(), f.scanning, f.progress};
@@ -208,7 +274,8 @@ void RadarPainter::paintUncached(QPainter &painter, const RadarFrame &f)
         painter.translate(-d / 2, -d / 2);
         paintSweepDisc(painter, d, c);
         painter.restore();
-        paintMoving(painter, f, c);
+        QImage scratch;
+        paintMoving(painter, f, c, scratch);
     }
     paintFront(painter, f, c);
 }

@@ -61,7 +61,8 @@ struct RadarFrame {
 
 // Paints the radar's frames with QPainter. What does not move is kept as images: the rings
 // and crosshair, the sweep's gradient disc (drawn turned), and the track, arc and inner disc,
-// which are painted again only when the progress, a colour or the size changes.
+// which are painted again only when the progress, a colour or the size changes. The pulses
+// and blips are drawn pixel by pixel into one kept image: a frame allocates nothing.
 class RadarPainter {
 public:
     void paint(QPainter &painter, const RadarFrame &frame);
@@ -84,6 +85,8 @@ private:
     Key m_sweepKey;
     QImage m_front;
     Key m_frontKey;
+    // The pulses and blips of the frame, drawn over again each time into the same image.
+    QImage m_moving;
 };
 
 // The radar of the leak-scan panel: rings, crosshair, and while a manual run goes the sweep,
