@@ -127,6 +127,32 @@ void storeChangeToFrame(benchmark::State &state)
 }
 BENCHMARK(storeChangeToFrame)->Unit(benchmark::kMillisecond);
 
+// The same change with the save untimed: the store's notice is held back while it saves,
+// then sent; the list follows it and the frame is drawn. What the list and the drawing cost.
+void storeNoticeToFrame(benchmark::State &state)
+{
+    Services s;
+    if (!s.load(state))
+        return;
+    ListWindow list;
+    if (!list.built(state))
+        return;
+    QRandomGenerator random(3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Secret secret = s.store().items().at(random.bounded(int(s.store().items().size())));
+        secret.isFavorite = !secret.isFavorite;
+        {
+            const QSignalBlocker quiet(&s.store());
+            s.store().update(secret);
+        }
+        state.ResumeTiming();
+        Q_EMIT s.store().itemsChanged();
+        benchmark::DoNotOptimize(list.view.grabWindow());
+    }
+}
+BENCHMARK(storeNoticeToFrame)->Unit(benchmark::kMillisecond);
+
 // The list's own part, without a save: a filter chosen, thousands of rows leave or come back,
 // and the visible ones are drawn again.
 void rowsFollowAndDraw(benchmark::State &state)

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 #include <type_traits>
 
 namespace {
@@ -71,12 +72,12 @@ VaultListModel::VaultListModel(AppServices &services, QObject *parent)
 {
     VaultStore &store = m_services.store;
     connect(&store, &VaultStore::itemsChanged, this, &VaultListModel::itemsChanged);
-    // A team's name is searched and shown in its keys' chips.
-    connect(&store, &VaultStore::teamsChanged, this, &VaultListModel::itemsChanged);
+    connect(&store, &VaultStore::teamsChanged, this, &VaultListModel::teamsChanged);
     connect(&store, &VaultStore::suggestionsChanged, this, &VaultListModel::suggestionsChanged);
     // The vault section and a team's chip follow the teams while the popover is open.
     connect(&store, &VaultStore::teamsChanged, this, &VaultListModel::filterRowsChanged);
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &VaultListModel::retranslate);
+    m_seen = store.items();
     refresh(true);
     updateBanners();
 }
@@ -376,8 +377,63 @@ void VaultListModel::dismissSuggestion()
     }
 }
 
+QSet<QUuid> VaultListModel::touchedSinceSeen()
+{
+    const QList<Secret> &items = m_services.store.items();
+    QSet<QUuid> touched;
+    // Most changes leave every key where it was, or move a few: the keys are compared where
+    // they stood, and looked up only where that is another key.
+    QHash<QUuid, qsizetype> seenAt;
+    bool aligned = true;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const Secret &secret = items.at(i);
+        const Secret *before = nullptr;
+        if (i < m_seen.size() && m_seen.at(i).id == secret.id) {
+            before = &m_seen.at(i);
+        } else {
+            if (std::exchange(aligned, false)) {
+                seenAt.reserve(m_seen.size());
+                // The first of two with one identity, as the store finds it.
+                for (qsizetype k = m_seen.size() - 1; k >= 0; --k)
+                    seenAt.insert(m_seen.at(k).id, k);
+            }
+            const qsizetype k = seenAt.value(secret.id, -1);
+            before = k >= 0 ? &m_seen.at(k) : nullptr;
+        }
+        if (!before || !(*before == secret))
+            touched.insert(secret.id);
+    }
+    // Keys gone: their rows go and their texts are dropped.
+    if (aligned) {
+        for (qsizetype k = items.size(); k < m_seen.size(); ++k)
+            touched.insert(m_seen.at(k).id);
+    } else {
+        QSet<QUuid> stored;
+        stored.reserve(items.size());
+        for (const Secret &secret : items)
+            stored.insert(secret.id);
+        for (const Secret &secret : std::as_const(m_seen)) {
+            if (!stored.contains(secret.id))
+                touched.insert(secret.id);
+        }
+    }
+    m_seen = items;
+    return touched;
+}
+
 void VaultListModel::itemsChanged()
 {
+    const QSet<QUuid> touched = touchedSinceSeen();
+    for (const QUuid &id : touched)
+        m_prepared.remove(id);
+    m_preparedValid = false;
+    refresh(true, &touched);
+    updateBanners();
+}
+
+void VaultListModel::teamsChanged()
+{
+    m_prepared.clear();
     m_preparedValid = false;
     refresh(true);
     updateBanners();
@@ -417,36 +473,44 @@ void VaultListModel::updateBanners()
     Q_EMIT storeChanged();
 }
 
-const QList<VaultListModel::Prepared> &VaultListModel::prepared()
+const QList<VaultListModel::Prepared> &VaultListModel::preparedTexts()
 {
     if (m_preparedValid)
-        return m_prepared;
-    const VaultStore &store = m_services.store;
-    const QList<Secret> &items = store.items();
-    m_prepared.clear();
-    m_prepared.reserve(items.size());
-    for (const Secret &secret : items) {
-        Prepared entry;
-        if (secret.team) {
-            if (const std::optional<Team> team = store.teamForKey(*secret.team))
-                entry.texts.append(searchForm(team->name));
-        }
-        entry.texts.append(searchForm(secret.name));
-        entry.texts.append(searchForm(secret.envName));
-        if (const std::optional<ServiceProvider> provider = ServiceProvider::forID(secret.service))
-            entry.texts.append(searchForm(provider->name));
-        entry.texts.append(searchForm(secret.note));
-        m_prepared.append(std::move(entry));
-    }
+        return m_preparedAt;
+    const QList<Secret> &items = m_services.store.items();
+    m_preparedAt.clear();
+    m_preparedAt.reserve(items.size());
+    // Two items with one identity share their texts: the first one's, as the store finds it.
+    for (const Secret &secret : items)
+        m_preparedAt.append(prepared(secret));
     m_preparedValid = true;
-    return m_prepared;
+    return m_preparedAt;
+}
+
+const VaultListModel::Prepared &VaultListModel::prepared(const Secret &secret)
+{
+    auto found = m_prepared.find(secret.id);
+    if (found != m_prepared.end())
+        return *found;
+    const VaultStore &store = m_services.store;
+    Prepared entry;
+    if (secret.team) {
+        if (const std::optional<Team> team = store.teamForKey(*secret.team))
+            entry.texts.append(searchForm(team->name));
+    }
+    entry.texts.append(searchForm(secret.name));
+    entry.texts.append(searchForm(secret.envName));
+    if (const std::optional<ServiceProvider> provider = ServiceProvider::forID(secret.service))
+        entry.texts.append(searchForm(provider->name));
+    entry.texts.append(searchForm(secret.note));
+    return *m_prepared.insert(secret.id, std::move(entry));
 }
 
 QList<qsizetype> VaultListModel::filteredPositions()
 {
     const QList<Secret> &items = m_services.store.items();
     const QString needle = normalizedQuery(m_query);
-    const QList<Prepared> *texts = needle.isEmpty() ? nullptr : &prepared();
+    const QList<Prepared> *texts = needle.isEmpty() ? nullptr : &preparedTexts();
     const Clock &clock = m_services.store.clock();
     QList<qsizetype> out;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -477,17 +541,19 @@ void VaultListModel::setRowsAsReset(const QList<qsizetype> &positions)
     endResetModel();
 }
 
-void VaultListModel::refresh(bool storeChanged)
+void VaultListModel::refresh(bool storeChanged, const QSet<QUuid> *touched)
 {
     const QList<Secret> &items = m_services.store.items();
     const QList<qsizetype> wanted = filteredPositions();
 
+    // Where each key stands now, and the rows that come in (and read their key afresh).
+    QHash<QUuid, qsizetype> positions;
+    QSet<QUuid> arrived;
     if (storeChanged && !m_rows.isEmpty()) {
-        // Where each shown key stands now; a key no longer stored goes at once.
-        QHash<QUuid, qsizetype> positions;
         positions.reserve(items.size());
         for (qsizetype i = 0; i < items.size(); ++i)
             positions.insert(items.at(i).id, i);
+        // A key no longer stored goes at once.
         for (Row &row : m_rows)
             row.position = positions.value(row.id, -1);
         for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
@@ -540,8 +606,11 @@ void VaultListModel::refresh(bool storeChanged)
                 ++last;
             QList<Row> added;
             added.reserve(last - j + 1);
-            for (qsizetype k = j; k <= last; ++k)
+            for (qsizetype k = j; k <= last; ++k) {
                 added.append({items.at(wanted.at(k)).id, wanted.at(k)});
+                if (touched)
+                    arrived.insert(added.constLast().id);
+            }
             beginInsertRows({}, int(i), int(i + added.size() - 1));
             m_rows.insert(i, added.size(), Row{});
             std::copy(added.cbegin(), added.cend(), m_rows.begin() + i);
@@ -550,9 +619,42 @@ void VaultListModel::refresh(bool storeChanged)
             j = last + 1;
         }
     }
-    if (storeChanged && !m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {SecretRole, NameRole});
+    // Rows that came in read their key afresh; those that were there are told only when
+    // their key changed.
+    if (storeChanged && !positions.isEmpty())
+        rowsChanged(touched, arrived, positions);
     emitContentIfChanged();
+}
+
+void VaultListModel::rowsChanged(const QSet<QUuid> *touched, const QSet<QUuid> &arrived,
+                                 const QHash<QUuid, qsizetype> &positions)
+{
+    if (m_rows.isEmpty())
+        return;
+    const QList<int> roles{SecretRole, NameRole};
+    if (!touched) {
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), roles);
+        return;
+    }
+    // The rows follow the store's order: each touched key's row is found by its position.
+    QList<int> changed;
+    for (const QUuid &id : *touched) {
+        const qsizetype position = arrived.contains(id) ? -1 : positions.value(id, -1);
+        if (position < 0)
+            continue;
+        const auto row = std::lower_bound(m_rows.cbegin(), m_rows.cend(), position,
+                                          [](const Row &r, qsizetype p) { return r.position < p; });
+        if (row != m_rows.cend() && row->id == id)
+            changed.append(int(row - m_rows.cbegin()));
+    }
+    std::sort(changed.begin(), changed.end());
+    for (qsizetype i = 0; i < changed.size(); ++i) {
+        qsizetype last = i;
+        while (last + 1 < changed.size() && changed.at(last + 1) == changed.at(last) + 1)
+            ++last;
+        Q_EMIT dataChanged(index(changed.at(i)), index(changed.at(last)), roles);
+        i = last;
+    }
 }
 
 void VaultListModel::emitContentIfChanged()

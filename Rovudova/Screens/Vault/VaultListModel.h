@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Model/Secret.h"
 #include "Screens/Vault/VaultFilter.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
@@ -22,7 +25,10 @@ struct SecretSuggestion;
 //
 // The rows change in place (removals, insertions, moves), so a view keeps its scroll position
 // and builds only the rows it shows; each row is the `secret` role, a map of what SecretLook
-// shows, read when the view asks.
+// shows, read when the view asks. At a change of the store only the rows of the keys that are
+// not stored as before are said to have changed, and only their search texts are prepared
+// again; the keys as last seen are kept to tell (a copy of the store's list, which shares its
+// keys with it).
 class VaultListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -156,14 +162,27 @@ private:
     void setScopeValue(const QVariant &value);
 
     void itemsChanged();
+    // The keys added, changed or removed since the store's items were last seen, which they
+    // now are.
+    QSet<QUuid> touchedSinceSeen();
+    // A team's name is searched and shown in its keys' rows.
+    void teamsChanged();
     void suggestionsChanged();
     // Texts made here follow a switch of the interface language at once.
     void retranslate();
     void updateBanners();
-    // The rows again, changed in place; `storeChanged` when the items may have moved or changed.
-    void refresh(bool storeChanged);
+    // The rows again, changed in place; `storeChanged` when the items may have moved or
+    // changed, with the keys that did (none: any may have).
+    void refresh(bool storeChanged, const QSet<QUuid> *touched = nullptr);
     QList<qsizetype> filteredPositions();
-    const QList<Prepared> &prepared();
+    // A key's search texts, prepared at its first search and kept until it changes.
+    const Prepared &prepared(const Secret &secret);
+    // Every key's, in the store's order: gathered at the first search after a change of the
+    // store, so a keystroke reads them by position.
+    const QList<Prepared> &preparedTexts();
+    // dataChanged for the rows of the touched keys (every row for none) but those that just
+    // arrived; `positions` says where each key stands in the store.
+    void rowsChanged(const QSet<QUuid> *touched, const QSet<QUuid> &arrived, const QHash<QUuid, qsizetype> &positions);
     void setRowsAsReset(const QList<qsizetype> &positions);
     void emitContentIfChanged();
 
@@ -175,8 +194,10 @@ private:
     QString m_selection;
 
     QList<Row> m_rows;
-    QList<Prepared> m_prepared;
+    QHash<QUuid, Prepared> m_prepared;
+    QList<Prepared> m_preparedAt;
     bool m_preparedValid = false;
+    QList<Secret> m_seen;
     QString m_content;
     QString m_dueBanner;
     QString m_suggestionTitle;

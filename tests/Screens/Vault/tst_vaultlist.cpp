@@ -110,6 +110,8 @@ private Q_SLOTS:
     void content();
     void rowsFollowTheStoreInPlace();
     void rowsMatchAFreshListAfterAnyChange();
+    void oneChangeTouchesOnlyItsRow_data();
+    void oneChangeTouchesOnlyItsRow();
     void attentionBanner();
     void suggestionBanner();
     void suggestionTitle_data();
@@ -301,6 +303,98 @@ void TestVaultList::rowsMatchAFreshListAfterAnyChange()
         fresh.setFilterName(f.model->property("filter").toString());
         fresh.setProperty("scope", f.model->property("scope"));
         QCOMPARE(f.model->rowIDs(), fresh.rowIDs());
+    }
+}
+
+void TestVaultList::oneChangeTouchesOnlyItsRow_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("target");
+    // What the list tells a view: rows said to have changed (by name), rows in, out, moved.
+    QTest::addColumn<QStringList>("changedRows");
+    QTest::addColumn<int>("inserted");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("moved");
+
+    // "Đến hạn" is the newest key after the favourite: an edit keeps it where it is.
+    QTest::newRow("edit in place") << u"all"_s << u"note"_s << u"Đến hạn"_s << QStringList{u"Đến hạn"_s} << 0 << 0 << 0;
+    // An edit makes the oldest key the newest: it moves up, and only it is said to change.
+    QTest::newRow("rename moves it up") << u"all"_s << u"rename"_s << u"OpenAI prod"_s << QStringList{u"OpenAI dev"_s} << 0
+                                        << 0 << 1;
+    QTest::newRow("add") << u"all"_s << u"add"_s << QString() << QStringList{} << 1 << 0 << 0;
+    QTest::newRow("delete") << u"all"_s << u"delete"_s << u"Máy chủ"_s << QStringList{} << 0 << 1 << 0;
+    QTest::newRow("a filter hides the changed key") << u"apiKey"_s << u"kindToken"_s << u"Đến hạn"_s << QStringList{} << 0
+                                                    << 1 << 0;
+    QTest::newRow("a filter shows the changed key") << u"token"_s << u"kindToken"_s << u"OpenAI prod"_s << QStringList{} << 1
+                                                    << 0 << 0;
+    QTest::newRow("a key the filter hides") << u"token"_s << u"note"_s << u"Máy chủ"_s << QStringList{} << 0 << 0 << 0;
+}
+
+// One change of the store: the rows follow it in place, say only the changed key's row has
+// changed, never reset, end as a fresh list's, and leave the selection alone.
+void TestVaultList::oneChangeTouchesOnlyItsRow()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, change);
+    QFETCH(QString, target);
+    QFETCH(QStringList, changedRows);
+    QFETCH(int, inserted);
+    QFETCH(int, removed);
+    QFETCH(int, moved);
+    ListFixture f;
+    seed(f);
+    f.model->setFilterName(filter);
+    const std::optional<Secret> selected = f.store().findSecret(u"Hết hạn"_s);
+    QVERIFY(selected);
+    const QString selection = selected->id.toString(QUuid::WithoutBraces);
+    f.model->setSelection(selection);
+
+    QSignalSpy resets(f.model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(f.model.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(f.model.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moves(f.model.get(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy selectionChanges(f.model.get(), &VaultListModel::selectionChanged);
+    QStringList told;
+    connect(f.model.get(), &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from, const QModelIndex &to) {
+        for (int row = from.row(); row <= to.row(); ++row)
+            told.append(f.model->data(f.model->index(row), VaultListModel::NameRole).toString());
+    });
+
+    std::optional<Secret> secret = target.isEmpty() ? std::nullopt : f.store().findSecret(target);
+    QVERIFY(target.isEmpty() || secret);
+    if (change == u"note"_s) {
+        secret->note = u"đã đổi"_s;
+        QVERIFY(f.store().update(*secret));
+    } else if (change == u"rename"_s) {
+        secret->name = u"OpenAI dev"_s;
+        QVERIFY(f.store().update(*secret));
+    } else if (change == u"kindToken"_s) {
+        secret->kind = secret->kind == SecretKind::token ? SecretKind::apiKey : SecretKind::token;
+        QVERIFY(f.store().update(*secret));
+    } else if (change == u"add"_s) {
+        f.add(key(u"Mới toanh"_s, SecretKind::token, {}));
+    } else if (change == u"delete"_s) {
+        QVERIFY(f.store().deleteSecret(secret->id));
+    }
+
+    QCOMPARE(resets.count(), 0);
+    told.sort();
+    QCOMPARE(told, changedRows);
+    QCOMPARE(inserts.count(), inserted);
+    QCOMPARE(removes.count(), removed);
+    QCOMPARE(moves.count(), moved);
+    VaultListModel fresh(f.app.services);
+    fresh.setFilterName(filter);
+    QCOMPARE(f.model->rowIDs(), fresh.rowIDs());
+    QCOMPARE(f.model->selection(), selection);
+    QCOMPARE(selectionChanges.count(), 0);
+    // What the changed row shows is the key as stored now.
+    if (!changedRows.isEmpty()) {
+        const int row = int(f.model->rowNames().indexOf(changedRows.first()));
+        QVERIFY(row >= 0);
+        QCOMPARE(f.model->data(f.model->index(row), VaultListModel::SecretRole).toMap().value(u"name"_s).toString(),
+                 changedRows.first());
     }
 }
 
