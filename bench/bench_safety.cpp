@@ -87,8 +87,9 @@ void firstFrame(benchmark::State &state)
 }
 BENCHMARK(firstFrame)->Unit(benchmark::kMillisecond);
 
-// One key changed in the store (its save is the store's cost, not timed), then the overview
-// derived again over the whole vault, as the store's notification makes the model do.
+// One key changed in the store (its save is the store's cost, not timed: the store's notice
+// is held back meanwhile), then the notice, on which the model derives the overview again as
+// it does in the window. The key's exposure and due date change in turn, so the overview does.
 void deriveAfterAChange(benchmark::State &state)
 {
     AppFixture app;
@@ -100,13 +101,31 @@ void deriveAfterAChange(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         changed.note = QString::number(++round);
-        app.store().update(changed);
+        changed.rotateEveryDays = round % 2 ? std::optional<int>(30) : std::nullopt;
+        {
+            const QSignalBlocker quiet(&app.store());
+            app.store().update(changed);
+        }
         state.ResumeTiming();
-        model.refresh();
+        Q_EMIT app.store().itemsChanged();
         benchmark::DoNotOptimize(model.overview());
     }
 }
 BENCHMARK(deriveAfterAChange)->Unit(benchmark::kMicrosecond);
+
+// Every key derived again, nothing kept (a switch of language).
+void deriveEverything(benchmark::State &state)
+{
+    AppFixture app;
+    if (!loadVault(app, state))
+        return;
+    SafetyModel model(SafetyModel::Services{app.store(), app.router, QStringLiteral("en_US"), QTimeZone::utc(), [](int) { return 0; }});
+    for (auto _ : state) {
+        model.refresh();
+        benchmark::DoNotOptimize(model.overview());
+    }
+}
+BENCHMARK(deriveEverything)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

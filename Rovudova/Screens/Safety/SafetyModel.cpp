@@ -10,6 +10,7 @@
 #include "Screens/Safety/SecurityTipModel.h"
 #include "Support/Clock.h"
 #include "Support/Localization.h"
+#include "Support/Text.h"
 #include "Vault/VaultStore.h"
 
 #include <algorithm>
@@ -46,12 +47,13 @@ SafetyModel::SafetyModel(Services services, QObject *parent)
     , m_tips(new SecurityTipModel(m_services.draw, this))
 {
     VaultStore &store = m_services.store;
-    connect(&store, &VaultStore::itemsChanged, this, &SafetyModel::refresh);
+    connect(&store, &VaultStore::itemsChanged, this, [this] { rederive(); });
     connect(&store, &VaultStore::loadedChanged, this, &SafetyModel::refresh);
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SafetyModel::refresh);
+    // The health of a key moves with the clock only at its own dates: kept results stay.
     if (m_services.minutes)
-        connect(m_services.minutes, &MinuteTick::ticked, this, &SafetyModel::refresh);
-    m_overview = derive(store, m_services.locale, m_services.zone);
+        connect(m_services.minutes, &MinuteTick::ticked, this, [this] { rederive(); });
+    rederive();
 }
 
 namespace {
@@ -98,48 +100,114 @@ QString subtitle(const Secret &secret, int health, const QList<Exposure> &active
 
 } // namespace
 
-SafetyModel::Overview SafetyModel::derive(const VaultStore &store, const QString &locale, const QTimeZone &zone)
+namespace {
+
+// The first of the dates at which the health rules compare `now` that is not before it: until
+// then every comparison comes out as it does at `now`. None when there is no such date.
+std::optional<QDateTime> nextHealthMove(const Secret &secret, const QDateTime &now, const QTimeZone &zone)
 {
-    Overview out;
-    const QDateTime now = store.clock().now();
-    const QList<Secret> &items = store.items();
+    std::optional<QDateTime> next;
+    const auto consider = [&](const QDateTime &date) {
+        if (date.isValid() && date >= now && (!next || date < *next))
+            next = date;
+    };
+    if (secret.expiresAt) {
+        consider(*secret.expiresAt);
+        consider(secret.expiresAt->addMSecs(-Health::expiringSoonSeconds * 1000));
+    }
+    if (secret.rotateEveryDays)
+        consider(secret.rotatedAt.toTimeZone(zone).addDays(*secret.rotateEveryDays));
+    return next;
+}
+
+SafetyModel::KeyState deriveKey(const Secret &secret, const QDateTime &now, const QTimeZone &zone,
+                                const DateText::Writer &dates, const RowWords &words)
+{
+    SafetyModel::KeyState state;
+    // Active exposures make a key exposed before any other rule; found once for both.
+    const QList<Exposure> active = secret.exposures.isEmpty() ? QList<Exposure>() : secret.activeExposures();
+    state.health = active.isEmpty() ? secret.health(now, zone) : Health::exposed;
+    state.canonicalValue = Text::nfc(secret.value);
+    state.from = now;
+    // An exposure stays until the key changes, whatever the clock does.
+    if (state.health != Health::exposed)
+        state.until = nextHealthMove(secret, now, zone);
+    state.timeWorded = state.health == Health::expired || state.health == Health::expiringSoon;
+    if (state.health != Health::safe)
+        state.row = SafetyModel::Row{secret.id, secret.name, SecretKinds::rawValue(secret.kind), secret.service,
+                                     subtitle(secret, state.health, active, now, dates, zone, words), state.health};
+    return state;
+}
+
+// A kept state still holds at `now`: the clock has not gone back, has not reached the next
+// date the health depends on, and the line does not count from now.
+bool stillHolds(const SafetyModel::KeyState &state, const QDateTime &now)
+{
+    if (state.timeWorded)
+        return state.from == now;
+    return state.from <= now && (!state.until || now < *state.until);
+}
+
+// The overview of the store's items from each one's state, in their order; groups of two or
+// more keys with one value (canonically) in the order of their first key.
+SafetyModel::Overview assemble(const QList<Secret> &items, const std::function<const SafetyModel::KeyState &(qsizetype)> &stateOf)
+{
+    SafetyModel::Overview out;
     out.total = int(items.size());
-    const DateText::Writer dates(locale, zone);
-    const RowWords words;
-    QList<Row> expiring;
-    for (const Secret &secret : items) {
-        // Active exposures make a key exposed before any other rule; found once for both.
-        const QList<Exposure> active = secret.exposures.isEmpty() ? QList<Exposure>() : secret.activeExposures();
-        const int health = active.isEmpty() ? secret.health(now, zone) : Health::exposed;
-        if (health == Health::safe) {
+    QList<SafetyModel::Row> expiring;
+    QHash<QString, QList<qsizetype>> byValue;
+    byValue.reserve(items.size());
+    QList<QString> valueOrder;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const SafetyModel::KeyState &state = stateOf(i);
+        QList<qsizetype> &holders = byValue[state.canonicalValue];
+        if (holders.isEmpty())
+            valueOrder.append(state.canonicalValue);
+        holders.append(i);
+        switch (state.health) {
+        case Health::safe:
             ++out.safeCount;
-            continue;
-        }
-        Row row{secret.id, secret.name, SecretKinds::rawValue(secret.kind), secret.service,
-                subtitle(secret, health, active, now, dates, zone, words), health};
-        switch (health) {
+            break;
         case Health::exposed:
-            out.exposed.append(std::move(row));
+            out.exposed.append(state.row);
             break;
         case Health::expired:
         case Health::rotationDue:
             ++out.dueCount;
-            out.rotate.append(std::move(row));
+            out.rotate.append(state.row);
             break;
         default:
-            expiring.append(std::move(row));
+            expiring.append(state.row);
             break;
         }
     }
     out.rotate.append(expiring);
-    for (const QList<Secret> &group : store.duplicateGroups()) {
+    for (const QString &value : std::as_const(valueOrder)) {
+        const QList<qsizetype> &holders = byValue.value(value);
+        if (holders.size() < 2)
+            continue;
         QStringList groupNames;
-        groupNames.reserve(group.size());
-        for (const Secret &secret : group)
-            groupNames.append(secret.name);
+        groupNames.reserve(holders.size());
+        for (const qsizetype i : holders)
+            groupNames.append(items.at(i).name);
         out.duplicateLabels.append(groupNames.join(QStringLiteral(" · ")));
     }
     return out;
+}
+
+} // namespace
+
+SafetyModel::Overview SafetyModel::derive(const VaultStore &store, const QString &locale, const QTimeZone &zone)
+{
+    const QDateTime now = store.clock().now();
+    const QList<Secret> &items = store.items();
+    const DateText::Writer dates(locale, zone);
+    const RowWords words;
+    KeyState state;
+    return assemble(items, [&](qsizetype i) -> const KeyState & {
+        state = deriveKey(items.at(i), now, zone, dates, words);
+        return state;
+    });
 }
 
 QString SafetyModel::rowSubtitle(const Secret &secret, int health, const QDateTime &now, const QString &locale,
@@ -218,7 +286,51 @@ void SafetyModel::openSecret(const QString &id)
 
 void SafetyModel::refresh()
 {
-    m_overview = derive(m_services.store, m_services.locale, m_services.zone);
+    m_keys.clear();
+    // The hero's words are looked up at each reading: a new language shows even when the
+    // overview is the same.
+    rederive(true);
+}
+
+
+void SafetyModel::rederive(bool notify)
+{
+    const VaultStore &store = m_services.store;
+    const QList<Secret> &items = store.items();
+    const QDateTime now = store.clock().now();
+    const quint64 walk = ++m_walk;
+    // Made only when a key needs it: writing dates sets up the locale's formatters.
+    std::optional<DateText::Writer> dates;
+    std::optional<RowWords> words;
+    KeyState twin;
+    Overview overview = assemble(items, [&](qsizetype i) -> const KeyState & {
+        const Secret &secret = items.at(i);
+        const auto derived = [&] {
+            if (!dates) {
+                dates.emplace(m_services.locale, m_services.zone);
+                words.emplace();
+            }
+            KeyState state = deriveKey(secret, now, m_services.zone, *dates, *words);
+            state.secret = secret;
+            state.walk = walk;
+            return state;
+        };
+        KeyState &state = m_keys[secret.id];
+        // A second item with the same identity is derived on its own, never kept.
+        if (state.walk == walk) {
+            twin = derived();
+            return twin;
+        }
+        if (state.walk == 0 || !stillHolds(state, now) || !(state.secret == secret))
+            state = derived();
+        state.walk = walk;
+        return state;
+    });
+    // Keys no longer stored are not kept.
+    m_keys.removeIf([walk](const QHash<QUuid, KeyState>::iterator &it) { return it->walk != walk; });
+    if (overview == m_overview && !notify)
+        return;
+    m_overview = std::move(overview);
     Q_EMIT changed();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Model/Secret.h"
 #include "Screens/Safety/SecurityTipModel.h"
 #include "Support/DateText.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -15,18 +17,24 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <optional>
 
 class AppRouter;
 class MinuteTick;
 class VaultStore;
 struct AppServices;
-struct Secret;
 
-// The Safety tab's overview, derived afresh from the vault store's items at every change of
-// the store (and of the language): the keys exposed, the keys due for rotation or expired
-// followed by those that expire within the week (never sorted together), the safe count, the
-// status hero and the groups of keys that share one value. Every list keeps the store's
-// order. Nothing is kept between two derivations; "now" is the store's clock.
+// The Safety tab's overview, derived from the vault store's items at every change of the
+// store, of the language and of the minute: the keys exposed, the keys due for rotation or
+// expired followed by those that expire within the week (never sorted together), the safe
+// count, the status hero and the groups of keys that share one value. Every list keeps the
+// store's order; "now" is the store's clock.
+//
+// What each key gives is kept between two derivations with the key it was derived from, and
+// worked out again only for a key that is not stored the same any more, whose health may have
+// moved with the clock since (its next expiry or due date passed) or whose line counts from
+// now ("expires in 2 days"): one change costs a comparison of each key with the one kept, not
+// a derivation of every key. `changed` is sent only when what the screen shows is different.
 //
 // Its one state of its own is the key whose rotate sheet is open (`rotating`). A press on a
 // row opens the key in the vault tab through the router.
@@ -76,6 +84,7 @@ public:
         QString service;
         QString subtitle;
         int health = 0;
+        friend bool operator==(const Row &, const Row &) = default;
     };
 
     // What one derivation gives.
@@ -87,6 +96,26 @@ public:
         int safeCount = 0;
         int total = 0;
         QStringList duplicateLabels;
+        friend bool operator==(const Overview &, const Overview &) = default;
+    };
+
+    // What one key gives a derivation, kept until the key changes or the clock passes `until`.
+    struct KeyState {
+        // The key as it was derived (its texts shared with the store's copy, not copied).
+        Secret secret;
+        int health = 0;
+        // For a key that is not safe.
+        Row row;
+        // The value as keys sharing one are grouped by.
+        QString canonicalValue;
+        // The derivation's now, and the first moment after it at which the health could move
+        // (an expiry or a due date); none: it cannot while the key stays as it is.
+        QDateTime from;
+        std::optional<QDateTime> until;
+        // Its line counts from now: it is worded again at each derivation.
+        bool timeWorded = false;
+        // The derivation that last read it; 0: none yet.
+        quint64 walk = 0;
     };
 
     explicit SafetyModel(QObject *parent = nullptr);
@@ -120,7 +149,7 @@ public:
     Q_INVOKABLE void openSecret(const QString &id);
     // The row's "Rotate": the sheet for that key; the router is left alone.
     Q_INVOKABLE void rotate(const QString &id) { setRotating(id); }
-    // Derives everything again from the store.
+    // Derives everything again from the store, nothing kept.
     Q_INVOKABLE void refresh();
 
     // What the UI test host reports: the hero, the key names per section, the all-clear
@@ -133,9 +162,16 @@ Q_SIGNALS:
 
 private:
     QVariantList rows(const QList<Row> &rows) const;
+    // The overview from the kept states, each key's made again where it cannot be reused;
+    // `changed` when it differs, or anyway.
+    void rederive(bool notify = false);
 
     Services m_services;
     SecurityTipModel *m_tips;
     Overview m_overview;
+    // Each stored key's state as the last derivation had it; a key no longer stored is
+    // dropped by the derivation that misses it.
+    QHash<QUuid, KeyState> m_keys;
+    quint64 m_walk = 0;
     QUuid m_rotating;
 };

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void overdueDateAcrossTheSpringClockChange();
     void duplicateLabels();
     void followsTheStore();
+    void keptResultsFollowEachChange();
     void rotateLeavesTheRouterAlone();
     void pressOnARowOpensTheKeyInTheVaultTab();
     void testState();
@@ -324,6 +325,63 @@ void TestSafetyModel::followsTheStore()
     QVERIFY(f.store().deleteSecret(key.id));
     QCOMPARE(model->heroSubtitle(), u"0 khoá · 0 an toàn"_s);
     QVERIFY(model->allClear());
+}
+
+// The model keeps what each key gave and works out again only what changed: after every step
+// of a run of changes (and of the clock) it shows what a derivation from scratch shows, and it
+// tells the screen only when that differs.
+void TestSafetyModel::keptResultsFollowEachChange()
+{
+    SafetyFixture f(u"en_US"_s);
+    const QDateTime start = f.now();
+    const Secret plain = f.add(u"Plain"_s);
+    const Secret due = f.add(u"Due"_s, [&](Secret &s) { s.rotateEveryDays = 30; });
+    const Secret expiring = f.add(u"Expiring"_s, [&](Secret &s) { s.expiresAt = start.addSecs(9 * day); });
+    const Secret twin = f.add(u"Twin"_s, [&](Secret &s) { s.value = u"value-of-Plain-0123456789"_s; });
+    auto *timer = new FakeOneShotTimer;
+    MinuteTick minutes{std::unique_ptr<OneShotTimer>(timer)};
+    SafetyModel model(SafetyModel::Services{f.store(), f.app.router, f.locale, f.zone, [](int) { return 0; }, &minutes});
+    QSignalSpy changed(&model, &SafetyModel::changed);
+    const auto update = [&](const Secret &secret, const std::function<void(Secret &)> &edit) {
+        Secret s = *f.store().secretWithID(secret.id);
+        edit(s);
+        QVERIFY(f.store().update(s));
+    };
+
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+        bool shows;
+    };
+    const QList<Step> steps{
+        {"a note on a safe key shows nothing new", [&] { update(due, [](Secret &s) { s.note = u"n"_s; }); }, false},
+        {"an exposure", [&] { f.expose(plain, u"Shell"_s); }, true},
+        {"the exposure dismissed", [&] { QVERIFY(f.store().dismissExposures(plain.id)); }, true},
+        {"a new value parts the twins", [&] { update(twin, [](Secret &s) { s.value = u"another-value-0123456789"_s; }); }, true},
+        {"a minute of nothing", [&] { timer->advance(std::chrono::minutes(1)); }, false},
+        // Two days later the expiring key is within its week: the tick shows it.
+        {"its week begins", [&] {
+             f.clock().advanceSeconds(2 * day + 60);
+             timer->advance(std::chrono::minutes(1));
+         }, true},
+        // A month after it was added, the key with a period is due: a change of another key
+        // shows it too.
+        {"its period ends while another key changes", [&] {
+             f.clock().advanceSeconds(29 * day);
+             update(plain, [](Secret &s) { s.note = u"m"_s; });
+         }, true},
+        {"a period dropped", [&] { update(due, [](Secret &s) { s.rotateEveryDays.reset(); }); }, true},
+        {"a key deleted", [&] { QVERIFY(f.store().deleteSecret(expiring.id)); }, true},
+        {"a key added that shares a value", [&] { f.add(u"Copy"_s, [](Secret &s) { s.value = u"another-value-0123456789"_s; }); }, true},
+    };
+    for (const Step &step : steps) {
+        changed.clear();
+        step.run();
+        QVERIFY2(model.overview() == SafetyModel::derive(f.store(), f.locale, f.zone), step.what);
+        QVERIFY2((changed.count() > 0) == step.shows, step.what);
+    }
+    QCOMPARE(names(model.overview().rotate), QStringList{});
+    QCOMPARE(model.overview().duplicateLabels, QStringList{u"Copy · Twin"_s});
 }
 
 void TestSafetyModel::rotateLeavesTheRouterAlone()
