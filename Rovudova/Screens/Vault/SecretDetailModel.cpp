@@ -118,18 +118,30 @@ SecretDetailModel::SecretDetailModel(Services services, QObject *parent)
     , m_exposures(new SecretExposureList([this](const SecretExposureList::Row &row) { return exposureState(row); }, this))
 {
     VaultStore &store = m_services.store;
-    connect(&store, &VaultStore::itemsChanged, this, &SecretDetailModel::changed);
+    connect(&store, &VaultStore::itemsChanged, this, &SecretDetailModel::itemsChanged);
     connect(&store, &VaultStore::teamsChanged, this, &SecretDetailModel::changed);
     connect(&store, &VaultStore::loadedChanged, this, &SecretDetailModel::changed);
     connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SecretDetailModel::changed);
     if (m_services.minutes)
         connect(m_services.minutes, &MinuteTick::ticked, this, &SecretDetailModel::changed);
+    // Whatever the reason, the page now shows the key as stored.
+    connect(this, &SecretDetailModel::changed, this, [this] { m_shown = secret(); });
     connect(this, &SecretDetailModel::changed, this, &SecretDetailModel::shownValueChanged);
     connect(this, &SecretDetailModel::revealedChanged, this, &SecretDetailModel::shownValueChanged);
     connect(this, &SecretDetailModel::shownValueChanged, this, &SecretDetailModel::compareRows);
 }
 
 SecretDetailModel::~SecretDetailModel() = default;
+
+void SecretDetailModel::itemsChanged()
+{
+    // Another key's change leaves this page as it is.
+    std::optional<Secret> now = secret();
+    if (now == m_shown)
+        return;
+    m_shown = std::move(now);
+    Q_EMIT changed();
+}
 
 QString SecretDetailModel::secretId() const { return m_id.isNull() ? QString() : m_id.toString(QUuid::WithoutBraces); }
 

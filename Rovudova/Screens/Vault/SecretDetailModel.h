@@ -63,10 +63,13 @@ private:
     QList<Row> m_rows;
 };
 
-// The detail page of one stored key. It keeps no copy of the key: every property looks it up
-// again in the vault store, and every change of the store (an edit, a rotation, a copy, a
-// sync from another computer) or of the language notifies `changed`, so the page always
-// shows the key as it is stored now, and "Key không còn tồn tại" once it is gone.
+// The detail page of one stored key. Every property looks the key up again in the vault
+// store, and every change of the key in the store (an edit, a rotation, a copy, a sync from
+// another computer), of the teams or of the language notifies `changed`, so the page always
+// shows the key as it is stored now, and "Key không còn tồn tại" once it is gone. A change of
+// the store that leaves this key as it was (another key's) leaves the page alone: the key as
+// last shown is kept to tell (its texts shared with the store's, and let go at the change
+// that takes the key from the store, a lock included).
 //
 // The value reaches QML only while `revealed`; otherwise as its masked preview. Copies go
 // through the copy routine (copy()): a secret text through the clipboard service, marked and
@@ -279,6 +282,8 @@ Q_SIGNALS:
     void deleted();
 
 private:
+    // The store's notice: `changed` when the key is not stored as it was last shown.
+    void itemsChanged();
     std::optional<QUrl> providerPage(const Secret &secret) const;
     QString relativeDate(const QDateTime &date) const;
     // Whole calendar days since the key was last rotated, in the zone.
@@ -309,4 +314,6 @@ private:
     // What the field list gave last: a digest of its rows (they may hold revealed values).
     QByteArray m_fieldRowsDigest;
     SecretExposureList *m_exposures = nullptr;
+    // The key as the page last showed it; none when it showed none.
+    std::optional<Secret> m_shown;
 };

@@ -36,6 +36,7 @@ private Q_SLOTS:
 
     void deleteCallsBackOnlyWhenDeleted();
     void keyDeletedElsewhereLeavesNothing();
+    void onlyItsOwnKeyRedrawsThePage();
 
     void cardStyleAndMood_data();
     void cardStyleAndMood();
@@ -225,6 +226,34 @@ void TestSecretDetail::deleteCallsBackOnlyWhenDeleted()
     // Nothing left to delete: no second call back.
     QVERIFY(!f.model->deleteSecret());
     QCOMPARE(deleted.size(), 1);
+}
+
+// The page redraws for its own key and the teams, not for the vault's other keys.
+void TestSecretDetail::onlyItsOwnKeyRedrawsThePage()
+{
+    DetailFixture f;
+    const Secret shown = f.show(key());
+    const Secret other = *f.app.store().add(makeSecret(u"Other"_s, u"other-FAKE-0123456789"_s));
+    QSignalSpy changed(f.model.get(), &SecretDetailModel::changed);
+    QSignalSpy fields(f.model.get(), &SecretDetailModel::fieldRowsChanged);
+
+    Secret edited = other;
+    edited.note = u"another key's note"_s;
+    QVERIFY(f.app.store().update(edited));
+    QVERIFY(f.app.store().markCopied(other.id));
+    QVERIFY(f.app.store().deleteSecret(other.id));
+    f.app.store().add(makeSecret(u"Third"_s, u"third-FAKE-0123456789"_s));
+    QCOMPARE(changed.count(), 0);
+
+    Secret mine = f.stored();
+    mine.note = u"its own note"_s;
+    QVERIFY(f.app.store().update(mine));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.model->note(), u"its own note"_s);
+    QVERIFY(f.app.store().upsertTeam(makeTeam(u"zone-n"_s, u"Mới"_s, true)));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(fields.count(), 0);
+    QCOMPARE(f.model->name(), shown.name);
 }
 
 void TestSecretDetail::keyDeletedElsewhereLeavesNothing()
