@@ -385,6 +385,7 @@ QSet<QUuid> VaultListModel::touchedSinceSeen()
     // they stood, and looked up only where that is another key.
     QHash<QUuid, qsizetype> seenAt;
     bool aligned = true;
+    qsizetype found = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Secret &secret = items.at(i);
         const Secret *before = nullptr;
@@ -400,14 +401,17 @@ QSet<QUuid> VaultListModel::touchedSinceSeen()
             const qsizetype k = seenAt.value(secret.id, -1);
             before = k >= 0 ? &m_seen.at(k) : nullptr;
         }
+        if (before)
+            ++found;
         if (!before || !(*before == secret))
             touched.insert(secret.id);
     }
-    // Keys gone: their rows go and their texts are dropped.
+    // Keys gone: their rows go and their texts are dropped. Each key seen found again (a key
+    // moved, none removed) needs no search for them.
     if (aligned) {
         for (qsizetype k = items.size(); k < m_seen.size(); ++k)
             touched.insert(m_seen.at(k).id);
-    } else {
+    } else if (found < m_seen.size()) {
         QSet<QUuid> stored;
         stored.reserve(items.size());
         for (const Secret &secret : items)
