@@ -75,9 +75,10 @@ struct Child {
     int output = -1;
     std::string buffer;
 
-    // `quiet` sends its standard error (a host's log) to /dev/null.
+    // `quiet` sends its standard error (a host's log) to /dev/null, `errorFile` (when not
+    // empty) to that file.
     void start(const std::vector<std::string> &arguments, const std::vector<std::string> &extraEnvironment = {},
-               bool quiet = false)
+               bool quiet = false, const std::string &errorFile = {})
     {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
@@ -86,7 +87,9 @@ struct Child {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        if (quiet)
+        if (!errorFile.empty())
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        else if (quiet)
             posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         pid = spawn(arguments, extraEnvironment, &actions);
         posix_spawn_file_actions_destroy(&actions);

@@ -16,6 +16,8 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,11 +35,15 @@ struct UiHostStart {
     std::vector<std::string> applicationArguments;
     // Fills the host's home (the folder given) before the host starts.
     std::function<void(const std::string &home)> prepareHome;
+    // The host logs the moments of an unlock and an approval (the application's timing
+    // category) into `UiHost::log`, for moments().
+    bool logMoments = false;
 };
 
 struct UiHost {
     std::string folder;
     std::string home = folder + "/home";
+    std::string log = folder + "/host.log";
     Child child;
 
     UiHost(const std::string &prefix, const UiHostStart &start) : folder(makeTempFolder(prefix))
@@ -59,7 +65,9 @@ struct UiHost {
         }
         std::vector<std::string> environment(start.environment);
         environment.push_back("HOME=" + home);
-        child.start(command, environment, true);
+        if (start.logMoments)
+            environment.push_back("QT_LOGGING_RULES=com.zureriziv.rovudova.timing.debug=true");
+        child.start(command, environment, true, start.logMoments ? log : std::string());
         // A profiler in front may print before the host does; a host that ends first aborts
         // the read.
         while (child.readLine() != "ready") {
@@ -80,6 +88,26 @@ struct UiHost {
         return QJsonDocument::fromJson(QByteArray::fromStdString(child.readLine())).object();
     }
     QJsonObject state() { return ask("state"); }
+
+    // The moments the host logged so far, each step at its latest (milliseconds on the
+    // monotonic clock, which is steady_clock here as in the host).
+    std::map<std::string, double> moments() const
+    {
+        std::map<std::string, double> found;
+        std::ifstream in(log);
+        const std::string marker = "com.zureriziv.rovudova.timing: ";
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find(marker);
+            if (at == std::string::npos)
+                continue;
+            std::istringstream words(line.substr(at + marker.size()));
+            std::string step;
+            double milliseconds = 0;
+            if (words >> step >> milliseconds)
+                found[step] = milliseconds;
+        }
+        return found;
+    }
 };
 
 } // namespace bench

@@ -9,9 +9,20 @@
 // loading), then one `state` shows every key in the list; were they not all there yet, it
 // settles again. A state asked over and over would itself keep the host's main thread busy
 // (10,000 names a time), so the list is read only at rest.
+// The host logs the moments of the unlock (the application's timing category), which split the
+// wait into its parts: the answer (proved), the vault opened, the root view built, the rest of
+// the unlock's own work, the first frame drawn with the vault open, and the rest until rest.
+//
+// Then an approval in the same window, unlocked: `cy run KEY -- sh -c ': > FIFO'` against the
+// host's agent socket with grants not remembered ("agentApprovalMinutes" 0), so every run asks.
+// Timed from the moment the host's authenticator said yes (the user's confirmation; the fake
+// answers at once, so there is no password check to leave out) to the command's start (it opens
+// the benchmark's FIFO). Goal: 300 ms.
 
 #include "BenchGoals.h"
 #include "BenchUiHost.h"
+
+#include "Model/Secret.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -21,21 +32,29 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
 double secondsSince(SteadyClock::time_point start) { return std::chrono::duration<double>(SteadyClock::now() - start).count(); }
+double millisecondsNow()
+{
+    return std::chrono::duration<double, std::milli>(SteadyClock::now().time_since_epoch()).count();
+}
 
 // A UI host over a vault of `count` keys, started locked; its folder goes with it.
 struct Host : bench::UiHost {
-    explicit Host(int count)
+    explicit Host(int count, const char *settings = R"({"values": {"quickGuideSeen": {"type": "bool", "value": true}}})")
         : bench::UiHost("bench-unlock",
                         {.keyCount = count,
-                         .settings = R"({"values": {"quickGuideSeen": {"type": "bool", "value": true}}})",
+                         .settings = settings,
                          .environment = {"QT_QPA_PLATFORM=offscreen", "QT_QUICK_BACKEND=software"},
-                         .applicationArguments = {"-noAutoUnlock"}})
+                         .applicationArguments = {"-noAutoUnlock"},
+                         .logMoments = true})
     {
     }
 
@@ -44,10 +63,13 @@ struct Host : bench::UiHost {
         return state.value(QLatin1String("vault")).toObject().value(QLatin1String("rows")).toArray().size();
     }
 
-    // Presses "Mở khoá" and waits for the list of every key drawn at rest: the seconds to that.
-    double unlock(int count)
+    // Presses "Mở khoá" and waits for the list of every key drawn at rest: the seconds to that,
+    // and the moment of the press.
+    double unlock(int count, double *pressed = nullptr)
     {
         const auto start = SteadyClock::now();
+        if (pressed)
+            *pressed = std::chrono::duration<double, std::milli>(start.time_since_epoch()).count();
         if (!ask("click unlockButton").value(QLatin1String("ok")).toBool())
             std::abort();
         for (;;) {
@@ -61,15 +83,80 @@ struct Host : bench::UiHost {
     }
 };
 
+// Milliseconds from one logged moment to another; 0 when either is missing.
+double between(const std::map<std::string, double> &moments, const char *from, const char *to)
+{
+    const auto a = moments.find(from);
+    const auto b = moments.find(to);
+    return a != moments.end() && b != moments.end() ? b->second - a->second : 0.0;
+}
+
 void firstUnlock(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    // The parts of the wait, each from the moment before it.
+    const std::vector<std::pair<const char *, const char *>> parts{
+        {"unlock.asked", "unlock.proved"},     {"unlock.proved", "vault.opened"}, {"vault.opened", "unlock.rootBuilt"},
+        {"unlock.rootBuilt", "unlock.opened"}, {"unlock.opened", "unlock.drawn"}};
+    std::map<std::string, double> sums;
+    double settledAfterDrawn = 0;
     for (auto _ : state) {
         Host host(count);
-        state.SetIterationTime(host.unlock(count));
+        double pressed = 0;
+        const double seconds = host.unlock(count, &pressed);
+        state.SetIterationTime(seconds);
+        const std::map<std::string, double> moments = host.moments();
+        for (const auto &[from, to] : parts)
+            sums[std::string(from) + " → " + to] += between(moments, from, to);
+        sums["press → unlock.asked"] += moments.count("unlock.asked") ? moments.at("unlock.asked") - pressed : 0.0;
+        if (moments.count("unlock.drawn"))
+            settledAfterDrawn += pressed + seconds * 1000 - moments.at("unlock.drawn");
     }
+    for (const auto &[name, sum] : sums)
+        state.counters[name + " ms"] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
+    state.counters["unlock.drawn → at rest ms"] = benchmark::Counter(settledAfterDrawn, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(firstUnlock)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The environment name of the generated vault's second key, which the runs ask for.
+std::string askedKey()
+{
+    return Secret::derivedEnvName(QStringLiteral("Khoá anthropic số 1")).toStdString();
+}
+
+void approvalToCommand(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Host host(count, R"({"values": {"quickGuideSeen": {"type": "bool", "value": true},
+                                   "agentApprovalMinutes": {"type": "int", "value": 0}}})");
+    host.unlock(count);
+    const std::string fifo = host.folder + "/started";
+    if (::mkfifo(fifo.c_str(), 0600) != 0)
+        std::abort();
+    const std::vector<std::string> cyRun{CY_PATH, "run", askedKey(), "--", "/bin/sh", "-c", ": > '" + fifo + "'"};
+    const std::vector<std::string> environment{"CY_SOCK=" + host.folder + "/data/cy.sock"};
+    double confirmedToReplied = 0, repliedToStarted = 0;
+    for (auto _ : state) {
+        const pid_t cy = bench::spawn(cyRun, environment);
+        // Opens once the command opens the FIFO to write: the command has started.
+        const int reading = ::open(fifo.c_str(), O_RDONLY);
+        const double started = millisecondsNow();
+        if (reading < 0 || bench::waitForExit(cy) != 0)
+            std::abort();
+        ::close(reading);
+        const std::map<std::string, double> moments = host.moments();
+        if (!moments.count("approval.confirmed")) {
+            state.SkipWithError("the host logged no approval");
+            break;
+        }
+        state.SetIterationTime((started - moments.at("approval.confirmed")) / 1000.0);
+        repliedToStarted += started - moments.at("agent.replied");
+        confirmedToReplied += between(moments, "approval.confirmed", "agent.replied");
+    }
+    state.counters["approval.confirmed → agent.replied ms"] = benchmark::Counter(confirmedToReplied, benchmark::Counter::kAvgIterations);
+    state.counters["agent.replied → command started ms"] = benchmark::Counter(repliedToStarted, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(approvalToCommand)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
@@ -77,8 +164,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    bench::runBenchmarksAgainstGoals({{"unlock → vault list drawn, 1,000 keys", "firstUnlock/1000/iterations:5/manual_time", 300},
-                                      {"unlock → vault list drawn, 10,000 keys", "firstUnlock/10000/iterations:5/manual_time", 300}});
+    bench::runBenchmarksAgainstGoals(
+        {{"unlock → vault list drawn, 1,000 keys", "firstUnlock/1000/iterations:5/manual_time", 300},
+         {"unlock → vault list drawn, 10,000 keys", "firstUnlock/10000/iterations:5/manual_time", 300},
+         {"approval: confirmed → the command started (cy run), 1,000 keys", "approvalToCommand/1000/iterations:20/manual_time", 300},
+         {"approval: confirmed → the command started (cy run), 10,000 keys", "approvalToCommand/10000/iterations:20/manual_time", 300}});
     benchmark::Shutdown();
     return 0;
 }

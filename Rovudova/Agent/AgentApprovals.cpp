@@ -8,6 +8,7 @@
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
+#include "Support/Moments.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
@@ -157,6 +158,8 @@ QCoro::Task<bool> AgentBridge::authorize(QList<Secret> secrets, Caller caller, P
         if (lock.canAuthenticate()) {
             Q_EMIT approvalRequested(caller.name, pendingNames);
             granted = co_await lock.authenticate(std::move(prompt));
+            if (granted)
+                Moments::mark("approval.confirmed");
         }
         if (!granted) {
             QString label = Tr::tr("Bạn đã từ chối");

@@ -4,6 +4,7 @@
 #include "Agent/CyProtocol.h"
 #include "Support/Async.h"
 #include "Support/Logging.h"
+#include "Support/Moments.h"
 #include "Support/NonBlockingSocket.h"
 #include "Support/Text.h"
 
@@ -113,6 +114,7 @@ void AgentConnection::sendReply(const QString &reply)
     });
     m_deadline.start(m_bridge.replyStallLimit());
     writeSome();
+    Moments::mark("agent.replied");
 }
 
 void AgentConnection::writeSome()

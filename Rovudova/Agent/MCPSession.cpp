@@ -4,6 +4,7 @@
 #include "Agent/MCP.h"
 #include "Support/Async.h"
 #include "Support/Logging.h"
+#include "Support/Moments.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -209,6 +210,7 @@ QCoro::Task<MCPSession::RunResult> MCPSession::runOnHelper(QJsonObject payload)
     run->deadline->start(wait);
     m_pendingRuns.insert(id, run);
     send("#RUN " + json.toBase64());
+    Moments::mark("agent.runSent");
     co_return co_await RunAwaiter(run);
 }
 

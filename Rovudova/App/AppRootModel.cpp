@@ -4,6 +4,7 @@
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
 #include "Support/Async.h"
+#include "Support/Moments.h"
 #include "Support/UserDefaults.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
@@ -41,6 +42,8 @@ AppRootModel::AppRootModel(AppServices &services, QObject *parent)
             return;
         m_locked = locked;
         Q_EMIT lockedChanged();
+        if (!locked)
+            Moments::mark("unlock.rootBuilt");
     });
     connect(&services.defaults, &UserDefaults::valueChanged, this, &AppRootModel::settingChanged);
 }

@@ -2,7 +2,9 @@
 
 #include "Support/Logging.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QMutex>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -33,6 +35,58 @@ QQuickWindow *MainWindow::build()
     connect(window, &QQuickWindow::frameSwapped, this, &MainWindow::firstFrame, Qt::SingleShotConnection);
     window->installEventFilter(this);
     return window;
+}
+
+void MainWindow::afterNextFrame(QObject *context, std::function<void()> work)
+{
+    QQuickWindow *window = m_window;
+    if (!window || !window->isExposed()) {
+        QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+        return;
+    }
+    // The signals come from the render thread where there is one, which may be drawing an
+    // earlier frame right now: the frame that counts is the first one synchronised with the
+    // scene from here on. `work` runs once, after that frame or when the window goes first.
+    struct Pending {
+        QMutex mutex;
+        bool synchronised = false;
+        std::function<void()> work;
+        QMetaObject::Connection synchronising, swapped, destroyed;
+        // Any thread: the work itself runs in the main thread's event loop.
+        void post(const QPointer<QObject> &context)
+        {
+            QMutexLocker locker(&mutex);
+            QObject::disconnect(synchronising);
+            QObject::disconnect(swapped);
+            QObject::disconnect(destroyed);
+            if (work) {
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [context, work = std::exchange(work, {})] {
+                    if (context)
+                        work();
+                }, Qt::QueuedConnection);
+            }
+        }
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->work = std::move(work);
+    const QPointer<QObject> target(context);
+    QMutexLocker locker(&pending->mutex);
+    pending->synchronising = connect(window, &QQuickWindow::afterSynchronizing, window, [pending] {
+        QMutexLocker locker(&pending->mutex);
+        pending->synchronised = true;
+    }, Qt::DirectConnection);
+    pending->swapped = connect(window, &QQuickWindow::frameSwapped, window, [pending, target] {
+        bool synchronised = false;
+        {
+            QMutexLocker locker(&pending->mutex);
+            synchronised = pending->synchronised;
+        }
+        if (synchronised)
+            pending->post(target);
+    }, Qt::DirectConnection);
+    pending->destroyed = connect(window, &QObject::destroyed, context, [pending, target] { pending->post(target); });
+    locker.unlock();
+    window->update();
 }
 
 bool MainWindow::open()

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QQuickWindow>
 
+#include <functional>
+
 class QQmlEngine;
 class QQuickWindow;
 
@@ -24,6 +26,11 @@ public:
     QQuickWindow *window() const { return m_window; }
     // The window's root view (AppRootView), while the window is open.
     QObject *root() const;
+    // Runs `work` on the main thread once the window has drawn a frame of what it shows now,
+    // or in a later turn of the event loop where no frame is coming (no window, or one the
+    // desktop does not show); dropped with `context`. What can follow a change the user waits
+    // for (the list after an unlock) waits for it here instead of holding that frame up.
+    void afterNextFrame(QObject *context, std::function<void()> work);
 
 Q_SIGNALS:
     // A window was built and drew its first frame.

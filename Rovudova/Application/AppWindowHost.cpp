@@ -4,6 +4,7 @@
 #include "App/AppServices.h"
 #include "App/MainWindow.h"
 #include "DesignSystem/DesignSystem.h"
+#include "Support/Moments.h"
 #include "Sync/CloudSync.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
@@ -28,8 +29,10 @@ AppWindowHost::AppWindowHost(QGuiApplication &app, AppServices &services)
             sync->requestSyncNow();
         };
         QObject::connect(&services.lock, &AppLock::isLockedChanged, sync, [resume](bool locked) {
-            if (!locked)
+            if (!locked) {
                 resume();
+                Moments::mark("unlock.syncResumed");
+            }
         });
         QObject::connect(&app, &QGuiApplication::applicationStateChanged, sync, [resume, &lock = services.lock](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive && !lock.isLocked())
@@ -38,6 +41,11 @@ AppWindowHost::AppWindowHost(QGuiApplication &app, AppServices &services)
     }
     DesignSystem::setUpEngine(*m_engine);
     m_window = std::make_unique<MainWindow>(*m_engine);
+    // The first frame drawn with the vault open, for the log's moments.
+    QObject::connect(&services.lock, &AppLock::isLockedChanged, m_window.get(), [window = m_window.get()](bool locked) {
+        if (!locked && lcTiming().isDebugEnabled())
+            window->afterNextFrame(window, [] { Moments::mark("unlock.drawn"); });
+    });
     // A closed window is the application gone to the background, as far as the lock goes: it
     // lives on behind its tray icon, out of the user's sight.
     QObject::connect(m_window.get(), &MainWindow::closed, &services.lock,

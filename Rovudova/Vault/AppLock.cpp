@@ -4,6 +4,7 @@
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
+#include "Support/Moments.h"
 #include "Support/UserDefaults.h"
 
 #include <QGuiApplication>
@@ -107,9 +108,13 @@ QCoro::Task<> AppLock::unlock()
 {
     if (!m_isLocked)
         co_return;
+    Moments::mark("unlock.asked");
     const bool proved = co_await authenticate(Tr::tr("Mở kho khoá Rovudova"));
-    if (proved)
-        setLocked(false);
+    if (!proved)
+        co_return;
+    Moments::mark("unlock.proved");
+    setLocked(false);
+    Moments::mark("unlock.opened");
 }
 
 QCoro::Task<bool> AppLock::authenticate(QString reason)

@@ -10,6 +10,7 @@
 #include "Support/Clock.h"
 #include "Support/Localization.h"
 #include "Support/Logging.h"
+#include "Support/Moments.h"
 #include "Support/Paths.h"
 #include "Support/Text.h"
 #include "Support/UserDefaults.h"
@@ -112,6 +113,7 @@ bool VaultStore::loadNow()
 
 bool VaultStore::loadWithKey(const VaultKey &key)
 {
+    Moments::mark("vault.opening");
     const QString path = vaultFilePath();
     if (!vaultFileMissing(path)) {
         // A vault file that is there but cannot be read must never be taken for a missing one:
@@ -127,6 +129,7 @@ bool VaultStore::loadWithKey(const VaultKey &key)
         const QByteArray &bytes = read.value();
 
         Result<VaultFile> opened = openVaultFile(bytes, key);
+        Moments::mark("vault.parsed");
         if (opened) {
             m_file = std::move(opened).value();
         } else {
@@ -156,6 +159,7 @@ bool VaultStore::loadWithKey(const VaultKey &key)
     flushChanges();
     restoreSuggestions();
     recount();
+    Moments::mark("vault.opened");
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/Auth/SecretText.h"
 #include "Platform/Auth/WipedStack.h"
 #include "Support/Localization.h"
+#include "Support/Moments.h"
 
 #include <QMetaObject>
 
@@ -241,7 +242,10 @@ PamConversation::PamConversation(const AuthRequest &request, const QString &user
     m_prompt->setReason(request.reason);
     m_prompt->setDetails(request.details);
     m_prompt->setUserName(userName);
-    connect(m_prompt, &PasswordPrompt::submitted, this, [this](const QString &answer) { m_channel->answer(answer); });
+    connect(m_prompt, &PasswordPrompt::submitted, this, [this](const QString &answer) {
+        Moments::mark("auth.answered");
+        m_channel->answer(answer);
+    });
     connect(m_prompt, &PasswordPrompt::cancelledChanged, this, [this] {
         m_channel->cancel();
         conclude(false);
@@ -268,7 +272,10 @@ void PamConversation::start(const QByteArray &service, const QByteArray &user, i
             if (status == Status::none || status == Status::locked)
                 channel->accountHasNoPassword();
             bool approved = false;
-            if (!WipedStack::run([&] { approved = transact(channel.get(), service, user, maxAttempts); }))
+            if (!WipedStack::run([&] {
+                    approved = transact(channel.get(), service, user, maxAttempts);
+                    Moments::mark("auth.checked");
+                }))
                 qCWarning(lcAuth) << "No thread for the PAM transaction";
             channel->finish(approved);
         }).detach();
@@ -321,5 +328,6 @@ void PamConversation::conclude(bool approved)
     if (approved && !userAnswered)
         qCWarning(lcAuth) << "PAM approved without an answer from the user: refused";
     const bool result = approved && userAnswered && !m_prompt->isCancelled();
+    Moments::mark("auth.concluded");
     QMetaObject::invokeMethod(this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
 }
