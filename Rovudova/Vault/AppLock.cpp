@@ -109,6 +109,7 @@ QCoro::Task<> AppLock::unlock()
     if (!m_isLocked)
         co_return;
     Moments::mark("unlock.asked");
+    Q_EMIT unlockAsked();
     const bool proved = co_await authenticate(Tr::tr("Mở kho khoá Rovudova"));
     if (!proved)
         co_return;

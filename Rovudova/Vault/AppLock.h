@@ -89,10 +89,12 @@ public:
     Q_INVOKABLE QString biometrySymbol() const;
 
     // The vault store follows the lock: locking drops the decrypted vault from memory (the
-    // store keeps its key), unlocking loads it again. `store` needs unload() and load().
+    // store keeps its key), unlocking loads it again; the key is read while the user is asked.
+    // `store` needs unload(), load() and readKeyAhead().
     template <typename Store>
     QMetaObject::Connection bindVaultStore(Store &store)
     {
+        connect(this, &AppLock::unlockAsked, &store, [&store] { store.readKeyAhead(); });
         return connect(this, &AppLock::isLockedChanged, &store, [&store](bool locked) {
             if (locked)
                 store.unload();
@@ -103,6 +105,8 @@ public:
 
 Q_SIGNALS:
     void isLockedChanged(bool isLocked);
+    // unlock() is about to ask the user: what opening needs can be fetched while they answer.
+    void unlockAsked();
     void backgroundedAtChanged();
 
 private:

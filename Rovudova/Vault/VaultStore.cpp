@@ -76,7 +76,7 @@ QCoro::Task<bool> VaultStore::load()
         // A Secret Service may show an unlock prompt and wait for the user: the read runs on
         // its own worker, and every load made meanwhile waits for that one read.
         if (!m_keyRead.isRunning())
-            m_keyRead = QtConcurrent::run(&m_keyReader, [keys = &m_keys] { return keys->currentKey().has_value(); });
+            startKeyRead();
         const QPointer<VaultStore> self(this);
         co_await QFuture<bool>(m_keyRead);
         if (!self)
@@ -97,6 +97,17 @@ QCoro::Task<bool> VaultStore::load()
         co_return false;
     }
     co_return loadWithKey(*key);
+}
+
+void VaultStore::readKeyAhead()
+{
+    if (!m_keys.cachedKey() && !m_keyRead.isRunning())
+        startKeyRead();
+}
+
+void VaultStore::startKeyRead()
+{
+    m_keyRead = QtConcurrent::run(&m_keyReader, [keys = &m_keys] { return keys->currentKey().has_value(); });
 }
 
 bool VaultStore::loadNow()

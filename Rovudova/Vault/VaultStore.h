@@ -141,6 +141,11 @@ public:
     // loading is one synchronous step. Calls made while the key is being read wait for the
     // same read.
     QCoro::Task<bool> load();
+    // Starts reading the vault key on that worker unless it is cached or being read: an unlock
+    // asks for it while the user answers the password window, so the vault opens in the same
+    // turn as the lock instead of after a key-store round trip (an empty list drawn meanwhile).
+    // Loads nothing: the decrypted vault still waits for the unlock.
+    void readKeyAhead();
     // Writes the whole vault file from the current state; nothing while not loaded (true:
     // nothing failed). False when the vault could not be written: the state since the last
     // successful save or load is back, the reason is in loadError and nobody was told.
@@ -309,6 +314,7 @@ private:
     // Loads at once when the key is cached. Otherwise starts the key read in the background
     // and answers false: the caller cannot wait for it.
     bool loadNow();
+    void startKeyRead();
     // False when the vault file is there but cannot be read, or cannot be kept aside before
     // an empty vault would replace it: the store then stays unloaded.
     bool loadWithKey(const VaultKey &key);

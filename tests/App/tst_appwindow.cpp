@@ -1,5 +1,6 @@
 #include "AgentTabServices.h"
 #include "AppFixture.h"
+#include "../PostedCalls.h"
 
 #include "App/MainWindow.h"
 #include "Core/AppLanguage.h"
@@ -10,6 +11,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +75,61 @@ private Q_SLOTS:
         f->lock.setLocked(false);
         QTRY_VERIFY(rootView());
         QCOMPARE(tab(), u"vault"_s);
+    }
+
+    // What can follow an unlock (a sync pass) waits for the frame that draws the opened vault:
+    // it runs once, after a frame synchronised with the root view built at the unlock, never
+    // in the unlock's own turn; with the window gone it runs all the same, with its context
+    // gone never.
+    void workAfterTheUnlockFollowsItsFrame()
+    {
+        f->authenticator.setAnswer(false);
+        open();
+        f->lock.setLocked(false);
+        QVERIFY(rootView());
+        // The window's frames, counted where the render loop swaps them.
+        std::atomic<int> frames{0};
+        const QMetaObject::Connection counting =
+            connect(window->window(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; }, Qt::DirectConnection);
+        int ran = 0;
+        int framesBefore = -1;
+        window->afterNextFrame(this, [&] {
+            ++ran;
+            framesBefore = frames;
+        });
+        QCOMPARE(ran, 0);
+        QTRY_COMPARE(ran, 1);
+        QVERIFY(framesBefore >= 1);
+        // Later frames run nothing more.
+        const int now = frames;
+        window->window()->update();
+        QTRY_VERIFY(frames > now);
+        QVERIFY(postedCallsRan());
+        QCOMPARE(ran, 1);
+        disconnect(counting);
+
+        // Asked and then the window closed before it drew: run, once.
+        window->afterNextFrame(this, [&ran] { ++ran; });
+        QVERIFY(window->window()->close());
+        QVERIFY(!window->isOpen());
+        QTRY_COMPARE(ran, 2);
+        // No window: in a later turn of the event loop.
+        window->afterNextFrame(this, [&ran] { ++ran; });
+        QCOMPARE(ran, 2);
+        QTRY_COMPARE(ran, 3);
+
+        // A context gone before the frame: nothing, two frames later.
+        open();
+        std::atomic<int> later{0};
+        connect(window->window(), &QQuickWindow::frameSwapped, this, [&later] { ++later; }, Qt::DirectConnection);
+        auto context = std::make_unique<QObject>();
+        window->afterNextFrame(context.get(), [&ran] { ++ran; });
+        context.reset();
+        QTRY_VERIFY(later >= 1);
+        window->window()->update();
+        QTRY_VERIFY(later >= 2);
+        QVERIFY(postedCallsRan());
+        QCOMPARE(ran, 3);
     }
 
     // "Khoá ngay" with locking switched off keeps the window on its tab and still drops the

@@ -35,6 +35,8 @@ public:
         ++unloads;
         contents.reset();
     }
+    int keyReadsAhead = 0;
+    void readKeyAhead() { ++keyReadsAhead; }
 };
 
 QCoro::Task<> runUnlock(AppLock *lock)

@@ -1,6 +1,7 @@
 #include "VaultStoreFixture.h"
 
 #include "FakeAuthenticator.h"
+#include "Support/Async.h"
 #include "Vault/AppLock.h"
 
 #include <QTest>
@@ -13,6 +14,7 @@ class TestVaultStoreLock : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void lockUnloadsTheStoreAndKeepsTheKey();
+    void keyIsReadWhileTheUserIsAsked();
 };
 
 void TestVaultStoreLock::lockUnloadsTheStoreAndKeepsTheKey()
@@ -44,6 +46,36 @@ void TestVaultStoreLock::lockUnloadsTheStoreAndKeepsTheKey()
     QTRY_VERIFY(f.store->isLoaded());
     QCOMPARE(f.store->items(), QList<Secret>{a});
     QCOMPARE(f.keys.reads, 1); // the key stayed cached across the lock
+}
+
+// The first unlock reads the vault key while the user answers: the vault opens in the turn the
+// lock opens, so the frame after it draws the list, never an empty vault waiting for the key
+// store. Nothing is decrypted before the answer.
+void TestVaultStoreLock::keyIsReadWhileTheUserIsAsked()
+{
+    VaultStoreFixture f;
+    QVERIFY(f.load());
+    QVERIFY(f.store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s)));
+    // The next start: the same files, nothing read yet.
+    VaultStore &store = f.reopen();
+    const int readsBefore = f.keys.reads;
+    FakeAuthenticator authenticator;
+    authenticator.setAnswer(std::nullopt);
+    AppLock lock(*f.defaults, f.clock, authenticator);
+    lock.bindVaultStore(store);
+
+    Async::start(lock.unlock());
+    QCOMPARE(authenticator.waiting(), 1);
+    QTRY_VERIFY(store.derivedKey("probe").has_value());
+    QCOMPARE(f.keys.reads, readsBefore + 1);
+    QVERIFY(!store.isLoaded());
+    QVERIFY(store.items().isEmpty());
+
+    authenticator.answer(true);
+    QTRY_VERIFY(!lock.isLocked());
+    QVERIFY(store.isLoaded());
+    QCOMPARE(store.items().size(), 1);
+    QCOMPARE(f.keys.reads, readsBefore + 1);
 }
 
 QTEST_GUILESS_MAIN(TestVaultStoreLock)

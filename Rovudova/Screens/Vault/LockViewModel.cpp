@@ -56,7 +56,11 @@ void LockViewModel::attempt()
     setTrying(true);
     Async::start(runAttempt(m_services.lock, QPointer<LockViewModel>(this), [this] {
         setTrying(false);
-        refreshCanAuthenticate();
+        // Asking PAM again costs a start of its stack on this thread: only a screen that stays
+        // (a refused or cancelled attempt) shows the answer. After an unlock the screen is on
+        // its way out, and the list waits for this thread.
+        if (m_services.lock.isLocked())
+            refreshCanAuthenticate();
     }));
 }
 

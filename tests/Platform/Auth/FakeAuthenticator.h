@@ -34,11 +34,18 @@ public:
     std::function<void(const AuthRequest &)> onRequest;
     qsizetype waiting() const { return m_waiting.size(); }
 
-    bool canAuthenticate() const override { return m_available; }
+    bool canAuthenticate() const override
+    {
+        ++m_availabilityChecks;
+        return m_available;
+    }
+    // How often canAuthenticate() was asked (the real one starts PAM each time).
+    int availabilityChecks() const { return m_availabilityChecks; }
     QCoro::Task<bool> authenticate(AuthRequest request) override;
 
 private:
     bool m_available = true;
+    mutable int m_availabilityChecks = 0;
     std::optional<bool> m_answer = true;
     QStringList m_reasons;
     QList<AuthRequest> m_requests;

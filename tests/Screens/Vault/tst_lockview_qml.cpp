@@ -8,6 +8,8 @@ class LockScreenDriver : public QObject {
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(int asked READ asked NOTIFY changed)
     Q_PROPERTY(int waiting READ waiting NOTIFY changed)
+    // How often the computer was asked whether it can authenticate its user.
+    Q_PROPERTY(int availabilityChecks READ availabilityChecks NOTIFY changed)
 public:
     explicit LockScreenDriver(AppFixture &f)
         : m_f(f)
@@ -18,6 +20,7 @@ public:
     bool locked() const { return m_f.lock.isLocked(); }
     int asked() const { return int(m_f.authenticator.reasons().size()); }
     int waiting() const { return int(m_f.authenticator.waiting()); }
+    int availabilityChecks() const { return m_f.authenticator.availabilityChecks(); }
 
     // A fresh start: locked, the launch arguments given, the computer able to authenticate
     // or not, every question held until answer().

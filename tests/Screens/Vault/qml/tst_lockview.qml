@@ -93,6 +93,28 @@ TestCase {
         tryVerify(() => !Driver.locked)
     }
 
+    // Whether the computer can authenticate is asked again after an attempt that leaves the
+    // screen, not after the one that opens the lock: each question starts PAM on the main
+    // thread, which the list waits for.
+    function test_noQuestionAfterTheUnlock_data() {
+        return [
+            { tag: "refused", approved: false, asksAgain: 1 },
+            { tag: "unlocked", approved: true, asksAgain: 0 },
+        ]
+    }
+
+    function test_noQuestionAfterTheUnlock(data) {
+        const view = show(["-noAutoUnlock"])
+        mouseClick(button(view))
+        compare(Driver.waiting, 1)
+        const before = Driver.availabilityChecks
+        Driver.answer(data.approved)
+        // The attempt has ended: the question after it would have been asked by now.
+        tryVerify(() => button(view).enabled)
+        compare(Driver.locked, !data.approved)
+        compare(Driver.availabilityChecks, before + data.asksAgain)
+    }
+
     function test_warningOnlyWithoutAuthentication_data() {
         return [
             { tag: "can authenticate", can: true },
