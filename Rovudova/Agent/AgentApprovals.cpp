@@ -153,14 +153,12 @@ QCoro::Task<bool> AgentBridge::authorize(QList<Secret> secrets, Caller caller, P
         const QStringList pendingNames = envNames(pending);
         const QString names = pendingNames.join(QStringLiteral(", "));
         AuthRequest prompt{Tr::text("%@ muốn dùng %@ %@", caller.name, names, purpose.reason), purpose.details};
-        // Nobody can confirm on a computer that cannot authenticate its user: refused.
-        bool granted = false;
-        if (lock.canAuthenticate()) {
-            Q_EMIT approvalRequested(caller.name, pendingNames);
-            granted = co_await lock.authenticate(std::move(prompt));
-            if (granted)
-                Moments::mark("approval.confirmed");
-        }
+        // Nobody can confirm on a computer that cannot authenticate its user: the lock refuses
+        // without asking, and nobody hears of a request.
+        std::function<void()> asking = [this, name = caller.name, pendingNames] { Q_EMIT approvalRequested(name, pendingNames); };
+        const bool granted = co_await lock.authenticate(std::move(prompt), std::move(asking));
+        if (granted)
+            Moments::mark("approval.confirmed");
         if (!granted) {
             QString label = Tr::tr("Bạn đã từ chối");
             if (purpose.scope && !purpose.scope->isEmpty())

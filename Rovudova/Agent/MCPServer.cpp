@@ -138,10 +138,14 @@ QCoro::Task<QByteArray> MCPServer::run(std::shared_ptr<MCPSession> session, Agen
     payload.insert(QStringLiteral("command"), command);
     payload.insert(QStringLiteral("cwd"), folder);
     payload.insert(QStringLiteral("timeout"), timeout);
-    // Should the vault be locked (and unloaded) before the answer comes, the stored values of
-    // now still hide what the command printed.
+    // The "#RUN" line leaves as the call is made (the task runs up to its wait), so the
+    // command starts while the values that hide its output are gathered here: a walk over
+    // every stored key. Nothing else runs on this thread in between, so they are the values
+    // of the moment of the run; should the vault be locked (and unloaded) before the answer
+    // comes, they still hide what the command printed.
+    QCoro::Task<MCPSession::RunResult> running = session->runOnHelper(std::move(payload));
     const QList<EnvPair> storedBefore = redactionPairs();
-    const MCPSession::RunResult result = co_await session->runOnHelper(std::move(payload));
+    const MCPSession::RunResult result = co_await std::move(running);
 
     // What cy-mcp cut may end with the start of a value, and once the copies before it are
     // redacted the text may fit the limit here: the reply still says it was cut.

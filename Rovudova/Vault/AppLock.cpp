@@ -126,10 +126,18 @@ QCoro::Task<bool> AppLock::authenticate(QString reason)
 
 QCoro::Task<bool> AppLock::authenticate(AuthRequest request)
 {
+    std::function<void()> asking;
+    co_return co_await authenticate(std::move(request), std::move(asking));
+}
+
+QCoro::Task<bool> AppLock::authenticate(AuthRequest request, std::function<void()> asking)
+{
     if (!m_authenticator.canAuthenticate()) {
         qCWarning(lcVault) << "the user cannot be authenticated on this computer: refused";
         co_return false;
     }
+    if (asking)
+        asking();
     co_return co_await m_authenticator.authenticate(std::move(request));
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Authenticator;
@@ -80,6 +81,10 @@ public:
     QCoro::Task<bool> authenticate(QString reason);
     // The same, with the lines that say what will be allowed under the reason.
     QCoro::Task<bool> authenticate(AuthRequest request);
+    // The same; `asking` is told just before the user is asked, never when nobody can be.
+    // Whether the user can be asked starts the PAM stack on this thread: a caller that must
+    // know learns it here, in the one question, instead of asking canAuthenticate() first.
+    QCoro::Task<bool> authenticate(AuthRequest request, std::function<void()> asking);
     // Whether the computer can authenticate its user. Callers that hand a value to another
     // program refuse without a prompt when this is false.
     Q_INVOKABLE bool canAuthenticate() const;

@@ -184,9 +184,25 @@ private Q_SLOTS:
         BridgeFixture f;
         f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
         f.authenticator.setAvailable(false);
+        QSignalSpy requested(f.bridge.get(), &AgentBridge::approvalRequested);
         QCOMPARE(f.command(QStringLiteral("GET KEY_A")), QStringLiteral("ERR bị từ chối"));
         QCOMPARE(f.authenticator.reasons().size(), 0);
+        QCOMPARE(requested.size(), 0);
         QCOMPARE(f.bridge->log().first().reason, QStringLiteral("Bạn đã từ chối"));
+    }
+
+    // Whether anybody can confirm is asked once per approval (the real answer starts PAM on
+    // the main thread), and the request is told of just before the question.
+    void oneAvailabilityQuestionPerApproval()
+    {
+        BridgeFixture f;
+        f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
+        QSignalSpy requested(f.bridge.get(), &AgentBridge::approvalRequested);
+        f.authenticator.onRequest = [&requested](const AuthRequest &) { QCOMPARE(requested.size(), 1); };
+        QCOMPARE(f.command(QStringLiteral("GET KEY_A")), ok(QStringLiteral("a")));
+        QCOMPARE(f.authenticator.availabilityChecks(), 1);
+        QCOMPARE(requested.size(), 1);
+        QCOMPARE(requested.first().at(1).toStringList(), QStringList{QStringLiteral("KEY_A")});
     }
 
     void grantsExpireOnTheClock()
