@@ -23,6 +23,14 @@
 
 namespace bench {
 
+// The program built beside the benchmark, or the one `variable` names (another build's, for a
+// comparison of two builds on one machine state).
+inline std::string program(const char *variable, const char *built)
+{
+    const char *other = std::getenv(variable);
+    return other && *other ? std::string(other) : std::string(built);
+}
+
 struct UiHostStart {
     int keyCount = 0;
     // The settings file the host starts with (settings.json's text).
@@ -57,7 +65,7 @@ struct UiHost {
         seed.close();
         std::ofstream(folder + "/config/settings.json") << start.settings;
         std::vector<std::string> command(start.wrap);
-        command.insert(command.end(), {UIHOST_PATH, "--data-dir", folder + "/data", "--config-dir", folder + "/config",
+        command.insert(command.end(), {program("ROVUDOVA_BENCH_UIHOST", UIHOST_PATH), "--data-dir", folder + "/data", "--config-dir", folder + "/config",
                                        "--approve", "allow", "--seed", folder + "/seed.json"});
         if (!start.applicationArguments.empty()) {
             command.push_back("--");

@@ -17,7 +17,8 @@
 // host's agent socket with grants not remembered ("agentApprovalMinutes" 0), so every run asks.
 // Timed from the moment the host's authenticator said yes (the user's confirmation; the fake
 // answers at once, so there is no password check to leave out) to the command's start (it opens
-// the benchmark's FIFO). Goal: 300 ms.
+// the benchmark's FIFO). Goal: 300 ms. A host that logs no moments (another build's, named by
+// ROVUDOVA_BENCH_UIHOST) is timed from cy's start instead, which bounds the same wait.
 
 #include "BenchGoals.h"
 #include "BenchUiHost.h"
@@ -133,10 +134,12 @@ void approvalToCommand(benchmark::State &state)
     const std::string fifo = host.folder + "/started";
     if (::mkfifo(fifo.c_str(), 0600) != 0)
         std::abort();
-    const std::vector<std::string> cyRun{CY_PATH, "run", askedKey(), "--", "/bin/sh", "-c", ": > '" + fifo + "'"};
+    const std::vector<std::string> cyRun{bench::program("ROVUDOVA_BENCH_CY", CY_PATH), "run", askedKey(), "--", "/bin/sh", "-c",
+                                         ": > '" + fifo + "'"};
     const std::vector<std::string> environment{"CY_SOCK=" + host.folder + "/data/cy.sock"};
-    double confirmedToReplied = 0, repliedToStarted = 0;
+    double confirmedToReplied = 0, repliedToStarted = 0, cyToStarted = 0;
     for (auto _ : state) {
+        const double spawned = millisecondsNow();
         const pid_t cy = bench::spawn(cyRun, environment);
         // Opens once the command opens the FIFO to write: the command has started.
         const int reading = ::open(fifo.c_str(), O_RDONLY);
@@ -144,15 +147,17 @@ void approvalToCommand(benchmark::State &state)
         if (reading < 0 || bench::waitForExit(cy) != 0)
             std::abort();
         ::close(reading);
+        cyToStarted += started - spawned;
         const std::map<std::string, double> moments = host.moments();
         if (!moments.count("approval.confirmed")) {
-            state.SkipWithError("the host logged no approval");
-            break;
+            state.SetIterationTime((started - spawned) / 1000.0);
+            continue;
         }
         state.SetIterationTime((started - moments.at("approval.confirmed")) / 1000.0);
         repliedToStarted += started - moments.at("agent.replied");
         confirmedToReplied += between(moments, "approval.confirmed", "agent.replied");
     }
+    state.counters["cy started → command started ms"] = benchmark::Counter(cyToStarted, benchmark::Counter::kAvgIterations);
     state.counters["approval.confirmed → agent.replied ms"] = benchmark::Counter(confirmedToReplied, benchmark::Counter::kAvgIterations);
     state.counters["agent.replied → command started ms"] = benchmark::Counter(repliedToStarted, benchmark::Counter::kAvgIterations);
 }
