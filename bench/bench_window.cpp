@@ -14,6 +14,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignSystem.h"
 #include "FakeAuthenticator.h"
 #include "Platform/Appearance/FakeColorScheme.h"
 #include "Platform/Clipboard/Clipboard.h"
@@ -67,6 +68,8 @@ void languageSwitch(benchmark::State &state)
     FakeColorScheme desktop(ColorScheme::Light);
     Appearance appearance(defaults, desktop);
     Appearance::install(&appearance);
+    LanguageSwitcher language;
+    DesignSystem::installLanguage(&language);
     FakeKeyStore keys;
     keys.stored = QByteArray(32, '\x5a');
     VaultStore store(dir.filePath(QStringLiteral("data")), keys, defaults, Clock::system());
@@ -76,9 +79,10 @@ void languageSwitch(benchmark::State &state)
     Toaster toaster;
     Clipboard clipboard(*QGuiApplication::clipboard(), defaults, Clock::system(), std::make_unique<FakeOneShotTimer>());
     FakeMainWindowHost windows;
-    AppRouter router(AppRouter::Services{toaster, clipboard, lock, store, windows,
+    AppRouter router(AppRouter::Services{toaster, clipboard, lock, store, windows, language,
                                          [] { return std::make_unique<FakeOneShotTimer>(); }, {}});
-    AppServices services{defaults, lock, store, toaster, router, clipboard, {}, []() -> QCoro::Task<> { co_return; }};
+    AppServices services{defaults, lock, store, toaster, router, clipboard, language, {},
+                         []() -> QCoro::Task<> { co_return; }};
     services.timers = [] { return std::make_unique<BootClockTimer>(); };
     // The quick guide the first unlocked window shows reads the agent services.
     AgentTabServices agent(QDir(dir.path()), defaults, Clock::system(), lock, store, toaster, clipboard);
@@ -92,9 +96,10 @@ void languageSwitch(benchmark::State &state)
     bool english = false;
     for (auto _ : state) {
         english = !english;
-        LanguageSwitcher::shared().apply(english ? AppLanguage::En : AppLanguage::Vi, defaults);
+        language.apply(english ? AppLanguage::En : AppLanguage::Vi, defaults);
         benchmark::DoNotOptimize(window->grabWindow());
     }
+    DesignSystem::installLanguage(nullptr);
     Appearance::install(nullptr);
 }
 BENCHMARK(languageSwitch)->Unit(benchmark::kMillisecond);

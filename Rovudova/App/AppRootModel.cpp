@@ -57,7 +57,7 @@ void AppRootModel::settingChanged(const QString &key)
         return;
     // Whoever stored the choice may not have switched the texts yet: the new content must
     // be built in the new language.
-    LanguageSwitcher &switcher = LanguageSwitcher::shared();
+    LanguageSwitcher &switcher = m_services.language;
     const QString code = AppLanguages::code(AppLanguages::fromRawValue(stored));
     if (switcher.code() != code)
         switcher.activate(code);

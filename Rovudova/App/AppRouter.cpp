@@ -106,7 +106,7 @@ AppRouter::AppRouter(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &AppRouter::tabsChanged);
+    connect(&m_services.language, &LanguageSwitcher::languageChanged, this, &AppRouter::tabsChanged);
 }
 
 AppRouter::~AppRouter() = default;

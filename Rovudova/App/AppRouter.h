@@ -68,6 +68,7 @@
 
 class AppLock;
 class Clipboard;
+class LanguageSwitcher;
 class MainWindowHost;
 class OneShotTimer;
 class QJSEngine;
@@ -120,6 +121,8 @@ public:
         AppLock &lock;
         VaultStore &store;
         MainWindowHost &windows;
+        // The tabs' names follow its switches.
+        LanguageSwitcher &language;
         // Timers for the pauses (the one before a joined team opens).
         TimerFactory makeTimer;
         // The program's arguments, for launchTab.

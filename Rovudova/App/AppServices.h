@@ -20,6 +20,7 @@ class DiskMonitor;
 class DownloadWatcher;
 class FileManager;
 class GlobalHotKey;
+class LanguageSwitcher;
 class LeakScanner;
 class MinuteTick;
 class NotificationStatus;
@@ -43,6 +44,9 @@ struct AppServices {
     AppRouter &router;
     // The one way a secret reaches the clipboard (the router's own).
     Clipboard &clipboard;
+    // The interface language: the texts the views make follow its switches, and the settings
+    // switch it.
+    LanguageSwitcher &language;
     // The words after the program name ("-tab", "safety", "-noAutoUnlock", …).
     QStringList arguments;
     // The start-up of the application's services; it does its work once per process, however

@@ -14,9 +14,9 @@ namespace {
 
 // The language the texts are shown in formats the free space too; before any was chosen, the
 // source texts are Vietnamese.
-QLocale chosenLocale()
+QLocale chosenLocale(const LanguageSwitcher &language)
 {
-    const QString code = LanguageSwitcher::shared().code();
+    const QString code = language.code();
     return QLocale(code.isEmpty() ? QStringLiteral("vi") : code);
 }
 
@@ -25,16 +25,17 @@ QString menuText(const QString &text) { return QString(text).replace(QLatin1Char
 
 } // namespace
 
-TrayIcon::TrayIcon(TrayStatus &status, AppRouter &router, QObject *parent)
+TrayIcon::TrayIcon(TrayStatus &status, AppRouter &router, LanguageSwitcher &language, QObject *parent)
     : QObject(parent)
     , m_status(status)
     , m_router(router)
+    , m_language(language)
     , m_tray(std::make_unique<QSystemTrayIcon>())
 {
     rebuildMenu();
     update();
     connect(&status, &TrayStatus::changed, this, &TrayIcon::update);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+    connect(&language, &LanguageSwitcher::languageChanged, this, [this] {
         rebuildMenu();
         update();
     });
@@ -65,7 +66,7 @@ void TrayIcon::rebuildMenu()
     // A new menu for the new language, so nothing of the old texts stays behind.
     auto menu = std::make_unique<QMenu>();
     m_actions.clear();
-    for (const TrayEntry &entry : TrayMenu::entries(m_status.state(), chosenLocale())) {
+    for (const TrayEntry &entry : TrayMenu::entries(m_status.state(), chosenLocale(m_language))) {
         QAction *action = entry.separator ? menu->addSeparator() : menu->addAction(menuText(entry.text));
         if (!entry.shortcut.isEmpty())
             action->setShortcut(QKeySequence(entry.shortcut, QKeySequence::PortableText));
@@ -84,7 +85,7 @@ void TrayIcon::update()
     const StatusLevel level = m_status.level();
     m_tray->setIcon(StatusIcon::icon(level));
     m_tray->setToolTip(TrayMenu::label(level));
-    for (const TrayEntry &entry : TrayMenu::entries(m_status.state(), chosenLocale())) {
+    for (const TrayEntry &entry : TrayMenu::entries(m_status.state(), chosenLocale(m_language))) {
         QAction *action = m_actions.value(entry.action);
         if (!action)
             continue;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppRouter;
+class LanguageSwitcher;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
@@ -21,8 +22,8 @@ class TrayStatus;
 class TrayIcon final : public QObject {
     Q_OBJECT
 public:
-    // `status` and `router` must outlive the tray.
-    TrayIcon(TrayStatus &status, AppRouter &router, QObject *parent = nullptr);
+    // None is owned; all must outlive the tray.
+    TrayIcon(TrayStatus &status, AppRouter &router, LanguageSwitcher &language, QObject *parent = nullptr);
     ~TrayIcon() override;
 
     // What the scan entry starts, once a leak scanner exists.
@@ -45,6 +46,7 @@ private:
 
     TrayStatus &m_status;
     AppRouter &m_router;
+    LanguageSwitcher &m_language;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_menu;
     QHash<TrayAction, QAction *> m_actions;

@@ -32,6 +32,7 @@
 #include "Core/MinuteTick.h"
 #include "Core/Toaster.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignSystem.h"
 #include "Platform/Appearance/PortalColorScheme.h"
 #include "Platform/Auth/PamAuthenticator.h"
 #include "Platform/Clipboard/Clipboard.h"
@@ -157,7 +158,10 @@ int main(int argc, char *argv[])
     instance.listen();
 
     UserDefaults defaults(UserDefaults::applicationPath());
-    LanguageSwitcher::shared().activate(AppLanguages::code(AppLanguages::current(defaults)));
+    // The interface language, which every window and the tray follow.
+    LanguageSwitcher language;
+    language.activate(AppLanguages::code(AppLanguages::current(defaults)));
+    DesignSystem::installLanguage(&language);
     // The windows' colours follow the theme setting over the desktop's light or dark choice;
     // the suggestion window's follow the desktop alone, never the application's theme setting.
     PortalColorScheme desktopScheme(QDBusConnection::sessionBus());
@@ -200,7 +204,7 @@ int main(int argc, char *argv[])
     MCPServer mcpServer({bridge, lock, store, Clock::system(), Paths::realHome(), panel});
     const ExitStep exitStep5("the agent bridge and the MCP server");
     GuiMainWindowHost windowHost;
-    AppRouter router({toaster, clipboard, lock, store, windowHost,
+    AppRouter router({toaster, clipboard, lock, store, windowHost, language,
                       [] { return std::make_unique<BootClockTimer>(); }, QCoreApplication::arguments()});
     const ExitStep exitStep6("the router");
     // The scanner's timers count through suspends; its folder dialog asks for the Home grant.
@@ -307,7 +311,7 @@ int main(int argc, char *argv[])
     });
 
     // The main window's root view runs the start-up when it is first shown.
-    AppServices services{defaults, lock, store, toaster, router, clipboard, arguments,
+    AppServices services{defaults, lock, store, toaster, router, clipboard, language, arguments,
                          [&startup] { return startup.run(); }, &scanner};
     services.installCLI = [&bridge] { return bridge.installCLI(); };
     services.sounds = &sounds;
@@ -352,7 +356,7 @@ int main(int argc, char *argv[])
                      [&lock](bool sleeping) { lock.setAway(AppLock::Away::asleep, sleeping); });
 
     TrayStatus trayStatus(store, lock);
-    TrayIcon tray(trayStatus, router);
+    TrayIcon tray(trayStatus, router, language);
     // The level and the low-disk entry follow the free space from the start-up's first refresh.
     const auto showDisk = [&trayStatus, &diskMonitor] {
         trayStatus.setDisk(TrayDisk{diskMonitor.isLow(), diskMonitor.available()});
@@ -390,7 +394,7 @@ int main(int argc, char *argv[])
     TeamServiceJoiner teamJoiner(teamService);
     AppSuggestionActions suggestionActions({router, toaster, store, &teamJoiner, &downloads, &browserBridge});
     panel.setActions(&suggestionActions);
-    SuggestionWindow suggestionWindow(panel, desktopAppearance);
+    SuggestionWindow suggestionWindow(panel, desktopAppearance, language);
     // The card keeps clear of the window's buttons.
     suggestionWindow.setAvoidedWindow([&windows]() -> std::optional<QRect> {
         const QQuickWindow *window = windows.mainWindow().window();

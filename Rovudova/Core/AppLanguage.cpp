@@ -1,6 +1,7 @@
 #include "Core/AppLanguage.h"
 
 #include "Support/DateText.h"
+#include "Support/InterfaceLanguage.h"
 #include "Support/Logging.h"
 #include "Support/UserDefaults.h"
 
@@ -82,10 +83,12 @@ LanguageSwitcher::LanguageSwitcher(QObject *parent)
 {
 }
 
-LanguageSwitcher &LanguageSwitcher::shared()
+LanguageSwitcher::~LanguageSwitcher()
 {
-    static LanguageSwitcher *instance = new LanguageSwitcher(QCoreApplication::instance());
-    return *instance;
+    if (m_code.isEmpty())
+        return;
+    DateText::setInterfaceLocale({});
+    InterfaceLanguage::setCode({});
 }
 
 void LanguageSwitcher::activate(const QString &code)
@@ -108,6 +111,7 @@ void LanguageSwitcher::activate(const QString &code)
     }
     // Dates are worded in the language of the texts around them, in the system's region.
     DateText::setInterfaceLocale(AppLanguages::localeName(code, QLocale::system().territory()));
+    InterfaceLanguage::setCode(code);
     if (m_code != code) {
         m_code = code;
         Q_EMIT languageChanged(code);

@@ -37,13 +37,17 @@ QString localeName(AppLanguage language); // with the system's languages and reg
 } // namespace AppLanguages
 
 // Owns the translator of the chosen language. activate() switches the texts of the whole
-// process at once, and the locale dates are worded in (DateText's interface locale); QML
-// engines follow through languageChanged (the shell retranslates them).
+// process at once, the locale dates are worded in (DateText's interface locale) and the
+// language sizes are written in (InterfaceLanguage::code); QML engines follow through
+// languageChanged (the shell retranslates them). The translator is the process's, so a
+// program makes one switcher and hands it to whatever follows a switch; a test makes its own.
 class LanguageSwitcher final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString code READ code NOTIFY languageChanged)
 public:
-    static LanguageSwitcher &shared();
+    explicit LanguageSwitcher(QObject *parent = nullptr);
+    // Its table goes with it; dates and sizes are written as before any switcher chose.
+    ~LanguageSwitcher() override;
 
     // Installs the table for `code` ("vi" has none: the source texts are shown).
     void activate(const QString &code);
@@ -56,7 +60,6 @@ Q_SIGNALS:
     void languageChanged(const QString &code);
 
 private:
-    explicit LanguageSwitcher(QObject *parent = nullptr);
     QTranslator *m_translator = nullptr;
     QString m_code;
 };

@@ -3,6 +3,7 @@
 #include "Core/AppLanguage.h"
 #include "DesignSystem/ContinuousCorners.h"
 #include "DesignSystem/CYColor.h"
+#include "DesignSystem/DesignSystem.h"
 #include "Support/Localization.h"
 
 #include <QPainter>
@@ -211,7 +212,8 @@ BeChot::BeChot(QQuickItem *parent)
     setAntialiasing(true);
     setImplicitSize(m_side, m_side);
     // The label is looked up in the language of the moment: follow a switch.
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &BeChot::accessibleLabelChanged);
+    if (LanguageSwitcher *language = DesignSystem::installedLanguage())
+        connect(language, &LanguageSwitcher::languageChanged, this, &BeChot::accessibleLabelChanged);
 }
 
 void BeChot::changeLook(const Look &look)

@@ -10,6 +10,7 @@
 namespace {
 // Where an engine keeps the appearance it was set up with.
 const char appearanceProperty[] = "_rovudovaAppearance";
+LanguageSwitcher *installedSwitcher = nullptr;
 } // namespace
 
 namespace DesignSystem {
@@ -23,6 +24,10 @@ Appearance &appearanceOf(QQmlEngine *engine)
     return Appearance::installed();
 }
 
+void installLanguage(LanguageSwitcher *language) { installedSwitcher = language; }
+
+LanguageSwitcher *installedLanguage() { return installedSwitcher; }
+
 void setUpEngine(QQmlEngine &engine, Appearance *appearance)
 {
     if (appearance)
@@ -33,8 +38,9 @@ void setUpEngine(QQmlEngine &engine, Appearance *appearance)
         engine.addImageProvider(QLatin1String(Symbols::providerId), new Symbols::ImageProvider);
     // A switch installs the new table at once; the engine's bindings re-run qsTr() right away
     // instead of waiting for the LanguageChange event.
-    QObject::connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, &engine,
-                     &QQmlEngine::retranslate, Qt::UniqueConnection);
+    if (LanguageSwitcher *language = installedLanguage())
+        QObject::connect(language, &LanguageSwitcher::languageChanged, &engine, &QQmlEngine::retranslate,
+                         Qt::UniqueConnection);
 }
 
 } // namespace DesignSystem

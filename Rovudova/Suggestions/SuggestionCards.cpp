@@ -1,8 +1,8 @@
 #include "Suggestions/SuggestionCards.h"
 
-#include "Core/AppLanguage.h"
 #include "Model/MaskedPreview.h"
 #include "Model/SecretKind.h"
+#include "Support/InterfaceLanguage.h"
 #include "Support/Localization.h"
 #include "Support/Overloaded.h"
 
@@ -75,8 +75,7 @@ Texts suggestionTexts(const SecretSuggestion &suggestion, int total)
 
 QString byteCount(qint64 bytes)
 {
-    const QLocale locale(LanguageSwitcher::shared().code() == QLatin1String("en") ? QLocale::English
-                                                                                   : QLocale::Vietnamese);
+    const QLocale locale(InterfaceLanguage::code() == QLatin1String("en") ? QLocale::English : QLocale::Vietnamese);
     // As file sizes are usually written: whole kilobytes, one decimal for megabytes, two above.
     int precision = 2;
     if (bytes < 1000 * 1000)

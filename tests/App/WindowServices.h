@@ -3,6 +3,7 @@
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "App/FakeMainWindowHost.h"
+#include "Core/AppLanguage.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 
@@ -16,8 +17,10 @@ class VaultStore;
 
 // The window's services over the settings, clock, lock, vault store and toaster of a fixture
 // that has them already (a scanner's, a bridge's): a clipboard, a router over a main window
-// the test has or not, and the AppServices view models take. Nothing is installed.
+// the test has or not, a language switcher, and the AppServices view models take. Nothing is
+// installed.
 struct WindowServices {
+    LanguageSwitcher language;
     Clipboard clipboard;
     FakeMainWindowHost windows;
     AppRouter router;
@@ -25,9 +28,9 @@ struct WindowServices {
 
     WindowServices(UserDefaults &defaults, const Clock &clock, AppLock &lock, VaultStore &store, Toaster &toaster)
         : clipboard(*QGuiApplication::clipboard(), defaults, clock, std::make_unique<FakeOneShotTimer>())
-        , router(AppRouter::Services{toaster, clipboard, lock, store, windows,
+        , router(AppRouter::Services{toaster, clipboard, lock, store, windows, language,
                                      [] { return std::make_unique<FakeOneShotTimer>(); }, {}})
-        , services{defaults, lock, store, toaster, router, clipboard, {}, {}}
+        , services{defaults, lock, store, toaster, router, clipboard, language, {}, {}}
     {
     }
 };

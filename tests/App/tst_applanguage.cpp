@@ -1,6 +1,7 @@
 #include "Core/AppLanguage.h"
 #include "Core/AppTheme.h"
 #include "Support/DateText.h"
+#include "Support/InterfaceLanguage.h"
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"
 
@@ -12,7 +13,6 @@ class TestAppLanguage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
-    void cleanup();
     void storedChoice_data();
     void storedChoice();
     void systemCode_data();
@@ -21,6 +21,7 @@ private Q_SLOTS:
     void fill_data();
     void fill();
     void lookupFollowsTheSwitch();
+    void aSwitcherTakesItsTableAlong();
     void themeChoice();
 
 private:
@@ -34,7 +35,6 @@ void TestAppLanguage::init()
     m_defaults = std::make_unique<UserDefaults>(m_dir->filePath(QStringLiteral("settings.json")));
 }
 
-void TestAppLanguage::cleanup() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
 
 void TestAppLanguage::storedChoice_data()
 {
@@ -112,7 +112,7 @@ void TestAppLanguage::fill()
 
 void TestAppLanguage::lookupFollowsTheSwitch()
 {
-    LanguageSwitcher &switcher = LanguageSwitcher::shared();
+    LanguageSwitcher switcher;
     QSignalSpy spy(&switcher, &LanguageSwitcher::languageChanged);
 
     switcher.apply(AppLanguage::En, *m_defaults);
@@ -134,6 +134,21 @@ void TestAppLanguage::lookupFollowsTheSwitch()
     // Activating the current language again is not a change.
     switcher.activate(QStringLiteral("vi"));
     QCOMPARE(spy.count(), 2);
+}
+
+// The table is the process's: a switcher that goes takes its language with it, so the next
+// one starts from the source texts, and sizes are written in them again.
+void TestAppLanguage::aSwitcherTakesItsTableAlong()
+{
+    {
+        LanguageSwitcher switcher;
+        switcher.activate(QStringLiteral("en"));
+        QCOMPARE(AppThemes::title(AppTheme::Dark), QStringLiteral("Dark"));
+        QCOMPARE(InterfaceLanguage::code(), QStringLiteral("en"));
+    }
+    QCOMPARE(AppThemes::title(AppTheme::Dark), QStringLiteral("Tối"));
+    QCOMPARE(InterfaceLanguage::code(), QString());
+    QCOMPARE(DateText::interfaceLocale(), DateText::systemLocale());
 }
 
 void TestAppLanguage::themeChoice()

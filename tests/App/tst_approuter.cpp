@@ -3,6 +3,7 @@
 #include "App/AppServices.h"
 #include "App/FakeMainWindowHost.h"
 #include "App/FakeTeamJoiner.h"
+#include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "Detection/PasswordGenerator.h"
 #include "FakeAuthenticator.h"
@@ -39,7 +40,8 @@ struct RouterFixture {
     Clipboard clipboard{*QGuiApplication::clipboard(), *vault.defaults, vault.clock, std::make_unique<FakeOneShotTimer>()};
     FakeMainWindowHost windows;
     QList<QPointer<FakeOneShotTimer>> timers;
-    AppRouter router{AppRouter::Services{toaster, clipboard, lock, *vault.store, windows,
+    LanguageSwitcher language;
+    AppRouter router{AppRouter::Services{toaster, clipboard, lock, *vault.store, windows, language,
                                          [this] {
                                              auto timer = std::make_unique<FakeOneShotTimer>();
                                              timers.append(timer.get());
@@ -446,7 +448,7 @@ void TestAppRouter::showMainWindow()
 void TestAppRouter::scanCommand()
 {
     RouterFixture f;
-    AppServices services{*f.vault.defaults, f.lock, *f.vault.store, f.toaster, f.router, f.clipboard, {}, {}};
+    AppServices services{*f.vault.defaults, f.lock, *f.vault.store, f.toaster, f.router, f.clipboard, f.language, {}, {}};
     QVERIFY(!AppCommands(services).canScan());
     AppCommands(services).scanHistory();
 

@@ -47,7 +47,6 @@ private Q_SLOTS:
         engine.reset();
         agent.reset();
         f.reset();
-        LanguageSwitcher::shared().activate(u"vi"_s);
     }
 
     void locksAndUnlocks()
@@ -179,7 +178,7 @@ private Q_SLOTS:
         for (const QString &text : vietnamese)
             QVERIFY2(shown.contains(text), qPrintable(text));
 
-        LanguageSwitcher::shared().apply(AppLanguage::En, f->defaults());
+        f->language.apply(AppLanguage::En, f->defaults());
         QVERIFY(rootView());
         QVERIFY(rootView() != before);
         QCOMPARE(tab(), u"settings"_s);

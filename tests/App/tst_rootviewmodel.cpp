@@ -18,8 +18,6 @@ class TestRootViewModel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(u"vi"_s); }
-
     void launchTab_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -279,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), status == CloudSyncStatus::off() ? 0 : 1);
         QCOMPARE(model.syncText(), vi);
         QCOMPARE(model.syncMood(), mood);
-        LanguageSwitcher::shared().activate(u"en"_s);
+        f.language.activate(u"en"_s);
         QCOMPARE(model.syncText(), en);
     }
 
@@ -364,8 +362,8 @@ private Q_SLOTS:
         f.defaults().setValue(u"app.language"_s, u"en"_s);
         QCOMPARE(rebuilt.count(), 1);
         QCOMPARE(root.languageKey(), u"en"_s);
-        QCOMPARE(LanguageSwitcher::shared().code(), u"en"_s);
-        LanguageSwitcher::shared().apply(AppLanguage::Vi, f.defaults());
+        QCOMPARE(f.language.code(), u"en"_s);
+        f.language.apply(AppLanguage::Vi, f.defaults());
         QCOMPARE(rebuilt.count(), 2);
         QCOMPARE(root.languageKey(), u"vi"_s);
         f.defaults().setValue(u"theme"_s, u"dark"_s);

@@ -61,7 +61,6 @@ private Q_SLOTS:
 
     void init()
     {
-        LanguageSwitcher::shared().activate(QStringLiteral("vi"));
         m_sounds.played.clear();
         m_defaults = std::make_unique<UserDefaults>(m_dir.filePath(QStringLiteral("settings-%1.json").arg(QTest::currentTestFunction())));
         m_server = std::make_unique<FakeNotificationServer>();
@@ -196,7 +195,8 @@ private Q_SLOTS:
     // With English chosen both notifications come from the English table.
     void english()
     {
-        LanguageSwitcher::shared().activate(QStringLiteral("en"));
+        LanguageSwitcher language;
+        language.activate(QStringLiteral("en"));
         ScanNotifications::postExposureNotification(services(), {QStringLiteral("OpenAI"), QStringLiteral("Stripe")});
         ScanNotifications::postUnsavedKeysNotification(services(), 12);
         QTRY_COMPARE(m_server->notes().size(), 2);

@@ -76,11 +76,12 @@ struct TrayFixture {
     Toaster toaster{1h};
     Clipboard clipboard{*QGuiApplication::clipboard(), *vault.defaults, vault.clock, std::make_unique<FakeOneShotTimer>()};
     FakeMainWindowHost windows;
-    AppRouter router{AppRouter::Services{toaster, clipboard, lock, *vault.store, windows,
+    LanguageSwitcher language;
+    AppRouter router{AppRouter::Services{toaster, clipboard, lock, *vault.store, windows, language,
                                          [] { return std::unique_ptr<OneShotTimer>(std::make_unique<FakeOneShotTimer>()); },
                                          {u"rovudova"_s}}};
     TrayStatus status{*vault.store, lock};
-    TrayIcon tray{status, router};
+    TrayIcon tray{status, router, language};
 };
 
 } // namespace
@@ -88,7 +89,6 @@ struct TrayFixture {
 class TestTray : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(u"vi"_s); }
 
     void levelRule_data()
     {
@@ -181,7 +181,8 @@ private Q_SLOTS:
         state.alertCount = 2;
         state.suggestionCount = 1;
         state.disk = TrayDisk{true, 4'200'000'000};
-        LanguageSwitcher::shared().activate(u"en"_s);
+        LanguageSwitcher language;
+        language.activate(u"en"_s);
         QCOMPARE(shownMenu(TrayMenu::entries(state, QLocale(u"en_US"_s))),
                  u"Quick save from the clipboard  Ctrl+Alt+K\nGenerate a strong password\nOpen Rovudova\n---\n"
                  "⚠︎ Exposed keys: 2 — rotate now\n💡 Unsaved keys: 1\n💾 Disk almost full — 4.2 GB left\n"
@@ -316,7 +317,7 @@ private Q_SLOTS:
         TrayFixture f;
         f.lock.setLocked(false);
         const QMenu *before = f.tray.menu();
-        LanguageSwitcher::shared().activate(u"en"_s);
+        f.language.activate(u"en"_s);
         QVERIFY(f.tray.menu() != before);
         QCOMPARE(f.tray.trayIcon().contextMenu(), f.tray.menu());
         QCOMPARE(shownMenu(*f.tray.menu()), u"Quick save from the clipboard  Ctrl+Alt+K\nGenerate a strong password\nOpen Rovudova\n"

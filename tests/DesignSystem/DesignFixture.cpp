@@ -1,5 +1,6 @@
 #include "DesignFixture.h"
 
+#include "Core/AppLanguage.h"
 #include "DesignSystem/Appearance.h"
 #include "DesignSystem/DesignSystem.h"
 #include "Platform/Appearance/FakeColorScheme.h"
@@ -20,6 +21,8 @@ DesignFixture::DesignFixture()
     m_desktop = std::make_unique<FakeColorScheme>(ColorScheme::Light);
     m_appearance = std::make_unique<Appearance>(*m_defaults, *m_desktop);
     Appearance::install(m_appearance.get());
+    m_language = std::make_unique<LanguageSwitcher>();
+    DesignSystem::installLanguage(m_language.get());
 
     m_engine = std::make_unique<QQmlEngine>();
     DesignSystem::setUpEngine(*m_engine);
@@ -37,6 +40,7 @@ DesignFixture::~DesignFixture()
     // Items first, while the engine that made them still exists.
     m_window.reset();
     m_engine.reset();
+    DesignSystem::installLanguage(nullptr);
     Appearance::install(nullptr);
 }
 

@@ -9,6 +9,7 @@
 
 class Appearance;
 class FakeColorScheme;
+class LanguageSwitcher;
 class QQuickItem;
 class UserDefaults;
 
@@ -28,6 +29,8 @@ public:
     UserDefaults &defaults() { return *m_defaults; }
     FakeColorScheme &desktop() { return *m_desktop; }
     Appearance &appearance() { return *m_appearance; }
+    // The engine retranslates at its switches.
+    LanguageSwitcher &language() { return *m_language; }
     QQmlEngine &engine() { return *m_engine; }
     QQuickWindow &window() { return *m_window; }
 
@@ -45,6 +48,7 @@ private:
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<FakeColorScheme> m_desktop;
     std::unique_ptr<Appearance> m_appearance;
+    std::unique_ptr<LanguageSwitcher> m_language;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     QStringList m_warnings;

@@ -42,7 +42,6 @@ int differingPixels(const QImage &shown, const QImage &expected, const QSize &ar
 class TestMascot : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
     void moodRawValues_data();
     void moodRawValues();
     void decodingOnlyAcceptsTheFourTexts();
@@ -295,13 +294,13 @@ void TestMascot::qmlMoodsAreTheCanvasMoods()
 void TestMascot::accessibleLabelFollowsMoodAndLanguage()
 {
     DesignFixture f;
-    LanguageSwitcher::shared().activate(QStringLiteral("vi"));
+    f.language().activate(QStringLiteral("vi"));
     QQuickItem *item = f.create(QStringLiteral("BeChot { mood: BeChot.Sleepy; readonly property string label: Accessible.name }"));
     QVERIFY2(item, qPrintable(f.warnings().join(u'\n')));
     QCOMPARE(item->property("label").toString(), QStringLiteral("Bé Chốt đang ngủ"));
     item->setProperty("mood", int(Mood::Proud));
     QCOMPARE(item->property("label").toString(), QStringLiteral("Bé Chốt tự hào"));
-    LanguageSwitcher::shared().activate(QStringLiteral("en"));
+    f.language().activate(QStringLiteral("en"));
     QCOMPARE(item->property("label").toString(), QStringLiteral("Bé Chốt is proud"));
 }
 

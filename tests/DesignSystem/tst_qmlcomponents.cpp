@@ -50,7 +50,6 @@ bool showsProbe(const QImage &frame)
 class TestQmlComponents : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup();
     void textIsAlwaysPlain_data();
     void textIsAlwaysPlain();
     void textDefaults();
@@ -60,8 +59,6 @@ private Q_SLOTS:
     void styleColoursFollowTheAppearance();
     void dangerPillTextIsFixed();
 };
-
-void TestQmlComponents::cleanup() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
 
 void TestQmlComponents::textIsAlwaysPlain_data()
 {
@@ -124,14 +121,14 @@ void TestQmlComponents::textDefaults()
 void TestQmlComponents::languageSwitchRetranslatesAtOnce()
 {
     DesignFixture f;
-    LanguageSwitcher::shared().activate(QStringLiteral("vi"));
+    f.language().activate(QStringLiteral("vi"));
     QQuickItem *text = f.create(QStringLiteral("CYText { text: qsTranslate(\"Rovudova\", \"Sáng\") }"));
     QVERIFY(text);
     QCOMPARE(text->property("text").toString(), QStringLiteral("Sáng"));
     // No event loop in between: the switch itself retranslates.
-    LanguageSwitcher::shared().activate(QStringLiteral("en"));
+    f.language().activate(QStringLiteral("en"));
     QCOMPARE(text->property("text").toString(), QStringLiteral("Light"));
-    LanguageSwitcher::shared().activate(QStringLiteral("vi"));
+    f.language().activate(QStringLiteral("vi"));
     QCOMPARE(text->property("text").toString(), QStringLiteral("Sáng"));
 }
 

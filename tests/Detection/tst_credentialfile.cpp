@@ -544,10 +544,14 @@ void TestCredentialFile::kindRawValues()
 
 void TestCredentialFile::titlesFollowTheLanguage()
 {
-    LanguageSwitcher::shared().activate(QStringLiteral("en"));
-    const std::optional<CredentialFile> env = CredentialFile::parse(m_dir.filePath(QStringLiteral(".env")));
-    const std::optional<CredentialFile> notes = CredentialFile::parse(m_dir.filePath(QStringLiteral("notes.txt")));
-    LanguageSwitcher::shared().activate(QStringLiteral("vi"));
+    std::optional<CredentialFile> env;
+    std::optional<CredentialFile> notes;
+    {
+        LanguageSwitcher language;
+        language.activate(QStringLiteral("en"));
+        env = CredentialFile::parse(m_dir.filePath(QStringLiteral(".env")));
+        notes = CredentialFile::parse(m_dir.filePath(QStringLiteral("notes.txt")));
+    }
     QVERIFY(env && notes);
     QCOMPARE(env->title, QStringLiteral("File .env"));
     QCOMPARE(env->detection.notes.value(0), QStringLiteral("From the downloaded file .env"));

@@ -18,7 +18,6 @@ QString providerID(const Detection &d) { return d.provider ? d.provider->id : QS
 class TestDetection : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup();
     void providers_data();
     void providers();
     void cleaning_data();
@@ -37,8 +36,6 @@ private Q_SLOTS:
     void notesFollowTheLanguage();
     void sameResultsFromEightThreads();
 };
-
-void TestDetection::cleanup() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
 
 void TestDetection::providers_data()
 {
@@ -346,7 +343,8 @@ void TestDetection::equality()
 
 void TestDetection::notesFollowTheLanguage()
 {
-    LanguageSwitcher::shared().activate(QStringLiteral("en"));
+    LanguageSwitcher language;
+    language.activate(QStringLiteral("en"));
     const Detection d = Detection::detect(" export my_key='" + openaiPlain() + "'");
     QCOMPARE(d.notes, (QStringList{"Removed extra spaces / line breaks", "Split off the variable name MY_KEY",
                                    "Removed the surrounding quotes"}));

@@ -36,8 +36,6 @@ class TestSuggestionCards : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
-
     void keyLabel_data()
     {
         QTest::addColumn<Detection>("key");
@@ -148,7 +146,8 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(qint64, available);
         QFETCH(QString, title);
-        LanguageSwitcher::shared().activate(language);
+        LanguageSwitcher switcher;
+        switcher.activate(language);
         const NoticeContent card = SuggestionCards::notice(DiskLowCardContent{available});
         QCOMPARE(card.title, title);
         QCOMPARE(card.tint, NoticeTint::warn);

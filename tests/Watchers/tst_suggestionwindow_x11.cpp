@@ -4,6 +4,7 @@
 
 #include "../XBarrier.h"
 #include "../XvfbServer.h"
+#include "Core/AppLanguage.h"
 #include "DesignSystem/Appearance.h"
 #include "Platform/Appearance/FakeColorScheme.h"
 #include "Platform/Sound/FakeSystemSounds.h"
@@ -96,7 +97,8 @@ struct PanelWindow {
     FakeColorScheme desktop{ColorScheme::Light};
     Appearance appearance{desktop};
     SuggestionPanel panel{SuggestionPanel::Services{defaults, sounds}, std::make_unique<FakeOneShotTimer>()};
-    SuggestionWindow suggestions{panel, appearance};
+    LanguageSwitcher language;
+    SuggestionWindow suggestions{panel, appearance, language};
 };
 
 class UserWindow final : public QRasterWindow {

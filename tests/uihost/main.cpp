@@ -161,6 +161,7 @@
 #include "Core/MinuteTick.h"
 #include "Core/Toaster.h"
 #include "DesignSystem/Appearance.h"
+#include "DesignSystem/DesignSystem.h"
 #include "Detection/Detection.h"
 #include "FakeAuthenticator.h"
 #include "Model/Fingerprint.h"
@@ -1129,7 +1130,9 @@ int main(int argc, char *argv[])
     FakeColorScheme desktop;
     Appearance appearance(defaults, desktop);
     Appearance::install(&appearance);
-    LanguageSwitcher::shared().activate(AppLanguages::code(AppLanguages::current(defaults)));
+    LanguageSwitcher language;
+    language.activate(AppLanguages::code(AppLanguages::current(defaults)));
+    DesignSystem::installLanguage(&language);
 
     TestClock clock;
     FileKeyStore keys(dataDir + QStringLiteral("/vault.key"));
@@ -1142,7 +1145,7 @@ int main(int argc, char *argv[])
     Toaster toaster;
     Clipboard clipboard(*QGuiApplication::clipboard(), defaults, Clock::system(), std::make_unique<BootClockTimer>());
     GuiMainWindowHost windowHost;
-    AppRouter router(AppRouter::Services{toaster, clipboard, lock, store, windowHost,
+    AppRouter router(AppRouter::Services{toaster, clipboard, lock, store, windowHost, language,
                                          [] { return std::make_unique<BootClockTimer>(); }, arguments});
     // Nobody listens at a test host: the suggestion panel stays silent.
     FakeSystemSounds sounds;
@@ -1183,7 +1186,7 @@ int main(int argc, char *argv[])
     CloudShareSheet::install(&shareSheet);
     CloudTeamSheet teamSheet(teams, std::bind_front(&CloudShareSheet::present, &shareSheet));
     startup.setStep(Startup::Step::cloudSync, [&sync] { sync.start(); });
-    AppServices services{defaults, lock, store, toaster, router, clipboard, arguments,
+    AppServices services{defaults, lock, store, toaster, router, clipboard, language, arguments,
                          [&startup] { return startup.run(); }, nullptr, &sounds};
     services.cloudSync = &sync;
     services.cloudAccount = &account;

@@ -4,12 +4,12 @@
 #include "Core/AppLanguage.h"
 #include "Support/Localization.h"
 
-AgentAppListModel::AgentAppListModel(const AgentGlobal &global, QObject *parent)
+AgentAppListModel::AgentAppListModel(const AgentGlobal &global, LanguageSwitcher &language, QObject *parent)
     : QAbstractListModel(parent)
     , m_global(global)
     , m_apps(AgentApp::build(global))
 {
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &AgentAppListModel::retranslate);
+    connect(&language, &LanguageSwitcher::languageChanged, this, &AgentAppListModel::retranslate);
     connect(&global, &AgentGlobal::isOnChanged, this, &AgentAppListModel::stateChanged);
     connect(&global, &AgentGlobal::writtenChanged, this, &AgentAppListModel::stateChanged);
     connect(&global, &AgentGlobal::presentChanged, this, &AgentAppListModel::stateChanged);

@@ -6,6 +6,7 @@
 #include <QList>
 
 class AgentGlobal;
+class LanguageSwitcher;
 
 // The rows of the AI applications on the agent screen: AgentApp::build() with each row's state,
 // recomputed whenever AgentGlobal's isOn, written or present change, and built again in the
@@ -30,7 +31,8 @@ public:
         LastRole,
     };
 
-    AgentAppListModel(const AgentGlobal &global, QObject *parent = nullptr);
+    // Neither is owned; both must outlive the model (the rows are worded again at a switch).
+    AgentAppListModel(const AgentGlobal &global, LanguageSwitcher &language, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

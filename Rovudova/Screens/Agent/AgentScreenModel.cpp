@@ -42,7 +42,7 @@ AgentScreenModel::AgentScreenModel(AppServices &app, AgentScreenServices &agent,
     : QObject(parent)
     , m_app(app)
     , m_agent(agent)
-    , m_apps(new AgentAppListModel(agent.global, this))
+    , m_apps(new AgentAppListModel(agent.global, app.language, this))
     , m_bridge(new BridgeSectionModel(app, agent, this))
 {
     AgentGlobal &global = m_agent.global;
@@ -59,7 +59,7 @@ AgentScreenModel::AgentScreenModel(AppServices &app, AgentScreenServices &agent,
     });
     // Texts made here are read again in the new language; the agents' files follow at their
     // next write.
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+    connect(&m_app.language, &LanguageSwitcher::languageChanged, this, [this] {
         Q_EMIT keyNamesChanged();
         Q_EMIT cardChanged();
         Q_EMIT errorLineChanged();

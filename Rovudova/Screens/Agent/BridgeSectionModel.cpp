@@ -42,7 +42,7 @@ BridgeSectionModel::BridgeSectionModel(AppServices &app, AgentScreenServices &ag
         else if (key == QLatin1String(AgentBridge::installedPathKey))
             Q_EMIT installedPathChanged();
     });
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+    connect(&m_app.language, &LanguageSwitcher::languageChanged, this, [this] {
         Q_EMIT runningChanged();
         Q_EMIT lastErrorChanged();
         Q_EMIT mcpChanged();

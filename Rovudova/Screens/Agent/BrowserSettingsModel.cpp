@@ -27,7 +27,7 @@ BrowserSettingsModel::BrowserSettingsModel(AppServices &app, QObject *parent)
         if (key == QLatin1String(BrowserBridge::bridgeOnKey))
             Q_EMIT onChanged();
     });
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+    connect(&m_app.language, &LanguageSwitcher::languageChanged, this, [this] {
         Q_EMIT statusChanged();
         Q_EMIT rowsChanged();
     });

@@ -33,7 +33,7 @@ QuickGuideModel::QuickGuideModel(AppServices &app, AgentScreenServices &agent, Q
     connect(&m_agent.bridge, &AgentBridge::cliInstallFailed, this, &QuickGuideModel::setInstallError);
     connect(&m_agent.bridge, &AgentBridge::cliInstalled, this, [this] { setInstallError({}); });
     // Texts made here follow a switch of language at once.
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+    connect(&m_app.language, &LanguageSwitcher::languageChanged, this, [this] {
         Q_EMIT textsChanged();
         Q_EMIT labelsChanged();
         Q_EMIT agentChanged();

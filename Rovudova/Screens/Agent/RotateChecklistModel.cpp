@@ -5,13 +5,14 @@
 #include "Vault/VaultStore.h"
 
 RotateChecklistModel::RotateChecklistModel(VaultStore &store, QString teamID, QString memberName, QDateTime since,
-                                           QObject *parent)
+                                           LanguageSwitcher *language, QObject *parent)
     : QObject(parent), m_store(store), m_teamID(std::move(teamID)), m_memberName(std::move(memberName)),
       m_since(std::move(since))
 {
     m_rows = derive(m_store.teamSecrets(m_teamID), m_since);
     connect(&m_store, &VaultStore::itemsChanged, this, &RotateChecklistModel::refresh);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &RotateChecklistModel::changed);
+    if (language)
+        connect(language, &LanguageSwitcher::languageChanged, this, &RotateChecklistModel::changed);
 }
 
 RotateChecklistModel::~RotateChecklistModel() = default;

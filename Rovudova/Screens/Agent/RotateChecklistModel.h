@@ -12,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class VaultStore;
+class LanguageSwitcher;
 
 // The checklist of a team's keys after the owner removed a member who had seen them: every key
 // of the team now, in vault order, rotated when its rotatedAt is at or after the removal
@@ -43,9 +44,10 @@ public:
         friend bool operator==(const Row &, const Row &) = default;
     };
 
-    // The store must outlive the model.
+    // The store must outlive the model. The rows are worded again at `language`'s switches (not
+    // owned); none: they are not.
     RotateChecklistModel(VaultStore &store, QString teamID, QString memberName, QDateTime since,
-                         QObject *parent = nullptr);
+                         LanguageSwitcher *language = nullptr, QObject *parent = nullptr);
     ~RotateChecklistModel() override;
 
     // The team's keys among `items` (vault order) and whether each was rotated since `since`.

@@ -78,7 +78,7 @@ SettingsModel::SettingsModel(AppServices &app, QObject *parent)
                 &SettingsModel::notificationsChanged);
     }
     connect(&m_app.defaults, &UserDefaults::valueChanged, this, &SettingsModel::settingChanged);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
+    connect(&m_app.language, &LanguageSwitcher::languageChanged, this, [this] {
         Q_EMIT textsChanged();
         Q_EMIT syncChanged();
         Q_EMIT accountChanged();
@@ -364,7 +364,7 @@ void SettingsModel::setLanguage(const QString &raw, qreal scrolledTo)
     if (AppLanguages::rawValue(language) != m_app.defaults.stringOrDefault(key(languageKey)))
         m_app.router.setResumeScroll(scrolledTo);
     // Switches every text of the process and stores the choice under the same key.
-    LanguageSwitcher::shared().apply(language, m_app.defaults);
+    m_app.language.apply(language, m_app.defaults);
 }
 
 qreal SettingsModel::takeResumeScroll() { return m_app.router.takeResumeScroll(); }

@@ -31,7 +31,7 @@ TeamSheetModel::Services installedServices()
 {
     AppServices &app = AppServices::current();
     return TeamSheetModel::Services{app.store,   app.router,   app.toaster, app.clipboard, teamSheetOf(app),
-                                    app.defaults, app.timers, app.composer};
+                                    app.defaults, app.timers, app.composer, &app.language};
 }
 
 QVariantMap menuItem(const QString &title, const QString &icon, const QString &detail, bool destructive,
@@ -61,7 +61,8 @@ TeamSheetModel::TeamSheetModel(Services services, QString teamID, QObject *paren
 {
     connect(&m_s.store, &VaultStore::teamsChanged, this, &TeamSheetModel::refresh);
     connect(&m_s.store, &VaultStore::itemsChanged, this, &TeamSheetModel::changed);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &TeamSheetModel::changed);
+    if (m_s.language)
+        connect(m_s.language, &LanguageSwitcher::languageChanged, this, &TeamSheetModel::changed);
 }
 
 TeamSheetModel::~TeamSheetModel() = default;
@@ -540,7 +541,8 @@ void TeamSheetModel::openChecklist(const QString &memberName)
     // A new removal replaces the checklist of an earlier one.
     if (m_checklist)
         m_checklist->deleteLater();
-    m_checklist = new RotateChecklistModel(m_s.store, m_teamID, memberName, m_s.store.clock().now(), this);
+    m_checklist =
+        new RotateChecklistModel(m_s.store, m_teamID, memberName, m_s.store.clock().now(), m_s.language, this);
     connect(m_checklist, &RotateChecklistModel::closeRequested, this, &TeamSheetModel::closeRotateChecklist);
     Q_EMIT checklistChanged();
 }

@@ -26,6 +26,7 @@
 
 class AppRouter;
 class Clipboard;
+class LanguageSwitcher;
 class OneShotTimer;
 class TeamSheetOperations;
 class Toaster;
@@ -113,6 +114,8 @@ public:
         TimerFactory makeTimer;
         // None: the invitation's text is copied instead.
         Composer *composer = nullptr;
+        // The sheet and its checklist are worded again at its switches; none: they are not.
+        LanguageSwitcher *language = nullptr;
     };
 
     // Between a removal's save and the checklist.

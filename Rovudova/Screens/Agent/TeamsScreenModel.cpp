@@ -28,7 +28,8 @@ namespace {
 TeamsScreenModel::Services installedServices()
 {
     AppServices &app = AppServices::current();
-    return TeamsScreenModel::Services{app.store, app.router, app.toaster, app.clipboard, teamsOf(app), app.timers};
+    return TeamsScreenModel::Services{app.store, app.router, app.toaster, app.clipboard, teamsOf(app), app.timers,
+                                      &app.language};
 }
 
 } // namespace
@@ -44,13 +45,15 @@ TeamsScreenModel::TeamsScreenModel(Services services, QObject *parent) : QObject
         takeRouterRequest();
     });
     connect(&m_s.store, &VaultStore::itemsChanged, this, &TeamsScreenModel::teamsChanged);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
-        Q_EMIT teamsChanged();
-        // An error on show is worded again in the new language.
-        Q_EMIT joinErrorChanged();
-        if (m_createSheet)
-            Q_EMIT m_createSheet->errorChanged();
-    });
+    if (m_s.language) {
+        connect(m_s.language, &LanguageSwitcher::languageChanged, this, [this] {
+            Q_EMIT teamsChanged();
+            // An error on show is worded again in the new language.
+            Q_EMIT joinErrorChanged();
+            if (m_createSheet)
+                Q_EMIT m_createSheet->errorChanged();
+        });
+    }
     connect(&m_s.router, &AppRouter::openTeamChanged, this, &TeamsScreenModel::takeRouterRequest);
     // A request that came while no screen was shown, or for a team not yet known, is taken now.
     takeRouterRequest();

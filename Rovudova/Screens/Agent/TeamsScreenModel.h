@@ -19,6 +19,7 @@
 struct AppServices;
 class AppRouter;
 class Clipboard;
+class LanguageSwitcher;
 class OneShotTimer;
 class TeamService;
 class Toaster;
@@ -62,6 +63,8 @@ public:
         TeamService &teams;
         // The pause before a created team opens.
         TimerFactory makeTimer;
+        // The teams are worded again at its switches; none: they are not.
+        LanguageSwitcher *language = nullptr;
     };
 
     static constexpr std::chrono::milliseconds openCreatedDelay{350};

@@ -74,7 +74,9 @@ CleanupSheetModel::CleanupSheetModel(QObject *parent)
 }
 
 CleanupSheetModel::CleanupSheetModel(AppServices &services, QObject *parent)
-    : CleanupSheetModel(Services{cleanupOf(services), services.diskMonitor, Paths::realHome()}, parent)
+    : CleanupSheetModel(Services{cleanupOf(services), services.diskMonitor, Paths::realHome(), {},
+                                         QTimeZone::systemTimeZone(), &services.language},
+                        parent)
 {
 }
 
@@ -92,11 +94,13 @@ CleanupSheetModel::CleanupSheetModel(Services services, QObject *parent)
         connect(m_monitor, &DiskMonitor::availableChanged, this, &CleanupSheetModel::refresh);
         connect(m_monitor, &DiskMonitor::totalChanged, this, &CleanupSheetModel::refresh);
     }
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
-        m_dates = std::make_unique<DateText::Writer>(m_locale, m_zone);
-        refresh();
-        Q_EMIT confirmChanged();
-    });
+    if (services.language) {
+        connect(services.language, &LanguageSwitcher::languageChanged, this, [this] {
+            m_dates = std::make_unique<DateText::Writer>(m_locale, m_zone);
+            refresh();
+            Q_EMIT confirmChanged();
+        });
+    }
     refresh();
 }
 

@@ -17,6 +17,7 @@
 
 class CleanupService;
 class DiskMonitor;
+class LanguageSwitcher;
 struct AppServices;
 
 // The cleanup sheet: what the disk cleaner proposes to move to the Trash, read from the cleaner
@@ -60,6 +61,8 @@ public:
         // The locale (empty: the interface's) and time zone the file dates are written in.
         QString locale;
         QTimeZone zone = QTimeZone::systemTimeZone();
+        // The texts and dates are made again at its switches; none: they are not.
+        LanguageSwitcher *language = nullptr;
     };
 
     explicit CleanupSheetModel(QObject *parent = nullptr);

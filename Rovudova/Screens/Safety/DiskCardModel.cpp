@@ -16,15 +16,16 @@ DiskCardModel::DiskCardModel(QObject *parent)
 }
 
 DiskCardModel::DiskCardModel(AppServices &services, QObject *parent)
-    : DiskCardModel(services.diskMonitor, parent)
+    : DiskCardModel(services.diskMonitor, &services.language, parent)
 {
 }
 
-DiskCardModel::DiskCardModel(DiskMonitor *monitor, QObject *parent)
+DiskCardModel::DiskCardModel(DiskMonitor *monitor, LanguageSwitcher *language, QObject *parent)
     : QObject(parent)
     , m_monitor(monitor)
 {
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &DiskCardModel::changed);
+    if (language)
+        connect(language, &LanguageSwitcher::languageChanged, this, &DiskCardModel::changed);
     if (!m_monitor)
         return;
     connect(m_monitor, &DiskMonitor::availableChanged, this, &DiskCardModel::changed);

@@ -7,6 +7,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class DiskMonitor;
+class LanguageSwitcher;
 struct AppServices;
 
 // The Safety tab's disk card: how full the home file system is, read from the disk monitor
@@ -35,8 +36,9 @@ public:
 
     explicit DiskCardModel(QObject *parent = nullptr);
     DiskCardModel(AppServices &services, QObject *parent = nullptr);
-    // Refreshes `monitor` once; none: no reading and nothing refreshed.
-    DiskCardModel(DiskMonitor *monitor, QObject *parent = nullptr);
+    // Refreshes `monitor` once; none: no reading and nothing refreshed. The texts follow
+    // `language`'s switches; none: they do not.
+    DiskCardModel(DiskMonitor *monitor, LanguageSwitcher *language = nullptr, QObject *parent = nullptr);
 
     QString title() const;
     QString freeText() const;

@@ -90,7 +90,9 @@ LeakScanPanelModel::LeakScanPanelModel(QObject *parent)
 }
 
 LeakScanPanelModel::LeakScanPanelModel(AppServices &services, QObject *parent)
-    : LeakScanPanelModel(Services{nullptr, services.store, services.store.clock(), {}, services.minuteTick}, parent)
+    : LeakScanPanelModel(Services{nullptr, services.store, services.store.clock(), {}, services.minuteTick,
+                                  &services.language},
+                         parent)
 {
     if (services.scanner) {
         m_ownScanner = std::make_unique<LeakScannerPanelScanner>(*services.scanner);
@@ -110,7 +112,8 @@ LeakScanPanelModel::LeakScanPanelModel(Services services, QObject *parent)
     connect(&store, &VaultStore::suggestionsChanged, this, &LeakScanPanelModel::storeChanged);
     connect(&store, &VaultStore::alertCountChanged, this, &LeakScanPanelModel::refresh);
     connect(&store, &VaultStore::loadedChanged, this, &LeakScanPanelModel::storeChanged);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &LeakScanPanelModel::refresh);
+    if (m_services.language)
+        connect(m_services.language, &LanguageSwitcher::languageChanged, this, &LeakScanPanelModel::refresh);
     if (m_scanner)
         connect(m_scanner, &LeakScanPanelScanner::changed, this, &LeakScanPanelModel::refresh);
     if (m_services.minutes)

@@ -17,6 +17,7 @@
 #include <memory>
 
 class Clock;
+class LanguageSwitcher;
 class MinuteTick;
 class VaultStore;
 struct AppServices;
@@ -86,6 +87,8 @@ public:
         QString locale;
         // The last scan's "2 minutes ago" moves on with it; none: it does not.
         MinuteTick *minutes = nullptr;
+        // The texts are made again at its switches; none: they are not.
+        LanguageSwitcher *language = nullptr;
     };
 
     struct Chip {

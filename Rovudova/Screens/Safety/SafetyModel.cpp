@@ -36,7 +36,8 @@ SafetyModel::SafetyModel(QObject *parent)
 }
 
 SafetyModel::SafetyModel(AppServices &services, QObject *parent)
-    : SafetyModel(Services{services.store, services.router, {}, QTimeZone::systemTimeZone(), {}, services.minuteTick},
+    : SafetyModel(Services{services.store, services.router, {}, QTimeZone::systemTimeZone(), {}, services.minuteTick,
+                           &services.language},
                   parent)
 {
 }
@@ -44,12 +45,13 @@ SafetyModel::SafetyModel(AppServices &services, QObject *parent)
 SafetyModel::SafetyModel(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_tips(new SecurityTipModel(m_services.draw, this))
+    , m_tips(new SecurityTipModel(m_services.draw, m_services.language, this))
 {
     VaultStore &store = m_services.store;
     connect(&store, &VaultStore::itemsChanged, this, [this] { rederive(); });
     connect(&store, &VaultStore::loadedChanged, this, &SafetyModel::refresh);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SafetyModel::refresh);
+    if (m_services.language)
+        connect(m_services.language, &LanguageSwitcher::languageChanged, this, &SafetyModel::refresh);
     // The health of a key moves with the clock only at its own dates: kept results stay.
     if (m_services.minutes)
         connect(m_services.minutes, &MinuteTick::ticked, this, [this] { rederive(); });

@@ -20,6 +20,7 @@
 #include <optional>
 
 class AppRouter;
+class LanguageSwitcher;
 class MinuteTick;
 class VaultStore;
 struct AppServices;
@@ -75,6 +76,8 @@ public:
         std::function<int(int)> draw = {};
         // The rows' "expires in 3 days" move on with it; none: they do not.
         MinuteTick *minutes = nullptr;
+        // The rows and tips are worded again at its switches; none: they are not.
+        LanguageSwitcher *language = nullptr;
     };
 
     struct Row {

@@ -31,7 +31,8 @@ ScanRecordDetailModel::ScanRecordDetailModel(ScanRecord record, Services service
     , m_record(std::move(record))
     , m_services(std::move(services))
 {
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &ScanRecordDetailModel::changed);
+    if (m_services.language)
+        connect(m_services.language, &LanguageSwitcher::languageChanged, this, &ScanRecordDetailModel::changed);
 }
 
 QString ScanRecordDetailModel::title() const
@@ -140,7 +141,8 @@ ScanHistoryModel::ScanHistoryModel(QObject *parent)
 }
 
 ScanHistoryModel::ScanHistoryModel(AppServices &services, QObject *parent)
-    : ScanHistoryModel(Services{nullptr, services.fileManager, Paths::realHome()},
+    : ScanHistoryModel(Services{nullptr, services.fileManager, Paths::realHome(), {}, QTimeZone::systemTimeZone(),
+                                &services.language},
                        parent)
 {
     if (services.scanner) {
@@ -153,7 +155,8 @@ ScanHistoryModel::ScanHistoryModel(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
 {
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &ScanHistoryModel::refresh);
+    if (m_services.language)
+        connect(m_services.language, &LanguageSwitcher::languageChanged, this, &ScanHistoryModel::refresh);
     setScanner(m_services.scanner);
 }
 
@@ -228,7 +231,7 @@ void ScanHistoryModel::openRecord(const QString &id)
             ScanRecordDetailModel::Services{m_services.fileManager, [self = QPointer<ScanHistoryModel>(this)] {
                                                 return self ? self->home() : Paths::realHome();
                                             },
-                                            m_services.locale, m_services.zone});
+                                            m_services.locale, m_services.zone, m_services.language});
         QJSEngine::setObjectOwnership(m_detail.get(), QJSEngine::CppOwnership);
         Q_EMIT detailChanged();
         return;

@@ -16,6 +16,7 @@
 #include <memory>
 
 class FileManager;
+class LanguageSwitcher;
 class LeakScanPanelScanner;
 struct AppServices;
 
@@ -47,6 +48,8 @@ public:
         // Empty: the interface's, read at each refresh.
         QString locale;
         QTimeZone zone = QTimeZone::systemTimeZone();
+        // The texts are worded again at its switches; none: they are not.
+        LanguageSwitcher *language = nullptr;
     };
 
     ScanRecordDetailModel(ScanRecord record, Services services, QObject *parent = nullptr);
@@ -101,6 +104,8 @@ public:
         // Empty: the interface's, read at each refresh.
         QString locale;
         QTimeZone zone = QTimeZone::systemTimeZone();
+        // The rows and the open record are worded again at its switches; none: they are not.
+        LanguageSwitcher *language = nullptr;
     };
 
     explicit ScanHistoryModel(QObject *parent = nullptr);

@@ -6,7 +6,7 @@
 
 #include <QRandomGenerator>
 
-SecurityTipModel::SecurityTipModel(std::function<int(int)> draw, QObject *parent)
+SecurityTipModel::SecurityTipModel(std::function<int(int)> draw, LanguageSwitcher *language, QObject *parent)
     : QObject(parent)
     , m_draw(std::move(draw))
 {
@@ -14,8 +14,10 @@ SecurityTipModel::SecurityTipModel(std::function<int(int)> draw, QObject *parent
         m_draw = [](int n) { return int(QRandomGenerator::system()->bounded(n)); };
     m_index = this->draw();
     connect(this, &SecurityTipModel::indexChanged, this, &SecurityTipModel::tipChanged);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SecurityTipModel::tipChanged);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SecurityTipModel::textsChanged);
+    if (language) {
+        connect(language, &LanguageSwitcher::languageChanged, this, &SecurityTipModel::tipChanged);
+        connect(language, &LanguageSwitcher::languageChanged, this, &SecurityTipModel::textsChanged);
+    }
 }
 
 QList<SecurityTipModel::Tip> SecurityTipModel::tips()

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class LanguageSwitcher;
 // The security tip banner's state: which of the eight tips shows and whether the user hid
 // it. Both live as long as the screen that owns the model; nothing is stored. The first tip
 // and every shuffle draw an integer in [0, 8) from `draw` (the system's random source unless
@@ -35,7 +36,9 @@ public:
     };
 
     // `draw(n)`: a uniformly distributed integer in [0, n); none: the system's random source.
-    explicit SecurityTipModel(std::function<int(int)> draw = {}, QObject *parent = nullptr);
+    // The tips are worded again at `language`'s switches (not owned); none: they are not.
+    explicit SecurityTipModel(std::function<int(int)> draw = {}, LanguageSwitcher *language = nullptr,
+                              QObject *parent = nullptr);
 
     // The eight tips in their fixed order, texts in the chosen language.
     static QList<Tip> tips();

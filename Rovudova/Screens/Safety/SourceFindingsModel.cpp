@@ -14,7 +14,7 @@ SourceFindingsModel::SourceFindingsModel(QObject *parent)
 }
 
 SourceFindingsModel::SourceFindingsModel(AppServices &services, QObject *parent)
-    : SourceFindingsModel(Services{services.store, services.router}, parent)
+    : SourceFindingsModel(Services{services.store, services.router, &services.language}, parent)
 {
 }
 
@@ -26,7 +26,8 @@ SourceFindingsModel::SourceFindingsModel(Services services, QObject *parent)
     connect(&store, &VaultStore::itemsChanged, this, &SourceFindingsModel::refresh);
     connect(&store, &VaultStore::suggestionsChanged, this, &SourceFindingsModel::refresh);
     connect(&store, &VaultStore::loadedChanged, this, &SourceFindingsModel::refresh);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SourceFindingsModel::refresh);
+    if (m_services.language)
+        connect(m_services.language, &LanguageSwitcher::languageChanged, this, &SourceFindingsModel::refresh);
 }
 
 QList<SourceFindingsModel::Exposed> SourceFindingsModel::exposedHere(const ScanSource &source, const QList<Secret> &items)

@@ -16,6 +16,7 @@
 #include <utility>
 
 class AppRouter;
+class LanguageSwitcher;
 class VaultStore;
 struct AppServices;
 
@@ -56,6 +57,8 @@ public:
     struct Services {
         VaultStore &store;
         AppRouter &router;
+        // The texts are made again at its switches; none: they are not.
+        LanguageSwitcher *language = nullptr;
     };
 
     using Exposed = std::pair<Secret, QList<Exposure>>;

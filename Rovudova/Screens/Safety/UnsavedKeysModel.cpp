@@ -14,7 +14,7 @@ UnsavedKeysModel::UnsavedKeysModel(QObject *parent)
 }
 
 UnsavedKeysModel::UnsavedKeysModel(AppServices &services, QObject *parent)
-    : UnsavedKeysModel(Services{services.store, services.router}, parent)
+    : UnsavedKeysModel(Services{services.store, services.router, &services.language}, parent)
 {
 }
 
@@ -23,7 +23,8 @@ UnsavedKeysModel::UnsavedKeysModel(Services services, QObject *parent)
     , m_services(services)
 {
     connect(&m_services.store, &VaultStore::suggestionsChanged, this, &UnsavedKeysModel::refresh);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &UnsavedKeysModel::refresh);
+    if (m_services.language)
+        connect(m_services.language, &LanguageSwitcher::languageChanged, this, &UnsavedKeysModel::refresh);
     refresh();
 }
 

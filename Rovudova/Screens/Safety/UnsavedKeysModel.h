@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppRouter;
+class LanguageSwitcher;
 class VaultStore;
 struct AppServices;
 struct SecretSuggestion;
@@ -34,6 +35,8 @@ public:
     struct Services {
         VaultStore &store;
         AppRouter &router;
+        // The rows are made again at its switches; none: they are not.
+        LanguageSwitcher *language = nullptr;
     };
 
     explicit UnsavedKeysModel(QObject *parent = nullptr);

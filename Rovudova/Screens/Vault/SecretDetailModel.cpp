@@ -44,7 +44,8 @@ SecretDetailModel::Services windowServices()
             QTimeZone::systemTimeZone(),
             [&lock = services.lock](QString reason) { return lock.authenticate(std::move(reason)); },
             services.isCLIInstalled,
-            services.minuteTick};
+            services.minuteTick,
+            &services.language};
 }
 
 QVariantMap infoRow(const QString &symbol, const QString &title, const QString &value, bool chevron = false)
@@ -121,7 +122,8 @@ SecretDetailModel::SecretDetailModel(Services services, QObject *parent)
     connect(&store, &VaultStore::itemsChanged, this, &SecretDetailModel::itemsChanged);
     connect(&store, &VaultStore::teamsChanged, this, &SecretDetailModel::changed);
     connect(&store, &VaultStore::loadedChanged, this, &SecretDetailModel::changed);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SecretDetailModel::changed);
+    if (m_services.language)
+        connect(m_services.language, &LanguageSwitcher::languageChanged, this, &SecretDetailModel::changed);
     if (m_services.minutes)
         connect(m_services.minutes, &MinuteTick::ticked, this, &SecretDetailModel::changed);
     // Whatever the reason, the page now shows the key as stored.

@@ -18,6 +18,7 @@
 #include <optional>
 
 class AppRouter;
+class LanguageSwitcher;
 class MinuteTick;
 class Clipboard;
 class OneShotTimer;
@@ -161,6 +162,8 @@ public:
         std::function<bool()> isCLIInstalled;
         // The page's "copied 3 minutes ago" move on with it; none: they do not.
         MinuteTick *minutes = nullptr;
+        // The page is worded again at its switches; none: it is not.
+        LanguageSwitcher *language = nullptr;
     };
     // How long the team chip waits before the team opens: the teams tab shows first.
     static constexpr std::chrono::milliseconds teamPause{250};

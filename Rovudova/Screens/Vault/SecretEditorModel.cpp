@@ -36,7 +36,8 @@ SecretEditorModel::Services windowServices()
             services.timers,
             [](const QString &path) { return QFileInfo::exists(path); },
             services.offerDownloadedFile,
-            [&router = services.router](bool edited) { router.setQuickSaveDraftEdited(edited); }};
+            [&router = services.router](bool edited) { router.setQuickSaveDraftEdited(edited); },
+            &services.language};
 }
 
 QVariantMap option(const QString &value, const QString &title, const QString &icon)
@@ -62,11 +63,13 @@ SecretEditorModel::SecretEditorModel(Services services, QObject *parent)
         m_valuePlacesValid = false;
         updateDuplicate();
     });
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] {
-        Q_EMIT textsChanged();
-        Q_EMIT teamsChanged();
-        Q_EMIT detectionChanged();
-    });
+    if (m_services.language) {
+        connect(m_services.language, &LanguageSwitcher::languageChanged, this, [this] {
+            Q_EMIT textsChanged();
+            Q_EMIT teamsChanged();
+            Q_EMIT detectionChanged();
+        });
+    }
     startQuickSave(std::nullopt, std::nullopt);
 }
 

@@ -21,6 +21,7 @@
 #include <optional>
 
 class Clipboard;
+class LanguageSwitcher;
 class Clock;
 class OneShotTimer;
 class Toaster;
@@ -131,6 +132,8 @@ public:
         // Told in quick-save mode whether the user changed the draft (the router then keeps a
         // new request waiting instead of replacing it).
         std::function<void(bool edited)> draftEdited = {};
+        // The texts are made again at its switches; none: they are not.
+        LanguageSwitcher *language = nullptr;
     };
 
     enum class Mode { quickSave, edit };

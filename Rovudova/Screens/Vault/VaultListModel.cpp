@@ -76,7 +76,7 @@ VaultListModel::VaultListModel(AppServices &services, QObject *parent)
     connect(&store, &VaultStore::suggestionsChanged, this, &VaultListModel::suggestionsChanged);
     // The vault section and a team's chip follow the teams while the popover is open.
     connect(&store, &VaultStore::teamsChanged, this, &VaultListModel::filterRowsChanged);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &VaultListModel::retranslate);
+    connect(&m_services.language, &LanguageSwitcher::languageChanged, this, &VaultListModel::retranslate);
     m_seen = store.items();
     refresh(true);
     updateBanners();

@@ -2,11 +2,12 @@
 
 #include "Core/AppLanguage.h"
 
-SuggestionCardModel::SuggestionCardModel(SuggestionPanel &panel, QObject *parent)
+SuggestionCardModel::SuggestionCardModel(SuggestionPanel &panel, LanguageSwitcher *language, QObject *parent)
     : QObject(parent)
     , m_panel(panel)
 {
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &SuggestionCardModel::retranslate);
+    if (language)
+        connect(language, &LanguageSwitcher::languageChanged, this, &SuggestionCardModel::retranslate);
     refresh();
 }
 

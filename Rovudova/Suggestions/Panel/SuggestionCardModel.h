@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class LanguageSwitcher;
 class SuggestionPanel;
 
 // The card on the panel as the window draws it: which card view, its tint and icon, its texts,
@@ -28,8 +29,10 @@ class SuggestionCardModel final : public QObject {
     Q_PROPERTY(QString primary READ primary NOTIFY contentChanged)
     Q_PROPERTY(QString secondary READ secondary NOTIFY contentChanged)
 public:
-    // The panel must outlive the model.
-    explicit SuggestionCardModel(SuggestionPanel &panel, QObject *parent = nullptr);
+    // The panel must outlive the model. The texts are made again at `language`'s switches (not
+    // owned); none: they are not.
+    explicit SuggestionCardModel(SuggestionPanel &panel, LanguageSwitcher *language = nullptr,
+                                 QObject *parent = nullptr);
 
     // Takes the panel's card again, texts included.
     void refresh();

@@ -18,11 +18,12 @@ namespace {
 const QUrl windowUrl(QStringLiteral("qrc:/qt/qml/Rovudova/Suggestions/SuggestionPanelWindow.qml"));
 }
 
-SuggestionWindow::SuggestionWindow(SuggestionPanel &panel, Appearance &appearance, QObject *parent)
+SuggestionWindow::SuggestionWindow(SuggestionPanel &panel, Appearance &appearance, LanguageSwitcher &language,
+                                   QObject *parent)
     : QObject(parent)
     , m_panel(panel)
     , m_appearance(appearance)
-    , m_card(std::make_unique<SuggestionCardModel>(panel))
+    , m_card(std::make_unique<SuggestionCardModel>(panel, &language))
 {
     connect(&m_panel, &SuggestionPanel::presented, this, &SuggestionWindow::present);
     connect(&m_panel, &SuggestionPanel::visibleChanged, this, [this](bool visible) {

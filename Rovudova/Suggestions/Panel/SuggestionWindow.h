@@ -9,6 +9,7 @@
 #include <optional>
 
 class Appearance;
+class LanguageSwitcher;
 class QQmlEngine;
 
 class SuggestionCardModel;
@@ -32,8 +33,9 @@ public:
     static constexpr int cardInset = 4;
     static constexpr int cardRadius = 16;
 
-    // Neither is owned; both must outlive the window.
-    SuggestionWindow(SuggestionPanel &panel, Appearance &appearance, QObject *parent = nullptr);
+    // None is owned; all must outlive the window.
+    SuggestionWindow(SuggestionPanel &panel, Appearance &appearance, LanguageSwitcher &language,
+                     QObject *parent = nullptr);
     ~SuggestionWindow() override;
 
 

@@ -2,6 +2,7 @@
 
 #include "Agent/ApprovalDetails.h"
 #include "Core/AppLanguage.h"
+#include "DesignSystem/DesignSystem.h"
 #include "Platform/Auth/PamConversation.h"
 #include "Platform/Auth/PasswordPrompt.h"
 #include "Support/Localization.h"
@@ -21,7 +22,8 @@ public:
     explicit ApprovalSample(QObject *parent = nullptr)
         : QObject(parent)
     {
-        connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] { setKind(m_kind); });
+        if (LanguageSwitcher *language = DesignSystem::installedLanguage())
+            connect(language, &LanguageSwitcher::languageChanged, this, [this] { setKind(m_kind); });
     }
 
     QString kind() const { return m_kind; }

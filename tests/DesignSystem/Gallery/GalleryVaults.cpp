@@ -283,13 +283,14 @@ ScanRecord detailedRecord(const QDateTime &now)
 
 } // namespace
 
-GalleryVaults::GalleryVaults(QObject *parent)
+GalleryVaults::GalleryVaults(LanguageSwitcher &language, QObject *parent)
     : QObject(parent)
-    , m_empty(std::make_unique<AppFixture>())
-    , m_seeded(std::make_unique<AppFixture>())
-    , m_twoTeams(std::make_unique<AppFixture>())
-    , m_safety(std::make_unique<AppFixture>())
-    , m_findings(std::make_unique<AppFixture>())
+    , m_language(language)
+    , m_empty(std::make_unique<AppFixture>(QStringList(), &language))
+    , m_seeded(std::make_unique<AppFixture>(QStringList(), &language))
+    , m_twoTeams(std::make_unique<AppFixture>(QStringList(), &language))
+    , m_safety(std::make_unique<AppFixture>(QStringList(), &language))
+    , m_findings(std::make_unique<AppFixture>(QStringList(), &language))
 {
     m_empty->unlock();
     m_seeded->unlock();
@@ -304,7 +305,7 @@ GalleryVaults::GalleryVaults(QObject *parent)
     // of its own.
     m_seeded->services.diskMonitor = &monitor(412'000'000'000, 994'000'000'000);
     AppServices::install(&m_seeded->services);
-    connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, &GalleryVaults::rowsChanged);
+    connect(&m_language, &LanguageSwitcher::languageChanged, this, &GalleryVaults::rowsChanged);
     instance = this;
 }
 
@@ -448,10 +449,12 @@ VaultScreenModel *GalleryVaults::screen(const QString &vault, const QString &sel
     AppFixture &f = fixture(vault);
     Screen screen;
     screen.router = std::make_unique<AppRouter>(AppRouter::Services{
-        f.toaster, f.clipboard, f.lock, f.store(), f.windows, [] { return std::make_unique<FakeOneShotTimer>(); }, {}});
+        f.toaster, f.clipboard, f.lock, f.store(), f.windows, m_language,
+        [] { return std::make_unique<FakeOneShotTimer>(); }, {}});
     // The window's services with another router.
     screen.services.reset(new AppServices{f.services.defaults, f.services.lock, f.services.store, f.services.toaster,
-                                          *screen.router, f.services.clipboard, f.services.arguments, f.services.startup});
+                                          *screen.router, f.services.clipboard, m_language, f.services.arguments,
+                                          f.services.startup});
     for (const Secret &secret : f.store().items()) {
         if (secret.name == selected)
             screen.router->setSelectedSecret(secret.id);
@@ -466,9 +469,10 @@ SafetyModel *GalleryVaults::safety(const QString &vault, int tip)
 {
     AppFixture &f = fixture(vault);
     m_safetyRouters.push_back(std::make_unique<AppRouter>(AppRouter::Services{
-        f.toaster, f.clipboard, f.lock, f.store(), f.windows, [] { return std::make_unique<FakeOneShotTimer>(); }, {}}));
-    auto model = std::make_unique<SafetyModel>(
-        SafetyModel::Services{f.store(), *m_safetyRouters.back(), QString(), QTimeZone::utc(), [tip](int) { return tip; }});
+        f.toaster, f.clipboard, f.lock, f.store(), f.windows, m_language,
+        [] { return std::make_unique<FakeOneShotTimer>(); }, {}}));
+    auto model = std::make_unique<SafetyModel>(SafetyModel::Services{
+        f.store(), *m_safetyRouters.back(), QString(), QTimeZone::utc(), [tip](int) { return tip; }, nullptr, &m_language});
     QJSEngine::setObjectOwnership(model.get(), QJSEngine::CppOwnership);
     m_safetyModels.push_back(std::move(model));
     return m_safetyModels.back().get();
@@ -529,7 +533,7 @@ LeakScanPanelModel *GalleryVaults::scanPanel(const QString &face)
         s.progress = 1;
     }
     panel->model = std::make_unique<LeakScanPanelModel>(
-        LeakScanPanelModel::Services{&panel->scanner, f.store(), f.vault.clock, QString()});
+        LeakScanPanelModel::Services{&panel->scanner, f.store(), f.vault.clock, QString(), nullptr, &m_language});
     QJSEngine::setObjectOwnership(panel->model.get(), QJSEngine::CppOwnership);
     m_scanPanels.push_back(std::move(panel));
     return m_scanPanels.back()->model.get();
@@ -589,7 +593,7 @@ DiskCardModel *GalleryVaults::diskCard(const QString &state)
         disk = &monitor(0, 0);
     else
         disk = &monitor(412'000'000'000, 994'000'000'000);
-    m_disks.back()->card = std::make_unique<DiskCardModel>(disk);
+    m_disks.back()->card = std::make_unique<DiskCardModel>(disk, &m_language);
     QJSEngine::setObjectOwnership(m_disks.back()->card.get(), QJSEngine::CppOwnership);
     return m_disks.back()->card.get();
 }
@@ -650,11 +654,11 @@ CleanupSheetModel *GalleryVaults::cleanupSheet(const QString &state, const QStri
                 cleaner.setBusy({item.files.at(1).path()});
         }
         // The groups' texts are the cleaner's, in the language chosen when it measured.
-        connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this,
+        connect(&m_language, &LanguageSwitcher::languageChanged, this,
                 [&cleaner] { cleaner.setItems(sampleItems()); });
     }
     cleanup->model = std::make_unique<CleanupSheetModel>(
-        CleanupSheetModel::Services{cleaner, disk, QStringLiteral("/home/dev"), QString(), QTimeZone::utc()});
+        CleanupSheetModel::Services{cleaner, disk, QStringLiteral("/home/dev"), QString(), QTimeZone::utc(), &m_language});
     if (state == QLatin1String("list"))
         cleanup->model->setExpanded(QStringLiteral("leaks"), true);
     if (!confirm.isEmpty())
@@ -667,7 +671,7 @@ CleanupSheetModel *GalleryVaults::cleanupSheet(const QString &state, const QStri
 UnsavedKeysModel *GalleryVaults::unsavedKeys()
 {
     auto entry = std::make_unique<Findings>();
-    auto *model = new UnsavedKeysModel(UnsavedKeysModel::Services{m_findings->store(), m_findings->router});
+    auto *model = new UnsavedKeysModel(UnsavedKeysModel::Services{m_findings->store(), m_findings->router, &m_language});
     entry->model.reset(model);
     QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
     m_findingModels.push_back(std::move(entry));
@@ -677,7 +681,7 @@ UnsavedKeysModel *GalleryVaults::unsavedKeys()
 SourceFindingsModel *GalleryVaults::findings(const QString &source)
 {
     auto entry = std::make_unique<Findings>();
-    auto *model = new SourceFindingsModel(SourceFindingsModel::Services{m_findings->store(), m_findings->router});
+    auto *model = new SourceFindingsModel(SourceFindingsModel::Services{m_findings->store(), m_findings->router, &m_language});
     model->setSource(source);
     entry->model.reset(model);
     QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
@@ -700,7 +704,8 @@ ScanHistoryModel *GalleryVaults::history(const QString &state)
                                           scanRecord(now.addSecs(-3 * day), true, 96, 12'300'000, 59.9, true),
                                           scanRecord(now.addSecs(-4 * day), false, 1, 2'048, 125.7, false)};
     }
-    auto *model = new ScanHistoryModel(ScanHistoryModel::Services{&entry->scanner, &entry->files, QStringLiteral("/home/ana")});
+    auto *model = new ScanHistoryModel(ScanHistoryModel::Services{&entry->scanner, &entry->files, QStringLiteral("/home/ana"), {},
+                                                                 QTimeZone::systemTimeZone(), &m_language});
     entry->model.reset(model);
     QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
     m_findingModels.push_back(std::move(entry));
@@ -719,7 +724,8 @@ ScanRecordDetailModel *GalleryVaults::recordDetail(const QString &state)
                 source = {source.id, source.name, QStringLiteral("clean"), 4};
         }
     }
-    auto *model = new ScanRecordDetailModel(record, ScanRecordDetailModel::Services{&entry->files, [] { return QStringLiteral("/home/ana"); }});
+    auto *model = new ScanRecordDetailModel(record, ScanRecordDetailModel::Services{&entry->files, [] { return QStringLiteral("/home/ana"); }, {},
+                                                                                       QTimeZone::systemTimeZone(), &m_language});
     entry->model.reset(model);
     QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
     m_findingModels.push_back(std::move(entry));

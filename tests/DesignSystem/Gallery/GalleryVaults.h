@@ -21,6 +21,7 @@
 class QJSEngine;
 class QQmlEngine;
 struct AppFixture;
+class LanguageSwitcher;
 class AppRouter;
 
 // The vaults behind the gallery's vault pages: a seeded one (teams, every kind, every health
@@ -37,7 +38,8 @@ class GalleryVaults : public QObject {
 public:
     // Not default-constructible: Qt 6.4 would make a second instance for QML (with services of
     // its own) instead of asking create() for this one.
-    explicit GalleryVaults(QObject *parent);
+    // Every page's models follow `language` (not owned, must outlive this object).
+    GalleryVaults(LanguageSwitcher &language, QObject *parent);
     ~GalleryVaults() override;
 
     static GalleryVaults *create(QQmlEngine *, QJSEngine *);
@@ -93,6 +95,7 @@ Q_SIGNALS:
     void rowsChanged();
 
 private:
+    LanguageSwitcher &m_language;
     std::unique_ptr<AppFixture> m_empty;
     std::unique_ptr<AppFixture> m_seeded;
     std::unique_ptr<AppFixture> m_twoTeams;

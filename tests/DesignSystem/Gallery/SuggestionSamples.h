@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/AppLanguage.h"
+#include "DesignSystem/DesignSystem.h"
 #include "Platform/Sound/FakeSystemSounds.h"
 #include "Platform/Timer/FakeOneShotTimer.h"
 #include "Suggestions/Panel/SuggestionCardModel.h"
@@ -27,11 +28,12 @@ public:
         : QObject(parent)
         , m_defaults(m_dir.filePath(QStringLiteral("settings.json")))
         , m_panel(SuggestionPanel::Services{m_defaults, m_sounds}, std::make_unique<FakeOneShotTimer>())
-        , m_card(m_panel)
+        , m_card(m_panel, DesignSystem::installedLanguage())
     {
         // A browser card keeps the language it was shown in; the page shows each language's
         // card as a new showing would.
-        connect(&LanguageSwitcher::shared(), &LanguageSwitcher::languageChanged, this, [this] { setKind(m_kind); });
+        if (LanguageSwitcher *language = DesignSystem::installedLanguage())
+            connect(language, &LanguageSwitcher::languageChanged, this, [this] { setKind(m_kind); });
     }
 
     QString kind() const { return m_kind; }

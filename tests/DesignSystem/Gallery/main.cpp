@@ -119,8 +119,10 @@ int main(int argc, char *argv[])
     Appearance appearance(defaults, desktop);
     // The vault pages' services; they bring an appearance of their own, which the gallery's
     // replaces.
-    GalleryVaults vaults(nullptr);
+    LanguageSwitcher switcher;
+    GalleryVaults vaults(switcher, nullptr);
     Appearance::install(&appearance);
+    DesignSystem::installLanguage(&switcher);
 
     QQmlEngine engine;
     DesignSystem::setUpEngine(engine);
@@ -147,7 +149,7 @@ int main(int argc, char *argv[])
         for (const QString &theme : themes) {
             defaults.setValue(QStringLiteral("theme"), theme);
             for (const QString &language : languages) {
-                LanguageSwitcher::shared().activate(language);
+                switcher.activate(language);
                 QCoreApplication::processEvents();
                 const QString file = out.filePath(it.key() + QLatin1Char('-') + theme + QLatin1Char('-') + language + QStringLiteral(".png"));
                 if (!view.grabWindow().save(file)) {
@@ -158,6 +160,7 @@ int main(int argc, char *argv[])
             }
         }
     }
+    DesignSystem::installLanguage(nullptr);
     Appearance::install(nullptr);
     std::fprintf(stderr, "rovudova-gallery: %d pictures in %s, %d warnings\n", written, qPrintable(out.path()), warningCount);
     return warningCount == 0 ? 0 : 1;

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the team sheet's tests start from: the Vietnamese catalogue, a simulated cloud store in
-// a throwaway folder, one unlocked window (router, toasts, clipboard) and people who each have
+// What the team sheet's tests start from: the Vietnamese source texts (the window's own
+// language switcher, which goes with it), a simulated cloud store in a throwaway folder, one
+// unlocked window (router, toasts, clipboard) and people who each have
 // a vault and a team service on a device of their own. The people go before the window and
 // the store they use.
 
@@ -32,11 +33,6 @@ struct TeamPerson {
 };
 
 class TeamSheetFixture {
-    // Before everything else and after it: a test that switched the language leaves none behind.
-    struct Vietnamese {
-        Vietnamese() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
-        ~Vietnamese() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
-    } m_language;
     QTemporaryDir m_dir;
 
 public:
@@ -66,7 +62,7 @@ public:
     {
         m_sheets.push_back(std::make_unique<CloudTeamSheet>(person.service, std::move(presentShare)));
         return {person.store(),         window.router,        window.toaster, window.clipboard, *m_sheets.back(),
-                *person.vault.defaults, std::move(makeTimer)};
+                *person.vault.defaults, std::move(makeTimer), nullptr, &window.language};
     }
 
 private:

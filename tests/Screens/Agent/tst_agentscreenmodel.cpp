@@ -302,8 +302,7 @@ void TestAgentScreenModel::rowTexts()
     // A language switch words the rows again while the screen shows, and what is written
     // into the agents' files from then on speaks the new language.
     QSignalSpy reworded(&rows, &QAbstractItemModel::dataChanged);
-    LanguageSwitcher::shared().activate(QStringLiteral("en"));
-    const auto restore = qScopeGuard([] { LanguageSwitcher::shared().activate(QStringLiteral("vi")); });
+    f.language.activate(QStringLiteral("en"));
     QCOMPARE(reworded.count(), 1);
     QCOMPARE(rows.index(0).data(AgentAppListModel::HowRole).toString(), QStringLiteral("cy run instructions + MCP tool"));
     QCOMPARE(rows.index(5).data(AgentAppListModel::HowRole).toString(), QStringLiteral("MCP tool"));

@@ -98,8 +98,6 @@ class TestBrowserSettings : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
-
     // Listening; stopped after no failure: "Đang tắt"; a failure's message as the system gave
     // it, kept after the switch goes off, until a start succeeds.
     void statusLines()
@@ -153,10 +151,10 @@ private Q_SLOTS:
         // The system's words for the date whatever the interface's language; the rest follows it.
         model.setDateLocale(QStringLiteral("en_US"));
         QCOMPARE(rowTexts(model).first(), QStringLiteral("Chrome | Kết nối yesterday · ID abc"));
-        LanguageSwitcher::shared().activate(QStringLiteral("en"));
+        f.window.language.activate(QStringLiteral("en"));
         QCOMPARE(rowTexts(model).first(), QStringLiteral("Chrome | Connected yesterday · ID abc"));
         QCOMPARE(model.statusText(), QStringLiteral("Only your browsers on this computer"));
-        LanguageSwitcher::shared().activate(QStringLiteral("vi"));
+        f.window.language.activate(QStringLiteral("vi"));
 
         model.setDateLocale(QStringLiteral("vi_VN"));
         QVERIFY(!f.pair(QStringLiteral("chrome-extension://abc/"), QStringLiteral("Chromium")).isEmpty());

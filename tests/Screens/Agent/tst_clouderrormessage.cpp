@@ -27,8 +27,6 @@ std::exception_ptr cloud(int code) { return std::make_exception_ptr(ck::CloudErr
 class TestCloudErrorMessage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(u"vi"_s); }
-
     void message_data()
     {
         QTest::addColumn<QString>("language");
@@ -61,12 +59,12 @@ private Q_SLOTS:
         // a partial failure is never worded by the codes inside it.
         for (const int code : {2, 6, 14, 28, 34}) {
             for (const QString &language : {u"vi"_s, u"en"_s}) {
-                LanguageSwitcher::shared().activate(language);
+                LanguageSwitcher switcher;
+                switcher.activate(language);
                 QTest::addRow("code %d %s", code, qPrintable(language))
                     << language << cloud(code) << ck::CloudError(ck::ErrorCode(code)).localizedDescription();
             }
         }
-        LanguageSwitcher::shared().activate(u"vi"_s);
 
         // Another error's own text is passed on as it stands, in either language.
         for (const QString &language : {u"vi"_s, u"en"_s}) {
@@ -84,7 +82,8 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(std::exception_ptr, error);
         QFETCH(QString, expected);
-        LanguageSwitcher::shared().activate(language);
+        LanguageSwitcher switcher;
+        switcher.activate(language);
         QCOMPARE(cloudErrorMessage(error), expected);
     }
 };

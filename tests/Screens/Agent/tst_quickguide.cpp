@@ -21,8 +21,6 @@ private:
     static QString seen() { return QString::fromLatin1(QuickGuide::seenKey); }
 
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
-
     // From a page, one action (or none): the page shown and the footer.
     void navigation_data()
     {
@@ -125,8 +123,8 @@ private Q_SLOTS:
         QFETCH(QString, proof);
         QFETCH(QString, chip);
         QFETCH(QString, firstTitle);
-        LanguageSwitcher::shared().activate(language);
         AgentScreenFixture f;
+        f.language.activate(language);
         const QList<QuickGuideModel::Page> pages = QuickGuideModel::pages(f.lock.biometryName());
         QCOMPARE(pages.size(), 6);
         QCOMPARE(pages.at(0).title, firstTitle);
@@ -245,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(model->agentLabel(), label);
         QCOMPARE(model->testState().value(QStringLiteral("agent")).toMap().value(QStringLiteral("label")).toString(), label);
         QSignalSpy agent(model.get(), &QuickGuideModel::agentChanged);
-        LanguageSwitcher::shared().activate(QStringLiteral("en"));
+        f.language.activate(QStringLiteral("en"));
         QVERIFY(agent.count() >= 1);
         QCOMPARE(model->agentLabel(), english);
     }

@@ -111,7 +111,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        LanguageSwitcher::shared().activate(QStringLiteral("vi"));
         m_sim.reset();
         m_dir.reset();
     }
@@ -172,7 +171,8 @@ private Q_SLOTS:
         QFETCH(CloudSyncStatus, status);
         QFETCH(bool, synced);
         QFETCH(QString, expected);
-        LanguageSwitcher::shared().activate(language);
+        LanguageSwitcher switcher;
+        switcher.activate(language);
         const QDateTime now(QDate(2026, 12, 16), QTime(15, 30), QTimeZone::systemTimeZone());
         const bool yesterday = QByteArray(QTest::currentDataTag()).contains("yesterday");
         const std::optional<QDateTime> last =
@@ -186,7 +186,8 @@ private Q_SLOTS:
         QCOMPARE(SettingsModel::autoLockTitle(60), QStringLiteral("1 phút"));
         QCOMPARE(SettingsModel::autoLockTitle(900), QStringLiteral("15 phút"));
         QCOMPARE(SettingsModel::clipboardTitle(120), QStringLiteral("120 giây"));
-        LanguageSwitcher::shared().activate(QStringLiteral("en"));
+        LanguageSwitcher switcher;
+        switcher.activate(QStringLiteral("en"));
         QCOMPARE(SettingsModel::autoLockTitle(0), QStringLiteral("Now"));
         QCOMPARE(SettingsModel::autoLockTitle(300), QStringLiteral("5 min"));
         QCOMPARE(SettingsModel::clipboardTitle(30), QStringLiteral("30 s"));

@@ -142,8 +142,6 @@ class TestSettingsSwitches : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(QStringLiteral("vi")); }
-
     void switches_data()
     {
         QTest::addColumn<int>("row");
@@ -241,7 +239,7 @@ private Q_SLOTS:
         QSignalSpy language(&model, &SettingsModel::languageChanged);
         model.setLanguage(QStringLiteral("en"));
         QCOMPARE(f.defaults->stringOrDefault(QStringLiteral("app.language")), QStringLiteral("en"));
-        QCOMPARE(LanguageSwitcher::shared().code(), QStringLiteral("en"));
+        QCOMPARE(f.window.language.code(), QStringLiteral("en"));
         QCOMPARE(model.languageChoice(), QStringLiteral("en"));
         QVERIFY(language.size() >= 1);
         QVERIFY(texts.size() >= 1);
@@ -250,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(model.hotKeyTitle(), QStringLiteral("Quick save shortcut Ctrl+Alt+K"));
         model.setLanguage(QStringLiteral("vi"));
         QCOMPARE(model.languageChoice(), QStringLiteral("vi"));
-        QCOMPARE(LanguageSwitcher::shared().code(), QStringLiteral("vi"));
+        QCOMPARE(f.window.language.code(), QStringLiteral("vi"));
 
         QSignalSpy theme(&model, &SettingsModel::themeChanged);
         model.setTheme(QStringLiteral("dark"));

@@ -48,7 +48,6 @@ Decoded decode(const QUrl &link)
 class TestTeamInvitation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(u"vi"_s); }
     void text_data();
     void text();
     void mailLinkGivesBackItsParts_data();
@@ -90,7 +89,8 @@ void TestTeamInvitation::text()
     QFETCH(QString, language);
     QFETCH(QString, website);
     QFETCH(QString, expected);
-    LanguageSwitcher::shared().activate(language);
+    LanguageSwitcher switcher;
+    switcher.activate(language);
     QCOMPARE(TeamInvitation::text(hostileTeam, shareLink, website), expected);
     // The build leaves the address out unless it is configured.
     QCOMPARE(TeamInvitation::text(hostileTeam, shareLink),
@@ -111,7 +111,8 @@ void TestTeamInvitation::mailLinkGivesBackItsParts()
 {
     QFETCH(QString, language);
     QFETCH(QString, subject);
-    LanguageSwitcher::shared().activate(language);
+    LanguageSwitcher switcher;
+    switcher.activate(language);
 
     const Composer::Message mail = TeamInvitation::mail(hostileContact, hostileTeam, shareLink);
     QCOMPARE(mail.service, Composer::Service::mail);
@@ -162,7 +163,8 @@ void TestTeamInvitation::unsentMessageIsCopiedPlainly()
 {
     QFETCH(QString, language);
     QFETCH(QString, toast);
-    LanguageSwitcher::shared().activate(language);
+    LanguageSwitcher switcher;
+    switcher.activate(language);
     FakeComposer composer;
     composer.messageAvailable = false;
     const Composer::Message sms = TeamInvitation::textMessage(u"+84900000000"_s, hostileTeam, shareLink);

@@ -411,9 +411,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(model->error(), u"Không có mạng. Thử lại sau."_s, 10000);
         // The error on show follows a language switch.
         QSignalSpy changed(model.get(), &TeamSheetModel::changed);
-        LanguageSwitcher::shared().activate(u"en"_s);
+        m_f->window.language.activate(u"en"_s);
         const QString english = model->error();
-        LanguageSwitcher::shared().activate(u"vi"_s);
+        m_f->window.language.activate(u"vi"_s);
         QCOMPARE(english, u"No network. Try again later."_s);
         QCOMPARE(model->error(), u"Không có mạng. Thử lại sau."_s);
         QCOMPARE(changed.count(), 2);

@@ -53,7 +53,8 @@ struct Screen {
                 auto timer = std::make_unique<FakeOneShotTimer>();
                 timers.append(timer.get());
                 return std::unique_ptr<OneShotTimer>(std::move(timer));
-            }});
+            },
+            &app.language});
     }
 };
 
@@ -119,7 +120,6 @@ class TestTeamsScreen : public QObject {
 private Q_SLOTS:
     void init()
     {
-        LanguageSwitcher::shared().activate(u"vi"_s);
         m_dir = std::make_unique<QTemporaryDir>();
         m_sim = std::make_unique<CloudSim>(m_dir->path());
         m_anna = std::make_unique<Owner>(m_sim->device(u"anna"_s, u"laptop"_s));
@@ -132,7 +132,6 @@ private Q_SLOTS:
         m_bao.reset();
         m_anna.reset();
         m_sim.reset();
-        LanguageSwitcher::shared().activate(u"vi"_s);
     }
 
     void rows()
@@ -150,7 +149,7 @@ private Q_SLOTS:
         store.upsertTeam(team(u"team-3"_s, u"Infra"_s, false, true));
         QCOMPARE(details(*model), (QStringList{u"Docs|Thành viên · 0 key|divider"_s, u"Infra|Quản lý · 0 key|divider"_s,
                                                u"Prod|Chủ nhóm · 3 key|last"_s}));
-        LanguageSwitcher::shared().activate(u"en"_s);
+        m_bao->app.language.activate(u"en"_s);
         QCOMPARE(details(*model).constFirst(), u"Docs|Member · 0 keys|divider"_s);
     }
 

@@ -58,13 +58,14 @@ struct SheetFixture {
     DiskSpace space{400'000'000'000, 1'000'000'000'000};
     DiskMonitor monitor{{*vault.defaults, vault.clock, timer, panel, [this] { return std::optional<DiskSpace>(space); }}};
     FakeCleanupService cleaner;
+    LanguageSwitcher language;
 
     SheetFixture() { monitor.refresh(); }
 
     std::unique_ptr<CleanupSheetModel> sheet(const QString &locale = u"vi_VN"_s)
     {
         return std::make_unique<CleanupSheetModel>(
-            CleanupSheetModel::Services{cleaner, &monitor, u"/home/dev"_s, locale, QTimeZone::utc()});
+            CleanupSheetModel::Services{cleaner, &monitor, u"/home/dev"_s, locale, QTimeZone::utc(), &language});
     }
 };
 
@@ -72,7 +73,6 @@ class TestCleanupSheet : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(u"vi"_s); }
 
     // What the sheet shows follows the cleaner alone, in the order of the rules.
     void contentStates_data()
@@ -220,7 +220,7 @@ private Q_SLOTS:
         const QString date = rowOf(*sheet, u"leaks"_s).value(u"files"_s).toList().first().toMap().value(u"date"_s).toString();
         QSignalSpy confirmChanged(sheet.get(), &CleanupSheetModel::confirmChanged);
 
-        LanguageSwitcher::shared().activate(u"en"_s);
+        f.language.activate(u"en"_s);
         QCOMPARE(confirmChanged.count(), 1);
         QCOMPARE(sheet->confirmMessage(), u"Removes traces of keys from agent histories. You still have to rotate the keys — "
                                           u"deleting files does not take back a leaked key."_s);

@@ -24,7 +24,7 @@ struct PanelFixture {
     {
         app.unlock();
         model = std::make_unique<LeakScanPanelModel>(
-            LeakScanPanelModel::Services{&scanner, app.store(), app.vault.clock, u"vi_VN"_s});
+            LeakScanPanelModel::Services{&scanner, app.store(), app.vault.clock, u"vi_VN"_s, nullptr, &app.language});
     }
 
     // A key exposed `times` times in the source of that name.
@@ -68,8 +68,6 @@ class TestLeakScanPanelModel : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { LanguageSwitcher::shared().activate(u"vi"_s); }
-
     // The Part's table of faces, one scanner state per row.
     void faces_data()
     {
@@ -403,9 +401,9 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{u"Claude Code"_s, u"Claude Desktop"_s, u"Codex"_s, u"Gemini / Antigravity"_s,
                                      u"Cursor"_s, u"Windsurf / Copilot"_s, u"Aider"_s, u"Shell"_s}));
         // Never translated.
-        LanguageSwitcher::shared().activate(u"en"_s);
+        LanguageSwitcher language;
+        language.activate(u"en"_s);
         QCOMPARE(ScanSource::find(u"gemini"_s)->shortName(), u"Gemini / Antigravity"_s);
-        LanguageSwitcher::shared().activate(u"vi"_s);
     }
 
     // The button: a manual run outside a manual scan; the stop request only while the manual
@@ -516,8 +514,8 @@ private Q_SLOTS:
 
     void englishTexts()
     {
-        LanguageSwitcher::shared().activate(u"en"_s);
         PanelFixture f;
+        f.app.language.activate(u"en"_s);
         f.scanner.set([](State &s) {
             s.hasAccess = true;
             s.showResult = true;
@@ -525,7 +523,6 @@ private Q_SLOTS:
         });
         QCOMPARE(f.face().headline, u"Found 2 issues"_s);
         QCOMPARE(SourceChipRules::helpText(u"Shell"_s, SourceState::clean(3)), u"Shell: clean · 3 new files"_s);
-        LanguageSwitcher::shared().activate(u"vi"_s);
     }
 };
 

@@ -55,7 +55,8 @@ struct SafetyFixture {
     }
     std::unique_ptr<SafetyModel> model()
     {
-        return std::make_unique<SafetyModel>(SafetyModel::Services{store(), app.router, locale, zone, [](int) { return 0; }});
+        return std::make_unique<SafetyModel>(SafetyModel::Services{store(), app.router, locale, zone, [](int) { return 0; },
+                                                                     nullptr, &app.language});
     }
 };
 
@@ -83,7 +84,6 @@ QString said(const QString &language, const QString &vi, const QString &en) { re
 class TestSafetyModel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(u"vi"_s); }
     void emptyVault_data() { addLocaleRows(); }
     void emptyVault();
     void expiringSoonLeavesTheHeroCalm_data() { addLocaleRows(); }
@@ -109,8 +109,8 @@ void TestSafetyModel::emptyVault()
 {
     QFETCH(QString, language);
     QFETCH(QString, locale);
-    LanguageSwitcher::shared().activate(language);
     SafetyFixture f(locale);
+    f.app.language.activate(language);
     const auto model = f.model();
     QCOMPARE(model->heroTitle(), said(language, u"Mọi khoá đều ổn"_s, u"All keys are fine"_s));
     QCOMPARE(model->heroSubtitle(), said(language, u"0 khoá · 0 an toàn"_s, u"0 keys · 0 safe"_s));
@@ -126,8 +126,8 @@ void TestSafetyModel::expiringSoonLeavesTheHeroCalm()
 {
     QFETCH(QString, language);
     QFETCH(QString, locale);
-    LanguageSwitcher::shared().activate(language);
     SafetyFixture f(locale);
+    f.app.language.activate(language);
     const QDateTime expiry = f.now().addSecs(3 * day + 3600);
     f.add(u"Soon"_s, [&](Secret &s) { s.expiresAt = expiry; });
     const auto model = f.model();
@@ -149,8 +149,8 @@ void TestSafetyModel::exposedAndExpiredCountsOnlyAsExposed()
 {
     QFETCH(QString, language);
     QFETCH(QString, locale);
-    LanguageSwitcher::shared().activate(language);
     SafetyFixture f(locale);
+    f.app.language.activate(language);
     const Secret both = f.add(u"Both"_s, [&](Secret &s) { s.expiresAt = f.now().addSecs(-day); });
     f.expose(both, u"Shell"_s);
     const auto model = f.model();
@@ -194,8 +194,8 @@ void TestSafetyModel::exposureSourcesAndRotation()
 {
     QFETCH(QString, language);
     QFETCH(QString, locale);
-    LanguageSwitcher::shared().activate(language);
     SafetyFixture f(locale);
+    f.app.language.activate(language);
     const Secret key = f.add(u"Leaky"_s);
     for (int i = 0; i < 3; ++i)
         f.expose(key, u"Shell"_s);
@@ -219,8 +219,8 @@ void TestSafetyModel::onlyDueKeys()
 {
     QFETCH(QString, language);
     QFETCH(QString, locale);
-    LanguageSwitcher::shared().activate(language);
     SafetyFixture f(locale);
+    f.app.language.activate(language);
     const QDateTime start = f.now();
     f.clock().setNow(start.addSecs(-100 * day));
     const Secret a = f.add(u"A"_s, [](Secret &s) { s.rotateEveryDays = 30; });
@@ -240,15 +240,16 @@ void TestSafetyModel::onlyDueKeys()
 
 void TestSafetyModel::datesFollowTheLanguageAndTheMinute()
 {
-    LanguageSwitcher::shared().activate(u"en"_s);
     // No locale of its own: the rows speak the interface's language and follow its switch.
     SafetyFixture f(QString{});
+    f.app.language.activate(u"en"_s);
     const QDateTime start = f.now();
     f.add(u"Gone"_s, [&](Secret &s) { s.expiresAt = start.addSecs(-3 * day); });
     f.add(u"Soon"_s, [&](Secret &s) { s.expiresAt = start.addSecs(120 + 2 * 3600 + 30); });
     auto *timer = new FakeOneShotTimer;
     MinuteTick minutes{std::unique_ptr<OneShotTimer>(timer)};
-    SafetyModel model(SafetyModel::Services{f.store(), f.app.router, {}, f.zone, [](int) { return 0; }, &minutes});
+    SafetyModel model(
+        SafetyModel::Services{f.store(), f.app.router, {}, f.zone, [](int) { return 0; }, &minutes, &f.app.language});
     const auto subtitles = [&model] {
         QStringList out;
         for (const SafetyModel::Row &row : model.overview().rotate)
@@ -258,7 +259,7 @@ void TestSafetyModel::datesFollowTheLanguageAndTheMinute()
     // An expired key says so; a key still valid says when it will expire.
     QCOMPARE(subtitles(), (QStringList{u"Gone: Expired 3 days ago"_s, u"Soon: Expires in 2 hours"_s}));
 
-    LanguageSwitcher::shared().activate(u"vi"_s);
+    f.app.language.activate(u"vi"_s);
     QCOMPARE(subtitles(), (QStringList{u"Gone: Đã hết hạn 3 ngày trước"_s, u"Soon: Hết hạn sau 2 giờ nữa"_s}));
 
     // An hour later the words move on at the next minute's tick, without any change to the keys.

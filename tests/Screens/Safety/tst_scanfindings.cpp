@@ -67,7 +67,7 @@ struct RouterWithTimers {
     AppRouter router;
 
     explicit RouterWithTimers(AppFixture &app)
-        : router(AppRouter::Services{app.toaster, app.clipboard, app.lock, app.store(), app.windows,
+        : router(AppRouter::Services{app.toaster, app.clipboard, app.lock, app.store(), app.windows, app.language,
                                      [this] {
                                          auto timer = std::make_unique<FakeOneShotTimer>();
                                          timers.push_back(timer.get());
@@ -84,8 +84,6 @@ class TestScanFindings : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { LanguageSwitcher::shared().activate(u"vi"_s); }
-
     // -- the rules --------------------------------------------------------------------------
 
     void durations_data()
@@ -109,10 +107,9 @@ private Q_SLOTS:
 
     void durationsInEnglish()
     {
-        LanguageSwitcher::shared().activate(u"en"_s);
-        const QString text = ScanFindings::scanDurationText(125.7);
-        LanguageSwitcher::shared().activate(u"vi"_s);
-        QCOMPARE(text, u"2 min 5 s"_s);
+        LanguageSwitcher language;
+        language.activate(u"en"_s);
+        QCOMPARE(ScanFindings::scanDurationText(125.7), u"2 min 5 s"_s);
     }
 
     void badges_data()

@@ -27,7 +27,6 @@ std::function<int(int)> answers(QList<int> values)
 class TestSecurityTips : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(u"vi"_s); }
     void startIsTheFirstDraw();
     void shuffleNeverRepeatsAndFavoursTheSuccessor();
     void hideLastsAsLongAsTheModel();
@@ -117,7 +116,8 @@ void TestSecurityTips::marksRender_data()
 void TestSecurityTips::marksRender()
 {
     QFETCH(QString, language);
-    LanguageSwitcher::shared().activate(language);
+    LanguageSwitcher switcher;
+    switcher.activate(language);
     const QString code = u"<span style=\"font-family:'"_s + MarkedText::monoFamily() + u"'\">"_s;
     const QList<SecurityTipModel::Tip> tips = SecurityTipModel::tips();
     for (int i = 0; i < tips.size(); ++i) {

@@ -52,7 +52,9 @@ struct DetailFixture {
             QStringLiteral("en_US"),
             QTimeZone::utc(),
             [this](QString reason) { return app.lock.authenticate(std::move(reason)); },
-            [this] { return cliInstalled; }};
+            [this] { return cliInstalled; },
+            nullptr,
+            &app.language};
         model = std::make_unique<SecretDetailModel>(std::move(services));
     }
 

@@ -45,7 +45,7 @@ struct EditorFixture {
             },
             [](const QString &path) { return QFileInfo::exists(path); },
             [this](const QString &path) { offered.append(path); },
-            [this](bool edited) { editedReports.append(edited); }});
+            [this](bool edited) { editedReports.append(edited); }, &app.language});
     }
 
     Secret add(Secret secret) { return *app.store().add(std::move(secret)); }

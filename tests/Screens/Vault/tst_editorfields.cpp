@@ -77,7 +77,6 @@ class TestEditorFields : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(u"vi"_s); }
 
     void templatesOfTheMenu();
     void addField_data();
@@ -98,8 +97,8 @@ private Q_SLOTS:
 
 void TestEditorFields::templatesOfTheMenu()
 {
-    LanguageSwitcher::shared().activate(u"en"_s);
     EditorFixture f;
+    f.app.language.activate(u"en"_s);
     QStringList menu;
     for (const QVariant &option : f.model->fieldTemplateOptions()) {
         const QVariantMap t = option.toMap();
@@ -359,7 +358,7 @@ void TestEditorFields::rotationTitles()
     QFETCH(QString, language);
     QFETCH(QStringList, titles);
     EditorFixture f;
-    LanguageSwitcher::shared().activate(language);
+    f.app.language.activate(language);
     QStringList shown;
     for (const QVariant &option : f.model->rotationOptions())
         shown.append(option.toMap().value(u"title"_s).toString());

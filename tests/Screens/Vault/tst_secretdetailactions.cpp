@@ -52,7 +52,6 @@ QStringList column(const QVariantList &rows, const QString &key)
 class TestSecretDetailActions : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { LanguageSwitcher::shared().activate(u"vi"_s); }
 
     void menu_data();
     void menu();
@@ -250,8 +249,8 @@ void TestSecretDetailActions::agentButton()
     QFETCH(QString, envName);
     QFETCH(QString, language);
     QFETCH(QString, line);
-    LanguageSwitcher::shared().activate(language);
     DetailFixture f;
+    f.app.language.activate(language);
     f.cliInstalled = installed;
     Secret s = key();
     s.envName = envName;

@@ -38,7 +38,7 @@ struct RowFixture {
         clipboard = std::make_unique<Clipboard>(*QGuiApplication::clipboard(), app.defaults(), app.vault.clock,
                                                 std::move(fake));
         services = std::make_unique<AppServices>(AppServices{app.defaults(), app.lock, app.store(), app.toaster,
-                                                             app.router, *clipboard, {}, {}});
+                                                             app.router, *clipboard, app.language, {}, {}});
         actions = std::make_unique<SecretActions>(*services);
         app.unlock();
     }
