@@ -53,3 +53,14 @@ QString cloudErrorMessage(const std::exception_ptr &error)
     }
     return Tr::tr("Đã xảy ra lỗi không rõ nguyên nhân");
 }
+
+std::optional<QString> cloudErrorDescription(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ck::CloudError &cloud) {
+        return cloud.localizedDescription();
+    } catch (...) {
+    }
+    return std::nullopt;
+}

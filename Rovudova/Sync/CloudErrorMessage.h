@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 // The message the user reads for a failed team operation. A cloud error whose code the user
 // can act on (no network, the store being set up, not signed in, no permission, the team
@@ -10,6 +11,10 @@
 // own in the chosen language; every other cloud error, a LocalizedError (the team service's)
 // and any other exception give their own description unchanged. Never throws.
 QString cloudErrorMessage(const std::exception_ptr &error);
+
+// The cloud store's own description of a cloud error, as the error gives it (not the
+// sentences above); none for any other exception. Never throws.
+std::optional<QString> cloudErrorDescription(const std::exception_ptr &error);
 
 // A failed team operation kept while a sheet shows it: the failure itself (a cloud error with
 // its code, the team service's error with its kind), worded by cloudErrorMessage() each time

@@ -87,12 +87,14 @@ TeamService::TeamService(Collaborators collaborators, QObject *parent) : QObject
 
 TeamService::~TeamService() = default;
 
+QLatin1StringView TeamService::shareHost() { return QLatin1StringView{ck::kShareHost}; }
+
 bool TeamService::isShareURL(const QUrl &url)
 {
     const QString host = url.host(QUrl::FullyEncoded).toLower();
     if (host.isEmpty())
         return false;
-    const QLatin1StringView shareHost{ck::kShareHost};
+    const QLatin1StringView shareHost = TeamService::shareHost();
     if (host != shareHost && host != QLatin1String("www.") + shareHost)
         return false;
     return url.path(QUrl::FullyEncoded).startsWith(QLatin1String("/share/"));

@@ -85,6 +85,8 @@ public:
     // A share link of a team: the cloud layer's share host (or its www subdomain, in any case) and a path
     // that begins with "/share/" exactly. Scheme, query and fragment do not count.
     static bool isShareURL(const QUrl &url);
+    // The host of the teams' share links ("https://HOST/share/…").
+    static QLatin1StringView shareHost();
     // Title, share type, the thumbnail when the share has none (and `thumbnail` draws one),
     // no public access. Saves nothing.
     static void configureTeamShare(ck::Share &share, const QString &name,

@@ -3,7 +3,6 @@
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "App/NotificationHandler.h"
-#include "Cloud/CloudTypes.h"
 #include "Core/AppLanguage.h"
 #include "Core/MinuteTick.h"
 #include "Core/AppTheme.h"
@@ -18,6 +17,7 @@
 #include "Support/Localization.h"
 #include "Support/UserDefaults.h"
 #include "Sync/CloudAccount.h"
+#include "Sync/CloudErrorMessage.h"
 #include "Sync/CloudSync.h"
 #include "Vault/AppLock.h"
 #include "Vault/VaultStore.h"
@@ -413,8 +413,12 @@ QCoro::Task<> SettingsModel::makeRecoveryCodeTask()
     std::optional<QString> code;
     try {
         code = co_await m_account->makeRecoveryCode();
-    } catch (const ck::CloudError &error) {
-        toaster.show(error.localizedDescription(), QStringLiteral("exclamationmark.triangle.fill"));
+    } catch (...) {
+        // A cloud error is told as the store words it; anything else is not this model's.
+        const std::optional<QString> described = cloudErrorDescription(std::current_exception());
+        if (!described)
+            throw;
+        toaster.show(*described, QStringLiteral("exclamationmark.triangle.fill"));
         co_return;
     }
     // Refused, or the key went meanwhile: nothing to show.

@@ -2,7 +2,6 @@
 
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
-#include "Cloud/CloudTypes.h"
 #include "Core/AppLanguage.h"
 #include "Core/Toaster.h"
 #include "Platform/Clipboard/Clipboard.h"
@@ -96,7 +95,7 @@ bool TeamsScreenModel::joinEnabled() const { return !m_joining && joinableLink(m
 
 QString TeamsScreenModel::joinPlaceholder()
 {
-    return QStringLiteral("https://%1/share/…").arg(QLatin1String(ck::kShareHost));
+    return QStringLiteral("https://%1/share/…").arg(TeamService::shareHost());
 }
 
 QString TeamsScreenModel::openName() const
