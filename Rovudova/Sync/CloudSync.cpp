@@ -1,3 +1,9 @@
+// Cloud sync's orchestration: the engines' bring-up, the passes and sends, and what their
+// events do to the vault. Longer than a file here usually is: the passes, the merge of fetched
+// records and the handling of sent ones share the engines, the generation and the system
+// fields, and read as one sequence. The record codec, the cache files, the changes held for a
+// missing engine and the records that cannot sync are classes of their own.
+
 #include "Sync/CloudSync.h"
 
 #include "Cloud/Container.h"
@@ -96,7 +102,10 @@ ck::ZoneID CloudSync::vaultZoneID()
 CloudSync::CloudSync(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_c(std::move(collaborators))
+    , m_problems(problemsFilePath(), [this](const QString &recordName) { return keyLabel(recordName); })
+    , m_heldChanges(heldChangesFilePath())
 {
+    connect(&m_problems, &CloudSyncProblems::changed, this, &CloudSync::problemsChanged);
     m_sendTimer = m_c.makeTimer();
     connect(m_sendTimer.get(), &OneShotTimer::timeout, this, [this] { Async::start(sendPending()); });
     m_reconnectTimer = m_c.makeTimer();
@@ -205,8 +214,8 @@ void CloudSync::start()
 void CloudSync::loadCacheFiles()
 {
     m_systemFields = readByteMap(systemFieldsFilePath());
-    loadProblems();
-    loadHeldChanges();
+    m_problems.load();
+    m_heldChanges.load();
     // Held payloads the file knows of join those still in memory from before a stop.
     const QHash<QString, QByteArray> held = readByteMap(pendingFilePath());
     for (auto it = held.cbegin(); it != held.cend(); ++it)
@@ -245,7 +254,6 @@ QCoro::Task<> CloudSync::bringUp(quint64 generation)
     if (account != ck::AccountStatus::Available) {
         m_starting = false;
         m_heldChanges.clear();
-        saveHeldChanges();
         finish();
         setStatus(Status{Status::Kind::NoAccount, 0, {}});
         co_return;
@@ -818,7 +826,7 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record, bool changedHere
     // fetched again at the next pass, then shown, rather than dropped. A change made here goes
     // out on top of it.
     if (record->hasUnopenedValues() && (record->recordType() == CloudRecordCodec::teamSecretType || record->recordType() == CloudRecordCodec::secretType)) {
-        noteUnreadable(id);
+        m_problems.noteUnreadable(id);
         return changedHere;
     }
     if (record->recordType() == CloudRecordCodec::teamSecretType) {
@@ -826,7 +834,7 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record, bool changedHere
             return false;
         Result<Secret> decoded = CloudRecordCodec::decodeTeamPayload(*payload);
         if (!decoded) {
-            noteUnreadable(id);
+            m_problems.noteUnreadable(id);
             return changedHere;
         }
         Secret incoming = std::move(decoded).value();
@@ -844,7 +852,7 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record, bool changedHere
             m_notApplied = true;
             return false;
         }
-        clearProblem(id.recordName);
+        m_problems.clear(id.recordName);
         return resend;
     }
 
@@ -869,7 +877,7 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record, bool changedHere
         return false;
     }
     release(id.recordName);
-    clearProblem(id.recordName);
+    m_problems.clear(id.recordName);
     return resend;
 }
 
@@ -932,17 +940,15 @@ void CloudSync::handleLocalChange(const QUuid &id, bool deleted, const std::opti
     if (!record)
         return;
     // A refused save is tried again with the change; a deleted key has nothing left to sync.
-    if (deleted || (m_problems.contains(record->recordName) && !m_problems.value(record->recordName).unreadable))
-        clearProblem(record->recordName);
+    if (deleted || m_problems.isRefused(record->recordName))
+        m_problems.clear(record->recordName);
     const PendingRecordZoneChange change{deleted ? PendingRecordZoneChange::DeleteRecord : PendingRecordZoneChange::SaveRecord,
                                          *record};
     const ck::SyncEngine *engine = isCurrentUser(record->zoneID.ownerName) ? m_engine.get() : m_sharedEngine.get();
     if (!engine) {
         // Its engine comes with a bring-up under way or a later start (sync off, locked, not
         // started yet): kept until then, in order, on disk, the last change of a key only.
-        m_heldChanges.removeIf([&](const PendingRecordZoneChange &held) { return held.recordID == change.recordID; });
-        m_heldChanges.append(change);
-        saveHeldChanges();
+        m_heldChanges.hold(change);
         return;
     }
     enqueue({change});
@@ -950,50 +956,12 @@ void CloudSync::handleLocalChange(const QUuid &id, bool deleted, const std::opti
 
 void CloudSync::enqueueHeldChanges()
 {
-    const QList<PendingRecordZoneChange> held = std::exchange(m_heldChanges, {});
-    saveHeldChanges();
-    enqueue(held);
+    enqueue(m_heldChanges.takeAll());
 }
 
 QString CloudSync::heldChangesFilePath() const
 {
     return fileName(QStringLiteral("ck-unsent"), QStringLiteral(".json"));
-}
-
-void CloudSync::saveHeldChanges()
-{
-    if (m_heldChanges.isEmpty()) {
-        QFile::remove(heldChangesFilePath());
-        return;
-    }
-    QJsonArray changes;
-    for (const PendingRecordZoneChange &change : std::as_const(m_heldChanges))
-        changes.append(QJsonObject{{QStringLiteral("deleted"), change.type == PendingRecordZoneChange::DeleteRecord},
-                                   {QStringLiteral("name"), change.recordID.recordName},
-                                   {QStringLiteral("zone"), change.recordID.zoneID.zoneName},
-                                   {QStringLiteral("owner"), change.recordID.zoneID.ownerName}});
-    const Result<void> written = AtomicFile::write(heldChangesFilePath(), QJsonDocument(changes).toJson(QJsonDocument::Compact));
-    if (!written)
-        qCWarning(lcSync).noquote() << "could not write" << heldChangesFilePath() << ":" << written.errorMessage();
-}
-
-void CloudSync::loadHeldChanges()
-{
-    const std::optional<QByteArray> bytes = readFile(heldChangesFilePath());
-    if (!bytes)
-        return;
-    for (const QJsonValue &value : QJsonDocument::fromJson(*bytes).array()) {
-        const QJsonObject o = value.toObject();
-        const ck::RecordID id{o.value(QStringLiteral("name")).toString(),
-                              ck::ZoneID{o.value(QStringLiteral("zone")).toString(), o.value(QStringLiteral("owner")).toString()}};
-        if (id.recordName.isEmpty() || id.zoneID.zoneName.isEmpty() || id.zoneID.ownerName.isEmpty())
-            continue;
-        if (std::any_of(m_heldChanges.cbegin(), m_heldChanges.cend(), [&](const auto &held) { return held.recordID == id; }))
-            continue;
-        m_heldChanges.append({o.value(QStringLiteral("deleted")).toBool() ? PendingRecordZoneChange::DeleteRecord
-                                                                          : PendingRecordZoneChange::SaveRecord,
-                              id});
-    }
 }
 
 void CloudSync::enqueue(const QList<PendingRecordZoneChange> &changes)
@@ -1116,11 +1084,8 @@ void CloudSync::handleAccountChange(ck::SyncEngineEvent::AccountChange::Type typ
     // bring-up starts from scratch. Personal keys are the user's own and stay.
     m_systemFields.clear();
     saveSystemFields();
-    m_problems.clear();
-    saveProblems();
-    Q_EMIT problemsChanged();
+    m_problems.clearAll();
     m_heldChanges.clear();
-    saveHeldChanges();
     QFile::remove(stateFilePath());
     QFile::remove(sharedStateFilePath());
     const QList<Team> teams = m_c.store.teams();
@@ -1193,7 +1158,7 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
     }
     for (const auto &[id, type] : changes.deletions) {
         m_systemFields.remove(id.recordName);
-        clearProblem(id.recordName);
+        m_problems.clear(id.recordName);
         const std::optional<QUuid> uuid = VaultJson::uuidFromText(id.recordName);
         if (!uuid)
             continue;
@@ -1243,7 +1208,7 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
     QList<SyncBase> rebased;
     for (const ck::RecordPtr &record : sent.savedRecords) {
         storeSystemFields(*record);
-        clearProblem(record->recordID().recordName);
+        m_problems.clear(record->recordID().recordName);
         std::optional<SyncBase> sentAs;
         if (const auto it = m_sending.constFind(record->recordID().recordName); it != m_sending.cend()) {
             sentAs = *it;
@@ -1321,7 +1286,7 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
         default:
             // The store will not take this record as it is (too large, a full zone, ...): the
             // key stays on this computer, and the settings say which and why.
-            noteRefused(id, error.code());
+            m_problems.noteRefused(id, error.code());
             setStatus(Status::error(error.code()));
             break;
         }
@@ -1351,10 +1316,7 @@ void CloudSync::teamZoneDeleted(const ck::ZoneID &zone)
         return;
     for (const Secret &secret : m_c.store.teamSecrets(key))
         m_systemFields.remove(recordNameOf(secret.id));
-    for (auto it = m_problems.begin(); it != m_problems.end();)
-        it = it->id.zoneID == zone ? m_problems.erase(it) : std::next(it);
-    saveProblems();
-    Q_EMIT problemsChanged();
+    m_problems.clearZone(zone);
     m_c.store.removeTeam(key);
     saveSystemFields();
     if (team->isOwner)
@@ -1372,49 +1334,20 @@ QSet<ck::RecordID> CloudSync::unsentChanges() const
         if (engine)
             for (const PendingRecordZoneChange &change : engine->state().pendingRecordZoneChanges())
                 ids.insert(change.recordID);
-    for (const PendingRecordZoneChange &change : m_heldChanges)
+    for (const PendingRecordZoneChange &change : m_heldChanges.changes())
         ids.insert(change.recordID);
     return ids;
 }
 
 // --- Sync problems ---------------------------------------------------------------------------
 
-void CloudSync::noteUnreadable(const ck::RecordID &id)
-{
-    const auto known = m_problems.constFind(id.recordName);
-    if (known != m_problems.cend() && known->unreadable && known->id == id)
-        return;
-    m_problems.insert(id.recordName, Problem{id, true, ck::ErrorCode::InternalError, 0});
-    qCWarning(lcSync).noquote() << QStringLiteral("record %1 zone=%2 did not open; fetched again at the next pass")
-                                       .arg(id.recordName, id.zoneID.zoneName);
-    saveProblems();
-}
-
-void CloudSync::noteRefused(const ck::RecordID &id, ck::ErrorCode code)
-{
-    m_problems.insert(id.recordName, Problem{id, false, code, 0});
-    saveProblems();
-    Q_EMIT problemsChanged();
-}
-
-void CloudSync::clearProblem(const QString &recordName)
-{
-    if (!m_problems.remove(recordName))
-        return;
-    saveProblems();
-    Q_EMIT problemsChanged();
-}
-
 QCoro::Task<> CloudSync::retryUnreadable()
 {
-    QList<Problem> unreadable;
-    for (const Problem &problem : std::as_const(m_problems))
-        if (problem.unreadable)
-            unreadable.append(problem);
+    const QList<CloudSyncProblems::Problem> unreadable = m_problems.unreadable();
     if (unreadable.isEmpty())
         co_return;
     const QPointer<CloudSync> self(this);
-    for (const Problem &problem : unreadable) {
+    for (const CloudSyncProblems::Problem &problem : unreadable) {
         ck::Database &database = isCurrentUser(problem.id.zoneID.ownerName) ? m_c.container.privateCloudDatabase()
                                                                             : m_c.container.sharedCloudDatabase();
         ck::RecordPtr record;
@@ -1430,7 +1363,7 @@ QCoro::Task<> CloudSync::retryUnreadable()
         if (!self)
             co_return;
         if (gone) {
-            clearProblem(problem.id.recordName);
+            m_problems.clear(problem.id.recordName);
             continue;
         }
         VaultStore::Batch batch(m_c.store);
@@ -1440,13 +1373,8 @@ QCoro::Task<> CloudSync::retryUnreadable()
         saveSystemFields();
         if (resend)
             enqueue({{ck::PendingRecordZoneChange::SaveRecord, problem.id}});
-        auto still = m_problems.find(problem.id.recordName);
-        if (still != m_problems.end() && still->unreadable) {
-            // Fetched again and still unreadable: now the user is told.
-            ++still->tries;
-            saveProblems();
-            Q_EMIT problemsChanged();
-        }
+        // Fetched again and still unreadable: now the user is told.
+        m_problems.fetchedAgainUnreadable(problem.id.recordName);
     }
 }
 
@@ -1458,49 +1386,4 @@ QString CloudSync::keyLabel(const QString &recordName) const
     return recordName.left(8);
 }
 
-QStringList CloudSync::problems() const
-{
-    QStringList names = m_problems.keys();
-    names.sort();
-    QStringList lines;
-    for (const QString &name : std::as_const(names)) {
-        const Problem &problem = m_problems[name];
-        if (problem.unreadable && problem.tries == 0)
-            continue;
-        lines.append(problem.unreadable
-                         ? Tr::text("Không mở được key %@ tải từ đám mây", keyLabel(name))
-                         : Tr::text("Key %@ chưa đồng bộ được: %@", keyLabel(name), ck::CloudError::descriptionFor(problem.code)));
-    }
-    return lines;
-}
-
-void CloudSync::saveProblems()
-{
-    QJsonObject all;
-    for (auto it = m_problems.cbegin(); it != m_problems.cend(); ++it)
-        all.insert(it.key(), QJsonObject{{QStringLiteral("zone"), it->id.zoneID.zoneName},
-                                         {QStringLiteral("owner"), it->id.zoneID.ownerName},
-                                         {QStringLiteral("unreadable"), it->unreadable},
-                                         {QStringLiteral("code"), int(it->code)},
-                                         {QStringLiteral("tries"), it->tries}});
-    const Result<void> written = AtomicFile::write(problemsFilePath(), QJsonDocument(all).toJson(QJsonDocument::Compact));
-    if (!written)
-        qCWarning(lcSync).noquote() << "could not write" << problemsFilePath() << ":" << written.errorMessage();
-}
-
-void CloudSync::loadProblems()
-{
-    m_problems.clear();
-    const std::optional<QByteArray> bytes = readFile(problemsFilePath());
-    const QJsonObject all = bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
-    for (auto it = all.begin(); it != all.end(); ++it) {
-        const QJsonObject o = it.value().toObject();
-        const ck::RecordID id{it.key(), ck::ZoneID{o.value(QStringLiteral("zone")).toString(), o.value(QStringLiteral("owner")).toString()}};
-        if (id.zoneID.zoneName.isEmpty() || id.zoneID.ownerName.isEmpty())
-            continue;
-        m_problems.insert(it.key(), Problem{id, o.value(QStringLiteral("unreadable")).toBool(),
-                                            ck::ErrorCode(o.value(QStringLiteral("code")).toInt()),
-                                            o.value(QStringLiteral("tries")).toInt()});
-    }
-    Q_EMIT problemsChanged();
-}
+QStringList CloudSync::problems() const { return m_problems.lines(); }

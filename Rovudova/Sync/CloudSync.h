@@ -2,6 +2,8 @@
 
 #include "Cloud/CloudTypes.h"
 #include "Cloud/SyncEngine.h"
+#include "Sync/CloudHeldChanges.h"
+#include "Sync/CloudSyncProblems.h"
 #include "Sync/CloudSyncStatus.h"
 #include "Vault/VaultStore.h"
 
@@ -235,8 +237,6 @@ private:
     // The vault's secrets a first run or a push uploads: personal ones and those of owned teams.
     QList<ck::PendingRecordZoneChange> ownedSaves() const;
     void enqueueHeldChanges();
-    void saveHeldChanges();
-    void loadHeldChanges();
     // The waiting state while held records or a missing cloud key keep records away.
     Status settledStatus() const;
 
@@ -274,19 +274,7 @@ private:
     // One toast for the edits of a page that were set aside as previous values.
     void tellKeptAside();
 
-    // Records that cannot sync: fetched ones whose values do not open (fetched again at the
-    // next pass, shown once that fails too) and saves the store refused for good.
-    struct Problem {
-        ck::RecordID id;
-        bool unreadable = false;
-        ck::ErrorCode code = ck::ErrorCode::InternalError; // a refused save's
-        int tries = 0; // an unreadable one's fetches since
-    };
-    void noteUnreadable(const ck::RecordID &id);
-    void noteRefused(const ck::RecordID &id, ck::ErrorCode code);
-    void clearProblem(const QString &recordName);
-    void saveProblems();
-    void loadProblems();
+    // Fetches again the records that did not open.
     QCoro::Task<> retryUnreadable();
     // How the user knows a key: its environment name or name, else the start of its record name.
     QString keyLabel(const QString &recordName) const;
@@ -313,7 +301,8 @@ private:
     std::unique_ptr<OneShotTimer> m_sendTimer;
     std::unique_ptr<OneShotTimer> m_reconnectTimer;
     std::chrono::milliseconds m_reconnectDelay = reconnectDelay;
-    QHash<QString, Problem> m_problems; // by record name
+    // Records that cannot sync, and its file.
+    CloudSyncProblems m_problems;
     // Keys whose local value was set aside in the page being applied.
     QStringList m_keptAside;
     std::unique_ptr<SyncDelegate> m_delegateBox;
@@ -334,5 +323,5 @@ private:
     bool m_starting = false;
     bool m_bringUpRunning = false;
     // Local changes reported while the engine for them did not exist, in order; kept on disk.
-    QList<ck::PendingRecordZoneChange> m_heldChanges;
+    CloudHeldChanges m_heldChanges;
 };
