@@ -3,6 +3,7 @@
 #include "App/AppRouter.h"
 #include "App/AppServices.h"
 #include "Core/AppLanguage.h"
+#include "Core/MinuteTick.h"
 #include "Detection/ServiceProvider.h"
 #include "Model/MaskedPreview.h"
 #include "Screens/Vault/SecretLook.h"
@@ -77,6 +78,10 @@ VaultListModel::VaultListModel(AppServices &services, QObject *parent)
     // The vault section and a team's chip follow the teams while the popover is open.
     connect(&store, &VaultStore::teamsChanged, this, &VaultListModel::filterRowsChanged);
     connect(&m_services.language, &LanguageSwitcher::languageChanged, this, &VaultListModel::retranslate);
+    // A row's health and the banners move with time as well as with changes: an expiry or a
+    // rotation date passes while the list shows.
+    if (m_services.minuteTick)
+        connect(m_services.minuteTick, &MinuteTick::ticked, this, &VaultListModel::minutePassed);
     m_seen = store.items();
     refresh(true);
     updateBanners();
@@ -444,6 +449,14 @@ void VaultListModel::teamsChanged()
 }
 
 void VaultListModel::suggestionsChanged() { updateBanners(); }
+
+void VaultListModel::minutePassed()
+{
+    refresh(false);
+    updateBanners();
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {SecretRole});
+}
 
 void VaultListModel::retranslate()
 {

@@ -168,6 +168,7 @@ private:
     // A team's name is searched and shown in its keys' rows.
     void teamsChanged();
     void suggestionsChanged();
+    void minutePassed();
     // Texts made here follow a switch of the interface language at once.
     void retranslate();
     void updateBanners();

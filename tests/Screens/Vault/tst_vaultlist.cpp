@@ -1,4 +1,6 @@
 #include "AppFixture.h"
+#include "Core/MinuteTick.h"
+#include "Platform/Timer/FakeOneShotTimer.h"
 #include "Detection/Detection.h"
 #include "Screens/Vault/VaultListModel.h"
 
@@ -113,6 +115,7 @@ private Q_SLOTS:
     void oneChangeTouchesOnlyItsRow_data();
     void oneChangeTouchesOnlyItsRow();
     void attentionBanner();
+    void timePassingReachesTheRows();
     void suggestionBanner();
     void suggestionTitle_data();
     void suggestionTitle();
@@ -419,6 +422,46 @@ void TestVaultList::attentionBanner()
     for (const Secret &secret : QList<Secret>(f.store().items()))
         QVERIFY(f.store().deleteSecret(secret.id));
     QCOMPARE(f.model->dueBanner(), QString());
+}
+
+// An expiry passing while the list shows: the row, the attention filter and the banner follow at
+// the next minute's tick, with no change to any key.
+void TestVaultList::timePassingReachesTheRows()
+{
+    ListFixture f;
+    auto *timer = new FakeOneShotTimer;
+    MinuteTick minutes{std::unique_ptr<OneShotTimer>(timer)};
+    f.app.services.minuteTick = &minutes;
+    f.reset();
+    Secret soon = key(u"Sắp hết"_s, SecretKind::token, {});
+    soon.expiresAt = f.app.vault.clock.now().addSecs(3600);
+    f.add(soon);
+    f.add(key(u"Khác"_s, SecretKind::apiKey, {}));
+    f.model->setFilter(VaultFilter::attention);
+    QCOMPARE(f.model->rowCount(), 0);
+    f.model->setFilter(VaultFilter::all);
+    const auto health = [&f] {
+        return f.model->data(f.model->index(1), VaultListModel::SecretRole).toMap().value(u"health"_s).toInt();
+    };
+    QCOMPARE(f.model->data(f.model->index(1), VaultListModel::NameRole).toString(), u"Sắp hết"_s);
+    const int before = health();
+
+    QSignalSpy changed(f.model.get(), &QAbstractItemModel::dataChanged);
+    f.app.vault.clock.advanceSeconds(2 * 3600);
+    QCOMPARE(changed.count(), 0);
+    timer->advance(std::chrono::minutes(1));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.constFirst().at(0).toModelIndex().row(), 0);
+    QCOMPARE(changed.constFirst().at(1).toModelIndex().row(), 1);
+    QVERIFY(health() > before);
+    QCOMPARE(f.model->dueBanner(), u"1 key đến hạn rotate"_s);
+    f.model->setFilter(VaultFilter::attention);
+    QCOMPARE(f.model->rowCount(), 1);
+    f.model->setFilter(VaultFilter::all);
+    QSignalSpy reset(f.model.get(), &QAbstractItemModel::modelReset);
+    timer->advance(std::chrono::minutes(1));
+    QCOMPARE(reset.count(), 0);
+    f.app.services.minuteTick = nullptr;
 }
 
 void TestVaultList::suggestionBanner()
