@@ -50,10 +50,6 @@
         <source>Quên các lần đã duyệt</source>
         <translation>Forget approvals</translation>
     </message>
-    <message>
-        <source>Đã chép</source>
-        <translation>Copied</translation>
-    </message>
 </context>
 <context>
     <name>AgentConnectCard</name>
@@ -90,10 +86,6 @@
     <message>
         <source>Chép hướng dẫn</source>
         <translation>Copy instructions</translation>
-    </message>
-    <message>
-        <source>Đã chép</source>
-        <translation>Copied</translation>
     </message>
 </context>
 <context>
@@ -289,6 +281,13 @@
     </message>
 </context>
 <context>
+    <name>CYPillButton</name>
+    <message>
+        <source>Đã chép</source>
+        <translation>Copied</translation>
+    </message>
+</context>
+<context>
     <name>ChooseFolderDialog</name>
     <message>
         <source>Huỷ</source>
@@ -405,10 +404,6 @@
     <message>
         <source>Đang mời…</source>
         <translation>Inviting…</translation>
-    </message>
-    <message>
-        <source>Đã chép</source>
-        <translation>Copied</translation>
     </message>
     <message>
         <source>Đã mời %@</source>
@@ -3643,10 +3638,6 @@ Don&apos;t have Rovudova yet? %@</translation>
     <message>
         <source>Chép link</source>
         <translation>Copy link</translation>
-    </message>
-    <message>
-        <source>Đã chép</source>
-        <translation>Copied</translation>
     </message>
 </context>
 <context>

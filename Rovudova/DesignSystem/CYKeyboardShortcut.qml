@@ -4,7 +4,7 @@ import QtQuick.Templates as T
 // Binds Return (the default action) or Escape (the cancel action) to a button, the way every
 // sheet answers the keyboard:
 //   CYKeyboardShortcut { button: confirmButton; action: CYKeyboardShortcut.DefaultAction }
-// The key clicks the button while it is shown and enabled. Only the shortcuts inside the
+// The key clicks the button while it is shown, enabled and not busy. Only the shortcuts inside the
 // topmost modal popup answer (a sheet over a screen, a popover over a sheet), so a key acts on
 // the sheet in front only. Inside a CYSheetHost keys act only while it is presented (not while
 // it fades out), and Escape not at all when it is not dismissable.
@@ -31,7 +31,8 @@ Shortcut {
     }
 
     sequences: action === CYKeyboardShortcut.CancelAction ? ["Escape"] : ["Return", "Enter"]
-    enabled: button !== null && button.visible && button.enabled
+    // A busy pill refuses its key too.
+    enabled: button !== null && button.visible && button.enabled && !button["busy"]
     onActivated: {
         if (hostAllows())
             button.clicked()

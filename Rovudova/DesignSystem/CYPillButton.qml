@@ -11,8 +11,13 @@ import Rovudova.Design
 //   CYPillButton { text: qsTr("Lưu"); kind: CYPillButtonStyle.Primary; onClicked: … }
 // `hover` follows the pointer and `down` the press; setting them shows those looks without
 // one (the gallery). A label too long for its pill shrinks down to `minimumScale` of its size
-// (1: never) before it is cut. `symbol` puts a symbol before the label; `busy` a small
-// spinner in its place.
+// (1: never) before it is cut. `symbol` puts a symbol before the label.
+// `busy` puts a small spinner in the symbol's place (in the middle when there is no label)
+// and refuses clicks, by pointer, Space or a keyboard shortcut, without fading the pill: the
+// action is under way. With `confirms` a click shows the done look (`doneText`, a check mark)
+// until `resetInterval` ms after the newest click, like CYCopyButton; the accessible name
+// stays `text`.
+//   CYPillButton { text: qsTr("Chép link"); symbol: "link"; confirms: true; onClicked: … }
 T.Button {
     id: control
 
@@ -20,7 +25,14 @@ T.Button {
     property bool compact: false
     property string symbol
     property bool busy: false
+    property bool confirms: false
+    property bool done: false
+    property string doneText: qsTr("Đã chép")
+    property int resetInterval: 1500
     property real minimumScale: 1
+    // What the label and the symbol show: the done look while it lasts.
+    readonly property string shownText: done ? doneText : text
+    readonly property string shownSymbol: done ? "checkmark" : symbol
     property bool hover: pointer.hovered
 
     readonly property bool outline: kind === CYPillButtonStyle.Outline
@@ -76,11 +88,41 @@ T.Button {
     implicitHeight: Math.max(compact ? 40 : 52, implicitContentHeight + topPadding + bottomPadding)
     Layout.fillWidth: !compact
     opacity: enabled ? 1 : 0.4
+    Accessible.name: control.text
+    Accessible.description: control.done ? control.doneText : ""
+
+    onClicked: {
+        if (!control.confirms)
+            return
+        control.done = true
+        reset.restart()
+    }
+
+    Timer {
+        id: reset
+        interval: control.resetInterval
+        onTriggered: control.done = false
+    }
+
+    // While busy, presses and the keys that click go nowhere.
+    Keys.onPressed: event => event.accepted = control.busy && control.clicksByKey(event.key)
+    Keys.onReleased: event => event.accepted = control.busy && control.clicksByKey(event.key)
+    function clicksByKey(key: int): bool {
+        return key === Qt.Key_Space || key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select
+    }
+    MouseArea {
+        objectName: "busyShield"
+        z: 1
+        anchors.fill: parent
+        enabled: control.busy
+        visible: control.busy
+        acceptedButtons: Qt.AllButtons
+    }
 
     contentItem: CYText {
-        text: control.text
+        text: control.shownText
         // The symbol's box (CYIcon's) and a gap.
-        leftPadding: control.symbol.length > 0 || control.busy ? Math.round(font.pixelSize * 1.2) + 6 : 0
+        leftPadding: control.shownSymbol.length > 0 || control.busy ? Math.round(font.pixelSize * 1.2) + 6 : 0
         font: control.compact ? CYFont.appCalloutBold : CYFont.appBodyBold
         color: control.foreground
         horizontalAlignment: Text.AlignHCenter
@@ -92,16 +134,18 @@ T.Button {
         scale: control.shownScale
 
         CYSpinner {
+            objectName: "busySpinner"
             visible: control.busy
             size: parent.font.pixelSize
             color: control.foreground
-            x: Math.max(0, Math.round((parent.width - parent.implicitWidth) / 2)) + (Math.round(size * 1.2) - size) / 2
+            x: parent.text.length === 0 ? Math.round((parent.width - size) / 2)
+                : Math.max(0, Math.round((parent.width - parent.implicitWidth) / 2)) + (Math.round(size * 1.2) - size) / 2
             anchors.verticalCenter: parent.verticalCenter
         }
 
         CYIcon {
-            visible: control.symbol.length > 0 && !control.busy
-            name: control.symbol
+            visible: control.shownSymbol.length > 0 && !control.busy
+            name: control.shownSymbol
             size: parent.font.pixelSize
             color: control.foreground
             x: Math.max(0, Math.round((parent.width - parent.implicitWidth) / 2))

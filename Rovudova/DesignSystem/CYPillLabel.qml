@@ -13,6 +13,8 @@ Item {
 
     required property CYPillButton button
     property string symbol
+    // The pill's done look (`confirms`) puts its check mark in the symbol's place.
+    readonly property string shownSymbol: label.button.done ? "checkmark" : label.symbol
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
@@ -25,15 +27,15 @@ Item {
 
         CYIcon {
             anchors.verticalCenter: parent.verticalCenter
-            visible: label.symbol !== ""
-            name: label.symbol
+            visible: label.shownSymbol !== ""
+            name: label.shownSymbol
             size: label.button.compact ? 13 : 15
             color: label.button.foreground
         }
 
         CYText {
             anchors.verticalCenter: parent.verticalCenter
-            text: label.button.text
+            text: label.button.shownText
             font: label.button.compact ? CYFont.appCalloutBold : CYFont.appBodyBold
             color: label.button.foreground
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 
 // The section "Cầu nối cy & MCP": whether the bridge runs and its switch, the MCP applications
@@ -154,28 +153,12 @@ Column {
                 }
             }
 
-            T.AbstractButton {
+            CYPlainButton {
                 id: forget
                 objectName: "agent.forgetApprovals"
-                focusPolicy: Qt.TabFocus
-                padding: 0
-                implicitWidth: implicitContentWidth
-                implicitHeight: implicitContentHeight
                 text: qsTr("Quên các lần đã duyệt")
-                Accessible.role: Accessible.Button
-                Accessible.name: forget.text
+                font: CYFont.appCaptionSemibold
                 onClicked: section.model.forgetApprovals()
-
-                contentItem: CYText {
-                    text: forget.text
-                    font: CYFont.appCaptionSemibold
-                    color: CYColor.inkSecondary
-                    opacity: forget.down ? 0.6 : 1
-                }
-
-                HoverHandler {
-                    cursorShape: Qt.PointingHandCursor
-                }
             }
 
             AgentDivider {
@@ -231,23 +214,12 @@ Column {
                     CYPillButton {
                         id: copy
                         objectName: "agent.copyTerminalCommand"
-                        // The done look for 1.5 s after the newest copy.
-                        property bool done: false
                         kind: CYPillButtonStyle.Outline
                         compact: true
-                        text: done ? qsTr("Đã chép") : qsTr("Chép lệnh")
-                        contentItem: CYPillLabel { button: copy; symbol: copy.done ? "checkmark" : "doc.on.doc" }
-                        onClicked: {
-                            section.model.copyTerminalCommand()
-                            copy.done = true
-                            reset.restart()
-                        }
-
-                        Timer {
-                            id: reset
-                            interval: 1500
-                            onTriggered: copy.done = false
-                        }
+                        text: qsTr("Chép lệnh")
+                        confirms: true
+                        contentItem: CYPillLabel { button: copy; symbol: "doc.on.doc" }
+                        onClicked: section.model.copyTerminalCommand()
                     }
 
                     Rectangle {

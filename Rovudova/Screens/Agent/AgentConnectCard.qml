@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 
 // The top of the AI-applications card: the offer to connect everything, or, once connected,
@@ -89,26 +88,15 @@ Item {
         }
 
         // A plain button: only its text.
-        T.AbstractButton {
+        CYPlainButton {
             id: disconnect
             objectName: "agent.disconnect"
             Layout.alignment: Qt.AlignTop
-            implicitWidth: implicitContentWidth + leftPadding + rightPadding
             implicitHeight: 40
             horizontalPadding: 4
-            focusPolicy: Qt.TabFocus
             text: qsTr("Ngắt")
+            font: CYFont.appCaptionSemibold
             onClicked: card.model.disconnectAll()
-            contentItem: CYText {
-                text: disconnect.text
-                font: CYFont.appCaptionSemibold
-                color: CYColor.inkSecondary
-                opacity: disconnect.down ? 0.6 : 1
-                verticalAlignment: Text.AlignVCenter
-            }
-            HoverHandler {
-                cursorShape: Qt.PointingHandCursor
-            }
         }
     }
 }

@@ -14,23 +14,12 @@ ColumnLayout {
     CYPillButton {
         id: copy
         objectName: "agent.copyInstructions"
-        // The done look for 1.5 s after the newest copy.
-        property bool done: false
         kind: CYPillButtonStyle.Outline
         compact: true
-        text: done ? qsTr("Đã chép") : qsTr("Chép hướng dẫn")
-        contentItem: CYPillLabel { button: copy; symbol: copy.done ? "checkmark" : "doc.on.doc" }
-        onClicked: {
-            block.model.copyInstructions()
-            copy.done = true
-            reset.restart()
-        }
-
-        Timer {
-            id: reset
-            interval: 1500
-            onTriggered: copy.done = false
-        }
+        text: qsTr("Chép hướng dẫn")
+        confirms: true
+        contentItem: CYPillLabel { button: copy; symbol: "doc.on.doc" }
+        onClicked: block.model.copyInstructions()
     }
 
     Rectangle {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 
 // The section "Tiện ích trình duyệt": the bridge's switch with its status line, one row per
@@ -103,28 +102,13 @@ SettingsSection {
                     }
                 }
 
-                T.AbstractButton {
+                CYPlainButton {
                     id: unpair
                     objectName: "settings.unpair"
-                    focusPolicy: Qt.TabFocus
-                    padding: 0
-                    implicitWidth: implicitContentWidth
-                    implicitHeight: implicitContentHeight
                     text: qsTr("Ngắt")
-                    Accessible.role: Accessible.Button
-                    Accessible.name: unpair.text
+                    font: CYFont.appCaptionSemibold
+                    color: CYColor.dangerText
                     onClicked: pairing.modelData.host.unpair(pairing.modelData.row.id)
-
-                    contentItem: CYText {
-                        text: unpair.text
-                        font: CYFont.appCaptionSemibold
-                        color: CYColor.dangerText
-                        opacity: unpair.down ? 0.6 : 1
-                    }
-
-                    HoverHandler {
-                        cursorShape: Qt.PointingHandCursor
-                    }
                 }
             }
         }

@@ -38,15 +38,9 @@ CYSheetScaffold {
         Layout.fillWidth: true
         kind: CYPillButtonStyle.Primary
         text: qsTr("Tạo nhóm")
+        busy: sheet.busy
         enabled: sheet.canCreate
         onClicked: sheet.model.startCreate()
-
-        CYSpinner {
-            visible: sheet.busy
-            color: CYColor.background
-            anchors.verticalCenter: parent.verticalCenter
-            x: Math.round((submit.width - submit.contentItem.implicitWidth) / 2) - width - 8
-        }
 
         CYKeyboardShortcut {
             button: submit

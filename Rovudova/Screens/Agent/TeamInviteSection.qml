@@ -151,16 +151,12 @@ ColumnLayout {
                         kind: CYPillButtonStyle.Accent
                         compact: true
                         Layout.minimumWidth: 72
+                        // While inviting, the spinner alone.
                         text: section.model.inviting ? "" : qsTr("Mời")
                         Accessible.name: qsTr("Mời")
+                        busy: section.model.inviting
                         enabled: section.model.canInvite
                         onClicked: section.model.invite()
-
-                        CYSpinner {
-                            anchors.centerIn: parent
-                            visible: section.model.inviting
-                            color: inviteButton.foreground
-                        }
                     }
                 }
 
@@ -240,24 +236,14 @@ ColumnLayout {
                                 onClicked: section.model.sendMessage()
                             }
 
-                            // The copy button takes the clicks and keeps "Đã chép" for 1.5 s
-                            // after the newest; the pill inside only draws it.
-                            CYCopyButton {
-                                id: copyLink
+                            CYPillButton {
                                 objectName: "teamSheet.copyLink"
-                                Accessible.name: qsTr("Chép link")
+                                kind: CYPillButtonStyle.Outline
+                                compact: true
+                                text: qsTr("Chép link")
+                                symbol: "link"
+                                confirms: true
                                 onClicked: section.model.copyInviteLink()
-
-                                contentItem: CYPillButton {
-                                    enabled: false
-                                    opacity: 1
-                                    hover: copyLink.hovered
-                                    down: copyLink.pressed
-                                    kind: CYPillButtonStyle.Outline
-                                    compact: true
-                                    text: copyLink.done ? qsTr("Đã chép") : qsTr("Chép link")
-                                    symbol: copyLink.done ? "checkmark" : "link"
-                                }
                             }
                         }
                     }

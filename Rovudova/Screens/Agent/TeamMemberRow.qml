@@ -15,46 +15,6 @@ Item {
     implicitWidth: 400
     implicitHeight: line.implicitHeight + 18 + (member.row.divider ? 1 : 0)
 
-    property var menuObjects: []
-    function buildMenu() {
-        const old = member.menuObjects
-        const made = []
-        const sections = []
-        const entries = member.model.memberMenu(member.row.index)
-        for (let s = 0; s < entries.length; ++s) {
-            const items = []
-            for (let i = 0; i < entries[s].items.length; ++i) {
-                const entry = entries[s].items[i]
-                // Named by its action, so the UI test host finds the row it draws.
-                const item = menuItemComponent.createObject(member, {
-                    objectName: "teamSheet.member." + entry.action,
-                    title: entry.title, icon: entry.icon, detail: entry.detail,
-                    destructive: entry.destructive })
-                item.triggered.connect(() => member.model.memberAction(member.row.index, entry.action))
-                items.push(item)
-                made.push(item)
-            }
-            const section = menuSectionComponent.createObject(member, {})
-            section.items = items
-            sections.push(section)
-            made.push(section)
-        }
-        member.menuObjects = made
-        menu.sections = sections
-        for (let i = 0; i < old.length; ++i)
-            old[i].destroy()
-    }
-    Component.onDestruction: menu.sections = []
-
-    Component {
-        id: menuItemComponent
-        CYMenuItem {}
-    }
-    Component {
-        id: menuSectionComponent
-        CYMenuSection {}
-    }
-
     RowLayout {
         id: line
         x: 12
@@ -122,16 +82,16 @@ Item {
             }
         }
 
-        CYPopMenu {
+        // Its rows named by their action, so the UI test host finds them.
+        CYRowsMenu {
             id: menu
             objectName: "teamSheet.memberMenu"
             visible: member.row.hasMenu
             menuWidth: 250
             Accessible.name: member.row.name
-            onOpenChanged: {
-                if (menu.open)
-                    member.buildMenu()
-            }
+            rows: () => member.model.memberMenu(member.row.index)
+            namePrefix: "teamSheet.member."
+            onActivated: entry => member.model.memberAction(member.row.index, entry.action)
 
             contentItem: Item {
                 implicitWidth: 30

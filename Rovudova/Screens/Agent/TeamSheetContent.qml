@@ -61,16 +61,16 @@ Item {
             subtitle: content.model.subtitle
             onClose: content.model.close()
 
-            CYPopMenu {
+            // Its rows named by their action, so the UI test host finds them.
+            CYRowsMenu {
                 id: headerMenu
                 objectName: "teamSheet.headerMenu"
                 visible: content.model.isOwner
                 menuWidth: 250
                 Accessible.name: qsTr("Thêm")
-                onOpenChanged: {
-                    if (headerMenu.open)
-                        content.buildHeaderMenu()
-                }
+                rows: () => content.model.headerMenu()
+                namePrefix: "teamSheet.header."
+                onActivated: entry => content.model.headerAction(entry.action)
 
                 contentItem: Rectangle {
                     implicitWidth: 36
@@ -230,46 +230,5 @@ Item {
             text: content.model.deleteAction
             onClicked: content.model.askDeleteTeam()
         }
-    }
-
-    // The header menu's entries, made at each opening from the model's plain values.
-    property var headerObjects: []
-    function buildHeaderMenu() {
-        const old = content.headerObjects
-        const made = []
-        const sections = []
-        const entries = content.model.headerMenu()
-        for (let s = 0; s < entries.length; ++s) {
-            const items = []
-            for (let i = 0; i < entries[s].items.length; ++i) {
-                const entry = entries[s].items[i]
-                // Named by its action, so the UI test host finds the row it draws.
-                const item = menuItemComponent.createObject(content, {
-                    objectName: "teamSheet.header." + entry.action,
-                    title: entry.title, icon: entry.icon, detail: entry.detail,
-                    destructive: entry.destructive })
-                item.triggered.connect(() => content.model.headerAction(entry.action))
-                items.push(item)
-                made.push(item)
-            }
-            const section = menuSectionComponent.createObject(content, {})
-            section.items = items
-            sections.push(section)
-            made.push(section)
-        }
-        content.headerObjects = made
-        headerMenu.sections = sections
-        for (let i = 0; i < old.length; ++i)
-            old[i].destroy()
-    }
-    Component.onDestruction: headerMenu.sections = []
-
-    Component {
-        id: menuItemComponent
-        CYMenuItem {}
-    }
-    Component {
-        id: menuSectionComponent
-        CYMenuSection {}
     }
 }

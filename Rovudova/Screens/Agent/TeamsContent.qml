@@ -193,16 +193,12 @@ CYColumnsPage {
                             kind: CYPillButtonStyle.Accent
                             compact: true
                             Layout.minimumWidth: 96
+                            // While joining, the spinner alone.
                             text: view.model.joining ? "" : qsTr("Tham gia")
                             Accessible.name: qsTr("Tham gia")
+                            busy: view.model.joining
                             enabled: view.model.joinEnabled
                             onClicked: view.model.startJoin()
-
-                            CYSpinner {
-                                anchors.centerIn: parent
-                                visible: view.model.joining
-                                color: joinButton.foreground
-                            }
                         }
                     }
 

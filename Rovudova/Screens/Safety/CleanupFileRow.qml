@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 import Rovudova.Screens.Vault
 import Rovudova.Screens.Safety
@@ -15,46 +14,6 @@ ColumnLayout {
     readonly property CleanupSheetModel host: row.modelData.host
 
     spacing: 0
-
-    component PlainButton: T.AbstractButton {
-        id: plain
-
-        property string symbol
-        property color tint: CYColor.inkSecondary
-        property string help
-        property bool busy: false
-
-        focusPolicy: Qt.TabFocus
-        implicitWidth: 24
-        implicitHeight: 24
-        Accessible.name: plain.help
-        opacity: enabled || plain.busy ? 1 : 0.4
-
-        contentItem: Item {
-            CYIcon {
-                anchors.centerIn: parent
-                visible: !plain.busy
-                name: plain.symbol
-                size: 13
-                color: plain.tint
-            }
-            CYSpinner {
-                anchors.centerIn: parent
-                visible: plain.busy
-                size: 10
-            }
-        }
-
-        CYHoverable {
-            id: plainHover
-            scale: 1.05
-            dim: 0.06
-        }
-        HelpTip {
-            text: plain.help
-            shown: plainHover.hovered
-        }
-    }
 
     RowLayout {
         spacing: 10
@@ -105,16 +64,21 @@ ColumnLayout {
             Layout.preferredWidth: 70
         }
 
-        PlainButton {
+        CYRoundButton {
             objectName: "safety.cleanupItem." + row.modelData.itemId + ".file." + row.modelData.index + ".reveal"
+            size: 24
             symbol: "magnifyingglass"
+            symbolSize: 13
+            tint: CYColor.inkSecondary
             help: qsTr("Hiện trong trình quản lý tệp")
             onClicked: row.host.revealFile(row.modelData.path)
         }
 
-        PlainButton {
+        CYRoundButton {
             objectName: "safety.cleanupItem." + row.modelData.itemId + ".file." + row.modelData.index + ".trash"
+            size: 24
             symbol: "trash"
+            symbolSize: 13
             tint: CYColor.danger
             busy: row.modelData.busy
             enabled: !row.modelData.busy

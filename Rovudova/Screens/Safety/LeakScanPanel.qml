@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 import Rovudova.App
 import Rovudova.Screens.Vault
@@ -193,38 +192,17 @@ Item {
                 }
             }
 
-            T.AbstractButton {
+            CYRoundButton {
                 id: historyButton
                 objectName: "safety.historyButton"
-                implicitWidth: 52
-                implicitHeight: 52
+                size: 52
+                symbol: "clock.arrow.circlepath"
+                symbolSize: 16
+                fill: CYColor.softFill
                 enabled: panel.model.historyEnabled
-                opacity: enabled ? 1 : 0.4
                 focusPolicy: Qt.NoFocus
-                Accessible.name: qsTr("Lịch sử quét")
+                help: qsTr("Lịch sử quét")
                 onClicked: panel.model.showHistory = true
-
-                background: Rectangle {
-                    radius: width / 2
-                    color: CYColor.softFill
-                }
-                contentItem: Item {
-                    CYIcon {
-                        anchors.centerIn: parent
-                        name: "clock.arrow.circlepath"
-                        size: 16
-                        color: CYColor.ink
-                    }
-                }
-                CYHoverable {
-                    id: historyHover
-                    scale: 1.05
-                    dim: 0.06
-                }
-                HelpTip {
-                    text: historyButton.Accessible.name
-                    shown: historyHover.hovered
-                }
             }
 
             CYPopMenu {

@@ -150,7 +150,7 @@ CYSheetScaffold {
             Item {
                 Layout.minimumWidth: 8
             }
-            PlainSymbolButton {
+            CYRoundButton {
                 objectName: "safety.revealFinding." + findingRow.modelData.index
                 symbol: "magnifyingglass"
                 tint: CYColor.ink

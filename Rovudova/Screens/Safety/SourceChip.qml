@@ -76,27 +76,19 @@ T.AbstractButton {
         }
 
         // The trailing mark, or the skip button under the pointer.
-        T.AbstractButton {
+        CYRoundButton {
             id: skipButton
             objectName: "safety.skipButton." + chip.entry.id
             visible: chip.mark === "skip"
-            implicitWidth: 18
-            implicitHeight: 18
+            size: 18
+            symbol: "xmark"
+            symbolSize: 9
+            tint: chip.foreground
+            hoverScale: 1
+            hoverDim: 0
             focusPolicy: Qt.NoFocus
-            Accessible.name: L10n.fill(qsTr("Bỏ qua %@"), [chip.entry.name])
+            help: L10n.fill(qsTr("Bỏ qua %@"), [chip.entry.name])
             onClicked: chip.skip()
-            contentItem: CYIcon {
-                name: "xmark"
-                size: 9
-                color: chip.foreground
-            }
-            HoverHandler {
-                id: skipPointer
-            }
-            CYToolTip {
-                text: skipButton.Accessible.name
-                visible: skipPointer.hovered
-            }
         }
         CYIcon {
             visible: chip.mark === "check"
@@ -164,6 +156,6 @@ T.AbstractButton {
 
     CYToolTip {
         text: chip.entry.helpText
-        visible: pointer.hovered && !skipPointer.hovered
+        visible: pointer.hovered && !skipButton.hover
     }
 }

@@ -255,7 +255,7 @@ CYSheetScaffold {
                 compact: true
                 onClicked: unknownRow.modelData.host.saveUnknown(unknownRow.modelData.index)
             }
-            PlainSymbolButton {
+            CYRoundButton {
                 objectName: "safety.unknownRow." + unknownRow.modelData.index + ".dismiss"
                 symbol: "xmark"
                 symbolSize: 11

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 import Rovudova.Screens.Safety
 
@@ -26,26 +25,15 @@ ColumnLayout {
         Item {
             Layout.fillWidth: true
         }
-        T.AbstractButton {
+        CYPlainButton {
             id: dismissAll
             objectName: "safety.dismissAll"
             visible: list.model.showsDismissAll
-            focusPolicy: Qt.TabFocus
             topPadding: 6
-            implicitWidth: implicitContentWidth
-            implicitHeight: implicitContentHeight + topPadding
-            Accessible.name: qsTr("Bỏ qua tất cả")
+            text: qsTr("Bỏ qua tất cả")
+            font: CYFont.appCaptionBold
             // The rows as they are drawn now: one that arrives after this is left alone.
             onClicked: list.model.dismissAll(rows.ids)
-
-            contentItem: CYText {
-                text: qsTr("Bỏ qua tất cả")
-                font: CYFont.appCaptionBold
-                color: CYColor.inkSecondary
-            }
-            HoverHandler {
-                cursorShape: Qt.PointingHandCursor
-            }
         }
     }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 
 // Asked before the agent command is copied while the cy tool is not installed: why agents need
@@ -16,27 +15,6 @@ Rectangle {
     signal install
     signal copyAnyway
     signal cancel
-
-    component PlainButton: T.AbstractButton {
-        id: plain
-
-        focusPolicy: Qt.TabFocus
-        implicitWidth: implicitContentWidth
-        implicitHeight: Math.max(32, implicitContentHeight)
-        Accessible.name: plain.text
-
-        contentItem: CYText {
-            text: plain.text
-            font: CYFont.appFootnoteSemibold
-            color: CYColor.inkSecondary
-            verticalAlignment: Text.AlignVCenter
-            opacity: plain.down ? 0.6 : 1
-        }
-
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
-    }
 
     implicitWidth: 400
     implicitHeight: column.implicitHeight + 48
@@ -107,15 +85,17 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             spacing: 16
 
-            PlainButton {
+            CYPlainButton {
                 objectName: "copyAnywayButton"
+                implicitHeight: 32
                 text: qsTr("Vẫn chép lệnh")
                 onClicked: sheet.copyAnyway()
             }
 
-            PlainButton {
+            CYPlainButton {
                 id: cancelButton
                 objectName: "cancelButton"
+                implicitHeight: 32
                 text: qsTr("Huỷ")
                 onClicked: sheet.cancel()
             }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 import Rovudova.Screens.Vault
 
@@ -49,83 +48,6 @@ ColumnLayout {
     Component {
         id: ghostComponent
         FieldRow {}
-    }
-
-    // The menu's entries, made at each opening so the custom field's title is in the
-    // language of the moment; held here, since the menu's list alone keeps nothing alive.
-    property var menuObjects: []
-    function buildMenu() {
-        const old = section.menuObjects
-        const items = []
-        const templates = section.model.fieldTemplates
-        for (let i = 0; i < templates.length; ++i) {
-            const t = templates[i]
-            const item = menuItemComponent.createObject(section, { title: t.label, icon: t.icon })
-            item.objectName = "fieldTemplate_" + t.suffix
-            item.triggered.connect(() => section.addFromMenu(t.label, t.suffix, t.isSecret))
-            items.push(item)
-        }
-        // A binding, so a language switch after the menu was made retranslates it.
-        const custom = menuItemComponent.createObject(section, { title: Qt.binding(() => qsTr("Trường tuỳ chỉnh")), icon: "plus" })
-        custom.objectName = "fieldTemplate_custom"
-        custom.triggered.connect(() => section.addFromMenu("", "", true))
-        items.push(custom)
-        const menu = menuSectionComponent.createObject(section)
-        // Given after the making: a list among the initial properties arrives as one null.
-        menu.items = items
-        section.menuObjects = items.concat([menu])
-        addMenu.sections = [menu]
-        for (let i = 0; i < old.length; ++i)
-            old[i].destroy()
-    }
-
-    Component.onDestruction: addMenu.sections = []
-
-    Component {
-        id: menuItemComponent
-        CYMenuItem {}
-    }
-    Component {
-        id: menuSectionComponent
-        CYMenuSection {}
-    }
-
-    // A small round button of a row.
-    component RowButton: T.AbstractButton {
-        id: button
-        property string symbol
-        property int symbolSize: 12
-        property bool filled: false
-        property string help
-
-        implicitWidth: 26
-        implicitHeight: 26
-        focusPolicy: Qt.TabFocus
-        Accessible.name: button.help
-
-        contentItem: Item {
-            Rectangle {
-                anchors.fill: parent
-                radius: width / 2
-                color: CYColor.softFill
-                visible: button.filled
-            }
-            CYIcon {
-                anchors.centerIn: parent
-                name: button.symbol
-                size: button.symbolSize
-                color: CYColor.ink
-            }
-        }
-
-        HoverHandler {
-            id: buttonHover
-            cursorShape: Qt.PointingHandCursor
-        }
-        HelpTip {
-            text: button.help
-            shown: buttonHover.hovered
-        }
     }
 
     component FieldRow: ColumnLayout {
@@ -228,10 +150,13 @@ ColumnLayout {
                     onEdited: text => row.editor.setFieldEnvName(row.fieldId, text)
                 }
 
-                RowButton {
+                CYRoundButton {
                     objectName: "fieldSecretToggle"
+                    size: 26
                     symbol: row.isSecret ? "lock.fill" : "lock.open"
-                    filled: true
+                    fill: CYColor.softFill
+                    hoverScale: 1
+                    hoverDim: 0
                     help: row.isSecret ? qsTr("Bí mật — bấm để đánh dấu công khai")
                                        : qsTr("Công khai — bấm để đánh dấu bí mật")
                     Accessible.checkable: true
@@ -239,17 +164,13 @@ ColumnLayout {
                     onClicked: row.editor.toggleFieldSecret(row.fieldId)
                 }
 
-                RowButton {
+                CYRoundButton {
                     objectName: "fieldRemoveButton"
+                    size: 26
                     symbol: "xmark"
                     symbolSize: 11
                     help: qsTr("Xoá trường")
                     onClicked: row.removeRequested()
-
-                    CYHoverable {
-                        scale: 1.05
-                        dim: 0.06
-                    }
                 }
             }
 
@@ -325,21 +246,20 @@ ColumnLayout {
             Layout.fillWidth: true
         }
 
-        CYPopMenu {
+        // The templates, then a custom field; a binding, so a language switch while the menu
+        // is open translates it again.
+        CYRowsMenu {
             id: addMenu
             objectName: "addFieldMenu"
             menuWidth: 240
             text: qsTr("Thêm trường")
             Accessible.name: addMenu.text
-            onOpenChanged: {
-                if (addMenu.open)
-                    section.buildMenu()
-            }
-            // Open from the start (the gallery).
-            Component.onCompleted: {
-                if (addMenu.open)
-                    section.buildMenu()
-            }
+            rows: [{ items: section.model.fieldTemplates.map(t => ({
+                        name: "fieldTemplate_" + t.suffix, template: t, title: t.label, icon: t.icon }))
+                    .concat([{ name: "fieldTemplate_custom", title: qsTr("Trường tuỳ chỉnh"), icon: "plus" }]) }]
+            onActivated: entry => entry.template
+                ? section.addFromMenu(entry.template.label, entry.template.suffix, entry.template.isSecret)
+                : section.addFromMenu("", "", true)
 
             contentItem: Row {
                 spacing: 6

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 import Rovudova.Screens.Vault
 
@@ -21,13 +20,21 @@ ColumnLayout {
 
     spacing: 8
 
-    component KindChip: T.AbstractButton {
+    component KindChip: CYChip {
         id: chip
 
         required property var modelData
         readonly property bool selected: chip.modelData.value === chip.modelData.host.model.kind
+
+        objectName: "kindChip_" + chip.modelData.value
+        implicitHeight: 38
+        horizontalPadding: 14
+        text: chip.modelData.title
+        symbol: chip.modelData.icon
+        symbolSize: 13
+        font: CYFont.appFootnoteBold
         // The kind's fill and ink while selected; the surface and ink otherwise.
-        readonly property color fill: {
+        fill: {
             if (!chip.selected)
                 return CYColor.surface
             switch (chip.modelData.value) {
@@ -38,7 +45,7 @@ ColumnLayout {
             default: return CYColor.softFill
             }
         }
-        readonly property color ink: {
+        ink: {
             if (!chip.selected)
                 return CYColor.ink
             switch (chip.modelData.value) {
@@ -49,48 +56,12 @@ ColumnLayout {
             default: return CYColor.ink
             }
         }
-
-        objectName: "kindChip_" + chip.modelData.value
-        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        implicitHeight: 38
-        leftPadding: 14
-        rightPadding: 14
-        focusPolicy: Qt.TabFocus
-        text: chip.modelData.title
+        borderWidth: chip.selected ? 2 : 1.5
+        borderColor: chip.selected ? CYColor.ink : CYColor.line
         Accessible.role: Accessible.RadioButton
-        Accessible.name: chip.text
         Accessible.checkable: true
         Accessible.checked: chip.selected
         onClicked: chip.modelData.host.model.setKind(chip.modelData.value)
-
-        contentItem: Row {
-            spacing: 6
-
-            CYIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: chip.modelData.icon
-                size: 13
-                color: chip.ink
-            }
-            CYText {
-                anchors.verticalCenter: parent.verticalCenter
-                text: chip.text
-                font: CYFont.appFootnoteBold
-                color: chip.ink
-            }
-        }
-
-        // The border lies inside the capsule's edge.
-        background: Rectangle {
-            radius: height / 2
-            color: chip.fill
-            border.width: chip.selected ? 2 : 1.5
-            border.color: chip.selected ? CYColor.ink : CYColor.line
-        }
-
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
     }
 
     CYSection {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 import Rovudova.Screens.Vault
 
@@ -21,53 +20,24 @@ Rectangle {
     signal use(string password)
 
     // An option's capsule: checkmark and title, filled in mint while on.
-    component OptionChip: T.AbstractButton {
+    component OptionChip: CYChip {
         id: chip
 
         property bool isOn
 
         signal activated(bool value)
 
-        horizontalPadding: 12
-        verticalPadding: 0
-        implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: 32
-        focusPolicy: Qt.TabFocus
+        symbol: chip.isOn ? "checkmark.circle.fill" : "circle"
+        symbolSize: 12
+        fill: chip.isOn ? CYColor.mint : CYColor.surface
+        ink: chip.isOn ? CYColor.onMint : CYColor.ink
+        borderColor: chip.isOn ? CYColor.ink : CYColor.line
         onClicked: chip.activated(!chip.isOn)
 
         Accessible.role: Accessible.CheckBox
-        Accessible.name: chip.text
         Accessible.checkable: true
         Accessible.checked: chip.isOn
-
-        background: Rectangle {
-            radius: height / 2
-            color: chip.isOn ? CYColor.mint : CYColor.surface
-            border.width: 1.5
-            border.color: chip.isOn ? CYColor.ink : CYColor.line
-        }
-
-        contentItem: Row {
-            spacing: 6
-
-            CYIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: chip.isOn ? "checkmark.circle.fill" : "circle"
-                size: 12
-                color: chip.isOn ? CYColor.onMint : CYColor.ink
-            }
-
-            CYText {
-                anchors.verticalCenter: parent.verticalCenter
-                text: chip.text
-                font: CYFont.appCaptionBold
-                color: chip.isOn ? CYColor.onMint : CYColor.ink
-            }
-        }
-
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
     }
 
     PasswordGeneratorModel {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 import Rovudova.Screens.Vault
 
@@ -24,79 +23,6 @@ RowLayout {
 
     spacing: 10
 
-    // A symbol on a filled circle of 52, the whole circle taking the clicks.
-    component CircleButton: T.AbstractButton {
-        id: circle
-
-        property string symbol
-        property real symbolSize: 17
-        property color fill: CYColor.softFill
-        property color tint: CYColor.ink
-        property string help
-
-        focusPolicy: Qt.TabFocus
-        implicitWidth: 52
-        implicitHeight: 52
-        Accessible.name: circle.text
-
-        background: Rectangle {
-            objectName: "circle"
-            radius: width / 2
-            color: circle.fill
-        }
-        contentItem: Item {
-            CYIcon {
-                anchors.centerIn: parent
-                name: circle.symbol
-                size: circle.symbolSize
-                color: circle.tint
-            }
-        }
-
-        CYHoverable {
-            id: circleHover
-            scale: 1.05
-            dim: 0.06
-        }
-        HelpTip {
-            text: circle.help
-            shown: circleHover.hovered && circle.help.length > 0
-        }
-    }
-
-    // The menu's entries as the design system's objects, made at each opening (the copy
-    // section names the current clipboard time) and at each change of the key while it is
-    // open; the previous ones go. A closed menu has none: most pages never open it. Held in a
-    // script array: the menu's lists alone do not keep the garbage collector from them.
-    property var menuObjects: []
-    function buildMenu() {
-        const old = row.menuObjects
-        const made = []
-        const sections = []
-        const entries = row.model.menuSections()
-        for (let s = 0; s < entries.length; ++s) {
-            const items = []
-            for (let i = 0; i < entries[s].items.length; ++i) {
-                const entry = entries[s].items[i]
-                const item = menuItemComponent.createObject(row, {
-                    title: entry.title, icon: entry.icon, detail: entry.detail,
-                    destructive: entry.destructive })
-                item.triggered.connect(() => row.perform(entry.action, entry.target))
-                items.push(item)
-                made.push(item)
-            }
-            const section = menuSectionComponent.createObject(row, { header: entries[s].header })
-            // Given after the making: a list among the initial properties arrives as one null.
-            section.items = items
-            sections.push(section)
-            made.push(section)
-        }
-        row.menuObjects = made
-        more.sections = sections
-        // Only once the menu shows the new ones: a row bound to a destroyed item reads null.
-        for (let i = 0; i < old.length; ++i)
-            old[i].destroy()
-    }
     function perform(action, target) {
         if (action === "delete")
             row.confirmDelete()
@@ -108,80 +34,38 @@ RowLayout {
     Connections {
         target: row.model
         enabled: more.open
-        function onChanged() { row.buildMenu() }
+        function onChanged() { more.refresh() }
     }
 
-    // The menu lets go of its entries before they go with this row.
-    Component.onDestruction: more.sections = []
-
-    Component {
-        id: menuItemComponent
-        CYMenuItem {}
-    }
-    Component {
-        id: menuSectionComponent
-        CYMenuSection {}
-    }
-
-    T.AbstractButton {
+    CYPillButton {
         id: agent
         objectName: "agentButton"
-        Layout.fillWidth: true
         // Its label whole; beside the read-only notice no wider than that, so the notice has
         // the rest of the row for its two lines.
         Layout.minimumWidth: implicitWidth
         Layout.maximumWidth: row.model.editable ? Infinity : implicitWidth
-        focusPolicy: Qt.TabFocus
-        leftPadding: 20
-        rightPadding: 20
-        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        implicitHeight: Math.max(52, implicitContentHeight)
+        kind: CYPillButtonStyle.Primary
+        symbol: "sparkles"
+        // As wide as this button has always been: more room around its label than a pill's.
+        horizontalPadding: 28
         text: qsTr("Cho AI agent")
-        Accessible.name: agent.text
         onClicked: {
             if (!row.model.copyAgentCommand())
                 row.needCY()
         }
 
-        background: Rectangle {
-            radius: height / 2
-            color: CYColor.ink
-        }
-        // The symbol and the label, centred in the capsule.
-        contentItem: RowLayout {
-            spacing: 8
-
-            Item {
-                Layout.fillWidth: true
-            }
-            CYIcon {
-                name: "sparkles"
-                size: 15
-                color: CYColor.background
-            }
-            CYText {
-                text: agent.text
-                font: CYFont.appBodyBold
-                color: CYColor.background
-            }
-            Item {
-                Layout.fillWidth: true
-            }
-        }
-
-        HoverHandler {
-            id: agentHover
-            cursorShape: Qt.PointingHandCursor
-        }
         CYToolTip {
             objectName: "agentToolTip"
             text: row.model.runLine
-            visible: agentHover.hovered
+            visible: agent.hover
         }
     }
 
-    CircleButton {
+    CYRoundButton {
         objectName: "editKeyButton"
+        size: 52
+        symbolSize: 17
+        fill: CYColor.softFill
         visible: row.model.editable
         text: qsTr("Sửa")
         help: qsTr("Sửa tên, giá trị, trường phụ · Ctrl+E")
@@ -190,8 +74,10 @@ RowLayout {
     }
 
     // Health 2 and 3 (due, expired) ask for a rotation, 4 (exposed) urgently.
-    CircleButton {
+    CYRoundButton {
         objectName: "rotateKeyButton"
+        size: 52
+        symbolSize: 17
         visible: row.model.editable
         text: qsTr("Rotate")
         help: qsTr("Rotate: nhập key mới, key cũ được ghi lại để đối chiếu lộ")
@@ -252,21 +138,16 @@ RowLayout {
         }
     }
 
-    CYPopMenu {
+    // The menu's rows are read at each opening (the copy section names the current clipboard
+    // time) and at each change of the key while it is open.
+    CYRowsMenu {
         id: more
         objectName: "moreMenu"
         menuWidth: 250
         text: qsTr("Thêm")
         Accessible.name: more.text
-        onOpenChanged: {
-            if (more.open)
-                row.buildMenu()
-        }
-        // Open from the start (the gallery).
-        Component.onCompleted: {
-            if (more.open)
-                row.buildMenu()
-        }
+        rows: () => row.model.menuSections()
+        onActivated: entry => row.perform(entry.action, entry.target)
 
         contentItem: Item {
             implicitWidth: 52
@@ -290,7 +171,7 @@ RowLayout {
             scale: 1.05
             dim: 0.06
         }
-        HelpTip {
+        CYHelpTip {
             text: qsTr("Chép kèm giá trị, chuyển kho, xoá")
             shown: moreHover.hovered && !more.open
         }

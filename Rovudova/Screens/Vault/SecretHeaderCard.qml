@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 import Rovudova.Screens.Vault
 
@@ -19,44 +18,6 @@ CYCard {
     style: card.model.cardStyle
     radius: CYRadius.hero
     padding: 22
-
-    component RoundButton: T.AbstractButton {
-        id: round
-
-        property string symbol
-        property real symbolSize: 16
-        property color fill
-        property color tint
-        property string help
-
-        focusPolicy: Qt.TabFocus
-        implicitWidth: 40
-        implicitHeight: 40
-        Accessible.name: round.text
-
-        background: Rectangle {
-            radius: width / 2
-            color: round.fill
-        }
-        contentItem: Item {
-            CYIcon {
-                anchors.centerIn: parent
-                name: round.symbol
-                size: round.symbolSize
-                color: round.tint
-            }
-        }
-
-        CYHoverable {
-            id: roundHover
-            scale: 1.05
-            dim: 0.06
-        }
-        HelpTip {
-            text: round.help
-            shown: roundHover.hovered && round.help.length > 0
-        }
-    }
 
     ColumnLayout {
         spacing: 14
@@ -102,38 +63,21 @@ CYCard {
                         font: CYFont.displayTitle
                     }
 
-                    T.AbstractButton {
+                    CYRoundButton {
                         id: star
                         objectName: "favoriteButton"
                         // Beside the name's first line, also when the name takes two.
                         Layout.alignment: Qt.AlignTop
                         Layout.topMargin: Math.max(0, (nameMetrics.height - star.implicitHeight) / 2)
-                        focusPolicy: Qt.TabFocus
-                        implicitWidth: 32
-                        implicitHeight: 32
+                        size: 32
+                        symbol: card.model.favorite ? "star.fill" : "star"
+                        symbolSize: 18
+                        tint: card.model.favorite ? CYColor.amber : Qt.alpha(CYColor.ink, 0.35)
+                        hoverScale: 1.15
+                        hoverDim: 0
                         text: card.model.favorite ? qsTr("Bỏ yêu thích") : qsTr("Yêu thích")
-                        Accessible.name: star.text
+                        help: star.text
                         onClicked: card.model.toggleFavorite()
-
-                        contentItem: Item {
-                            CYIcon {
-                                anchors.centerIn: parent
-                                name: card.model.favorite ? "star.fill" : "star"
-                                size: 18
-                                color: card.model.favorite ? CYColor.amber
-                                                           : Qt.alpha(CYColor.ink, 0.35)
-                            }
-                        }
-
-                        CYHoverable {
-                            id: starHover
-                            scale: 1.15
-                            dim: 0
-                        }
-                        HelpTip {
-                            text: star.text
-                            shown: starHover.hovered
-                        }
                     }
 
                     Item {
@@ -200,49 +144,17 @@ CYCard {
                 }
             }
 
-            T.AbstractButton {
+            CYChip {
                 id: teamChip
                 objectName: "teamChip"
                 visible: card.model.teamChip.length > 0
-                focusPolicy: Qt.TabFocus
-                leftPadding: 12
-                rightPadding: 12
-                implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                implicitHeight: 30
                 text: card.model.teamChip
-                Accessible.name: teamChip.text
+                symbol: "person.2.fill"
+                fill: CYColor.lilac
+                ink: CYColor.onLilac
+                borderColor: CYColor.ink
+                help: card.model.teamHelp
                 onClicked: card.model.openTeam()
-
-                background: Rectangle {
-                    radius: height / 2
-                    color: CYColor.lilac
-                    border.width: 1.5
-                    border.color: CYColor.ink
-                }
-                contentItem: RowLayout {
-                    spacing: 6
-
-                    CYIcon {
-                        name: "person.2.fill"
-                        size: 11
-                        color: CYColor.onLilac
-                    }
-                    CYText {
-                        text: teamChip.text
-                        font: CYFont.appCaptionBold
-                        color: CYColor.onLilac
-                        maximumLineCount: 1
-                    }
-                }
-
-                HoverHandler {
-                    id: teamHover
-                    cursorShape: Qt.PointingHandCursor
-                }
-                HelpTip {
-                    text: card.model.teamHelp
-                    shown: teamHover.hovered
-                }
             }
         }
 
@@ -271,8 +183,9 @@ CYCard {
                     elide: Text.ElideRight
                 }
 
-                RoundButton {
+                CYRoundButton {
                     objectName: "revealButton"
+                    size: 40
                     text: card.model.revealed ? qsTr("Ẩn key") : qsTr("Hiện key")
                     help: text
                     symbol: card.model.revealed ? "eye.slash.fill" : "eye.fill"
@@ -282,8 +195,9 @@ CYCard {
                     onClicked: card.model.toggleReveal()
                 }
 
-                RoundButton {
+                CYRoundButton {
                     objectName: "copyValueButton"
+                    size: 40
                     text: qsTr("Sao chép")
                     help: qsTr("Chép giá trị · Ctrl+Shift+C")
                     symbol: "doc.on.doc.fill"

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import QtQuick.Window
 import Rovudova.Design
 import Rovudova.Screens.Vault
@@ -248,37 +247,18 @@ ColumnLayout {
                 }
             }
 
-            T.AbstractButton {
+            CYRoundButton {
                 id: eye
                 objectName: "eyeButton"
-                // "eye.slash" while the value shows, "eye" while it is hidden.
-                readonly property string symbol: box.model.showValue ? "eye.slash" : "eye"
                 Layout.alignment: Qt.AlignTop
-                implicitWidth: 24
-                implicitHeight: 24
-                focusPolicy: Qt.TabFocus
+                size: 24
+                // "eye.slash" while the value shows, "eye" while it is hidden.
+                symbol: box.model.showValue ? "eye.slash" : "eye"
+                symbolSize: 16
+                tint: CYColor.inkSecondary
                 text: box.model.showValue ? qsTr("Ẩn") : qsTr("Hiện")
-                Accessible.name: text
+                help: box.model.showValue ? qsTr("Ẩn giá trị") : qsTr("Hiện giá trị")
                 onClicked: box.model.toggleShowValue()
-
-                contentItem: Item {
-                    CYIcon {
-                        anchors.centerIn: parent
-                        name: eye.symbol
-                        size: 16
-                        color: CYColor.inkSecondary
-                    }
-                }
-
-                CYHoverable {
-                    id: eyeHover
-                    scale: 1.05
-                    dim: 0.06
-                }
-                HelpTip {
-                    text: box.model.showValue ? qsTr("Ẩn giá trị") : qsTr("Hiện giá trị")
-                    shown: eyeHover.hovered
-                }
             }
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Rovudova.Design
 import Rovudova.Screens.Vault
 
@@ -9,7 +8,7 @@ import Rovudova.Screens.Vault
 // Its face turns lilac while a filter is active. The button only opens the popover; a row
 // changes the filter and leaves it open, so a kind and a vault can be chosen one after the
 // other. The list's model holds all of it (`showFilter` is the popover).
-T.AbstractButton {
+CYRoundButton {
     id: button
     objectName: "filterButton"
 
@@ -17,47 +16,22 @@ T.AbstractButton {
     readonly property bool active: button.listModel.hasActiveFilter
     readonly property alias popover: popover
 
-    focusPolicy: Qt.TabFocus
-    implicitWidth: 48
-    implicitHeight: 48
-    Accessible.role: Accessible.Button
-    Accessible.name: qsTr("Lọc")
+    size: 48
+    symbol: button.active ? "line.3.horizontal.decrease.circle.fill" : "line.3.horizontal.decrease.circle"
+    symbolSize: 20
+    fill: button.active ? CYColor.lilac : CYColor.surface
+    tint: button.active ? CYColor.onLilac : CYColor.ink
+    borderWidth: 1.5
+    borderColor: button.active ? CYColor.ink : CYColor.line
+    Behavior on fill {
+        ColorAnimation { duration: 250; easing.type: Easing.OutCubic }
+    }
+    Behavior on borderColor {
+        ColorAnimation { duration: 250; easing.type: Easing.OutCubic }
+    }
+    text: qsTr("Lọc")
+    help: !popover.visible ? (button.active ? qsTr("Đang lọc · bấm để đổi") : qsTr("Lọc theo loại và kho")) : ""
     onClicked: button.listModel.showFilter = true
-
-    background: Rectangle {
-        radius: width / 2
-        color: button.active ? CYColor.lilac : CYColor.surface
-        border.width: 1.5
-        border.color: button.active ? CYColor.ink : CYColor.line
-
-        Behavior on color {
-            ColorAnimation { duration: 250; easing.type: Easing.OutCubic }
-        }
-        Behavior on border.color {
-            ColorAnimation { duration: 250; easing.type: Easing.OutCubic }
-        }
-    }
-
-    contentItem: Item {
-        CYIcon {
-            objectName: "filterSymbol"
-            anchors.centerIn: parent
-            name: button.active ? "line.3.horizontal.decrease.circle.fill" : "line.3.horizontal.decrease.circle"
-            size: 20
-            color: button.active ? CYColor.onLilac : CYColor.ink
-        }
-    }
-
-    CYHoverable {
-        id: hover
-        scale: 1.05
-        dim: 0.06
-    }
-
-    CYToolTip {
-        text: button.active ? qsTr("Đang lọc · bấm để đổi") : qsTr("Lọc theo loại và kho")
-        visible: hover.hover && !popover.visible
-    }
 
     // The popover and the list's flag follow each other: the flag opens it, and an outside
     // press or Escape closing it clears the flag.

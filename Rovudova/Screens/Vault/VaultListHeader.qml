@@ -45,42 +45,19 @@ ColumnLayout {
             Layout.fillWidth: true
         }
 
-        T.AbstractButton {
+        CYRoundButton {
             id: addButton
             objectName: "addButton"
-            focusPolicy: Qt.TabFocus
-            implicitWidth: 48
-            implicitHeight: 48
-            Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Thêm key")
+            size: 48
+            symbol: "plus"
+            symbolSize: 20
+            fill: CYColor.mint
+            tint: CYColor.onMint
+            borderWidth: 2
+            borderColor: CYColor.ink
+            text: qsTr("Thêm key")
+            help: qsTr("Thêm key · Ctrl+N")
             onClicked: header.listModel.startQuickSave()
-
-            background: Rectangle {
-                radius: width / 2
-                color: CYColor.mint
-                border.width: 2
-                border.color: CYColor.ink
-            }
-
-            contentItem: Item {
-                CYIcon {
-                    anchors.centerIn: parent
-                    name: "plus"
-                    size: 20
-                    color: CYColor.onMint
-                }
-            }
-
-            CYHoverable {
-                id: addHover
-                scale: 1.05
-                dim: 0.06
-            }
-
-            CYToolTip {
-                text: qsTr("Thêm key · Ctrl+N")
-                visible: addHover.hover
-            }
         }
     }
 
@@ -258,34 +235,19 @@ ColumnLayout {
                     }
                 }
 
-                T.AbstractButton {
+                CYRoundButton {
                     objectName: "clearSearch"
                     visible: header.listModel.query.length > 0
                     focusPolicy: Qt.NoFocus
-                    implicitWidth: 22
-                    implicitHeight: 22
-                    Accessible.role: Accessible.Button
-                    Accessible.name: qsTr("Xoá tìm kiếm")
+                    size: 22
+                    symbol: "xmark.circle.fill"
+                    symbolSize: 16
+                    tint: CYColor.inkSecondary
+                    hoverScale: 1
+                    hoverDim: 0
+                    text: qsTr("Xoá tìm kiếm")
+                    help: qsTr("Xoá tìm kiếm")
                     onClicked: header.listModel.clearQuery()
-
-                    contentItem: Item {
-                        CYIcon {
-                            anchors.centerIn: parent
-                            name: "xmark.circle.fill"
-                            size: 16
-                            color: CYColor.inkSecondary
-                        }
-                    }
-
-                    HoverHandler {
-                        id: clearHover
-                        cursorShape: Qt.PointingHandCursor
-                    }
-
-                    CYToolTip {
-                        text: qsTr("Xoá tìm kiếm")
-                        visible: clearHover.hovered
-                    }
                 }
             }
         }

@@ -161,18 +161,11 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 kind: CYPillButtonStyle.Outline
-                symbol: copied.running ? "checkmark" : "doc.on.doc"
-                text: copied.running ? qsTr("Đã chép") : qsTr("Chép liên kết")
+                symbol: "doc.on.doc"
+                text: qsTr("Chép liên kết")
+                confirms: true
                 enabled: dialog.sheet.link.length > 0
-                onClicked: {
-                    dialog.sheet.copyLink()
-                    copied.restart()
-                }
-
-                Timer {
-                    id: copied
-                    interval: 1500
-                }
+                onClicked: dialog.sheet.copyLink()
             }
 
             CYPillButton {
