@@ -281,6 +281,13 @@
     </message>
 </context>
 <context>
+    <name>CYNoticeCard</name>
+    <message>
+        <source>Đóng</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>CYPillButton</name>
     <message>
         <source>Đã chép</source>
@@ -646,13 +653,6 @@
     <message>
         <source>Rovudova</source>
         <translation>Rovudova</translation>
-    </message>
-</context>
-<context>
-    <name>NoticeCard</name>
-    <message>
-        <source>Đóng</source>
-        <translation>Close</translation>
     </message>
 </context>
 <context>

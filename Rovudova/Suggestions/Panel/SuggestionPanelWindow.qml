@@ -15,16 +15,8 @@ Window {
     required property SuggestionCardModel card
     property int generation: 0
     property int fadeOutGeneration: -1
-    // The card view in use: one view per kind of card, the one of the card's kind shown.
-    readonly property Item cardItem: {
-        switch (window.card.view) {
-        case "suggestion": return suggestionCard
-        case "exposure": return exposureCard
-        case "diskLow": return diskLowCard
-        case "browser": return browserCard
-        default: return null
-        }
-    }
+    // The card on show: one view draws every kind, from the model's tint, icon and texts.
+    readonly property Item cardItem: window.card.hasCard ? card : null
     readonly property alias cardOpacity: fader.opacity
 
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.WindowDoesNotAcceptFocus
@@ -80,28 +72,13 @@ Window {
             onPressed: window.startSystemMove()
         }
 
-        // Only the card in use takes room in the column.
+        // Sized by the card it shows.
         Column {
             id: cards
 
-            BrowserCard {
-                id: browserCard
-                visible: window.cardItem === browserCard
-                model: window.card
-            }
-            SuggestionCard {
-                id: suggestionCard
-                visible: window.cardItem === suggestionCard
-                model: window.card
-            }
-            ExposureCard {
-                id: exposureCard
-                visible: window.cardItem === exposureCard
-                model: window.card
-            }
-            DiskLowCard {
-                id: diskLowCard
-                visible: window.cardItem === diskLowCard
+            PanelNoticeCard {
+                id: card
+                visible: window.card.hasCard
                 model: window.card
             }
         }

@@ -4,7 +4,8 @@ import Rovudova.Design
 
 // The shared controls the screens are built from: the busy pill (with its label and alone),
 // the confirming pill at rest and done, round buttons (plain, filled, bordered, hovered, busy,
-// disabled), plain buttons, chips, a menu made from rows (open).
+// disabled), plain buttons, chips, a menu made from rows (open), and the notice card in its
+// three tints.
 PageFrame {
     title: "Shared controls"
 
@@ -76,6 +77,52 @@ PageFrame {
 
     RowLayout {
         spacing: 18
+
+        StateLabel { text: "notice"; Layout.preferredWidth: 60; Layout.alignment: Qt.AlignTop }
+
+        CYNoticeCard {
+            Layout.alignment: Qt.AlignTop
+            title: "Kết nối trình duyệt mới"
+            detail: "Chrome muốn dùng key trong kho. Chỉ cho phép nếu bạn vừa bấm kết nối."
+            primary: "Cho phép"
+            secondary: "Từ chối"
+            CYRoundedBox {
+                anchors.fill: parent
+                radius: CYRadius.medium
+                color: CYColor.softFill
+                CYIcon { anchors.centerIn: parent; name: "puzzlepiece.extension.fill"; size: 13 }
+            }
+        }
+        CYNoticeCard {
+            Layout.alignment: Qt.AlignTop
+            tint: "danger"
+            title: "OPENAI_API_KEY đã lộ"
+            detail: "Thấy trong lịch sử Claude Code"
+            primary: "Rotate ngay"
+            secondary: "Để sau"
+            BeChot { anchors.centerIn: parent; mood: BeChot.Worried; size: 30 }
+        }
+    }
+
+    RowLayout {
+        spacing: 18
+
+        StateLabel { text: "warn"; Layout.preferredWidth: 60; Layout.alignment: Qt.AlignTop }
+
+        CYNoticeCard {
+            Layout.alignment: Qt.AlignTop
+            tint: "warn"
+            title: "Ổ đĩa sắp đầy"
+            detail: "Còn 1,5 GB trống"
+            primary: "Dọn dẹp"
+            secondary: "Để sau"
+            CYRoundedBox {
+                anchors.fill: parent
+                radius: CYRadius.medium
+                color: "#80FFFFFF" // fixed colour: the disk card's white circle
+                CYIcon { anchors.centerIn: parent; name: "internaldrive"; size: 14; color: CYColor.onSand }
+            }
+        }
 
         StateLabel { text: "rows menu"; Layout.alignment: Qt.AlignTop }
 

@@ -16,29 +16,10 @@ PageFrame {
             model: ["suggestion", "agent", "downloaded", "pairing", "passwordSaved", "savePassword",
                     "updatePassword", "teamInvite", "downloadedFile", "exposure", "exposureMany", "diskLow"]
 
-            // Only the view of the sample's kind takes room in the column.
-            Column {
-                id: slot
+            PanelNoticeCard {
                 required property string modelData
-                readonly property SuggestionSample sample: SuggestionSample { kind: slot.modelData }
-                readonly property string view: sample.card.view
-
-                BrowserCard {
-                    visible: slot.view === "browser"
-                    model: slot.sample.card
-                }
-                SuggestionCard {
-                    visible: slot.view === "suggestion"
-                    model: slot.sample.card
-                }
-                ExposureCard {
-                    visible: slot.view === "exposure"
-                    model: slot.sample.card
-                }
-                DiskLowCard {
-                    visible: slot.view === "diskLow"
-                    model: slot.sample.card
-                }
+                readonly property SuggestionSample sample: SuggestionSample { kind: modelData }
+                model: sample.card
             }
         }
     }

@@ -4,7 +4,7 @@ import QtTest
 import Rovudova.Design
 
 // The shared controls the screens are built from: the busy and the confirming pill, the round
-// and the plain button, the menu made from a view model's rows.
+// and the plain button, the menu made from a view model's rows and the notice card.
 TestCase {
     id: test
     name: "Controls"
@@ -286,5 +286,37 @@ TestCase {
         fuzzyCompare(button.width, label.implicitWidth, 1)
         mouseClick(button)
         compare(clicks.count, 1)
+    }
+
+    Component {
+        id: noticeCard
+        CYNoticeCard {
+            property var log: []
+            x: 10
+            y: 10
+            tint: "warn"
+            title: "Ổ đĩa sắp đầy"
+            detail: "Còn 1,5 GB"
+            primary: "Dọn dẹp"
+            secondary: "Để sau"
+            onPrimaryClicked: log.push("primary")
+            onSecondaryClicked: log.push("secondary")
+            onCloseClicked: log.push("close")
+        }
+    }
+
+    function test_noticeCardButtons() {
+        const card = createTemporaryObject(noticeCard, test)
+        compare(card.width, 328)
+        verify(Qt.colorEqual(card.colors.background, CYColor.sand))
+        mouseClick(findChild(card, "primaryButton"))
+        mouseClick(findChild(card, "secondaryButton"))
+        const close = findChild(card, "closeButton")
+        compare(close.Accessible.name, "Đóng")
+        mouseClick(close)
+        compare(card.log, ["primary", "secondary", "close"])
+        // Without a secondary action its button goes.
+        card.secondary = ""
+        verify(!findChild(card, "secondaryButton").visible)
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Rovudova.Design
 
 // The suggestion panel's window: its flags and place, the card's size and line limits, the
 // fades, and colours that follow the desktop rather than the application's theme.
@@ -145,5 +146,37 @@ TestCase {
         verify(close)
         mouseClick(close)
         verify(!panelDriver.panelVisible())
+    }
+
+    // One card view draws every kind: the mascot in the kind's mood, or the model's symbol on
+    // the kind's circle.
+    function test_oneCardDrawsEveryKind_data() {
+        return [
+            { tag: "suggestion", show: () => panelDriver.showSuggestion("OPENAI_API_KEY", 1), mood: BeChot.Happy },
+            { tag: "exposure", show: () => panelDriver.showExposure(["OPENAI_API_KEY"], ["zsh"]), mood: BeChot.Worried },
+            { tag: "diskLow", show: () => panelDriver.showDiskLow(1500000000), symbol: "internaldrive.fill", size: 14,
+              circle: "#80ffffff" },
+            { tag: "pairing", show: () => panelDriver.showPairing("Chromium", "chrome-extension://abc/"),
+              symbol: "puzzlepiece.extension.fill", size: 13, circle: "softFill" },
+        ]
+    }
+
+    function test_oneCardDrawsEveryKind(data) {
+        data.show()
+        const card = panelDriver.window.cardItem
+        verify(card)
+        const mascot = findChild(card, "cardMascot")
+        const circle = findChild(card, "cardSymbol")
+        compare(mascot.visible, data.mood !== undefined)
+        compare(circle.visible, data.symbol !== undefined)
+        if (data.mood !== undefined) {
+            compare(mascot.mood, data.mood)
+            return
+        }
+        const icon = findChild(card, "cardSymbolIcon")
+        compare(icon.name, data.symbol)
+        compare(icon.size, data.size)
+        const fill = data.circle === "softFill" ? CYColor.softFill : data.circle
+        verify(Qt.colorEqual(circle.color, fill), circle.color)
     }
 }

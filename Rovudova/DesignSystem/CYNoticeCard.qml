@@ -1,13 +1,12 @@
 import QtQuick
-import QtQuick.Templates as T
 import Rovudova.Design
 
-// The one layout of every suggestion card: the icon at the top left, a bold title (two lines
-// at most) with the × beside it, an optional detail (five lines at most), then the filled
-// button and the plain one. 320 wide on a rounded fill with a border, inside a margin of 4:
-// the panel is 328 wide. The texts are shown as given.
-// The items declared inside it are its icon, in a 30 × 30 frame:
-//   NoticeCard { tint: "danger"; title: …; primary: …; onPrimaryClicked: …; BeChot { … } }
+// The notice card, the one layout of every suggestion card: the icon at the top left, a bold
+// title (two lines at most) with the × beside it, an optional detail (five lines at most),
+// then the filled button and the plain one. 320 wide on a rounded fill with a border, inside
+// a margin of 4: the panel is 328 wide. The texts are shown as given; `tint` is one of
+// CYNoticeTint's schemes. The items declared inside it are its icon, in a 30 × 30 frame:
+//   CYNoticeCard { tint: "danger"; title: …; primary: …; onPrimaryClicked: …; BeChot { … } }
 Item {
     id: card
 
@@ -31,7 +30,7 @@ Item {
     width: implicitWidth
     height: implicitHeight
 
-    NoticeTint {
+    CYNoticeTint {
         id: colors
         tint: card.tint
     }
@@ -78,32 +77,21 @@ Item {
                     elide: Text.ElideRight
                 }
 
-                T.AbstractButton {
+                CYRoundButton {
                     id: closeButton
                     objectName: "closeButton"
-                    width: 20
-                    height: 20
+                    size: 20
+                    symbol: "xmark"
+                    symbolSize: 10
+                    tint: colors.foreground
+                    hoverScale: 1
+                    hoverDim: 0
                     focusPolicy: Qt.NoFocus
                     opacity: 0.6
-                    Accessible.name: qsTr("Đóng")
+                    help: qsTr("Đóng")
+                    // Below the button: above it lies the edge of the panel's window.
+                    helpBelow: true
                     onClicked: card.closeClicked()
-
-                    contentItem: Item {
-                        CYIcon {
-                            anchors.centerIn: parent
-                            name: "xmark"
-                            size: 10
-                            color: colors.foreground
-                        }
-                    }
-
-                    CYToolTip {
-                        text: qsTr("Đóng")
-                        visible: closeButton.hovered
-                        // Below the button: above it lies the edge of the panel's window.
-                        y: closeButton.height + 6
-                        x: closeButton.width - width
-                    }
                 }
             }
 
@@ -126,7 +114,7 @@ Item {
                 topPadding: 4
                 spacing: 10
 
-                NoticeButton {
+                CYNoticeButton {
                     objectName: "primaryButton"
                     text: card.primary
                     filled: true
@@ -134,7 +122,7 @@ Item {
                     onClicked: card.primaryClicked()
                 }
 
-                NoticeButton {
+                CYNoticeButton {
                     objectName: "secondaryButton"
                     visible: card.secondary.length > 0
                     text: card.secondary

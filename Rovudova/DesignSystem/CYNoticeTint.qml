@@ -1,9 +1,9 @@
 import QtQuick
 import Rovudova.Design
 
-// The three colour schemes of a suggestion card ("normal", "danger", "warn"), each with its
+// The three colour schemes of a notice card (CYNoticeCard) ("normal", "danger", "warn"), each with its
 // text and icon colour, its fill and its border, light or dark as the panel's engine says.
-//   NoticeTint { id: colors; tint: "danger" }   … color: colors.foreground
+//   CYNoticeTint { id: colors; tint: "danger" }   … color: colors.foreground
 QtObject {
     property string tint: "normal"
 

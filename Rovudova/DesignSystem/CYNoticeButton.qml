@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 import Rovudova.Design
 
-// A button of a suggestion card: filled with the tint's capsule (the primary action) or a
+// A button of a notice card (CYNoticeCard): filled with the tint's capsule (the primary action) or a
 // plain label (the secondary one), 28 pixels high. Pressed, it shrinks to 0.96; the capsule
 // changes its size in whole pixels (a scaled rounded shape draws with seams).
-//   NoticeButton { text: card.primary; filled: true; tint: "normal" }
+//   CYNoticeButton { text: card.primary; filled: true; tint: "normal" }
 T.Button {
     id: control
 
@@ -16,7 +16,7 @@ T.Button {
     readonly property color fill: filled ? colors.buttonFill : "transparent"
     readonly property color foreground: filled ? colors.buttonText : plainColor
 
-    NoticeTint {
+    CYNoticeTint {
         id: colors
         tint: control.tint
     }
