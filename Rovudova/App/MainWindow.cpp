@@ -1,5 +1,6 @@
 #include "App/MainWindow.h"
 
+#include "App/ShellLog.h"
 #include "Support/Logging.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+
+Q_LOGGING_CATEGORY(lcShell, "com.zureriziv.rovudova.shell", QtInfoMsg)
 
 MainWindow::MainWindow(QQmlEngine &engine, QObject *parent)
     : QObject(parent)
@@ -106,6 +109,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Close && watched == m_window && event->isAccepted()) {
         // Everything the window holds goes with it; a later open() starts afresh.
+        qCDebug(lcShell) << "the main window closes";
         m_window->deleteLater();
         m_window.clear();
         Q_EMIT closed();

@@ -1,14 +1,17 @@
 #include "App/TrayIcon.h"
 
 #include "App/AppRouter.h"
+#include "App/ShellLog.h"
 #include "App/StatusIcon.h"
 #include "App/TrayStatus.h"
 #include "Core/AppLanguage.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace {
 
@@ -57,8 +60,46 @@ bool TrayIcon::isAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); 
 
 bool TrayIcon::show()
 {
+    // Where the lines are asked for, the menu and the label say when they are on screen and
+    // when they go: the label is Qt's own window, seen only among all the application's events.
+    if (lcShell().isDebugEnabled())
+        qApp->installEventFilter(this);
     m_tray->show();
     return isAvailable();
+}
+
+bool TrayIcon::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Paint)
+        return QObject::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !widget->isWindow() || (widget != m_menu.get() && widget->windowType() != Qt::ToolTip))
+        return QObject::eventFilter(watched, event);
+    const bool isMenu = widget == m_menu.get();
+    if (type == QEvent::Show) {
+        m_appearing.insert(widget);
+    } else if (type == QEvent::Hide) {
+        m_appearing.remove(widget);
+        qCDebug(lcShell) << (isMenu ? "the menu closes" : "the tooltip closes");
+    } else if (widget->windowHandle() && widget->windowHandle()->isExposed() && m_appearing.remove(widget)) {
+        // Its first picture on a mapped window, said once it went to the screen after this
+        // event: from then on the keys typed reach the menu, and a screenshot shows it.
+        QMetaObject::invokeMethod(this, [isMenu, shown = QPointer<QWidget>(widget)] {
+            if (!shown || !shown->isVisible())
+                return;
+            const QRect place = shown->geometry();
+            const QString where = QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+            if (isMenu) {
+                qCDebug(lcShell).noquote() << "the menu opens at" << where;
+            } else {
+                const auto *label = qobject_cast<const QLabel *>(shown.get());
+                qCDebug(lcShell).noquote() << "the tooltip opens at" << where << "saying"
+                                           << (u'"' + (label ? label->text() : QString()) + u'"');
+            }
+        }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TrayIcon::rebuildMenu()

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,9 @@ public:
     // Does what the entry does.
     void trigger(TrayAction action);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuildMenu();
     void update();
@@ -51,4 +55,6 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QHash<TrayAction, QAction *> m_actions;
     std::function<void()> m_scan;
+    // The menu or label shown and not yet drawn.
+    QSet<const QObject *> m_appearing;
 };

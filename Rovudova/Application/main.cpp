@@ -20,6 +20,7 @@
 #include "App/LaunchRequest.h"
 #include "App/MainWindow.h"
 #include "App/NotificationHandler.h"
+#include "App/ShellLog.h"
 #include "App/PasswordWindow/QmlPromptPresenter.h"
 #include "App/SingleInstance.h"
 #include "App/Startup.h"
@@ -375,8 +376,12 @@ int main(int argc, char *argv[])
     // With a tray the application lives on behind its icon; without one nothing would be left
     // to reopen the window, so closing it quits.
     QObject::connect(&windows.mainWindow(), &MainWindow::closed, &app, [] {
-        if (!TrayIcon::isAvailable())
-            QCoreApplication::quit();
+        if (TrayIcon::isAvailable()) {
+            qCDebug(lcShell) << "the application stays behind its tray icon";
+            return;
+        }
+        qCDebug(lcShell) << "no tray: the application ends";
+        QCoreApplication::quit();
     });
 
     QObject::connect(&instance, &SingleInstance::forwarded, &app, [&router](const ForwardedStart &start) {

@@ -1,9 +1,11 @@
 // The application in a desktop's tray, on a private X server with a tray host (trayer): the
-// icon is embedded and shows the vault's level, a click opens its menu, closing the window
-// leaves the application running behind the icon, and quitting from the menu ends it with the
-// agent socket removed, as Ctrl+Q in the window does. Without a tray host, closing the window
-// ends the application.
-// Screenshots land in build/tests/uishots/ for a person to look at.
+// icon is embedded and shows the vault's level, hovering shows its label, a click opens its
+// menu, closing the window leaves the application running behind the icon, and quitting from
+// the menu ends it with the agent socket removed, as Ctrl+Q in the window does. Without a tray
+// host, closing the window ends the application.
+// The test waits for what the application says on its log as its label, menu and window come
+// and go, and for its exit's steps. Screenshots land in build/tests/uishots/ for a person to
+// look at.
 
 #include "../SeededVault.h"
 #include "../XvfbServer.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -134,26 +137,91 @@ QImage screenshot(const QString &name)
     return image;
 }
 
-struct App {
-    QProcess process;
+// The application, with the lines of its log as they come (passed on to the test's output).
+class App {
+public:
     bool start()
     {
-        // The steps of its exit are logged: one that hangs says where.
+        // Its menu, label and window say when they come and go, and its exit logs each step: one
+        // that hangs says where.
         QProcessEnvironment environment = display->environment();
-        environment.insert(u"QT_LOGGING_RULES"_s, u"com.zureriziv.rovudova.exit.debug=true"_s);
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(QStringLiteral(ROVUDOVA_PATH), {});
-        return process.waitForStarted();
+        environment.insert(u"QT_LOGGING_RULES"_s,
+                           u"com.zureriziv.rovudova.shell.debug=true;com.zureriziv.rovudova.exit.debug=true"_s);
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] { read(); });
+        m_process.start(QStringLiteral(ROVUDOVA_PATH), {});
+        return m_process.waitForStarted();
     }
+
     ~App()
     {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
         }
     }
+
+    QProcess &process() { return m_process; }
+
+    // Waits for the next line holding `text`, after the one last waited for; the line, or
+    // nothing once `timeout` ms passed or the application ended without it (why() says so).
+    std::optional<QString> next(const QString &text, int timeout = 20000)
+    {
+        m_awaited = text;
+        std::optional<QString> found;
+        if (!QTest::qWaitFor([&] {
+            const bool ended = m_process.state() == QProcess::NotRunning;
+            read();
+            for (; m_next < m_lines.size(); ++m_next) {
+                if (m_lines.at(m_next).contains(text)) {
+                    found = m_lines.at(m_next++);
+                    return true;
+                }
+            }
+            return ended;
+        }, timeout))
+            return std::nullopt;
+        return found;
+    }
+
+    // What the last wait was for and what the application said last.
+    QString why() const
+    {
+        return u"waited for a line with \"%1\"; %2; its last lines:\n%3"_s.arg(
+            m_awaited, m_process.state() == QProcess::NotRunning ? u"the application ended"_s : u"it runs"_s,
+            m_lines.mid(qMax(0, int(m_lines.size()) - 12)).join(u'\n'));
+    }
+
+private:
+    void read()
+    {
+        const QByteArray bytes = m_process.readAllStandardError();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        m_partial += bytes;
+        qsizetype end;
+        while ((end = m_partial.indexOf('\n')) >= 0) {
+            m_lines.append(QString::fromUtf8(m_partial.left(end)));
+            m_partial.remove(0, end + 1);
+        }
+    }
+
+    QProcess m_process;
+    QByteArray m_partial;
+    QStringList m_lines;
+    qsizetype m_next = 0;
+    QString m_awaited;
 };
+
+// "X,Y WxH" as the application logs a place on the screen.
+QRect placeIn(const QString &line)
+{
+    const QRegularExpressionMatch match = QRegularExpression(u"(\\d+),(\\d+) (\\d+)x(\\d+)"_s).match(line);
+    if (!match.hasMatch())
+        return {};
+    return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                 match.captured(4).toInt());
+}
 
 const QColor alertRed(255, 77, 79);
 
@@ -182,8 +250,8 @@ private Q_SLOTS:
         QVERIFY(seedExposedVault());
         App app;
         QVERIFY(app.start());
+        QVERIFY2(app.next(u"the window shows its first frame"_s, 60000), qPrintable(app.why()));
         QVERIFY(QTest::qWaitFor([] { return QFileInfo::exists(agentSocket()); }, 30000));
-        QVERIFY(QTest::qWaitFor([] { return !visibleWindows(u"^Rovudova$"_s).isEmpty(); }, 20000));
 
         // The icon is embedded in the tray, and the exposed key turns its dot red.
         std::optional<QPoint> dot;
@@ -192,62 +260,60 @@ private Q_SLOTS:
         // The dot sits in the lower right of the picture: aim at its middle.
         const QPoint icon = *dot - QPoint(6, 4);
 
-        // Hovering shows the level's label.
-        xdotool({u"mousemove"_s, QString::number(icon.x()), QString::number(icon.y())});
-        QTest::qWait(1500);
-        screenshot(u"tray-tooltip"_s);
-
-        // A click opens the menu under the icon: once the screen there is at rest (a window that
-        // just opened may still be drawing), the click changes it by far more than a tooltip or
-        // a blinking cursor would.
-        const QRect below(900, 32, 500, 400);
-        QImage before;
-        const auto openMenu = [&] {
-            before = screenshot(u"tray-before-click"_s);
-            const bool atRest = QTest::qWaitFor([&] {
-                const QImage next = screenshot(u"tray-before-click"_s);
-                const bool still = changedPixels(before, next, below) < 500;
-                before = next;
-                return still;
-            }, 10000);
-            xdotool({u"mousemove"_s, QString::number(icon.x()), QString::number(icon.y()), u"click"_s, u"1"_s});
-            return atRest && QTest::qWaitFor([&] { return changedPixels(before, screenshot(u"tray-menu"_s), below) > 5000; }, 10000);
+        // A picture once the application says what it drew is there: the area holds it when
+        // most of it changed from `before`.
+        const auto pictureOf = [](const QString &name, const QImage &before, const QRect &area) {
+            return QTest::qWaitFor([&] { return changedPixels(before, screenshot(name), area) > area.width() * area.height() / 2; },
+                                   10000);
         };
+
+        // Hovering shows the level's label by the icon; the pointer leaving takes it away.
+        const QImage beforeHover = screenshot(u"tray-before-hover"_s);
+        xdotool({u"mousemove"_s, QString::number(icon.x()), QString::number(icon.y())});
+        const std::optional<QString> label = app.next(u"the tooltip opens"_s);
+        QVERIFY2(label, qPrintable(app.why()));
+        QVERIFY2(label->endsWith(u"saying \"Rovudova: có key bị lộ\""_s), qPrintable(*label));
+        QVERIFY(pictureOf(u"tray-tooltip"_s, beforeHover, placeIn(*label)));
         xdotool({u"mousemove"_s, u"700"_s, u"900"_s});
-        QTest::qWait(800);
-        QVERIFY(openMenu());
-        QTest::qWait(300);
-        screenshot(u"tray-menu"_s);
+        QVERIFY2(app.next(u"the tooltip closes"_s), qPrintable(app.why()));
+
+        // A click opens the menu under the icon; the keys typed from then on go to it.
+        const QImage beforeMenu = screenshot(u"tray-before-click"_s);
+        const auto openMenu = [&] {
+            xdotool({u"mousemove"_s, QString::number(icon.x()), QString::number(icon.y()), u"click"_s, u"1"_s});
+            return app.next(u"the menu opens"_s);
+        };
+        const std::optional<QString> menu = openMenu();
+        QVERIFY2(menu, qPrintable(app.why()));
+        QVERIFY(placeIn(*menu).intersects(QRect(icon.x() - 400, 0, 800, 400)));
+        QVERIFY(pictureOf(u"tray-menu"_s, beforeMenu, placeIn(*menu)));
         xdotool({u"key"_s, u"Escape"_s});
-        QVERIFY(QTest::qWaitFor([&] { return changedPixels(before, screenshot(u"tray-menu-closed"_s), below) < 500; }, 10000));
+        QVERIFY2(app.next(u"the menu closes"_s), qPrintable(app.why()));
 
         // Closing the window leaves the application running behind its icon.
         const QStringList windows = visibleWindows(u"^Rovudova$"_s);
         QCOMPARE(windows.size(), 1);
-        // Asked again while the window is there: a busy window may miss the first request.
-        QVERIFY(QTest::qWaitFor([&] {
-            if (visibleWindows(u"^Rovudova$"_s).isEmpty())
-                return true;
-            closeWindow(windows.first());
-            QTest::qWait(1000);
-            return visibleWindows(u"^Rovudova$"_s).isEmpty();
-        }, 30000));
-        QTest::qWait(500);
-        QCOMPARE(app.process.state(), QProcess::Running);
+        QVERIFY(closeWindow(windows.first()));
+        QVERIFY2(app.next(u"the main window closes"_s), qPrintable(app.why()));
+        QVERIFY2(app.next(u"the application stays behind its tray icon"_s), qPrintable(app.why()));
+        QCOMPARE(app.process().state(), QProcess::Running);
         QVERIFY(QFileInfo::exists(agentSocket()));
+        QVERIFY(QTest::qWaitFor([] { return visibleWindows(u"^Rovudova$"_s).isEmpty(); }, 10000));
 
-        // "Mở Rovudova", the third entry, opens a new window; the keys go to the menu once it is
-        // drawn.
-        QVERIFY(openMenu());
-        xdotool({u"key"_s, u"--delay"_s, u"80"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Return"_s});
-        QVERIFY(QTest::qWaitFor([] { return !visibleWindows(u"^Rovudova$"_s).isEmpty(); }, 10000));
+        // "Mở Rovudova", the third entry, opens a new window.
+        QVERIFY2(openMenu(), qPrintable(app.why()));
+        xdotool({u"key"_s, u"Down"_s, u"Down"_s, u"Down"_s, u"Return"_s});
+        QVERIFY2(app.next(u"the menu closes"_s), qPrintable(app.why()));
+        QVERIFY2(app.next(u"the window shows its first frame"_s), qPrintable(app.why()));
+        QCOMPARE(visibleWindows(u"^Rovudova$"_s).size(), 1);
 
         // "Thoát Rovudova", the last entry, ends the application and removes the agent socket.
-        QVERIFY(openMenu());
-        xdotool({u"key"_s, u"--delay"_s, u"80"_s, u"Up"_s, u"Return"_s});
-        QVERIFY(app.process.waitForFinished(20000));
-        QCOMPARE(app.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.process.exitCode(), 0);
+        QVERIFY2(openMenu(), qPrintable(app.why()));
+        xdotool({u"key"_s, u"Up"_s, u"Return"_s});
+        QVERIFY2(app.next(u"ending the instance lock, then the program"_s), qPrintable(app.why()));
+        QVERIFY(app.process().waitForFinished(20000));
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
         QVERIFY(!QFileInfo::exists(agentSocket()));
     }
 
@@ -267,21 +333,21 @@ private Q_SLOTS:
         QVERIFY(seedExposedVault());
         App app;
         QVERIFY(app.start());
+        QVERIFY2(app.next(u"the window shows its first frame"_s, 60000), qPrintable(app.why()));
         QVERIFY(QTest::qWaitFor([] { return QFileInfo::exists(agentSocket()); }, 30000));
-        QStringList windows;
-        QVERIFY(QTest::qWaitFor([&] { return !(windows = visibleWindows(u"^Rovudova$"_s)).isEmpty(); }, 20000));
-        // Asked again while the window is there: a window still starting up may miss the first.
-        QVERIFY(QTest::qWaitFor([&] {
-            if (ctrlQ) {
-                xdotool({u"windowfocus"_s, u"--sync"_s, windows.first()});
-                xdotool({u"key"_s, u"ctrl+q"_s});
-            } else {
-                closeWindow(windows.first());
-            }
-            return app.process.waitForFinished(1000);
-        }, 60000));
-        QCOMPARE(app.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.process.exitCode(), 0);
+        const QStringList windows = visibleWindows(u"^Rovudova$"_s);
+        QCOMPARE(windows.size(), 1);
+        if (ctrlQ) {
+            xdotool({u"windowfocus"_s, u"--sync"_s, windows.first()});
+            xdotool({u"key"_s, u"ctrl+q"_s});
+        } else {
+            QVERIFY(closeWindow(windows.first()));
+            QVERIFY2(app.next(u"no tray: the application ends"_s), qPrintable(app.why()));
+        }
+        QVERIFY2(app.next(u"ending the instance lock, then the program"_s), qPrintable(app.why()));
+        QVERIFY(app.process().waitForFinished(20000));
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
         QVERIFY(!QFileInfo::exists(agentSocket()));
     }
 };
