@@ -51,7 +51,8 @@ QStringList visibleWindows(const QString &name)
     return found.isEmpty() ? QStringList() : found.split(u'\n');
 }
 
-// Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW).
+// Asks a window to close as a window manager's close button does (WM_DELETE_WINDOW); true once
+// the X server sent the request on.
 bool closeWindow(const QString &windowId)
 {
     xcb_connection_t *connection = xcb_connect(qPrintable(display->display()), nullptr);
@@ -71,10 +72,14 @@ bool closeWindow(const QString &windowId)
     event.type = atom("WM_PROTOCOLS");
     event.data.data32[0] = atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
+    // Checked, so that the server has carried it out before the connection closes: a request
+    // flushed just before a disconnect is dropped when the server sees the hang-up with it.
+    xcb_generic_error_t *error = xcb_request_check(
+        connection, xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                           reinterpret_cast<const char *>(&event)));
+    free(error);
     xcb_disconnect(connection);
-    return true;
+    return !error;
 }
 
 // The seeded vault: one key whose value was seen in an agent's history, the key in the key file.
