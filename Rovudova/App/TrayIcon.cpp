@@ -71,35 +71,59 @@ bool TrayIcon::show()
 bool TrayIcon::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Paint)
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Paint && type != QEvent::Expose)
         return QObject::eventFilter(watched, event);
+    if (type == QEvent::Expose) {
+        // Mapped, or mapped again: the picture goes out now, painted anew or from the backing
+        // store.
+        auto *window = qobject_cast<QWindow *>(watched);
+        for (auto it = m_appearing.begin(); window && window->isExposed() && it != m_appearing.end(); ++it) {
+            if (it->widget && it->widget->windowHandle() == window) {
+                it->exposed = true;
+                reportAppeared(it.key());
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || !widget->isWindow() || (widget != m_menu.get() && widget->windowType() != Qt::ToolTip))
         return QObject::eventFilter(watched, event);
-    const bool isMenu = widget == m_menu.get();
     if (type == QEvent::Show) {
-        m_appearing.insert(widget);
+        m_appearing.insert(widget, {widget, false, false});
     } else if (type == QEvent::Hide) {
         m_appearing.remove(widget);
-        qCDebug(lcShell) << (isMenu ? "the menu closes" : "the tooltip closes");
-    } else if (widget->windowHandle() && widget->windowHandle()->isExposed() && m_appearing.remove(widget)) {
-        // Its first picture on a mapped window, said once it went to the screen after this
-        // event: from then on the keys typed reach the menu, and a screenshot shows it.
-        QMetaObject::invokeMethod(this, [isMenu, shown = QPointer<QWidget>(widget)] {
-            if (!shown || !shown->isVisible())
-                return;
-            const QRect place = shown->geometry();
-            const QString where = QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
-            if (isMenu) {
-                qCDebug(lcShell).noquote() << "the menu opens at" << where;
-            } else {
-                const auto *label = qobject_cast<const QLabel *>(shown.get());
-                qCDebug(lcShell).noquote() << "the tooltip opens at" << where << "saying"
-                                           << (u'"' + (label ? label->text() : QString()) + u'"');
-            }
-        }, Qt::QueuedConnection);
+        qCDebug(lcShell) << (widget == m_menu.get() ? "the menu closes" : "the tooltip closes");
+    } else if (const auto it = m_appearing.find(widget); it != m_appearing.end()) {
+        it->painted = true;
+        reportAppeared(widget);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TrayIcon::reportAppeared(const QObject *widget)
+{
+    // Its first picture on a mapped window, whichever of the two came first; said once it went
+    // to the screen after this event: from then on the keys typed reach the menu, and a
+    // screenshot shows it.
+    const auto it = m_appearing.constFind(widget);
+    if (it == m_appearing.cend() || !it->painted || !it->exposed)
+        return;
+    const QPointer<QWidget> shown = it->widget;
+    m_appearing.erase(it);
+    QMetaObject::invokeMethod(this, [this, shown] {
+        if (!shown || !shown->isVisible())
+            return;
+        const QRect place = shown->geometry();
+        const QString where = QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+        if (shown == m_menu.get()) {
+            qCDebug(lcShell).noquote() << "the menu opens at" << where;
+        } else {
+            const auto *label = qobject_cast<const QLabel *>(shown.get());
+            qCDebug(lcShell).noquote() << "the tooltip opens at" << where << "saying"
+                                       << (u'"' + (label ? label->text() : QString()) + u'"');
+        }
+    }, Qt::QueuedConnection);
 }
 
 void TrayIcon::rebuildMenu()

@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -15,6 +14,7 @@ class LanguageSwitcher;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QWidget;
 class TrayStatus;
 
 // The application in the desktop's tray: the status picture with its level as the tooltip, and
@@ -46,6 +46,7 @@ protected:
 
 private:
     void rebuildMenu();
+    void reportAppeared(const QObject *widget);
     void update();
 
     TrayStatus &m_status;
@@ -55,6 +56,11 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QHash<TrayAction, QAction *> m_actions;
     std::function<void()> m_scan;
-    // The menu or label shown and not yet drawn.
-    QSet<const QObject *> m_appearing;
+    // The menu or label shown and not yet on screen: painted, and its window mapped.
+    struct Appearing {
+        QPointer<QWidget> widget;
+        bool painted;
+        bool exposed;
+    };
+    QHash<const QObject *, Appearing> m_appearing;
 };
