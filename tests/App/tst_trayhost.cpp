@@ -284,9 +284,25 @@ private Q_SLOTS:
 
         // A click opens the menu under the icon; the keys typed from then on go to it.
         const QImage beforeMenu = screenshot(u"tray-before-click"_s);
+        // The click once the screen under the tray is at rest: a window that just opened may
+        // still be drawing, and a click then was seen to open nothing (not understood yet).
+        const QRect below(900, 32, 500, 400);
         const auto openMenu = [&] {
+            QImage last = screenshot(u"tray-before-click"_s);
+            const bool atRest = QTest::qWaitFor([&] {
+                const QImage next = screenshot(u"tray-before-click"_s);
+                const bool still = changedPixels(last, next, below) < 500;
+                last = next;
+                return still;
+            }, 10000);
+            if (!atRest)
+                qWarning() << "the screen under the tray does not come to rest";
             xdotool({u"mousemove"_s, QString::number(icon.x()), QString::number(icon.y()), u"click"_s, u"1"_s});
-            return app.next(u"the menu opens"_s);
+            std::optional<QString> line = app.next(u"the menu opens"_s);
+            if (!line)
+                qWarning().noquote() << "no menu; the pointer:" << xdotool({u"getmouselocation"_s})
+                                     << "; the windows shown:" << xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u".*"_s}).replace(u'\n', u' ');
+            return line;
         };
         const std::optional<QString> menu = openMenu();
         QVERIFY2(menu, qPrintable(app.why()));
