@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/AppLanguage.h"
 #include "DesignSystem/Appearance.h"
 #include "Platform/Appearance/FakeColorScheme.h"
 #include "Platform/Sound/FakeSystemSounds.h"
@@ -28,7 +29,7 @@ public:
     explicit PanelDriver(UserDefaults &defaults)
         : m_defaults(defaults)
         , m_panel(SuggestionPanel::Services{defaults, m_sounds}, std::make_unique<FakeOneShotTimer>())
-        , m_window(m_panel, m_appearance)
+        , m_window(m_panel, m_appearance, m_language)
     {
     }
 
@@ -58,6 +59,7 @@ private:
     FakeSystemSounds m_sounds;
     FakeColorScheme m_desktop{ColorScheme::Light};
     Appearance m_appearance{m_desktop};
+    LanguageSwitcher m_language;
     SuggestionPanel m_panel;
     SuggestionWindow m_window;
 };
