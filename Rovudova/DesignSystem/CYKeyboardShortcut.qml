@@ -31,8 +31,12 @@ Shortcut {
     }
 
     sequences: action === CYKeyboardShortcut.CancelAction ? ["Escape"] : ["Return", "Enter"]
-    // A busy pill refuses its key too.
-    enabled: button !== null && button.visible && button.enabled && !button["busy"]
+    // A busy pill refuses its key too; a button without `busy` never is.
+    function busy(target): bool {
+        return target !== null && target["busy"] === true
+    }
+
+    enabled: button !== null && button.visible && button.enabled && !shortcut.busy(button)
     onActivated: {
         if (hostAllows())
             button.clicked()

@@ -27,7 +27,8 @@ CYPopMenu {
         const old = menu.madeObjects
         const made = []
         const sections = []
-        const entries = typeof menu.rows === "function" ? menu.rows() : (menu.rows || [])
+        const source = menu.rows
+        const entries = typeof source === "function" ? source() : (source || [])
         for (let s = 0; s < entries.length; ++s) {
             const items = []
             const rowsOfSection = entries[s].items || []

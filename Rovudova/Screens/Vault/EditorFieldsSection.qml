@@ -254,7 +254,7 @@ ColumnLayout {
             menuWidth: 240
             text: qsTr("Thêm trường")
             Accessible.name: addMenu.text
-            rows: [{ items: section.model.fieldTemplates.map(t => ({
+            rows: [{ items: Array.from(section.model.fieldTemplates).map(t => ({
                         name: "fieldTemplate_" + t.suffix, template: t, title: t.label, icon: t.icon }))
                     .concat([{ name: "fieldTemplate_custom", title: qsTr("Trường tuỳ chỉnh"), icon: "plus" }]) }]
             onActivated: entry => entry.template

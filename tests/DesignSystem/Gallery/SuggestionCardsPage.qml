@@ -17,8 +17,9 @@ PageFrame {
                     "updatePassword", "teamInvite", "downloadedFile", "exposure", "exposureMany", "diskLow"]
 
             PanelNoticeCard {
+                id: card
                 required property string modelData
-                readonly property SuggestionSample sample: SuggestionSample { kind: modelData }
+                readonly property SuggestionSample sample: SuggestionSample { kind: card.modelData }
                 model: sample.card
             }
         }
