@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 class TestPaths : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -21,6 +23,8 @@ private Q_SLOTS:
     void socketPath();
     void realHomeIsThePasswordEntry();
     void helperProgramBesideThenLibexec();
+    void withTilde_data();
+    void withTilde();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -116,6 +120,33 @@ void TestPaths::helperProgramBesideThenLibexec()
     QCOMPARE(Paths::helperProgram(QStringLiteral("cy"), bin), bin + QStringLiteral("/cy"));
     QVERIFY(makeProgram(libexec + QStringLiteral("/cy")));
     QCOMPARE(Paths::helperProgram(QStringLiteral("cy"), bin), libexec + QStringLiteral("/cy"));
+}
+
+// "~" stands for the home folder only at the start of a path and at a path boundary.
+void TestPaths::withTilde_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the home folder") << u"/home/dev"_s << u"/home/dev"_s << u"~"_s;
+    QTest::newRow("under it") << u"/home/dev/.claude/projects"_s << u"/home/dev"_s << u"~/.claude/projects"_s;
+    QTest::newRow("a program under it") << u"/home/an/.local/bin/cy"_s << u"/home/an"_s << u"~/.local/bin/cy"_s;
+    QTest::newRow("home written with a slash") << u"/home/dev/x"_s << u"/home/dev/"_s << u"~/x"_s;
+    QTest::newRow("another login's folder") << u"/home/dev2/x"_s << u"/home/dev"_s << u"/home/dev2/x"_s;
+    QTest::newRow("holding the home path") << u"/srv/home/dev/x"_s << u"/home/dev"_s << u"/srv/home/dev/x"_s;
+    QTest::newRow("outside") << u"/tmp/cache"_s << u"/home/dev"_s << u"/tmp/cache"_s;
+    QTest::newRow("a program elsewhere") << u"/usr/local/bin/cy"_s << u"/home/an"_s << u"/usr/local/bin/cy"_s;
+    QTest::newRow("no home known") << u"/home/dev/x"_s << QString() << u"/home/dev/x"_s;
+    QTest::newRow("home is the root") << u"/x"_s << u"/"_s << u"/x"_s;
+    QTest::newRow("root as home, a program") << u"/usr/bin/cy"_s << u"/"_s << u"/usr/bin/cy"_s;
+}
+
+void TestPaths::withTilde()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, home);
+    QFETCH(QString, shown);
+    QCOMPARE(Paths::withTilde(path, home), shown);
 }
 
 QTEST_GUILESS_MAIN(TestPaths)

@@ -100,11 +100,9 @@ QString BridgeSectionModel::installedPath() const
     return m_app.defaults.stringOrDefault(QLatin1String(AgentBridge::installedPathKey));
 }
 
-QString BridgeSectionModel::withTilde(const QString &path, const QString &home) { return Paths::withTilde(path, home); }
-
 QString BridgeSectionModel::installedPathShown() const
 {
-    return withTilde(installedPath(), m_agent.bridge.places().realHome);
+    return Paths::withTilde(installedPath(), m_agent.bridge.places().realHome);
 }
 
 QString BridgeSectionModel::installLabel() const

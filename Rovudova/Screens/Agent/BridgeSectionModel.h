@@ -71,8 +71,6 @@ public:
     // Puts the terminal command on the clipboard as plain text.
     Q_INVOKABLE void copyTerminalCommand();
 
-    // `path` with the home folder written "~" where it begins a path.
-    static QString withTilde(const QString &path, const QString &home);
     // The time of a request as the access rows show it: with seconds, system locale.
     static QString accessTime(const AgentAccess &access);
 

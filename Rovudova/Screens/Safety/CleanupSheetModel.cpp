@@ -142,7 +142,6 @@ QString CleanupSheetModel::confirmMessage() const
     return m_confirm ? inLanguage(*m_confirm, CleanupCatalogue::emptyItems()).why : QString();
 }
 
-QString CleanupSheetModel::shownFolder(const QString &folder, const QString &home) { return Paths::withTilde(folder, home); }
 
 // -- actions ------------------------------------------------------------------------------------
 
@@ -243,7 +242,7 @@ void CleanupSheetModel::refresh()
                 {QStringLiteral("index"), int(i)},
                 {QStringLiteral("path"), path},
                 {QStringLiteral("name"), info.fileName()},
-                {QStringLiteral("folder"), shownFolder(info.path(), m_home)},
+                {QStringLiteral("folder"), Paths::withTilde(info.path(), m_home)},
                 {QStringLiteral("date"), m_dates->abbreviated(file.modified)},
                 {QStringLiteral("sizeText"), bytes(file.bytes)},
                 {QStringLiteral("busy"), busy.contains(path)},

@@ -80,9 +80,6 @@ public:
     QString confirmMessage() const;
     QSet<QString> expanded() const { return m_expanded; }
 
-    // A file's folder as the card shows it: the home folder, or a folder under it, starts with
-    // "~"; anything else stays whole.
-    static QString shownFolder(const QString &folder, const QString &home);
 
     // When the sheet opens: the cleaner measures (it ignores this while measuring or without
     // a grant).

@@ -22,8 +22,6 @@ private Q_SLOTS:
     void approvalMemory();
     void forgetApprovals();
     void cliRow();
-    void withTilde_data();
-    void withTilde();
     void installFromTheButton();
     void accessRows();
     void accessTimeWithSeconds();
@@ -211,26 +209,6 @@ void TestAgentScreenBridge::cliRow()
     QCOMPARE(state.value(u"installLabel"_s).toString(), u"Cài lại cy"_s);
     QCOMPARE(state.value(u"installedPath"_s).toString(), u"~/.local/bin/cy"_s);
     QCOMPARE(model.terminalCommand(), f.bridge->terminalInstallCommand());
-}
-
-void TestAgentScreenBridge::withTilde_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("home");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("under home") << u"/home/an/.local/bin/cy"_s << u"/home/an"_s << u"~/.local/bin/cy"_s;
-    QTest::newRow("home with a slash") << u"/home/an/bin/cy"_s << u"/home/an/"_s << u"~/bin/cy"_s;
-    QTest::newRow("elsewhere") << u"/usr/local/bin/cy"_s << u"/home/an"_s << u"/usr/local/bin/cy"_s;
-    QTest::newRow("a longer name is not home") << u"/home/an2/bin/cy"_s << u"/home/an"_s << u"/home/an2/bin/cy"_s;
-    QTest::newRow("root as home changes nothing") << u"/usr/bin/cy"_s << u"/"_s << u"/usr/bin/cy"_s;
-}
-
-void TestAgentScreenBridge::withTilde()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, home);
-    QFETCH(QString, expected);
-    QCOMPARE(BridgeSectionModel::withTilde(path, home), expected);
 }
 
 void TestAgentScreenBridge::installFromTheButton()

@@ -324,29 +324,6 @@ private Q_SLOTS:
         QCOMPARE(f.cleaner.revealedFiles, QStringList{u"/home/dev/.leaks/f0"_s});
     }
 
-    // "~" stands for the home folder only at the start of a folder and at a path boundary.
-    void shownFolder_data()
-    {
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("home");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("the home folder") << u"/home/dev"_s << u"/home/dev"_s << u"~"_s;
-        QTest::newRow("under it") << u"/home/dev/.claude/projects"_s << u"/home/dev"_s << u"~/.claude/projects"_s;
-        QTest::newRow("home written with a slash") << u"/home/dev/x"_s << u"/home/dev/"_s << u"~/x"_s;
-        QTest::newRow("another login's folder") << u"/home/dev2/x"_s << u"/home/dev"_s << u"/home/dev2/x"_s;
-        QTest::newRow("holding the home path") << u"/srv/home/dev/x"_s << u"/home/dev"_s << u"/srv/home/dev/x"_s;
-        QTest::newRow("outside") << u"/tmp/cache"_s << u"/home/dev"_s << u"/tmp/cache"_s;
-        QTest::newRow("no home known") << u"/home/dev/x"_s << QString() << u"/home/dev/x"_s;
-        QTest::newRow("home is the root") << u"/x"_s << u"/"_s << u"/x"_s;
-    }
-    void shownFolder()
-    {
-        QFETCH(QString, folder);
-        QFETCH(QString, home);
-        QFETCH(QString, shown);
-        QCOMPARE(CleanupSheetModel::shownFolder(folder, home), shown);
-    }
-
     // Over the real cleaner: a confirmed move goes on after the sheet is gone, and its toast
     // shows; the subtitle of the next sheet counts what it freed.
     void moveOutlivesTheSheet()
