@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <coroutine>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -110,7 +111,7 @@ void MCPSession::readLoop(int fd, std::weak_ptr<MCPSession> session)
             // The peer is told why the session ends; what it wrote after is not read.
             if (tooLong)
                 self->send(MCP::errorLine(MCP::Id::null(), MCP::invalidRequestCode, lineTooLongMessage()));
-            self->close();
+            self->inputEnded();
         },
         Qt::QueuedConnection);
 }
@@ -122,6 +123,17 @@ QString MCPSession::lineTooLongMessage()
 
 QCoro::Task<> MCPSession::handleLine(std::shared_ptr<MCPSession> self, QString line)
 {
+    // Counted until the coroutine ends, whichever way it returns.
+    struct Handling {
+        MCPSession &session;
+        explicit Handling(MCPSession &s)
+            : session(s)
+        {
+            ++session.m_handling;
+        }
+        ~Handling() { session.handlingDone(); }
+    } handling(*self);
+
     static const QString resultPrefix = QStringLiteral("#RESULT ");
     if (line.startsWith(resultPrefix)) {
         self->receiveResult(QStringView(line).mid(resultPrefix.size()));
@@ -191,7 +203,8 @@ void MCPSession::receiveResult(QStringView rest)
 
 QCoro::Task<MCPSession::RunResult> MCPSession::runOnHelper(QJsonObject payload)
 {
-    if (m_closed)
+    // After the end of its input, cy-mcp sends no more results.
+    if (m_closed || m_inputEnded)
         co_return helperDisconnected();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     payload.insert(QStringLiteral("id"), id);
@@ -259,13 +272,16 @@ void MCPSession::flush()
             break;
         } else {
             // The peer is gone: what waits can never be delivered.
+            m_peerGone = true;
             dropOutput();
+            closeWhenDone();
             return;
         }
     }
     m_outgoing.remove(0, written);
     if (m_outgoing.isEmpty()) {
         dropOutput();
+        closeWhenDone();
         return;
     }
     if (!m_writable) {
@@ -296,8 +312,49 @@ void MCPSession::dropOutput()
 
 void MCPSession::disconnect()
 {
-    if (!m_closed)
-        ::shutdown(m_fd, SHUT_RDWR);
+    if (m_closed)
+        return;
+    m_peerGone = true;
+    dropOutput();
+    // Wakes the reader if it still reads; the session closes when it has ended.
+    ::shutdown(m_fd, SHUT_RDWR);
+    closeWhenDone();
+}
+
+void MCPSession::inputEnded()
+{
+    m_inputEnded = true;
+    // A peer that closed its whole end (not only its sending side) reads no answer any more;
+    // the session then ends without waiting for requests still being handled.
+    pollfd state{m_fd, 0, 0};
+    if (::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR)))
+        m_peerGone = true;
+    const auto pending = std::exchange(m_pendingRuns, {});
+    for (const std::shared_ptr<PendingRun> &run : pending)
+        run->complete(helperDisconnected());
+    closeWhenDone();
+}
+
+void MCPSession::handlingDone()
+{
+    --m_handling;
+    closeWhenDone();
+}
+
+void MCPSession::closeWhenDone()
+{
+    if (m_closed || m_closeQueued || !m_inputEnded)
+        return;
+    if (!m_peerGone && (m_handling > 0 || !m_outgoing.isEmpty()))
+        return;
+    m_closeQueued = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [session = weak_from_this()] {
+            if (std::shared_ptr<MCPSession> self = session.lock())
+                self->close();
+        },
+        Qt::QueuedConnection);
 }
 
 void MCPSession::close()

@@ -29,6 +29,12 @@ class QTimer;
 // Runs go to cy-mcp as "#RUN <base64 json>" lines and come back as "#RESULT <id> <base64
 // json>" lines; a run that cy-mcp never answers gives up after its time-out and a margin.
 //
+// The end of the session: cy-mcp half-closes its side once its agent's input has ended and its
+// runs in flight have sent their results. The session then answers every request it already
+// read (a run it would still need answers as helperDisconnected(): no result can come any
+// more), writes what waits and only then closes, which tells cy-mcp that every answer is out.
+// A peer that went away or stopped reading, and disconnect(), end it at once instead.
+//
 // Main thread only, apart from the reader thread. Made through make(); the host keeps the one
 // lasting strong reference until the session closes.
 class MCPSession final : public std::enable_shared_from_this<MCPSession> {
@@ -90,8 +96,8 @@ public:
     void setAnswerMargin(std::chrono::milliseconds margin) { m_answerMargin = margin; }
     void setWriteStallLimit(std::chrono::milliseconds limit) { m_writeStallLimit = limit; }
 
-    // Ends the connection from this side: the reader sees the end of input, and the session
-    // closes as for a peer that went away.
+    // Ends the connection from this side at once: what waits to be written is dropped, and
+    // requests still being handled are not answered.
     void disconnect();
 
 private:
@@ -104,8 +110,16 @@ private:
     static QCoro::Task<> handleLine(std::shared_ptr<MCPSession> self, QString line);
     void receiveResult(QStringView rest);
     void finishRun(const QString &id, const RunResult &result);
-    // Runs when the read loop has ended: closes the descriptor, answers every waiting run with
-    // helperDisconnected() and tells the host.
+    // Runs when the read loop has ended: waiting runs get helperDisconnected(), and the session
+    // closes once its last answer is written (at once after disconnect()).
+    void inputEnded();
+    void handlingDone();
+    // Closes once the input ended, no request is being handled and nothing waits to be written,
+    // or at once when the peer is gone. Always from a later turn of the event loop, never
+    // inside a notifier or timer of its own.
+    void closeWhenDone();
+    // Closes the descriptor, answers every waiting run with helperDisconnected() and tells the
+    // host.
     void close();
 
     void flush();
@@ -114,6 +128,12 @@ private:
     int m_fd;
     Host &m_host;
     bool m_closed = false;
+    bool m_inputEnded = false;
+    // Set by disconnect() and by a failed write: nothing more can be delivered.
+    bool m_peerGone = false;
+    bool m_closeQueued = false;
+    // Lines whose handling has started and not finished.
+    int m_handling = 0;
     std::unique_ptr<QThread> m_reader;
     QHash<QString, std::shared_ptr<PendingRun>> m_pendingRuns;
     std::chrono::milliseconds m_answerMargin = defaultAnswerMargin;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
+#include <QTimer>
 #include <QTest>
 
 #include <sys/socket.h>
@@ -18,14 +20,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Stands in for the application's tools. "echo" answers its arguments at once; "run" hands
-// them to cy-mcp and answers the run's result as "output|exit|timedOut".
+// Stands in for the application's tools. "echo" answers its arguments at once, "later" on a
+// later turn of the event loop, "hold" once `release` fires; "run" hands them to cy-mcp and
+// answers the run's result as "output|exit|timedOut".
 class FakeHost final : public MCPSession::Host {
 public:
     QCoro::Task<QByteArray> callTool(std::shared_ptr<MCPSession> session, QString name, QJsonObject arguments,
                                      MCP::Id id) override
     {
         ++calls;
+        if (name == QLatin1String("later"))
+            co_await Async::sleep(0ms);
+        if (name == QLatin1String("hold")) {
+            const std::shared_ptr<QTimer> gate = release;
+            co_await Async::signal(gate.get(), &QTimer::timeout, 60s);
+        }
         if (name == QLatin1String("run")) {
             const MCPSession::RunResult result = co_await session->runOnHelper(arguments);
             runResults.append(result);
@@ -43,6 +52,7 @@ public:
     }
 
     std::shared_ptr<MCPSession> live;
+    std::shared_ptr<QTimer> release = std::make_shared<QTimer>();
     QList<MCPSession::RunResult> runResults;
     int calls = 0;
     int closedCount = 0;
@@ -341,6 +351,50 @@ private Q_SLOTS:
         QCOMPARE(m_peer->next(), QByteArray(R"({"id":1,"jsonrpc":"2.0","result":{}})"));
         QVERIFY(m_peer->waitForEnd());
         QCOMPARE(m_host.closedCount, 1);
+    }
+
+    // cy-mcp half-closes once its agent's input ended: everything read before is answered, a
+    // run that can no longer get a result included, and only then does the session close.
+    void endOfInputAnswersWhatWasReadFirst()
+    {
+        constexpr int count = 40;
+        QByteArray lines;
+        for (int id = 1; id <= count; ++id)
+            lines += call(id, "later", {{"n", id}}) + '\n';
+        lines += call(count + 1, "run", {{"command", "x"}}) + '\n';
+        lines += R"({"id":"last","method":"ping"})" "\n";
+        QVERIFY(m_peer->write(lines));
+        m_peer->shutdownWriting();
+
+        QVERIFY(m_peer->waitForEnd());
+        QCOMPARE(m_host.closedCount, 1);
+        const QList<QByteArray> got = m_peer->lines();
+        QCOMPARE(got.size(), count + 3);
+        QVERIFY(got.first().startsWith("#RUN "));
+        QSet<QString> answered;
+        for (const QByteArray &line : got.mid(1)) {
+            const QJsonObject reply = parse(line);
+            answered.insert(reply[u"id"].toVariant().toString());
+            if (reply[u"id"] == count + 1)
+                QCOMPARE(toolText(reply), QStringLiteral("Rovudova: helper disconnected|-1|false"));
+            else if (reply[u"id"].isDouble())
+                QCOMPARE(toolText(reply), QStringLiteral(R"({"n":%1})").arg(reply[u"id"].toInt()));
+        }
+        QSet<QString> expected{QStringLiteral("last")};
+        for (int id = 1; id <= count + 1; ++id)
+            expected.insert(QString::number(id));
+        QCOMPARE(answered, expected);
+    }
+
+    // A peer that closed its whole end reads nothing more: the session ends without waiting for
+    // the request still being handled.
+    void peerGoneEndsTheSessionAtOnce()
+    {
+        QVERIFY(m_peer->line(call(1, "hold", {})));
+        QTRY_COMPARE(m_host.calls, 1);
+        m_peer->closeAll();
+        QTRY_COMPARE(m_host.closedCount, 1);
+        m_host.release->start(0);
     }
 
     void overlongLineEndsTheSession()
