@@ -2,6 +2,7 @@
 
 #include "AgentSocket.h"
 #include "Hardening.h"
+#include "Language.h"
 
 #include "LineReader.h"
 #include "Runner.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@ bool stdoutBroken = false; // guarded by stdoutLock
 std::mutex inFlightLock;
 std::condition_variable inFlightChanged;
 int64_t inFlight = 0; // guarded by inFlightLock
+bool sendingEnded = false; // guarded by inFlightLock
 
 // Writes `line` and a line feed, looping over partial writes; false when a write failed or
 // wrote nothing. The socket is written with MSG_NOSIGNAL and SIGPIPE is ignored, so a reader
@@ -114,10 +117,13 @@ void readFromApp()
     exitProcess(0);
 }
 
-void runStarted()
+bool runStarted()
 {
     std::lock_guard lock(inFlightLock);
+    if (sendingEnded)
+        return false;
     ++inFlight;
+    return true;
 }
 
 void runFinished()
@@ -129,15 +135,20 @@ void runFinished()
     inFlightChanged.notify_all();
 }
 
-void waitForRuns(std::chrono::milliseconds limit)
+void endSendingAfterRuns(std::chrono::seconds limit)
 {
     std::unique_lock lock(inFlightLock);
-    inFlightChanged.wait_for(lock, limit, [] { return inFlight <= 0; });
-}
-
-void shutdownSending()
-{
-    std::lock_guard lock(socketLock);
+    if (!inFlightChanged.wait_for(lock, limit, [] { return inFlight <= 0; })) {
+        const std::string text = "cy-mcp: " + std::to_string(inFlight)
+                                 + Language::say(" lệnh vẫn chạy sau ", " run(s) still running ")
+                                 + std::to_string(limit.count())
+                                 + Language::say(" giây kể từ khi đầu vào kết thúc; kết quả của chúng không được gửi\n",
+                                                 " s after the end of input; their results are not sent\n");
+        [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+    }
+    // Under the same lock as runStarted(): a run request read from now on is not started.
+    sendingEnded = true;
+    std::lock_guard sending(socketLock);
     ::shutdown(socketFD, SHUT_WR);
 }
 

@@ -24,14 +24,17 @@ void writeStdout(std::string_view line);
 // Ends the process with status 0 at the end of the socket's input.
 [[noreturn]] void readFromApp();
 
-void runStarted();
+// Counts a run in flight; false once the sending side is closed, when its result could never
+// reach the application: the run must not start.
+bool runStarted();
 void runFinished();
-// Waits until no run is in flight or `limit` has passed.
-void waitForRuns(std::chrono::milliseconds limit);
 
-// Half-closes the socket between whole lines: the application sees the end of its input
-// while the reader thread still relays what comes back.
-void shutdownSending();
+// At the end of standard input: waits until no run is in flight (or `limit` has passed, said
+// on standard error), then half-closes the socket between whole lines, so that the
+// application sees the end of its input while the reader thread still relays what comes
+// back. The application answers every request it received and then closes its end, which
+// ends the process from the reader thread. No run starts after the half-close.
+void endSendingAfterRuns(std::chrono::seconds limit);
 
 // Ends the process at once; every output was written unbuffered.
 [[noreturn]] void exitProcess(int status);

@@ -353,7 +353,10 @@ void startRun(std::string_view payload)
     const std::string id = parsed->id;
     RunRequest request = std::move(*parsed);
 
-    Relay::runStarted();
+    // After the half-close at the end of input, a result could reach nobody: the command does
+    // not run, and the application answers the request itself.
+    if (!Relay::runStarted())
+        return;
     try {
         std::thread(runCommand, std::move(request)).detach();
     } catch (const std::system_error &error) {

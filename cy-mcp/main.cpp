@@ -4,6 +4,7 @@
 
 #include "AgentSocket.h"
 #include "Hardening.h"
+#include "Language.h"
 #include "LineReader.h"
 #include "Relay.h"
 #include "Runner.h"
@@ -21,6 +22,12 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// Runs end by their own time-outs (10 min at most), so this is only a bound.
+constexpr auto runsLimit = 660s;
+// How long the application gets to answer what it received once the input ended: its slowest
+// answers (an http call, a user's approval) take a minute or two.
+constexpr auto answersLimit = 180s;
 
 [[noreturn]] void fail(const std::string &message)
 {
@@ -94,15 +101,14 @@ int main()
 
     relayStandardInput();
 
-    // The end of standard input: let the runs in flight send their results, then half-close
-    // so that the application ends the session, and leave.
-    Relay::waitForRuns(600s);
-    // Not a wait for an event: the application says nothing when its answers to the last
-    // requests are written, and drops what it has not sent once its input ends.
-    std::this_thread::sleep_for(300ms);
-    Relay::shutdownSending();
-    // A bound only: the application's end of the socket ends the process from the reader
-    // thread first; this is for an application that keeps its end open.
-    std::this_thread::sleep_for(200ms);
-    Relay::exitProcess(0);
+    // The end of standard input: the runs in flight send their results, then the half-close
+    // tells the application, which writes its answers to every request it received and closes
+    // its end; the reader thread ends the process there.
+    Relay::endSendingAfterRuns(runsLimit);
+    // A bound only, for an application that keeps its end open.
+    std::this_thread::sleep_for(answersLimit);
+    fail(Language::say("Rovudova chưa đóng phiên sau ", "Rovudova did not end the session ")
+         + std::to_string(answersLimit.count())
+         + Language::say(" giây kể từ khi đầu vào kết thúc; có thể thiếu câu trả lời",
+                         " s after the end of input; answers may be missing"));
 }
