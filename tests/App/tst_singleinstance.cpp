@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalSocket>
 #include <QScopeGuard>
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <latch>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/socket.h>
@@ -180,13 +182,18 @@ private Q_SLOTS:
         constexpr int count = 1000;
         std::atomic<int> handedOver{0};
         std::atomic<int> anotherUser{0};
-        std::atomic<bool> go{false};
+        // The links start together; until then their threads sleep (a thousand threads that
+        // spun on a flag would take the processor from the instance they wait for).
+        std::latch go(1);
+        // Each link says on the event loop when it is done; the test waits for that event and
+        // not for a time to pass.
+        QEventLoop loop;
+        int done = 0;
         std::vector<std::unique_ptr<QThread>> threads;
         const QString path = f.instance.serverPath();
         for (int i = 0; i < count; ++i) {
             threads.emplace_back(QThread::create([&, i] {
-                while (!go.load())
-                    QThread::yieldCurrentThread();
+                go.wait();
                 const QDeadlineTimer deadline(20000);
                 InstanceConnection connection = InstanceConnection::open(path, deadline, false);
                 if (connection.state() == InstanceConnection::State::anotherUser)
@@ -194,14 +201,22 @@ private Q_SLOTS:
                 const ForwardedStart start{{u"rovudova://safety?n=%1"_s.arg(i)}, {}};
                 if (connection.state() == InstanceConnection::State::connected && connection.handOver(start, deadline))
                     ++handedOver;
+                QMetaObject::invokeMethod(&loop, [&] {
+                    if (++done == count)
+                        loop.quit();
+                }, Qt::QueuedConnection);
             }));
             threads.back()->setStackSize(256 * 1024);
             threads.back()->start();
         }
-        go = true;
-        QVERIFY(QTest::qWaitFor([&] { return std::all_of(threads.begin(), threads.end(),
-                                                         [](const auto &t) { return t->isFinished(); }); },
-                                60000));
+        go.count_down();
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+        bound.start(60000);
+        loop.exec();
+        QVERIFY2(done == count, qPrintable(u"after 60 s, %1 of %2 links were done, %3 handed over, %4 arrived"_s
+                                               .arg(done).arg(count).arg(handedOver.load()).arg(f.spy.size())));
         for (const auto &thread : threads)
             thread->wait();
         QCOMPARE(anotherUser.load(), 0);
