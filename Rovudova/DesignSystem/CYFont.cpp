@@ -38,23 +38,49 @@ int wrappedLineCount(const QString &text, const QFont &font, qreal width, QTextO
     return lines;
 }
 
+namespace {
+
+// Whether `text` wrapped at word boundaries within `width` takes at most `lines` lines with
+// every word whole: a word wider than the width would be broken inside ("OpenA" / "I").
+bool fitsWholeWords(const QString &text, const QFont &font, qreal width, int lines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int count = 0;
+    bool whole = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++count;
+        whole = whole && line.naturalTextWidth() <= width;
+    }
+    layout.endLayout();
+    return whole && count <= lines;
+}
+
+} // namespace
+
 qreal CYFont::balancedWidth(const QString &text, const QFont &font, qreal width) const
 {
     if (text.isEmpty() || !(width > 0))
         return width;
     const int lines = wrappedLineCount(text, font, width, QTextOption::WrapAtWordBoundaryOrAnywhere);
-    if (lines < 2)
+    // One line, or a word too wide for the line already: nothing narrower keeps the words whole.
+    if (lines < 2 || !fitsWholeWords(text, font, width, lines))
         return width;
-    // The line count only grows as the width shrinks: the narrowest width that keeps it, to
-    // half a pixel, then a pixel more so the item's own layout keeps it too.
+    // The line count only grows as the width shrinks, and below the widest word's width a word
+    // breaks: the narrowest width that keeps both, to half a pixel, then a pixel more so the
+    // item's own layout keeps it too.
     qreal narrow = 0;
     qreal wide = width;
     while (wide - narrow > 0.5) {
         const qreal middle = (narrow + wide) / 2;
-        if (wrappedLineCount(text, font, middle, QTextOption::WrapAtWordBoundaryOrAnywhere) > lines)
-            narrow = middle;
-        else
+        if (fitsWholeWords(text, font, middle, lines))
             wide = middle;
+        else
+            narrow = middle;
     }
     return std::min(width, std::ceil(wide) + 1);
 }

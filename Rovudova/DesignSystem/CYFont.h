@@ -65,8 +65,9 @@ public:
     // The PostScript name of the face that draws `text` in `font` (the first glyph run's).
     Q_INVOKABLE QString resolvedFace(const QFont &font, const QString &text = QStringLiteral("Aa")) const;
     // The narrowest width, at most `width`, at which `text` wrapped at word boundaries takes no
-    // more lines than at `width`: lines of about one length, so a title's last line is not a
-    // lone word. `width` itself for a text of one line. For a wrapped, centred title:
+    // more lines than at `width`, and no narrower than its widest word (a word is never broken
+    // inside): lines of about one length, so a title's last line is not a lone word. `width`
+    // itself for a text of one line. For a wrapped, centred title:
     //   width: Math.min(parent.width, CYFont.balancedWidth(text, font, parent.width))
     Q_INVOKABLE qreal balancedWidth(const QString &text, const QFont &font, qreal width) const;
 

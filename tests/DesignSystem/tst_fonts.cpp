@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Vietnamese with stacked diacritics, capitals, digits and punctuation.
@@ -76,6 +78,8 @@ private Q_SLOTS:
     void foldersWithAndWithoutFonts();
     void balancedWidth_data();
     void balancedWidth();
+    void balancedWidthKeepsWordsWhole_data();
+    void balancedWidthKeepsWordsWhole();
 };
 
 void TestFonts::initTestCase()
@@ -268,6 +272,37 @@ void TestFonts::balancedWidth()
 
     QCOMPARE(fonts.balancedWidth(text, font, full + 10), full + 10);
     QCOMPARE(fonts.balancedWidth(QString(), font, 100), 100.0);
+}
+
+// However narrow the width offered, a balanced title breaks between words only: a long first
+// word followed by a short one could otherwise end its first line inside the word ("OpenA" /
+// "I Codex"), which keeps the count of lines the balancing looks at.
+void TestFonts::balancedWidthKeepsWordsWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("long first word") << QStringLiteral("OpenAI Codex");
+    QTest::newRow("domain then words") << QStringLiteral("dashboard.stripe.com API keys");
+    QTest::newRow("Vietnamese title") << QStringLiteral("Hướng dẫn cy run + tool MCP");
+}
+
+void TestFonts::balancedWidthKeepsWordsWhole()
+{
+    QFETCH(QString, text);
+    const CYFont fonts;
+    const QFont font = fonts.display(24, QFont::Bold);
+    const QFontMetricsF metrics(font);
+    const QStringList words = text.split(QLatin1Char(' '));
+    qreal widest = 0;
+    for (const QString &word : words)
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    // From the widest word's width up to the whole text's, in steps of a few pixels.
+    for (qreal width = widest + 1; width < metrics.horizontalAdvance(text); width += 3) {
+        const qreal balanced = fonts.balancedWidth(text, font, width);
+        QVERIFY(balanced <= width);
+        const QStringList lines = linesAt(text, font, balanced);
+        QCOMPARE(lines.join(QLatin1Char(' ')).split(QLatin1Char(' ')), words);
+        QCOMPARE(lines.size(), linesAt(text, font, width).size());
+    }
 }
 
 QTEST_MAIN(TestFonts)
