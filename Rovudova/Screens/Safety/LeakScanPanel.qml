@@ -44,13 +44,25 @@ Item {
         anchors.margins: 20
         spacing: 18
 
-        RowLayout {
+        // The radar beside the headline and the status line, the counters under those; where
+        // the counters' labels would be cut beside the radar (the narrowest window), they take
+        // the card's whole width under the radar instead.
+        GridLayout {
+            id: summary
+            objectName: "safety.scanSummary"
             Layout.fillWidth: true
-            spacing: 22
+            columns: 2
+            columnSpacing: 22
+            rowSpacing: 10
+            readonly property bool tilesBeside: width - radar.size - columnSpacing >= tiles.neededWidth
 
             LeakScanRadar {
                 id: radar
                 objectName: "safety.scanRadar"
+                Layout.row: 0
+                Layout.column: 0
+                Layout.rowSpan: summary.tilesBeside ? 2 : 1
+                Layout.alignment: Qt.AlignVCenter
                 size: 118
                 scanning: panel.model.radarScanning
                 progress: panel.model.radarProgress
@@ -58,6 +70,8 @@ Item {
             }
 
             ColumnLayout {
+                Layout.row: 0
+                Layout.column: 1
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 10
@@ -93,27 +107,38 @@ Item {
                     text: panel.model.statusMono ? MiddleElideText.elided(panel.model.statusLine, status.font, status.width, 2)
                                                  : panel.model.statusLine
                 }
+            }
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
+            RowLayout {
+                id: tiles
+                objectName: "safety.scanTiles"
+                // Three tiles of one width, each wide enough for the longest label.
+                readonly property real neededWidth: 3 * Math.max(filesTile.neededWidth, bytesTile.neededWidth, foundTile.neededWidth)
+                                                    + 2 * spacing
+                Layout.row: 1
+                Layout.column: summary.tilesBeside ? 1 : 0
+                Layout.columnSpan: summary.tilesBeside ? 1 : 2
+                Layout.fillWidth: true
+                spacing: 8
 
-                    StatTile {
-                        objectName: "safety.filesTile"
-                        label: qsTr("TỆP")
-                        value: panel.model.filesText
-                    }
-                    StatTile {
-                        objectName: "safety.bytesTile"
-                        label: qsTr("DỮ LIỆU")
-                        value: panel.model.bytesText
-                    }
-                    StatTile {
-                        objectName: "safety.foundTile"
-                        label: qsTr("PHÁT HIỆN")
-                        value: panel.model.foundText
-                        highlighted: panel.model.foundHighlighted
-                    }
+                StatTile {
+                    id: filesTile
+                    objectName: "safety.filesTile"
+                    label: qsTr("TỆP")
+                    value: panel.model.filesText
+                }
+                StatTile {
+                    id: bytesTile
+                    objectName: "safety.bytesTile"
+                    label: qsTr("DỮ LIỆU")
+                    value: panel.model.bytesText
+                }
+                StatTile {
+                    id: foundTile
+                    objectName: "safety.foundTile"
+                    label: qsTr("PHÁT HIỆN")
+                    value: panel.model.foundText
+                    highlighted: panel.model.foundHighlighted
                 }
             }
         }
@@ -262,6 +287,8 @@ Item {
             kind: CYPillButtonStyle.Accent
             symbol: "folder.badge.gearshape"
             text: qsTr("Cho phép quét — chọn thư mục Home")
+            // Whole in the narrow column rather than cut.
+            minimumScale: 0.8
             onClicked: panel.model.chooseHome()
         }
     }
@@ -366,6 +393,8 @@ Item {
         property string label
         property string value
         property bool highlighted: false
+        // The width that shows the label whole.
+        readonly property real neededWidth: tileLabel.implicitWidth + tileColumn.anchors.leftMargin + tileColumn.anchors.rightMargin
 
         Layout.fillWidth: true
         Layout.preferredWidth: 1
@@ -383,6 +412,8 @@ Item {
             spacing: 2
 
             CYText {
+                id: tileLabel
+                objectName: "safety.tileLabel"
                 width: parent.width
                 text: tile.label
                 font: CYFont.appMicroBold

@@ -162,6 +162,38 @@ TestCase {
         compare(Driver.calls(), ["chooseHome"])
     }
 
+    // The counters' labels and the grant button's words are whole at the card's width in the
+    // narrowest window (the counters then under the radar, across the card) and at a wide one
+    // (beside it, under the headline).
+    function test_labelsWholeAtEveryWidth_data() {
+        return [
+            { tag: "narrowest window", width: 366, beside: false },
+            { tag: "wide window", width: 520, beside: true },
+        ]
+    }
+
+    function test_labelsWholeAtEveryWidth(data) {
+        const panel = make({ hasAccess: false })
+        panel.width = data.width
+        for (const access of [false, true]) {
+            Driver.set({ hasAccess: access })
+            waitForRendering(panel)
+            const tiles = named(panel, "safety.scanTiles")
+            const radar = named(panel, "safety.scanRadar")
+            const tilesAt = tiles.mapToItem(panel, 0, 0)
+            compare(tilesAt.x > radar.mapToItem(panel, radar.width, 0).x, data.beside)
+            verify(tilesAt.x + tiles.width <= panel.width - 20)
+            for (const name of ["safety.filesTile", "safety.bytesTile", "safety.foundTile"]) {
+                const label = named(named(panel, name), "safety.tileLabel")
+                verify(label.width > 0 && !label.truncated, name + ": " + label.text)
+            }
+            const grant = named(panel, "safety.grantButton")
+            compare(grant.visible, !access)
+            if (!access)
+                verify(!grant.contentItem.truncated && grant.contentItem.contentWidth <= grant.availableWidth, grant.text)
+        }
+    }
+
     function test_radarCentre() {
         const radar = createTemporaryObject(radarComponent, test, { scanning: true, progress: 0.004 })
         waitForRendering(radar)
