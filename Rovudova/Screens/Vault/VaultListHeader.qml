@@ -113,32 +113,44 @@ ColumnLayout {
         radius: CYRadius.card
         padding: 12
 
+        // The title beside the dismiss button on the first line, where it has the width to
+        // stay whole in the narrow list column (a second line rather than a cut); the preview
+        // beside "Lưu" under it.
         RowLayout {
             spacing: 10
 
             CYIcon {
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 1
                 name: "lightbulb.fill"
                 size: 17
                 color: suggestionCard.foreground
             }
 
-            ColumnLayout {
+            // Placed by row and column so that Tab still reaches "Lưu" before the dismiss button.
+            GridLayout {
                 Layout.fillWidth: true
-                Layout.rightMargin: 4
-                spacing: 2
+                columns: 2
+                columnSpacing: 8
+                rowSpacing: 6
 
                 CYText {
                     objectName: "suggestionTitle"
+                    Layout.row: 0
+                    Layout.column: 0
                     Layout.fillWidth: true
                     text: header.listModel.suggestionTitle
                     font: CYFont.appCalloutBold
                     color: suggestionCard.foreground
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
                     elide: Text.ElideRight
-                    maximumLineCount: 1
                 }
 
                 CYText {
                     objectName: "suggestionPreview"
+                    Layout.row: 1
+                    Layout.column: 0
                     Layout.fillWidth: true
                     text: header.listModel.suggestionPreview
                     font: CYFont.monoSmall
@@ -147,43 +159,49 @@ ColumnLayout {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-            }
 
-            CYPillButton {
-                objectName: "saveSuggestion"
-                text: qsTr("Lưu")
-                kind: CYPillButtonStyle.Primary
-                compact: true
-                onClicked: header.listModel.saveSuggestion()
-            }
+                CYPillButton {
+                    objectName: "saveSuggestion"
+                    Layout.row: 1
+                    Layout.column: 1
+                    text: qsTr("Lưu")
+                    kind: CYPillButtonStyle.Primary
+                    compact: true
+                    onClicked: header.listModel.saveSuggestion()
+                }
 
-            T.AbstractButton {
-                objectName: "dismissSuggestion"
-                focusPolicy: Qt.TabFocus
-                implicitWidth: 28
-                implicitHeight: 28
-                Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Bỏ qua")
-                onClicked: header.listModel.dismissSuggestion()
+                T.AbstractButton {
+                    objectName: "dismissSuggestion"
+                    Layout.row: 0
+                    Layout.column: 1
+                    Layout.alignment: Qt.AlignTop | Qt.AlignRight
+                    Layout.topMargin: -5
+                    focusPolicy: Qt.TabFocus
+                    implicitWidth: 28
+                    implicitHeight: 28
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Bỏ qua")
+                    onClicked: header.listModel.dismissSuggestion()
 
-                contentItem: Item {
-                    CYIcon {
-                        anchors.centerIn: parent
-                        name: "xmark"
-                        size: 11
-                        color: suggestionCard.foreground
+                    contentItem: Item {
+                        CYIcon {
+                            anchors.centerIn: parent
+                            name: "xmark"
+                            size: 11
+                            color: suggestionCard.foreground
+                        }
                     }
-                }
 
-                CYHoverable {
-                    id: dismissHover
-                    scale: 1.05
-                    dim: 0.06
-                }
+                    CYHoverable {
+                        id: dismissHover
+                        scale: 1.05
+                        dim: 0.06
+                    }
 
-                CYToolTip {
-                    text: qsTr("Bỏ qua")
-                    visible: dismissHover.hover
+                    CYToolTip {
+                        text: qsTr("Bỏ qua")
+                        visible: dismissHover.hover
+                    }
                 }
             }
         }

@@ -38,6 +38,15 @@ TestCase {
         }
     }
 
+    Component {
+        id: narrowListComponent
+        // The list column at its narrowest, beside a key's page.
+        VaultListView {
+            width: 320
+            height: 700
+        }
+    }
+
     function row(secret, selected) {
         const item = createTemporaryObject(rowComponent, test, { secret: secret, selected: selected })
         verify(item)
@@ -222,5 +231,19 @@ TestCase {
         mouseClick(findChild(view, "addButton"))
         compare(Driver.quickSaves, 2)
         compare(AppRouter.quickSave.text, null)
+    }
+
+    // In the narrowest list column the suggestion's title takes a second line rather than
+    // being cut, and the banner ends inside the column.
+    function test_suggestionTitleWholeInTheNarrowColumn() {
+        const view = createTemporaryObject(narrowListComponent, test)
+        Driver.suggest("sk-ant-api03-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa")
+        const banner = findChild(view, "suggestionBanner")
+        tryVerify(() => banner.visible)
+        waitForRendering(view)
+        const title = findChild(view, "suggestionTitle")
+        verify(title.text.length > 0)
+        verify(!title.truncated, title.text)
+        verify(banner.mapToItem(view, banner.width, 0).x <= view.width)
     }
 }
