@@ -114,6 +114,29 @@ private Q_SLOTS:
         QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("toast")).isNull(); }));
         takeShot(host, QStringLiteral("agent-connected"), theme, language);
 
+        // At the narrowest window the connected summary keeps room for its lines (its buttons
+        // go under them), and every application's name, how it gets the keys and its state
+        // are whole, the state beside the name rather than over it.
+        QVERIFY(host.ask(QStringLiteral("resize 1040 760")).value(QLatin1String("ok")).toBool());
+        QVERIFY(host.settle());
+        const QJsonObject detail = host.ask(QStringLiteral("locate agent.summaryDetail"));
+        QVERIFY2(detail.value(QLatin1String("width")).toDouble() >= 220, QJsonDocument(detail).toJson(QJsonDocument::Compact));
+        int rows = 0;
+        for (;; ++rows) {
+            const QJsonObject name = host.ask(QStringLiteral("locate agent.appName#%1").arg(rows + 1));
+            if (name.contains(QLatin1String("error")))
+                break;
+            const QJsonObject how = host.ask(QStringLiteral("locate agent.appHow#%1").arg(rows + 1));
+            const QJsonObject state = host.ask(QStringLiteral("locate agent.appState#%1").arg(rows + 1));
+            const QByteArray seen = QJsonDocument(QJsonArray{name, how, state}).toJson(QJsonDocument::Compact);
+            QVERIFY2(!name.value(QLatin1String("truncated")).toBool() && !how.value(QLatin1String("truncated")).toBool(), seen);
+            QVERIFY2(name.value(QLatin1String("x")).toDouble() + name.value(QLatin1String("width")).toDouble()
+                         <= state.value(QLatin1String("x")).toDouble(),
+                     seen);
+        }
+        QCOMPARE(rows, 6);
+        takeShot(host, QStringLiteral("agent-connected-1040"), theme, language);
+
         // A key added while the screen is shown reaches both files.
         QCOMPARE(host.ask(QStringLiteral("add-secret Stripe STRIPE_SECRET_KEY")).value(QLatin1String("ok")).toBool(), true);
         for (const char *file : {"/.claude/CLAUDE.md", "/.codex/AGENTS.md"})

@@ -55,18 +55,22 @@ ColumnLayout {
             spacing: 2
 
             CYText {
+                objectName: "agent.appName"
                 Layout.fillWidth: true
                 text: row.name
                 font: CYFont.appCalloutBold
                 opacity: row.dimmed ? 0.5 : 1
                 elide: Text.ElideRight
             }
+            // Beside a state it may need a second line at the narrowest window.
             CYText {
+                objectName: "agent.appHow"
                 Layout.fillWidth: true
                 text: row.how
                 font: CYFont.appCaption
                 color: CYColor.inkSecondary
-                maximumLineCount: 1
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
             }
         }

@@ -38,14 +38,21 @@ Item {
         }
     }
 
-    RowLayout {
+    // The buttons go under the lines when beside them they would squeeze the lines into a
+    // narrow column (the two-column agent screen at the narrowest window).
+    GridLayout {
         id: summary
         objectName: "agent.summary"
+        readonly property bool stacked: width - 18 - actions.implicitWidth - 2 * columnSpacing < 220
         width: card.width
         visible: card.connected
-        spacing: 10
+        columns: 3
+        columnSpacing: 10
+        rowSpacing: 10
 
         CYIcon {
+            Layout.row: 0
+            Layout.column: 0
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: 1
             name: "checkmark.circle.fill"
@@ -54,6 +61,8 @@ Item {
         }
 
         ColumnLayout {
+            Layout.row: 0
+            Layout.column: 1
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
             spacing: 3
@@ -66,6 +75,7 @@ Item {
                 wrapMode: Text.Wrap
             }
             CYText {
+                objectName: "agent.summaryDetail"
                 Layout.fillWidth: true
                 text: card.model.cardDetail
                 font: CYFont.appCaption
@@ -74,29 +84,33 @@ Item {
             }
         }
 
-        Item {
-            Layout.preferredWidth: 8
-        }
-
-        CYPillButton {
-            objectName: "agent.update"
+        RowLayout {
+            id: actions
+            objectName: "agent.summaryActions"
+            Layout.row: summary.stacked ? 1 : 0
+            Layout.column: summary.stacked ? 1 : 2
             Layout.alignment: Qt.AlignTop
-            text: qsTr("Cập nhật")
-            kind: CYPillButtonStyle.Outline
-            compact: true
-            onClicked: card.model.updateConnections()
-        }
+            Layout.leftMargin: summary.stacked ? 0 : 8
+            spacing: 10
 
-        // A plain button: only its text.
-        CYPlainButton {
-            id: disconnect
-            objectName: "agent.disconnect"
-            Layout.alignment: Qt.AlignTop
-            implicitHeight: 40
-            horizontalPadding: 4
-            text: qsTr("Ngắt")
-            font: CYFont.appCaptionSemibold
-            onClicked: card.model.disconnectAll()
+            CYPillButton {
+                objectName: "agent.update"
+                text: qsTr("Cập nhật")
+                kind: CYPillButtonStyle.Outline
+                compact: true
+                onClicked: card.model.updateConnections()
+            }
+
+            // A plain button: only its text.
+            CYPlainButton {
+                id: disconnect
+                objectName: "agent.disconnect"
+                implicitHeight: 40
+                horizontalPadding: 4
+                text: qsTr("Ngắt")
+                font: CYFont.appCaptionSemibold
+                onClicked: card.model.disconnectAll()
+            }
         }
     }
 }
