@@ -68,7 +68,9 @@ VaultFile layoutVault()
     shared.value = QStringLiteral("AKIAFAKEFAKEFAKEFAKE");
     shared.team = team.id();
     shared.fields = QList<SecretField>{{QUuid::createUuid(), QStringLiteral("Region"), QStringLiteral("AWS_REGION"),
-                                        QStringLiteral("eu-west-1"), false}};
+                                        QStringLiteral("eu-west-1"), false},
+                                       {QUuid::createUuid(), QStringLiteral("Secret access key"),
+                                        QStringLiteral("AWS_SECRET_ACCESS_KEY"), QStringLiteral("FAKEfakeFAKEfakeFAKEfakeFAKEfake00000000"), true}};
     vault.items.append(shared);
     return vault;
 }
@@ -501,13 +503,23 @@ private Q_SLOTS:
             return state.value(QLatin1String("vault")).toObject().value(QLatin1String("detail")).toString() == QLatin1String("AWS deploy");
         }));
         QVERIFY(host.settle());
-        for (const char *name : {"readOnlyTitle", "readOnlyDetail", "fieldEnvName", "fieldTitle"})
+        for (const char *name : {"readOnlyTitle", "readOnlyDetail", "fieldEnvName", "fieldTitle", "fieldEnvName#2", "fieldTitle#2"})
             QVERIFY2(shownWhole(host, QLatin1String(name)), name);
         takeShot(host, QStringLiteral("layout-team-key-%1").arg(width), theme, language);
         QCOMPARE(host.ask(QStringLiteral("click moreMenu")).value(QLatin1String("ok")).toBool(), true);
         QVERIFY(host.settle());
         QVERIFY(shownWhole(host, QStringLiteral("menuHeader")));
         takeShot(host, QStringLiteral("layout-more-menu-%1").arg(width), theme, language);
+        QVERIFY(host.xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QVERIFY(host.xsync());
+
+        // The leak-scan card's counters keep their labels whole.
+        QCOMPARE(host.ask(QStringLiteral("click sidebar.safety")).value(QLatin1String("ok")).toBool(), true);
+        QVERIFY(host.waitFor([](const QJsonObject &state) { return state.value(QLatin1String("tab")).toString() == QLatin1String("safety"); }));
+        QVERIFY(host.settle());
+        for (const char *name : {"safety.tileLabel#1", "safety.tileLabel#2", "safety.tileLabel#3"})
+            QVERIFY2(shownWhole(host, QLatin1String(name)), name);
+        takeShot(host, QStringLiteral("layout-safety-%1").arg(width), theme, language);
         QCOMPARE(host.quit(), 0);
     }
 

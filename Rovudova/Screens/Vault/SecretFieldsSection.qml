@@ -81,17 +81,20 @@ ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
 
-                        // The title keeps most of the line; the name beside it elides first.
-                        RowLayout {
+                        // The variable's name beside the title where both fit, else on the
+                        // line under it: each whole wherever the row has the room.
+                        CYFlow {
                             id: titleLine
                             Layout.fillWidth: true
-                            spacing: 6
+                            spacing: 2
 
-                            // Widths in whole pixels: the layout rounds a fractional width down,
-                            // which elided a name that fits ("AWS_REGI…").
+                            // Widths in whole pixels: a fractional width rounded down elided
+                            // a name that fits ("AWS_REGI…").
                             CYText {
+                                id: fieldTitle
                                 objectName: "fieldTitle"
-                                Layout.maximumWidth: Math.min(Math.ceil(implicitWidth), titleLine.width * 0.7)
+                                width: Math.min(Math.ceil(implicitWidth), titleLine.width)
+                                rightPadding: 4
                                 text: slot.field.title
                                 font: CYFont.appCalloutSemibold
                                 color: CYColor.ink
@@ -100,16 +103,13 @@ ColumnLayout {
                             CYText {
                                 objectName: "fieldEnvName"
                                 visible: slot.field.envName.length > 0
-                                Layout.maximumWidth: Math.ceil(implicitWidth)
-                                Layout.minimumWidth: 0
-                                Layout.fillWidth: true
+                                width: Math.min(Math.ceil(implicitWidth), titleLine.width)
+                                height: Math.max(implicitHeight, fieldTitle.height)
+                                verticalAlignment: Text.AlignVCenter
                                 text: slot.field.envName
                                 font: CYFont.monoSmall
                                 color: CYColor.inkSecondary
-                                elide: Text.ElideRight
-                            }
-                            Item {
-                                Layout.fillWidth: true
+                                elide: Text.ElideMiddle
                             }
                         }
 

@@ -47,11 +47,13 @@ ColumnLayout {
             font: CYFont.appCalloutSemibold
             color: CYColor.ink
         }
-        // Takes the rest of the row, and wraps when the rest is too short.
+        // Takes the rest of the row, and wraps when the rest is too short. The provider's host
+        // ("console.aws.amazon.com") breaks after a dot rather than inside a word: a zero-width
+        // space after each dot.
         CYText {
             objectName: "infoValue"
             Layout.fillWidth: true
-            text: line.entry.value
+            text: line.entry.chevron ? line.entry.value.replace(/([./])(?=[^\s./])/g, "$1\u200B") : line.entry.value
             font: CYFont.appFootnoteRegular
             color: CYColor.inkSecondary
             horizontalAlignment: Text.AlignRight
