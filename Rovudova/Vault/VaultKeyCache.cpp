@@ -45,6 +45,7 @@ std::optional<VaultKey> VaultKeyCache::currentKey()
     }
     m_lastError.reset();
     m_key = std::move(loaded).value();
+    m_derived.clear();
     return m_key;
 }
 
@@ -52,6 +53,19 @@ std::optional<VaultKey> VaultKeyCache::cachedKey() const
 {
     const QMutexLocker locker(&m_mutex);
     return m_key;
+}
+
+std::optional<QByteArray> VaultKeyCache::derivedKey(QByteArrayView purpose) const
+{
+    const QMutexLocker locker(&m_mutex);
+    if (!m_key)
+        return std::nullopt;
+    const QByteArray name = purpose.toByteArray();
+    if (const auto known = m_derived.constFind(name); known != m_derived.cend())
+        return *known;
+    const QByteArray derived = m_key->derive(purpose);
+    m_derived.insert(name, derived);
+    return derived;
 }
 
 std::optional<Error> VaultKeyCache::lastError() const

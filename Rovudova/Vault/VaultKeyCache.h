@@ -3,6 +3,9 @@
 #include "Model/VaultKey.h"
 #include "Support/Result.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 #include <QMutex>
 
 #include <functional>
@@ -40,6 +43,9 @@ public:
     // The key when one was found already; never asks the key store, so never waits.
     std::optional<VaultKey> cachedKey() const;
     std::optional<Error> lastError() const;
+    // The cached key's own key for `purpose` (VaultKey::derive), derived at the first call and
+    // kept with the key, in memory only; none while no key is cached.
+    std::optional<QByteArray> derivedKey(QByteArrayView purpose) const;
 
 private:
     KeyStore &m_store;
@@ -50,4 +56,6 @@ private:
     mutable QMutex m_mutex;
     std::optional<VaultKey> m_key;
     std::optional<Error> m_lastError;
+    // Purpose → key derived from m_key: a first send of many keys asked for one per key.
+    mutable QHash<QByteArray, QByteArray> m_derived;
 };

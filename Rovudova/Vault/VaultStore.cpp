@@ -308,10 +308,7 @@ std::optional<Team> VaultStore::teamForKey(const QString &key) const
 
 std::optional<QByteArray> VaultStore::derivedKey(QByteArrayView purpose) const
 {
-    const std::optional<VaultKey> key = m_keys.cachedKey();
-    if (!key)
-        return std::nullopt;
-    return key->derive(purpose);
+    return m_keys.derivedKey(purpose);
 }
 
 std::optional<Secret> VaultStore::secretWithID(const QUuid &id) const

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void cacheAsksOnceThenKeeps();
     void cacheRetriesUntilAKeyIsFound();
     void derivedKeys();
+    void cacheKeepsDerivedKeysPerPurpose();
     void keyedHashAgreesWithQt();
 };
 
@@ -138,6 +139,21 @@ void TestVaultKey::derivedKeys()
     const VaultKey key = *VaultKey::fromBytes(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"));
     QCOMPARE(key.derive("rovudova scan cursors").toHex(), QByteArray("8880ae4228c06f20722afc1a90ddcec279b68440d711763c64dac4d2f4cd59c7"));
     QVERIFY(key.derive("another purpose") != key.derive("rovudova scan cursors"));
+}
+
+// The cache derives each purpose's key once and gives it again; another purpose gets its own,
+// and nothing is given before the key is read.
+void TestVaultKey::cacheKeepsDerivedKeysPerPurpose()
+{
+    FakeKeyStore store;
+    store.stored = QByteArray(32, 'k');
+    VaultKeyCache cache(store, firstRun);
+    QVERIFY(!cache.derivedKey("rovudova sync bases of keys"));
+    const VaultKey key = *cache.currentKey();
+    for (int round = 0; round < 2; ++round)
+        for (const QByteArrayView purpose : {QByteArrayView("rovudova sync bases of keys"), QByteArrayView("another purpose")})
+            QCOMPARE(cache.derivedKey(purpose), std::optional(key.derive(purpose)));
+    QCOMPARE(store.reads, 1);
 }
 
 // Hashes kept in the vault file were made with Qt's HMAC: the prepared one must give the same
