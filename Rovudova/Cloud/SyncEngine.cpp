@@ -98,7 +98,7 @@ QCoro::Task<> deliver(Core core, SyncEngineEvent::Event event)
 
 QCoro::Task<> deliverStateUpdate(Core core)
 {
-    SyncEngineEvent::Event update = SyncEngineEvent::StateUpdate{core->state.serialization()};
+    SyncEngineEvent::Event update = SyncEngineEvent::StateUpdate{core->state.serialization(), core->state.takeRecordSteps()};
     co_await deliver(core, std::move(update));
 }
 

@@ -67,6 +67,11 @@ struct RecordZoneChangeBatch {
 namespace SyncEngineEvent {
 struct StateUpdate {
     SyncEngineState::Serialization stateSerialization;
+    // What became of the pending record changes since this engine's update before this one
+    // (or since it was made from its configuration's state); none when only the whole state
+    // says it (after an account change). A delegate that stored each update may store these
+    // steps instead of the whole state.
+    std::optional<SyncEngineState::RecordSteps> recordSteps;
 };
 struct AccountChange {
     enum Type { SignIn, SignOut, SwitchAccounts };

@@ -94,15 +94,49 @@ void appendJsonText(QByteArray &out, QStringView text)
     out += '"';
 }
 
+
+const QString kAdded = QStringLiteral("add");
+const QString kRemoved = QStringLiteral("remove");
+
+void appendRecordChangeFields(QByteArray &json, const PendingRecordZoneChange &change)
+{
+    json += "\"owner\":";
+    appendJsonText(json, change.recordID.zoneID.ownerName);
+    json += ",\"record\":";
+    appendJsonText(json, change.recordID.recordName);
+}
+
+void appendRecordChangeTail(QByteArray &json, const PendingRecordZoneChange &change)
+{
+    json += ",\"type\":";
+    appendJsonText(json, change.type == PendingRecordZoneChange::SaveRecord ? kSave : kDelete);
+    json += ",\"zone\":";
+    appendJsonText(json, change.recordID.zoneID.zoneName);
+    json += '}';
+}
+
+std::optional<PendingRecordZoneChange> recordChangeFrom(const QJsonObject &entry)
+{
+    const std::optional<ZoneID> zone = zoneFrom(entry);
+    const std::optional<QString> type = textAt(entry, QStringLiteral("type"));
+    const std::optional<QString> name = textAt(entry, QStringLiteral("record"));
+    if (!zone || !type || !name || name->isEmpty() || (*type != kSave && *type != kDelete))
+        return std::nullopt;
+    return PendingRecordZoneChange{
+        *type == kSave ? PendingRecordZoneChange::SaveRecord : PendingRecordZoneChange::DeleteRecord,
+        RecordID{*name, *zone}};
+}
+
 } // namespace
 
 // Written out by hand, byte for byte as QJsonDocument's compact form of the same object (keys
 // in its sorted order): the engine hands over a state after every batch, and building 10,000
 // pending changes as JSON objects each time cost more than sending them.
-QByteArray SyncEngineState::Serialization::toJson() const
+QByteArray SyncEngineState::Serialization::json(const RecordSteps *steps) const
 {
     QByteArray json;
-    json.reserve(160 + m_zoneTokens.size() * 120 + m_records.size() * 110 + m_zones.size() * 100);
+    json.reserve(160 + m_zoneTokens.size() * 120 + (steps ? steps->size() * 125 : m_records.size() * 110)
+                 + m_zones.size() * 100);
     const auto zoneFields = [&json](const ZoneID &zone) {
         json += "\"owner\":";
         appendJsonText(json, zone.ownerName);
@@ -128,18 +162,23 @@ QByteArray SyncEngineState::Serialization::toJson() const
         appendJsonText(json, change.zone.zoneID.zoneName);
         json += '}';
     }
-    json += "],\"pendingRecordZoneChanges\":[";
-    for (qsizetype i = 0; i < m_records.size(); ++i) {
-        const PendingRecordZoneChange &change = m_records.at(i);
-        json += i == 0 ? "{" : ",{";
-        zoneFields(change.recordID.zoneID);
-        json += ",\"record\":";
-        appendJsonText(json, change.recordID.recordName);
-        json += ",\"type\":";
-        appendJsonText(json, change.type == PendingRecordZoneChange::SaveRecord ? kSave : kDelete);
-        json += ",\"zone\":";
-        appendJsonText(json, change.recordID.zoneID.zoneName);
-        json += '}';
+    if (steps) {
+        json += "],\"steps\":[";
+        for (qsizetype i = 0; i < steps->size(); ++i) {
+            const RecordStep &step = steps->at(i);
+            json += i == 0 ? "{" : ",{";
+            appendRecordChangeFields(json, step.change);
+            json += ",\"step\":";
+            appendJsonText(json, step.added ? kAdded : kRemoved);
+            appendRecordChangeTail(json, step.change);
+        }
+    } else {
+        json += "],\"pendingRecordZoneChanges\":[";
+        for (qsizetype i = 0; i < m_records.size(); ++i) {
+            json += i == 0 ? "{" : ",{";
+            appendRecordChangeFields(json, m_records.at(i));
+            appendRecordChangeTail(json, m_records.at(i));
+        }
     }
     json += "],\"zones\":[";
     for (auto it = m_zoneTokens.cbegin(); it != m_zoneTokens.cend(); ++it) {
@@ -155,6 +194,47 @@ QByteArray SyncEngineState::Serialization::toJson() const
     return json;
 }
 
+QByteArray SyncEngineState::Serialization::toJson() const { return json(nullptr); }
+
+QByteArray SyncEngineState::Serialization::journalStep(const RecordSteps &steps) const { return json(&steps); }
+
+bool SyncEngineState::Serialization::readParts(const QJsonObject &root)
+{
+    if (root.value(QStringLiteral("format")).toInt(-1) != kFormat)
+        return false;
+    m_account.reset();
+    if (root.contains(QStringLiteral("account"))) {
+        m_account = textAt(root, QStringLiteral("account"));
+        if (!m_account)
+            return false;
+    }
+    const std::optional<QString> databaseToken = textAt(root, QStringLiteral("databaseToken"));
+    const QJsonValue zones = root.value(QStringLiteral("zones"));
+    const QJsonValue zoneSaves = root.value(QStringLiteral("pendingDatabaseChanges"));
+    if (!databaseToken || !zones.isArray() || !zoneSaves.isArray())
+        return false;
+    m_databaseToken = *databaseToken;
+
+    m_zoneTokens.clear();
+    for (const QJsonValue &value : zones.toArray()) {
+        const QJsonObject entry = value.toObject();
+        const std::optional<ZoneID> zone = zoneFrom(entry);
+        const std::optional<QString> token = textAt(entry, QStringLiteral("token"));
+        if (!zone || !token || m_zoneTokens.contains(*zone))
+            return false;
+        m_zoneTokens.insert(*zone, *token);
+    }
+    m_zones.clear();
+    for (const QJsonValue &value : zoneSaves.toArray()) {
+        const QJsonObject entry = value.toObject();
+        const std::optional<ZoneID> zone = zoneFrom(entry);
+        if (!zone || textAt(entry, QStringLiteral("type")) != kSaveZone)
+            return false;
+        m_zones.append(PendingDatabaseChange{PendingDatabaseChange::SaveZone, RecordZone{*zone}});
+    }
+    return true;
+}
+
 std::optional<SyncEngineState::Serialization> SyncEngineState::Serialization::fromJson(const QByteArray &json)
 {
     QJsonParseError error;
@@ -162,50 +242,59 @@ std::optional<SyncEngineState::Serialization> SyncEngineState::Serialization::fr
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject root = document.object();
-    if (root.value(QStringLiteral("format")).toInt(-1) != kFormat)
-        return std::nullopt;
-
     Serialization out;
-    if (root.contains(QStringLiteral("account"))) {
-        out.m_account = textAt(root, QStringLiteral("account"));
-        if (!out.m_account)
-            return std::nullopt;
-    }
-    const std::optional<QString> databaseToken = textAt(root, QStringLiteral("databaseToken"));
-    const QJsonValue zones = root.value(QStringLiteral("zones"));
     const QJsonValue records = root.value(QStringLiteral("pendingRecordZoneChanges"));
-    const QJsonValue zoneSaves = root.value(QStringLiteral("pendingDatabaseChanges"));
-    if (!databaseToken || !zones.isArray() || !records.isArray() || !zoneSaves.isArray())
+    if (!records.isArray() || !out.readParts(root))
         return std::nullopt;
-    out.m_databaseToken = *databaseToken;
-
-    for (const QJsonValue &value : zones.toArray()) {
-        const QJsonObject entry = value.toObject();
-        const std::optional<ZoneID> zone = zoneFrom(entry);
-        const std::optional<QString> token = textAt(entry, QStringLiteral("token"));
-        if (!zone || !token || out.m_zoneTokens.contains(*zone))
-            return std::nullopt;
-        out.m_zoneTokens.insert(*zone, *token);
-    }
     for (const QJsonValue &value : records.toArray()) {
-        const QJsonObject entry = value.toObject();
-        const std::optional<ZoneID> zone = zoneFrom(entry);
-        const std::optional<QString> type = textAt(entry, QStringLiteral("type"));
-        const std::optional<QString> name = textAt(entry, QStringLiteral("record"));
-        if (!zone || !type || !name || name->isEmpty() || (*type != kSave && *type != kDelete))
+        const std::optional<PendingRecordZoneChange> change = recordChangeFrom(value.toObject());
+        if (!change)
             return std::nullopt;
-        out.m_records.append(PendingRecordZoneChange{
-            *type == kSave ? PendingRecordZoneChange::SaveRecord : PendingRecordZoneChange::DeleteRecord,
-            RecordID{*name, *zone}});
-    }
-    for (const QJsonValue &value : zoneSaves.toArray()) {
-        const QJsonObject entry = value.toObject();
-        const std::optional<ZoneID> zone = zoneFrom(entry);
-        if (!zone || textAt(entry, QStringLiteral("type")) != kSaveZone)
-            return std::nullopt;
-        out.m_zones.append(PendingDatabaseChange{PendingDatabaseChange::SaveZone, RecordZone{*zone}});
+        out.m_records.append(*change);
     }
     return out;
+}
+
+SyncEngineState::Serialization SyncEngineState::Serialization::replayed(const QList<QByteArray> &steps,
+                                                                        qsizetype *applied) const
+{
+    SyncEngineState state(*this);
+    Serialization parts = *this;
+    qsizetype taken = 0;
+    for (const QByteArray &step : steps) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(step, &error);
+        const QJsonObject root = document.object();
+        const QJsonValue records = root.value(QStringLiteral("steps"));
+        Serialization next;
+        if (error.error != QJsonParseError::NoError || !document.isObject() || !records.isArray()
+            || !next.readParts(root))
+            break;
+        // Read whole before any of it is applied: a step is taken entirely or not at all.
+        RecordSteps read;
+        for (const QJsonValue &value : records.toArray()) {
+            const QJsonObject entry = value.toObject();
+            const std::optional<PendingRecordZoneChange> change = recordChangeFrom(entry);
+            const std::optional<QString> kind = textAt(entry, QStringLiteral("step"));
+            if (!change || (kind != kAdded && kind != kRemoved))
+                break;
+            read.append(RecordStep{kind == kAdded, *change});
+        }
+        if (read.size() != records.toArray().size())
+            break;
+        for (const RecordStep &recordStep : std::as_const(read)) {
+            if (recordStep.added)
+                state.appendRecordChange(recordStep.change);
+            else if (const auto place = state.m_places.constFind(recordStep.change); place != state.m_places.cend())
+                state.takeOut(state.m_records.find(*place));
+        }
+        parts = std::move(next);
+        ++taken;
+    }
+    if (applied)
+        *applied = taken;
+    parts.m_records = state.pendingRecordZoneChanges();
+    return parts;
 }
 
 SyncEngineState::SyncEngineState(const Serialization &serialization)
@@ -217,6 +306,8 @@ SyncEngineState::SyncEngineState(const Serialization &serialization)
     for (const PendingDatabaseChange &change : serialization.m_zones)
         if (std::none_of(m_zones.cbegin(), m_zones.cend(), [&](const ZoneEntry &e) { return e.change == change; }))
             m_zones.append(ZoneEntry{change, m_nextVersion++});
+    // The steps start from the state as it was handed in.
+    m_steps.clear();
 }
 
 QList<PendingRecordZoneChange> SyncEngineState::pendingRecordZoneChanges() const
@@ -245,6 +336,24 @@ void SyncEngineState::appendRecordChange(const PendingRecordZoneChange &change)
     const quint64 place = m_nextPlace++;
     m_records.insert(place, Entry{change, m_nextVersion++});
     m_places.insert(change, place);
+    // The opposite change's removal is part of the add, replayed the same way.
+    m_steps.append(RecordStep{true, change});
+}
+
+void SyncEngineState::takeOut(QMap<quint64, Entry>::iterator entry)
+{
+    const PendingRecordZoneChange change = entry->change;
+    m_places.remove(change);
+    m_records.erase(entry);
+    m_steps.append(RecordStep{false, change});
+}
+
+std::optional<SyncEngineState::RecordSteps> SyncEngineState::takeRecordSteps()
+{
+    RecordSteps steps = std::exchange(m_steps, {});
+    if (!std::exchange(m_stepsComplete, true))
+        return std::nullopt;
+    return steps;
 }
 
 void SyncEngineState::add(const QList<PendingRecordZoneChange> &changes)
@@ -303,10 +412,11 @@ std::optional<SyncEngineState::Version> SyncEngineState::versionOf(const Pending
 void SyncEngineState::removeRecordChange(const PendingRecordZoneChange &change, Version sent)
 {
     const auto place = m_places.constFind(change);
-    if (place == m_places.cend() || m_records.value(*place).version != sent)
+    if (place == m_places.cend())
         return;
-    m_records.remove(*place);
-    m_places.erase(place);
+    const auto entry = m_records.find(*place);
+    if (entry->version == sent)
+        takeOut(entry);
 }
 
 void SyncEngineState::removeZoneChange(const PendingDatabaseChange &change, Version sent)
@@ -321,6 +431,8 @@ void SyncEngineState::reset()
     m_records.clear();
     m_places.clear();
     m_zones.clear();
+    m_steps.clear();
+    m_stepsComplete = false;
 }
 
 } // namespace ck

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -34,6 +35,15 @@ struct PendingDatabaseChange {
 // where each feed stopped, and the changes still to send, in the order they were made.
 class SyncEngineState {
 public:
+    // One step of the pending record changes: a change added (as add() does, which may replace
+    // its record's opposite change) or one taken out.
+    struct RecordStep {
+        bool added = true;
+        PendingRecordZoneChange change;
+        friend bool operator==(const RecordStep &, const RecordStep &) = default;
+    };
+    using RecordSteps = QList<RecordStep>;
+
     // The state as the application stores it and hands back at the next start.
     class Serialization {
     public:
@@ -41,10 +51,22 @@ public:
         // None for anything that is not a state this version wrote.
         static std::optional<Serialization> fromJson(const QByteArray &json);
 
+        // A step of a journal kept beside a stored state: this state's account, tokens and
+        // zone saves whole (they are small), and `steps`, what became of the pending record
+        // changes since the state before it. One line of compact JSON.
+        QByteArray journalStep(const RecordSteps &steps) const;
+        // This state with the journal's steps applied in order; the steps after one that is
+        // not a step this version wrote are left out, and `applied` tells how many were taken.
+        Serialization replayed(const QList<QByteArray> &steps, qsizetype *applied = nullptr) const;
+
         friend bool operator==(const Serialization &, const Serialization &) = default;
 
     private:
         friend class SyncEngineState;
+        // The whole state, or with `steps` in place of the pending record changes (a journal's step).
+        QByteArray json(const RecordSteps *steps) const;
+        // The parts of `root` but the pending record changes; false when one is missing or wrong.
+        bool readParts(const QJsonObject &root);
         // None: the account was never looked at; empty: signed out.
         std::optional<QString> m_account;
         QString m_databaseToken;
@@ -98,9 +120,13 @@ public:
     QString zoneChangeToken(const ZoneID &zone) const { return m_zoneTokens.value(zone); }
     // Told after every add; the engine follows it with a state update.
     void setAddObserver(std::function<void()> observer) { m_added = std::move(observer); }
+    // What became of the pending record changes since the last call (or since the state was
+    // made), in order; none when it was reset meanwhile, so that only the whole state says it.
+    std::optional<RecordSteps> takeRecordSteps();
 
 private:
     void appendRecordChange(const PendingRecordZoneChange &change);
+    void takeOut(QMap<quint64, Entry>::iterator entry);
 
     std::optional<QString> m_account;
     QString m_databaseToken;
@@ -112,6 +138,9 @@ private:
     QList<ZoneEntry> m_zones;
     Version m_nextVersion = 1;
     std::function<void()> m_added;
+    RecordSteps m_steps;
+    // False once reset: the steps since no longer tell everything.
+    bool m_stepsComplete = true;
 };
 
 } // namespace ck

@@ -41,8 +41,6 @@ using ck::PendingRecordZoneChange;
 using CloudRecordCodec::recordNameOf;
 using CloudRecordCodec::teamKey;
 using CloudSyncCache::readByteMap;
-using CloudSyncCache::readFile;
-using CloudSyncCache::readState;
 using CloudSyncCache::writeByteMap;
 
 namespace {
@@ -103,6 +101,9 @@ CloudSync::CloudSync(Collaborators collaborators, QObject *parent)
     : QObject(parent)
     , m_c(std::move(collaborators))
     , m_problems(problemsFilePath(), [this](const QString &recordName) { return keyLabel(recordName); })
+    , m_systemFields(systemFieldsFilePath())
+    , m_stateFile(stateFilePath())
+    , m_sharedStateFile(sharedStateFilePath())
     , m_heldChanges(heldChangesFilePath())
 {
     connect(&m_problems, &CloudSyncProblems::changed, this, &CloudSync::problemsChanged);
@@ -213,7 +214,7 @@ void CloudSync::start()
 
 void CloudSync::loadCacheFiles()
 {
-    m_systemFields = readByteMap(systemFieldsFilePath());
+    m_systemFields.load();
     m_problems.load();
     m_heldChanges.load();
     // Held payloads the file knows of join those still in memory from before a stop.
@@ -264,9 +265,10 @@ QCoro::Task<> CloudSync::bringUp(quint64 generation)
         co_return;
     }
 
-    const bool firstRun = !readState(stateFilePath()).has_value();
+    std::optional<ck::SyncEngineState::Serialization> saved = m_stateFile.load();
+    const bool firstRun = !saved.has_value();
     m_delegateBox = std::make_unique<SyncDelegate>(this, false);
-    m_engine = makeEngine(false, *m_delegateBox);
+    m_engine = makeEngine(false, *m_delegateBox, std::move(saved));
 
     if (!m_c.isLocked())
         co_await m_c.store.load();
@@ -286,7 +288,7 @@ QCoro::Task<> CloudSync::bringUp(quint64 generation)
     }
 
     m_sharedBox = std::make_unique<SyncDelegate>(this, true);
-    m_sharedEngine = makeEngine(true, *m_sharedBox);
+    m_sharedEngine = makeEngine(true, *m_sharedBox, m_sharedStateFile.load());
     m_starting = false;
     finish();
     enqueueHeldChanges();
@@ -316,11 +318,13 @@ QCoro::Task<> CloudSync::bringUp(quint64 generation)
     co_await syncNow();
 }
 
-std::unique_ptr<ck::SyncEngine> CloudSync::makeEngine(bool shared, SyncDelegate &delegate)
+std::unique_ptr<ck::SyncEngine> CloudSync::makeEngine(bool shared, SyncDelegate &delegate,
+                                                      std::optional<ck::SyncEngineState::Serialization> state)
 {
     ck::SyncEngine::Configuration configuration;
     configuration.database = shared ? &m_c.container.sharedCloudDatabase() : &m_c.container.privateCloudDatabase();
-    configuration.stateSerialization = readState(shared ? sharedStateFilePath() : stateFilePath());
+    // The engine's steps follow this state: the file's updates append to its journal.
+    configuration.stateSerialization = std::move(state);
     configuration.delegate = &delegate;
     configuration.automaticallySync = false;
     return std::make_unique<ck::SyncEngine>(std::move(configuration));
@@ -339,9 +343,10 @@ void CloudSync::stop()
     // An add's state update runs a turn later and dies with its engine: what is still pending
     // is written now, so it goes out after the next start.
     if (m_engine && !m_engine->state().pendingRecordZoneChanges().isEmpty())
-        writeState(m_engine->state().serialization(), false);
+        m_stateFile.write(m_engine->state().serialization());
     if (m_sharedEngine && !m_sharedEngine->state().pendingRecordZoneChanges().isEmpty())
-        writeState(m_sharedEngine->state().serialization(), true);
+        m_sharedStateFile.write(m_sharedEngine->state().serialization());
+    foldJournals();
     // The engines first: they do not own their delegates.
     m_engine.reset();
     m_sharedEngine.reset();
@@ -398,6 +403,9 @@ QCoro::Task<> CloudSync::syncNow()
         else
             setStatus(Status::error(error.code()));
     }
+    // What each batch appended is written whole once the pass is over.
+    if (current())
+        foldJournals();
 }
 
 void CloudSync::reconnectLater()
@@ -548,7 +556,7 @@ ck::RecordPtr CloudSync::makeRecord(const ck::RecordID &id)
         type = CloudRecordCodec::teamSecretType;
     }
 
-    ck::RecordPtr record = CloudRecordCodec::encode(*secret, id, type, *key, m_systemFields);
+    ck::RecordPtr record = CloudRecordCodec::encode(*secret, id, type, *key, m_systemFields.map());
     if (!record)
         return nullptr;
     if (std::optional<SyncBase> base = m_c.store.syncBaseOf(*secret))
@@ -565,7 +573,14 @@ void CloudSync::storeSystemFields(const ck::Record &record)
 
 void CloudSync::saveSystemFields()
 {
-    writeByteMap(systemFieldsFilePath(), m_systemFields);
+    m_systemFields.save();
+}
+
+void CloudSync::foldJournals()
+{
+    m_systemFields.fold();
+    m_stateFile.fold();
+    m_sharedStateFile.fold();
 }
 
 bool CloudSync::fitsLocal(const QUuid &id, const std::optional<QString> &team) const
@@ -784,8 +799,8 @@ VaultStore::RemoteOrder CloudSync::orderOf(const ck::Record &record, bool change
         return VaultStore::RemoteOrder::later;
     // The tag this device last had is the copy its unsent change was made on.
     std::optional<QString> base;
-    const auto cached = m_systemFields.constFind(record.recordID().recordName);
-    if (cached != m_systemFields.cend())
+    const auto cached = m_systemFields.map().constFind(record.recordID().recordName);
+    if (cached != m_systemFields.map().cend())
         if (const ck::RecordPtr known = ck::Record::fromSystemFields(*cached); known && known->recordID() == record.recordID())
             base = known->recordChangeTag();
     return base && base == record.recordChangeTag() ? VaultStore::RemoteOrder::base : VaultStore::RemoteOrder::concurrent;
@@ -1022,6 +1037,8 @@ QCoro::Task<> CloudSync::sendPending()
         else
             scheduleSend(retryDelay);
     }
+    if (current())
+        foldJournals();
 }
 
 QList<PendingRecordZoneChange> CloudSync::changeBatch(const ck::SendChangesContext &context, ck::SyncEngine &engine)
@@ -1040,19 +1057,11 @@ QList<PendingRecordZoneChange> CloudSync::changeBatch(const ck::SendChangesConte
 
 // --- Events ------------------------------------------------------------------------------------
 
-void CloudSync::writeState(const ck::SyncEngineState::Serialization &state, bool shared)
-{
-    const QString path = shared ? sharedStateFilePath() : stateFilePath();
-    const Result<void> written = AtomicFile::write(path, state.toJson());
-    if (!written)
-        qCWarning(lcSync).noquote() << "could not write" << path << ":" << written.errorMessage();
-}
-
 void CloudSync::handleEngineEvent(const ck::SyncEngineEvent::Event &event, bool shared)
 {
     namespace E = ck::SyncEngineEvent;
     if (const auto *update = std::get_if<E::StateUpdate>(&event))
-        writeState(update->stateSerialization, shared);
+        stateFile(shared).update(*update);
     else if (const auto *account = std::get_if<E::AccountChange>(&event)) {
         // The shared engine follows the same account: one reaction is enough.
         if (!shared)
@@ -1086,8 +1095,8 @@ void CloudSync::handleAccountChange(ck::SyncEngineEvent::AccountChange::Type typ
     saveSystemFields();
     m_problems.clearAll();
     m_heldChanges.clear();
-    QFile::remove(stateFilePath());
-    QFile::remove(sharedStateFilePath());
+    m_stateFile.remove();
+    m_sharedStateFile.remove();
     const QList<Team> teams = m_c.store.teams();
     VaultStore::Batch batch(m_c.store);
     for (const Team &team : teams)

@@ -3,6 +3,7 @@
 #include "Cloud/CloudTypes.h"
 #include "Cloud/SyncEngine.h"
 #include "Sync/CloudHeldChanges.h"
+#include "Sync/CloudSyncCache.h"
 #include "Sync/CloudSyncProblems.h"
 #include "Sync/CloudSyncStatus.h"
 #include "Vault/VaultStore.h"
@@ -146,7 +147,7 @@ public:
 
     ck::SyncEngine *engine() const { return m_engine.get(); }
     ck::SyncEngine *sharedEngine() const { return m_sharedEngine.get(); }
-    const QHash<QString, QByteArray> &systemFields() const { return m_systemFields; }
+    const QHash<QString, QByteArray> &systemFields() const { return m_systemFields.map(); }
     const QHash<QString, QByteArray> &pending() const { return m_pending; }
 
     // Where toasts go (the application's toaster); until set they are only logged.
@@ -233,7 +234,8 @@ private:
 
     QCoro::Task<> bringUp(quint64 generation);
     bool isCurrent(quint64 generation) const { return generation == m_generation; }
-    std::unique_ptr<ck::SyncEngine> makeEngine(bool shared, SyncDelegate &delegate);
+    std::unique_ptr<ck::SyncEngine> makeEngine(bool shared, SyncDelegate &delegate,
+                                               std::optional<ck::SyncEngineState::Serialization> state);
     // The vault's secrets a first run or a push uploads: personal ones and those of owned teams.
     QList<ck::PendingRecordZoneChange> ownedSaves() const;
     void enqueueHeldChanges();
@@ -256,7 +258,9 @@ private:
     void applyHeld();
     void loadCacheFiles();
     void savePending();
-    void writeState(const ck::SyncEngineState::Serialization &state, bool shared);
+    CloudSyncCache::JournaledState &stateFile(bool shared) { return shared ? m_sharedStateFile : m_stateFile; }
+    // The journals of the state and field files folded into their files: after a send, at a stop.
+    void foldJournals();
     void handleAccountChange(ck::SyncEngineEvent::AccountChange::Type type);
     void handleFetchedZones(const ck::SyncEngineEvent::FetchedDatabaseChanges &changes, bool shared);
     void handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZoneChanges &changes, bool shared);
@@ -309,7 +313,11 @@ private:
     std::unique_ptr<SyncDelegate> m_sharedBox;
     std::unique_ptr<ck::SyncEngine> m_engine;
     std::unique_ptr<ck::SyncEngine> m_sharedEngine;
-    QHash<QString, QByteArray> m_systemFields;
+    // The records' system fields as last known, journaled between whole writes.
+    CloudSyncCache::JournaledByteMap m_systemFields;
+    // Each engine's state: steps appended after each batch, whole at the end of a send.
+    CloudSyncCache::JournaledState m_stateFile;
+    CloudSyncCache::JournaledState m_sharedStateFile;
     // The base of each key as its record was made for a save under way (keyed hashes, never a
     // value), by record name: once the save is in, that is what the store holds, the base of a
     // change made here meanwhile.

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 
 #include <cerrno>
@@ -102,6 +103,18 @@ class TestCloudSync : public QObject {
                     records.insert(record.recordName, record.recordType);
         }
         return records;
+    }
+
+    // How many live records a zone of the login's account holds, each name counted as often as
+    // the store lists it.
+    qsizetype storeRecordCount(const QString &zoneName)
+    {
+        qsizetype count = 0;
+        for (const StoreDump::Zone &zone : m_sim->admin().dump().zones)
+            if (!zone.deleted && zone.zoneName == zoneName)
+                count += std::count_if(zone.records.cbegin(), zone.records.cend(),
+                                       [](const StoreDump::RecordEntry &record) { return !record.deleted; });
+        return count;
     }
 
     // A second computer of the login holding the account's key through a recovery code.
@@ -846,6 +859,144 @@ private Q_SLOTS:
         QCOMPARE(laptop->sync->engine()->state().pendingDatabaseChanges().size(), 1);
         QVERIFY(laptop->pending(true).isEmpty());
         Q_UNUSED(joined);
+    }
+
+    // A first send cut short as by a crash: the data folder as it was when batch `recorded` + 1
+    // reached the store, each batch before it recorded here. With `unheard` the store took that
+    // batch too, and this computer never heard of it. The next run sends what is left: every key
+    // on the store once and as it is here, nothing set aside, and nothing left to send after.
+    void anInterruptedFirstSendFinishesOnTheNextRun_data()
+    {
+        QTest::addColumn<int>("recorded");
+        QTest::addColumn<bool>("unheard");
+        QTest::newRow("after one batch") << 1 << false;
+        QTest::newRow("after two batches") << 2 << false;
+        QTest::newRow("a batch the store took unheard") << 1 << true;
+    }
+
+    void anInterruptedFirstSendFinishesOnTheNextRun()
+    {
+        QFETCH(int, recorded);
+        QFETCH(bool, unheard);
+        constexpr int count = 1000; // batches of 400, 400 and 200
+        const QString modify = u"modifyRecords"_s;
+        auto laptop = computer();
+        // The vault as a file already there: added one by one, each key would be a write of its own.
+        QHash<QString, Secret> keys;
+        VaultFile document;
+        for (int i = 0; i < count; ++i) {
+            document.items.append(makeSecret(QStringLiteral("k%1").arg(i)));
+            keys.insert(nameOf(document.items.constLast().id), document.items.constLast());
+        }
+        {
+            QFile vault(laptop->file(u"vault.cy"_s));
+            QVERIFY(vault.open(QIODevice::WriteOnly));
+            vault.write(sealVaultFile(document, *VaultKey::fromBytes(*laptop->keys.stored)).value());
+        }
+        QVERIFY(laptop->loadStore());
+        QCOMPARE(laptop->store->items().size(), qsizetype(count));
+        // Each call waits at the store's door; the main thread does not turn while one is let
+        // through, so the next is held again before it can be made.
+        const auto letThrough = [&] {
+            m_faults->release();
+            while (m_faults->held() != 0)
+                QThread::yieldCurrentThread();
+            m_faults->hold(modify);
+        };
+        m_faults->hold(modify);
+        laptop->sync->start();
+        for (int call = 1; call <= recorded; ++call) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_faults->held(), 1, kWait);
+            letThrough();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_faults->held(), 1, kWait);
+        QCOMPARE(m_faults->calls(modify), recorded + 1);
+        QTemporaryDir crash;
+        const QStringList files = QDir(laptop->dataFolder()).entryList(QDir::Files);
+        for (const QString &name : files)
+            QVERIFY(QFile::copy(laptop->file(name), crash.filePath(name)));
+        if (unheard) {
+            letThrough();
+            QTRY_COMPARE_WITH_TIMEOUT(m_faults->held(), 1, kWait);
+        }
+        m_faults->setCallError(ErrorCode::NetworkFailure);
+        m_faults->release();
+        QTRY_COMPARE_WITH_TIMEOUT(laptop->sync->status().kind, Kind::Reconnecting, kWait);
+        const qsizetype before = storeRecordCount(QStringLiteral("Vault"));
+        QCOMPARE(before, qsizetype(400 * (recorded + (unheard ? 1 : 0))));
+
+        // The crash: nothing written after that moment; the next run starts from those files.
+        laptop->sync.reset();
+        laptop->store.reset();
+        m_faults->clear();
+        for (const QString &name : QDir(laptop->dataFolder()).entryList(QDir::Files))
+            QVERIFY(QFile::remove(laptop->file(name)));
+        for (const QString &name : files)
+            QVERIFY(QFile::copy(crash.filePath(name), laptop->file(name)));
+        laptop->store = std::make_unique<VaultStore>(laptop->dataFolder(), laptop->keys, *laptop->defaults, laptop->clock);
+        laptop->makeSync();
+        SyncLog log;
+        laptop->loadAndSettle();
+        QVERIFY(log.contains(u"environment=dev firstRun=false"_s));
+        QVERIFY(laptop->pending().isEmpty());
+        if (!unheard) {
+            // Nothing went out twice.
+            int saved = 0;
+            for (const QString &line : log.lines())
+                if (line.startsWith(u"sent: saved="_s))
+                    saved += line.section(u'=', 1, 1).section(u' ', 0, 0).toInt();
+            QCOMPARE(saved, count - 400 * recorded);
+        }
+        QCOMPARE(storeRecordCount(QStringLiteral("Vault")), qsizetype(count));
+        QCOMPARE(QSet<QString>(serverRecords(QStringLiteral("Vault")).keyBegin(), serverRecords(QStringLiteral("Vault")).keyEnd()),
+                 QSet<QString>(keys.keyBegin(), keys.keyEnd()));
+        QCOMPARE(laptop->store->items().size(), qsizetype(count));
+        for (const Secret &secret : laptop->store->items()) {
+            QCOMPARE(secret.value, keys.value(nameOf(secret.id)).value);
+            QVERIFY(secret.previousValues.isEmpty());
+        }
+        QCOMPARE(laptop->toasts, QStringList());
+        QCOMPARE(laptop->sync->problems(), QStringList());
+        QCOMPARE(laptop->sync->systemFields().size(), qsizetype(count));
+        QVERIFY(!QFile::exists(laptop->sync->stateFilePath() + u".journal"_s));
+
+        // Everything this computer keeps agrees with the store: the run after sends nothing.
+        const int calls = m_faults->calls(modify);
+        laptop->makeSync();
+        laptop->startAndSettle();
+        QVERIFY(laptop->pending().isEmpty());
+        QCOMPARE(m_faults->calls(modify), calls);
+        QCOMPARE(laptop->sync->systemFields().size(), qsizetype(count));
+    }
+
+    // The state and field files as an earlier version wrote them, whole and without a journal:
+    // what they list as pending goes out, and nothing else (no first run).
+    void anEarlierStateFileIsRead()
+    {
+        auto laptop = computer();
+        QVERIFY(laptop->loadStore());
+        const Secret first = laptop->add(makeSecret(QStringLiteral("first")));
+        const Secret second = laptop->add(makeSecret(QStringLiteral("second")));
+        laptop->add(makeSecret(QStringLiteral("not pending")));
+        // Added before sync ever ran here: the earlier version's state is all that lists them.
+        QVERIFY(QFile::remove(laptop->sync->heldChangesFilePath()));
+        laptop->makeSync();
+        const QString pending = uR"({"owner":"__defaultOwner__","record":"%1","type":"save","zone":"Vault"})"_s;
+        const QByteArray state = (uR"({"databaseToken":"","format":1,"pendingDatabaseChanges":[{"owner":"__defaultOwner__","type":"saveZone","zone":"Vault"}],"pendingRecordZoneChanges":[)"_s
+                                  + pending.arg(nameOf(first.id)) + u","_s + pending.arg(nameOf(second.id))
+                                  + uR"(],"zones":[]})"_s).toUtf8();
+        for (const auto &[name, bytes] : {std::pair(u"ck-state.bin"_s, state), std::pair(u"ck-fields.plist"_s, QByteArray("{}"))}) {
+            QFile file(laptop->file(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        SyncLog log;
+        laptop->startAndSettle();
+        QVERIFY(log.contains(u"environment=dev firstRun=false"_s));
+        QVERIFY(laptop->pending().isEmpty());
+        QCOMPARE(QSet<QString>(serverRecords(QStringLiteral("Vault")).keyBegin(), serverRecords(QStringLiteral("Vault")).keyEnd()),
+                 (QSet<QString>{nameOf(first.id), nameOf(second.id)}));
+        QCOMPARE(laptop->sync->systemFields().size(), 2);
     }
 
     void fileNamesFollowTheEnvironment_data()

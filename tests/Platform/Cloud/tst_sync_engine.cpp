@@ -445,6 +445,60 @@ private Q_SLOTS:
             if (change.recordID.recordName == QLatin1String("A"))
                 lastIsSave = change.type == Change::SaveRecord;
         QCOMPARE(stored, lastIsSave);
+
+        // Each update's steps, taken one after the other from the state the engine began with,
+        // give that update's whole state: a journal of them stands for the state.
+        const auto lastUpdate = [&delegate] {
+            for (auto it = delegate.events.crbegin(); it != delegate.events.crend(); ++it)
+                if (const auto *update = std::get_if<SyncEngineEvent::StateUpdate>(&*it))
+                    return update->stateSerialization.toJson();
+            return QByteArray();
+        };
+        QTRY_COMPARE(lastUpdate(), engine->state().serialization().toJson());
+        SyncEngineState::Serialization replayed = SyncEngineState().serialization();
+        for (const SyncEngineEvent::Event &event : std::as_const(delegate.events)) {
+            const auto *update = std::get_if<SyncEngineEvent::StateUpdate>(&event);
+            if (!update)
+                continue;
+            QVERIFY(update->recordSteps);
+            qsizetype applied = 0;
+            replayed = replayed.replayed({update->stateSerialization.journalStep(*update->recordSteps)}, &applied);
+            QCOMPARE(applied, 1);
+            QCOMPARE(replayed.toJson(), update->stateSerialization.toJson());
+        }
+    }
+
+    // A journal's steps after one that is cut short or not a step are not taken.
+    void replayStopsAtAStepItCannotRead_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("cut short") << QByteArray(R"({"databaseToken":"t2","format":1,"pendingDatabaseChanges":[],"steps":[{"owner")");
+        QTest::newRow("a whole state") << SyncEngineState().serialization().toJson();
+        QTest::newRow("an unknown step") << QByteArray(R"({"databaseToken":"","format":1,"pendingDatabaseChanges":[],"steps":[{"owner":"o","record":"A","step":"move","type":"save","zone":"z"}],"zones":[]})");
+        QTest::newRow("another format") << QByteArray(R"({"databaseToken":"","format":2,"pendingDatabaseChanges":[],"steps":[],"zones":[]})");
+    }
+
+    void replayStopsAtAStepItCannotRead()
+    {
+        QFETCH(QByteArray, bad);
+        SyncEngineState state;
+        state.add({save(QStringLiteral("A"))});
+        const QByteArray first = state.serialization().journalStep(*state.takeRecordSteps());
+        const SyncEngineState::Serialization afterFirst = state.serialization();
+        state.add({save(QStringLiteral("B"))});
+        state.setDatabaseChangeToken(QStringLiteral("t3"));
+        const QByteArray third = state.serialization().journalStep(*state.takeRecordSteps());
+
+        qsizetype applied = -1;
+        const auto replayed = SyncEngineState().serialization().replayed({first, bad, third}, &applied);
+        QCOMPARE(applied, 1);
+        QCOMPARE(replayed.toJson(), afterFirst.toJson());
+        QCOMPARE(SyncEngineState().serialization().replayed({first, third}, &applied).toJson(), state.serialization().toJson());
+        QCOMPARE(applied, 2);
+        // After a reset only the whole state tells.
+        state.reset();
+        QVERIFY(!state.takeRecordSteps());
+        QVERIFY(state.takeRecordSteps());
     }
 
     void batchesOfFourHundred()
