@@ -1,9 +1,9 @@
 #include "Sync/CloudSyncCache.h"
 
+#include "Model/Fingerprint.h"
 #include "Support/AtomicFile.h"
 #include "Support/Logging.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -125,9 +125,10 @@ QByteArray byteMapJson(const QHash<QString, QByteArray> &map, const QSet<QString
     return json;
 }
 
+// OpenSSL's: Qt's own SHA-256 took more than the writes of a cache of 10,000 records.
 QByteArray hashOf(const QByteArray &bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return Fingerprint::sha256(bytes).toHex();
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
