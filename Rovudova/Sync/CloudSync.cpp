@@ -1208,10 +1208,14 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
                                     .arg(shared ? QStringLiteral("true") : QStringLiteral("false"));
     // A key changed again while its save was under way has a change still to send: what it was
     // before its first change stays recorded until that one is saved too.
-    QSet<ck::RecordID> stillPending;
-    if (ck::SyncEngine *engine = shared ? m_sharedEngine.get() : m_engine.get())
-        for (const PendingRecordZoneChange &change : engine->state().pendingRecordZoneChanges())
-            stillPending.insert(change.recordID);
+    // Looked up per record saved: a set of everything pending, made after each batch, cost as
+    // much as the batch again on a first send of many keys.
+    ck::SyncEngine *engine = shared ? m_sharedEngine.get() : m_engine.get();
+    const auto stillPending = [engine](const ck::RecordID &id) {
+        return engine
+            && (engine->state().versionOf({PendingRecordZoneChange::SaveRecord, id})
+                || engine->state().versionOf({PendingRecordZoneChange::DeleteRecord, id}));
+    };
     QList<QUuid> inStep;
     // Changed again meanwhile: the later change was made on what the store holds now.
     QList<SyncBase> rebased;
@@ -1224,7 +1228,7 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
             m_sending.erase(it);
         }
         const std::optional<QUuid> id = VaultJson::uuidFromText(record->recordID().recordName);
-        if (id && !stillPending.contains(record->recordID()))
+        if (id && !stillPending(record->recordID()))
             inStep.append(*id);
         else if (id && sentAs && sentAs->id == *id)
             rebased.append(*sentAs);
