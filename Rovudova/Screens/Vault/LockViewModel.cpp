@@ -42,9 +42,12 @@ void LockViewModel::unlock()
 
 void LockViewModel::appeared()
 {
-    refreshCanAuthenticate();
-    if (m_appeared)
+    // The first appearance follows the construction, which has just asked: each question
+    // starts the PAM stack on this thread.
+    if (m_appeared) {
+        refreshCanAuthenticate();
         return;
+    }
     m_appeared = true;
     if (!m_services.lock.isLocked() || m_services.arguments.contains(QLatin1String("-noAutoUnlock")))
         return;

@@ -16,8 +16,8 @@ class LockViewModel : public QObject {
     QML_ELEMENT
     // True while an attempt started here waits for the answer.
     Q_PROPERTY(bool trying READ isTrying NOTIFY tryingChanged)
-    // Asked again whenever the screen appears and after every attempt that leaves it locked:
-    // nothing is cached.
+    // Asked when the screen is made, again at every later appearance and after every attempt
+    // that leaves it locked: nothing is cached.
     Q_PROPERTY(bool canAuthenticate READ canAuthenticate NOTIFY canAuthenticateChanged)
     Q_PROPERTY(QString biometryName READ biometryName CONSTANT)
     Q_PROPERTY(QString biometrySymbol READ biometrySymbol CONSTANT)

@@ -125,6 +125,8 @@ TestCase {
     function test_warningOnlyWithoutAuthentication(data) {
         const view = show(["-noAutoUnlock"], data.can)
         compare(findChild(view, "noPasswordWarning").visible, !data.can)
+        // Asked once for the appearance: each question starts PAM on the main thread.
+        compare(Driver.availabilityChecks, 1)
         // The button still tries; the lock refuses at once when nobody can be asked.
         if (!data.can)
             ignoreWarning(/cannot be authenticated/)
