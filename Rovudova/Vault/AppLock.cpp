@@ -8,6 +8,7 @@
 #include "Support/UserDefaults.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 AppLock::AppLock(UserDefaults &defaults, const Clock &clock, Authenticator &authenticator, QObject *parent)
     : QObject(parent)
@@ -114,6 +115,12 @@ QCoro::Task<> AppLock::unlock()
     if (!proved)
         co_return;
     Moments::mark("unlock.proved");
+    if (m_opening) {
+        const QPointer<AppLock> self(this);
+        co_await m_opening();
+        if (!self)
+            co_return;
+    }
     setLocked(false);
     Moments::mark("unlock.opened");
 }

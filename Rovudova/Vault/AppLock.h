@@ -93,12 +93,18 @@ public:
     Q_INVOKABLE QString biometryName() const;
     Q_INVOKABLE QString biometrySymbol() const;
 
+    // Awaited by unlock() between the proof and opening the lock: what opening needs that can
+    // be made away from the main thread, which keeps drawing meanwhile. One at a time.
+    void setOpening(std::function<QCoro::Task<>()> opening) { m_opening = std::move(opening); }
+
     // The vault store follows the lock: locking drops the decrypted vault from memory (the
-    // store keeps its key), unlocking loads it again; the key is read while the user is asked.
-    // `store` needs unload(), load() and readKeyAhead().
+    // store keeps its key), unlocking loads it again; the key is read while the user is asked,
+    // the vault read and decrypted on the store's worker once they proved who they are.
+    // `store` needs unload(), load(), readKeyAhead() and openAhead().
     template <typename Store>
     QMetaObject::Connection bindVaultStore(Store &store)
     {
+        setOpening([&store] { return store.openAhead(); });
         connect(this, &AppLock::unlockAsked, &store, [&store] { store.readKeyAhead(); });
         return connect(this, &AppLock::isLockedChanged, &store, [&store](bool locked) {
             if (locked)
@@ -123,6 +129,7 @@ private:
     UserDefaults &m_defaults;
     const Clock &m_clock;
     Authenticator &m_authenticator;
+    std::function<QCoro::Task<>()> m_opening;
     bool m_isLocked = true;
     std::optional<QDateTime> m_backgroundedAt;
     // The reasons (Away) that hold now. Not active until the application says so; starting is

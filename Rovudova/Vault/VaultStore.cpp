@@ -122,32 +122,70 @@ bool VaultStore::loadNow()
     return false;
 }
 
-bool VaultStore::loadWithKey(const VaultKey &key)
+VaultStore::FileRead VaultStore::readFile(const QString &path, const VaultKey &key)
 {
     Moments::mark("vault.opening");
-    const QString path = vaultFilePath();
-    if (!vaultFileMissing(path)) {
+    FileRead file;
+    if (vaultFileMissing(path))
+        return file;
+    file.missing = false;
+    const Result<QByteArray> read = AtomicFile::readRegularFile(path, maxFileSize);
+    if (!read) {
+        file.readError = read.errorMessage();
+        return file;
+    }
+    Result<VaultFile> opened = openVaultFile(read.value(), key);
+    Moments::mark("vault.parsed");
+    if (opened) {
+        file.opened = std::move(opened).value();
+    } else {
+        file.openError = opened.errorMessage();
+        // Kept to be copied aside before anything replaces the file.
+        file.bytes = read.value();
+    }
+    return file;
+}
+
+QCoro::Task<> VaultStore::openAhead()
+{
+    if (m_loaded)
+        co_return;
+    // On the key's worker: after a key read still under way, with the key it found.
+    QFuture<std::optional<FileRead>> reading =
+        QtConcurrent::run(&m_keyReader, [keys = &m_keys, path = vaultFilePath()]() -> std::optional<FileRead> {
+            const std::optional<VaultKey> key = keys->currentKey();
+            if (!key)
+                return std::nullopt;
+            return readFile(path, *key);
+        });
+    const QPointer<VaultStore> self(this);
+    std::optional<FileRead> file = co_await reading;
+    // A load made meanwhile read the file itself; what this read found is dropped.
+    if (!self || m_loaded)
+        co_return;
+    m_readAhead = std::move(file);
+}
+
+bool VaultStore::loadWithKey(const VaultKey &key)
+{
+    FileRead file = m_readAhead ? *std::exchange(m_readAhead, std::nullopt) : readFile(vaultFilePath(), key);
+    if (!file.missing) {
         // A vault file that is there but cannot be read must never be taken for a missing one:
         // the store stays unloaded, so nothing can be written over it, and the next load tries
         // again. Nor may anything in its place hold the store up: a FIFO, a device or a huge
         // file is refused at once.
-        const Result<QByteArray> read = AtomicFile::readRegularFile(path, maxFileSize);
-        if (!read) {
-            qCWarning(lcVault) << "cannot read the vault file:" << read.errorMessage();
-            setLoadError(Tr::text("Không đọc được tệp kho trên máy: %@", read.errorMessage()));
+        if (file.readError) {
+            qCWarning(lcVault) << "cannot read the vault file:" << *file.readError;
+            setLoadError(Tr::text("Không đọc được tệp kho trên máy: %@", *file.readError));
             return false;
         }
-        const QByteArray &bytes = read.value();
-
-        Result<VaultFile> opened = openVaultFile(bytes, key);
-        Moments::mark("vault.parsed");
-        if (opened) {
-            m_file = std::move(opened).value();
+        if (file.opened) {
+            m_file = std::move(*file.opened);
         } else {
-            qCWarning(lcVault) << "cannot open the vault file:" << opened.errorMessage();
+            qCWarning(lcVault) << "cannot open the vault file:" << file.openError;
             // The next save replaces the file, so its bytes must be safe elsewhere first.
-            const QString copy = path + QStringLiteral(".unreadable-") + QString::number(now().toSecsSinceEpoch());
-            if (!keepCopy(copy, bytes)) {
+            const QString copy = vaultFilePath() + QStringLiteral(".unreadable-") + QString::number(now().toSecsSinceEpoch());
+            if (!keepCopy(copy, file.bytes)) {
                 setLoadError(Tr::tr("Không giải mã được kho trên máy và không sao lưu được tệp cũ, nên kho chưa được mở"));
                 return false;
             }
@@ -257,6 +295,8 @@ void VaultStore::rollBack()
 
 void VaultStore::unload()
 {
+    // Opened for an unlock that did not come: nothing decrypted stays behind the lock.
+    m_readAhead.reset();
     if (!m_loaded)
         return;
     removeItems([](const Secret &) { return true; });

@@ -146,6 +146,12 @@ public:
     // turn as the lock instead of after a key-store round trip (an empty list drawn meanwhile).
     // Loads nothing: the decrypted vault still waits for the unlock.
     void readKeyAhead();
+    // Reads and decrypts the vault file on the key's worker (after the key, when it is still
+    // being read) and keeps what it found for the next load, which then only fills the store:
+    // an unlock awaits it between the proof and opening the lock, so the main thread keeps
+    // drawing while the vault is decrypted and the lock opens onto the loaded vault. Nothing
+    // while loaded; unload() drops what was not taken.
+    QCoro::Task<> openAhead();
     // Writes the whole vault file from the current state; nothing while not loaded (true:
     // nothing failed). False when the vault could not be written: the state since the last
     // successful save or load is back, the reason is in loadError and nobody was told.
@@ -315,8 +321,20 @@ private:
     // and answers false: the caller cannot wait for it.
     bool loadNow();
     void startKeyRead();
+    // What reading and decrypting the vault file came to; made on any thread.
+    struct FileRead {
+        // No vault file at all: a first run.
+        bool missing = true;
+        std::optional<QString> readError;
+        std::optional<VaultFile> opened;
+        // Why the file did not open, and its bytes, to be copied aside before a save.
+        QString openError;
+        QByteArray bytes;
+    };
+    static FileRead readFile(const QString &path, const VaultKey &key);
     // False when the vault file is there but cannot be read, or cannot be kept aside before
-    // an empty vault would replace it: the store then stays unloaded.
+    // an empty vault would replace it: the store then stays unloaded. Takes what openAhead()
+    // read, else reads the file here.
     bool loadWithKey(const VaultKey &key);
     bool keepCopy(const QString &copy, const QByteArray &bytes);
     QDateTime now() const;
@@ -392,6 +410,8 @@ private:
     // One worker for reads of the key store, which may wait for the user.
     QThreadPool m_keyReader;
     QFuture<bool> m_keyRead;
+    // What openAhead() read, for the next load.
+    std::optional<FileRead> m_readAhead;
     AtomicFile::Options m_writeOptions;
 
     QList<Secret> m_items;

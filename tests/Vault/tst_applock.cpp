@@ -37,6 +37,12 @@ public:
     }
     int keyReadsAhead = 0;
     void readKeyAhead() { ++keyReadsAhead; }
+    int opensAhead = 0;
+    QCoro::Task<> openAhead()
+    {
+        ++opensAhead;
+        co_return;
+    }
 };
 
 QCoro::Task<> runUnlock(AppLock *lock)
@@ -447,10 +453,12 @@ void TestAppLock::storeFollowsTheLock()
     m_authenticator.setAnswer(false);
     QCoro::waitFor(lock->unlock());
     QCOMPARE(store.loads, 1);
+    QCOMPARE(store.opensAhead, 0);
     QVERIFY(!store.contents);
 
     m_authenticator.setAnswer(true);
     QCoro::waitFor(lock->unlock());
+    QCOMPARE(store.opensAhead, 1);
     QCOMPARE(store.loads, 2);
     QVERIFY(store.contents);
 }

@@ -4,7 +4,13 @@
 #include "Support/Async.h"
 #include "Vault/AppLock.h"
 
+#include <QDir>
+#include <QLoggingCategory>
+#include <QMultiHash>
+#include <QMutex>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +21,25 @@ class TestVaultStoreLock : public QObject {
 private Q_SLOTS:
     void lockUnloadsTheStoreAndKeepsTheKey();
     void keyIsReadWhileTheUserIsAsked();
+    void vaultIsOpenedAwayFromTheMainThread_data();
+    void vaultIsOpenedAwayFromTheMainThread();
 };
+
+namespace {
+
+// The threads that logged a moment, by its name.
+QMultiHash<QString, QThread *> momentThreads;
+QMutex momentMutex;
+
+void recordMoment(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1String(context.category) != QLatin1String("com.zureriziv.rovudova.timing"))
+        return;
+    QMutexLocker locker(&momentMutex);
+    momentThreads.insert(message.section(QLatin1Char(' '), 0, 0), QThread::currentThread());
+}
+
+} // namespace
 
 void TestVaultStoreLock::lockUnloadsTheStoreAndKeepsTheKey()
 {
@@ -76,6 +100,89 @@ void TestVaultStoreLock::keyIsReadWhileTheUserIsAsked()
     QVERIFY(store.isLoaded());
     QCOMPARE(store.items().size(), 1);
     QCOMPARE(f.keys.reads, readsBefore + 1);
+}
+
+void TestVaultStoreLock::vaultIsOpenedAwayFromTheMainThread_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("a vault") << QByteArray();
+    QTest::newRow("an unreadable file") << QByteArray("not a sealed vault");
+    QTest::newRow("no file") << QByteArray("none");
+}
+
+// Once the user proved who they are, the vault file is read and decrypted on the store's
+// worker (after the key, still being read here) while the main thread goes on; the lock opens
+// onto the vault already loaded, so its first frame draws the list. What the store holds then
+// is what a load on the main thread makes of the same files, an unreadable one included.
+void TestVaultStoreLock::vaultIsOpenedAwayFromTheMainThread()
+{
+    QFETCH(QByteArray, file);
+    VaultStoreFixture f;
+    QVERIFY(f.load());
+    QVERIFY(f.store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s)));
+    QVERIFY(f.store->add(makeSecret(u"B"_s, u"value-b-000000000000002"_s)));
+    if (file == "none") {
+        QVERIFY(QFile::remove(f.vaultPath()));
+    } else if (!file.isEmpty()) {
+        QFile written(f.vaultPath());
+        QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        written.write(file);
+    }
+    // What a load on this thread makes of these files, in another data folder.
+    VaultStoreFixture expected;
+    QDir().mkpath(expected.dataDirectory());
+    if (file != "none")
+        QVERIFY(QFile::copy(f.vaultPath(), expected.vaultPath()));
+    expected.keys.stored = f.keys.stored;
+    expected.reopen();
+    QVERIFY(expected.load());
+
+    // The next start, its key read held on the worker until the test lets it go.
+    VaultStore &store = f.reopen();
+    QSemaphore release;
+    f.keys.beforeKeyRead = [&release] { release.acquire(); };
+    FakeAuthenticator authenticator;
+    authenticator.setAnswer(std::nullopt);
+    AppLock lock(*f.defaults, f.clock, authenticator);
+    lock.bindVaultStore(store);
+    std::optional<bool> loadedAtTheOpening;
+    connect(&lock, &AppLock::isLockedChanged, &store, [&](bool locked) {
+        if (!locked)
+            loadedAtTheOpening = store.isLoaded();
+    });
+    QLoggingCategory::setFilterRules(u"com.zureriziv.rovudova.timing.debug=true"_s);
+    momentThreads.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMoment);
+
+    Async::start(lock.unlock());
+    authenticator.answer(true);
+    // The main thread goes on while the worker waits: the lock stays shut, nothing loaded.
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    QVERIFY(lock.isLocked());
+    QVERIFY(!store.isLoaded());
+    release.release();
+    QTRY_VERIFY(!lock.isLocked());
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    f.keys.beforeKeyRead = nullptr;
+
+    QCOMPARE(loadedAtTheOpening, std::optional<bool>(expected.store->isLoaded()));
+    QCOMPARE(store.isLoaded(), expected.store->isLoaded());
+    QCOMPARE(store.loadError(), expected.store->loadError());
+    QCOMPARE(store.items(), expected.store->items());
+    QCOMPARE(store.items().size(), file.isEmpty() ? 2 : 0);
+    {
+        QMutexLocker locker(&momentMutex);
+        const QList<QThread *> opening = momentThreads.values(u"vault.opening"_s);
+        QCOMPARE(opening.size(), 1);
+        QVERIFY(opening.first() != QThread::currentThread());
+    }
+    // An unreadable file was kept aside before anything could replace it.
+    if (file == "not a sealed vault") {
+        const QStringList kept = QDir(f.dataDirectory()).entryList({u"vault.cy.unreadable-*"_s});
+        QCOMPARE(kept.size(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVaultStoreLock)

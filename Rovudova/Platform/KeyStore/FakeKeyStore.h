@@ -4,6 +4,8 @@
 
 #include <QMap>
 
+#include <functional>
+
 // A key store in memory for tests: it holds a key or none, can be made unreachable or failing,
 // and counts the calls made to it.
 class FakeKeyStore final : public KeyStore {
@@ -17,6 +19,9 @@ public:
     std::optional<Error> storeError;
     int reads = 0;
     int stores = 0;
+    // Called at the start of every read of the vault key, on the reading thread: a test holds
+    // the read there.
+    std::function<void()> beforeKeyRead;
 
     void makeUnavailable(const QString &message = QStringLiteral("no Secret Service on the bus"))
     {
@@ -29,6 +34,8 @@ public:
 
     Result<std::optional<QByteArray>> readVaultKey() override
     {
+        if (beforeKeyRead)
+            beforeKeyRead();
         ++reads;
         if (readError)
             return *readError;
