@@ -47,7 +47,10 @@ RootViewModel::RootViewModel(AppServices &services, QObject *parent)
 {
     services.router.setShownTab(m_tab);
     VaultStore &store = services.store;
-    connect(&store, &VaultStore::itemsChanged, this, &RootViewModel::updateBadges);
+    // The store counts the keys that need attention at every load and save: the badge reads
+    // those counts instead of deriving every key's health again for each of a load's notices.
+    connect(&store, &VaultStore::alertCountChanged, this, &RootViewModel::updateBadges);
+    connect(&store, &VaultStore::warnCountChanged, this, &RootViewModel::updateBadges);
     connect(&store, &VaultStore::suggestionsChanged, this, &RootViewModel::updateBadges);
     connect(&store, &VaultStore::loadedChanged, this, &RootViewModel::updateBadges);
     AppRouter &router = services.router;
@@ -168,7 +171,10 @@ void RootViewModel::setTab(CYTab tab)
 void RootViewModel::updateBadges()
 {
     const VaultStore &store = m_services.store;
-    const int count = int(store.attentionSecrets().size() + store.suggestions().size());
+    // Exposed, expired and due for rotation are the levels from rotationDue up. The counts
+    // outlive a lock (the tray shows them), the keys do not.
+    const int attention = store.isLoaded() ? store.alertCount() + store.warnCount() : 0;
+    const int count = attention + int(store.suggestions().size());
     if (count == m_safetyBadge)
         return;
     m_safetyBadge = count;

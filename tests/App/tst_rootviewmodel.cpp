@@ -120,6 +120,49 @@ private Q_SLOTS:
         }
     }
 
+    // Opened with keys of every level, the badge counts those from rotation due up; the lock
+    // takes the keys and the clipboard's offer away, and the badge with them.
+    void safetyBadgeFollowsTheLock()
+    {
+        AppFixture f;
+        const QDateTime now = f.vault.clock.now();
+        Secret exposed = makeSecret(u"Exposed"_s, u"value-exposed-000000000001"_s);
+        Exposure seen;
+        seen.id = QUuid::createUuid();
+        seen.source = u"claude"_s;
+        seen.fingerprint = exposed.fingerprint();
+        exposed.exposures = {seen};
+        Secret expired = makeSecret(u"Expired"_s, u"value-expired-000000000002"_s);
+        expired.expiresAt = now.addDays(-1);
+        Secret due = makeSecret(u"Due"_s, u"value-due-00000000000000003"_s);
+        due.rotatedAt = now.addDays(-40);
+        due.rotateEveryDays = 30;
+        Secret soon = makeSecret(u"Soon"_s, u"value-soon-0000000000000004"_s);
+        soon.expiresAt = now.addDays(3);
+        Secret safe = makeSecret(u"Safe"_s, u"value-safe-0000000000000005"_s);
+        VaultFile document;
+        document.items = {exposed, expired, due, soon, safe};
+        f.vault.writeVault(document);
+
+        RootViewModel model(f.services);
+        QCOMPARE(model.badge(CYTab::safety), 0);
+        f.unlock();
+        QCOMPARE(f.store().attentionSecrets().size(), 3);
+        QCOMPARE(model.badge(CYTab::safety), 3);
+
+        Detection offered;
+        offered.value = u"value-offered-000000000006"_s;
+        offered.kind = SecretKind::apiKey;
+        offered.confidence = 0.9;
+        f.store().suggest(offered, SecretSuggestion::Clipboard{});
+        QCOMPARE(model.badge(CYTab::safety), 4);
+
+        f.lock.setLocked(true);
+        QCOMPARE(model.badge(CYTab::safety), 0);
+        f.unlock();
+        QCOMPARE(model.badge(CYTab::safety), 3);
+    }
+
     // A request is carried out and cleared, so the same request again is a change again.
     void equalTabRequestsBothApply()
     {
