@@ -10,6 +10,10 @@
 #include "Vault/VaultStore.h"
 
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
 
 namespace {
 
@@ -41,6 +45,12 @@ AppRootModel::AppRootModel(AppServices &services, QObject *parent)
         if (locked == m_locked)
             return;
         m_locked = locked;
+        // The content that shows goes once the lock screen covers it; what is built behind
+        // that waits for its frame.
+        if (locked) {
+            ++m_locks;
+            setPrebuild(false);
+        }
         Q_EMIT lockedChanged();
         if (!locked)
             Moments::mark("unlock.rootBuilt");
@@ -77,4 +87,39 @@ void AppRootModel::launch()
         m_launched = true;
         Q_EMIT launchedChanged();
     }));
+}
+
+void AppRootModel::coverDrawn(QQuickItem *cover)
+{
+    if (!m_locked || m_prebuild)
+        return;
+    const QPointer<AppRootModel> self(this);
+    // Only for the lock it was drawn for: a frame that comes after an unlock and a new lock
+    // would build behind a lock screen still fading in, keeping the content that showed.
+    const auto start = [self, locks = m_locks] {
+        if (self && self->m_locked && self->m_locks == locks)
+            self->setPrebuild(true);
+    };
+    QQuickWindow *window = cover ? cover->window() : nullptr;
+    if (!window) {
+        QMetaObject::invokeMethod(this, start, Qt::QueuedConnection);
+        return;
+    }
+    // From the render thread where there is one: the build starts in this thread's next turn.
+    auto swapped = std::make_shared<QMetaObject::Connection>();
+    *swapped = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [swapped, start] {
+            QObject::disconnect(*swapped);
+            start();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppRootModel::setPrebuild(bool prebuild)
+{
+    if (prebuild == m_prebuild)
+        return;
+    m_prebuild = prebuild;
+    Q_EMIT prebuildChanged();
 }

@@ -22,7 +22,9 @@ Item {
         id: sidebarModel
     }
 
-    Component.onCompleted: rootModel.appear()
+    // Built hidden behind the lock screen, it appears once it shows (at the unlock).
+    onVisibleChanged: if (view.visible) rootModel.appear()
+    Component.onCompleted: if (view.visible) rootModel.appear()
 
     RowLayout {
         anchors.fill: parent

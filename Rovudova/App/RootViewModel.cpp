@@ -89,6 +89,10 @@ QVariantList RootViewModel::tabs() const
 
 QString RootViewModel::sheet() const
 {
+    // Built behind the lock screen, the view holds no request (a quick save carries a key's
+    // value) until it appears.
+    if (!m_appeared)
+        return QString();
     const AppRouter &router = m_services.router;
     if (router.quickSave() && ScreenCatalog::contains(QStringLiteral("SecretEditorView")))
         return QStringLiteral("quickSave");
@@ -123,9 +127,15 @@ void RootViewModel::selectPosition(int position)
 
 void RootViewModel::appear()
 {
+    // Once per view: shown again after the lock screen faded in over it, it appears no more.
+    if (m_appeared)
+        return;
+    m_appeared = true;
     // A request made while the lock screen showed is carried out now; left pending, it would
     // swallow every later request for the same tab.
     applyOpenTab();
+    if (!sheet().isEmpty())
+        Q_EMIT sheetChanged();
     AppRouter &router = m_services.router;
     // The router's timer outlives this view on purpose: the guide is asked for even when the
     // view has gone.

@@ -24,7 +24,8 @@ class RootViewModel : public QObject {
     // The type name of the selected tab's screen ("VaultView", …).
     Q_PROPERTY(QString tabScreen READ tabScreen NOTIFY tabChanged)
     // The sheet to present: "quickSave" while the router holds a quick-save request, "guide"
-    // while it asks for the guide, each only once its screen exists; "" otherwise. A request
+    // while it asks for the guide, each only once its screen exists and the view appeared; ""
+    // otherwise. A request
     // whose screen does not exist stays in the router, and no empty sheet blocks the window.
     Q_PROPERTY(QString sheet READ sheet NOTIFY sheetChanged)
 public:
@@ -53,7 +54,8 @@ public:
     Q_INVOKABLE void selectPosition(int position);
 
     // The view came on screen: a tab asked for while it was away, the guide when it is due,
-    // the demonstration request of "-quickSave".
+    // the demonstration request of "-quickSave"; the router's sheets from now on. Once per
+    // view: a view built behind the lock screen appears at the unlock.
     Q_INVOKABLE void appear();
     // The editor's close action, with the identity of the key it saved ("" when none).
     Q_INVOKABLE void finishQuickSave(const QString &savedSecret);
@@ -73,4 +75,5 @@ private:
     AppServices &m_services;
     CYTab m_tab;
     int m_safetyBadge = 0;
+    bool m_appeared = false;
 };

@@ -6,12 +6,16 @@
 #include "Core/AppLanguage.h"
 #include "DesignSystem/DesignSystem.h"
 
+#include <QAbstractItemModel>
+#include <QAccessible>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +78,79 @@ private Q_SLOTS:
         f->lock.setLocked(false);
         QTRY_VERIFY(rootView());
         QCOMPARE(tab(), u"vault"_s);
+    }
+
+    // Behind the lock screen the content is built ahead, hidden and empty: no key's name or
+    // value anywhere in the window's tree, nothing of it drawn, enabled or focused, no sheet
+    // even for a request that carries a value. The unlock shows that very view with the list
+    // filled; the lock empties it at once and builds the next one empty again.
+    void contentIsBuiltBehindTheLockWithoutTheVault()
+    {
+        const QString name = u"Stripe live"_s;
+        const QString value = u"sk_live_51HxQmPrebuildProbe0000000000"_s;
+        f->unlock();
+        const std::optional<Secret> stored = f->store().add(makeSecret(name, value));
+        QVERIFY(stored);
+        f->lock.setLocked(true);
+        // A route to the key and a quick save of its value while locked: neither may show.
+        f->router.setSelectedSecret(stored->id);
+        f->router.setQuickSave(QuickSaveRequest::withText(value));
+
+        f->authenticator.setAnswer(false);
+        open();
+        QCOMPARE(screen(), u"lock"_s);
+        QQuickItem *layer = findItem(u"mainLayer"_s);
+        QVERIFY(layer);
+        QTRY_COMPARE(layer->property("status").toInt(), 1); // Loader.Ready
+        auto *prebuilt = layer->property("item").value<QQuickItem *>();
+        QVERIFY(prebuilt);
+        QVERIFY(!rootView());
+        QVERIFY(!layer->isVisible());
+        QVERIFY(!prebuilt->isEnabled());
+        QCOMPARE(prebuilt->property("sheet").toString(), QString());
+        QVERIFY(!prebuilt->isAncestorOf(window->window()->activeFocusItem()));
+        QCOMPARE(treeHolding({name, value}), QStringList());
+        // Assistive technologies are shown the lock screen; what the accessibility tree holds of
+        // the content behind it (Qt keeps hidden items there) is marked invisible.
+        QList<QAccessibleInterface *> exposed = accessibleNodes();
+        QVERIFY(std::any_of(exposed.cbegin(), exposed.cend(), [this](QAccessibleInterface *node) {
+            return node->object() == findItem(u"unlockButton"_s) && !node->state().invisible;
+        }));
+        for (QAccessibleInterface *node : std::as_const(exposed)) {
+            auto *item = qobject_cast<QQuickItem *>(node->object());
+            if (item && prebuilt->isAncestorOf(item))
+                QVERIFY2(node->state().invisible, qPrintable(node->text(QAccessible::Name) + u" "_s + item->metaObject()->className()));
+        }
+
+        // The unlock shows it, the list filled from the vault and the quick save presented.
+        f->lock.setLocked(false);
+        QCOMPARE(rootView(), static_cast<QObject *>(prebuilt));
+        QVERIFY(layer->isVisible() && prebuilt->isEnabled());
+        QCOMPARE(prebuilt->property("sheet").toString(), u"quickSave"_s);
+        QTRY_VERIFY(texts().contains(name));
+        exposed = accessibleNodes();
+        QVERIFY(std::any_of(exposed.cbegin(), exposed.cend(), [prebuilt](QAccessibleInterface *node) {
+            auto *item = qobject_cast<QQuickItem *>(node->object());
+            return item && prebuilt->isAncestorOf(item) && !node->state().invisible;
+        }));
+        f->router.setQuickSave(std::nullopt);
+        QQuickItem *list = findItem(u"vaultListView"_s);
+        QVERIFY(list);
+        auto *rows = qobject_cast<QAbstractItemModel *>(list->property("model").value<QObject *>());
+        QVERIFY(rows);
+        QCOMPARE(rows->rowCount(), 1);
+
+        // Locked again: its list emptied at once while the lock screen fades in over it, then
+        // the view replaced by a new one, as empty.
+        const QPointer<QQuickItem> shown = prebuilt;
+        f->lock.setLocked(true);
+        QVERIFY(shown);
+        QCOMPARE(rows->rowCount(), 0);
+        QTRY_VERIFY(!shown);
+        QTRY_COMPARE(layer->property("status").toInt(), 1);
+        QVERIFY(layer->property("item").value<QQuickItem *>());
+        QVERIFY(!layer->isVisible());
+        QCOMPARE(treeHolding({name, value}), QStringList());
     }
 
     // What can follow an unlock (a sync pass) waits for the frame that draws the opened vault:
@@ -259,6 +336,39 @@ private:
             if (!item->isVisible() || !item->inherits("QQuickText"))
                 continue;
             found.append(item->property("text").toString());
+        }
+        return found;
+    }
+
+    // The window's accessibility tree, walked from the window down.
+    QList<QAccessibleInterface *> accessibleNodes() const
+    {
+        QList<QAccessibleInterface *> found;
+        QList<QAccessibleInterface *> open{QAccessible::queryAccessibleInterface(window->window())};
+        while (!open.isEmpty()) {
+            QAccessibleInterface *node = open.takeLast();
+            if (!node)
+                continue;
+            found.append(node);
+            for (int i = 0; i < node->childCount(); ++i)
+                open.append(node->child(i));
+        }
+        return found;
+    }
+
+    // The items anywhere in the window's tree, shown or not, whose text holds one of `needles`:
+    // "type: text" each.
+    QStringList treeHolding(const QStringList &needles) const
+    {
+        QStringList found;
+        for (QQuickItem *item : items()) {
+            for (const char *property : {"text", "placeholderText", "displayText"}) {
+                const QString text = item->property(property).toString();
+                for (const QString &needle : needles) {
+                    if (text.contains(needle))
+                        found.append(QString::fromLatin1(item->metaObject()->className()) + u": "_s + text);
+                }
+            }
         }
         return found;
     }
