@@ -24,7 +24,8 @@
 //
 // Prints "ready" on a line at the window's first frame, then answers each command line read
 // on standard input with one JSON line:
-//   state       {"window", "locked", "screen", "tab", "sheet", "router" (with
+//   state       {"window", "locked", "screen", "prebuilt" (locked, the content behind the
+//                lock screen is built), "tab", "sheet", "router" (with
 //                "quickSaveRequests", the requests made since the start, and "guideWaiting",
 //                a guide request waiting for its moment), "toast",
 //                "suggestionPanel", "vault", "hotKey" {"registered", "handlerInstalled"},
@@ -475,6 +476,7 @@ private:
             {QStringLiteral("window"), window && window->isVisible()},
             {QStringLiteral("locked"), m_lock.isLocked()},
             {QStringLiteral("screen"), root ? orNull(root->property("screen").toString()) : QJsonValue()},
+            {QStringLiteral("prebuilt"), m_lock.isLocked() && prebuilt()},
             {QStringLiteral("tab"), rootView ? orNull(rootView->property("tab").toString()) : QJsonValue()},
             {QStringLiteral("sheet"), rootView ? orNull(rootView->property("sheet").toString()) : QJsonValue()},
             {QStringLiteral("router"), router()},
@@ -575,11 +577,19 @@ private:
         };
     }
 
-    // The vault list on screen: its rows, selection, search and banners.
+    // The content behind the lock screen is built: the main layer holds its view.
+    bool prebuilt() const
+    {
+        const QList<QQuickItem *> layers = itemsNamed(m_window.window(), QStringLiteral("mainLayer"));
+        return !layers.isEmpty() && layers.first()->property("item").value<QQuickItem *>() != nullptr;
+    }
+
+    // The vault list on screen: its rows, selection, search and banners. None for the hidden
+    // one built behind the lock screen.
     QJsonValue vaultList() const
     {
         const QList<QQuickItem *> views = itemsNamed(m_window.window(), QStringLiteral("vaultListView"));
-        QObject *view = views.isEmpty() ? nullptr : views.first();
+        QQuickItem *view = views.isEmpty() || !views.first()->isVisible() ? nullptr : views.first();
         auto *model = view ? view->property("model").value<VaultListModel *>() : nullptr;
         if (!model)
             return QJsonValue();
