@@ -26,6 +26,7 @@
 #include "Model/Secret.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,15 +65,34 @@ struct Host : bench::UiHost {
         return state.value(QLatin1String("vault")).toObject().value(QLatin1String("rows")).toArray().size();
     }
 
-    // Presses "Mở khoá" and waits for the list of every key drawn at rest: the seconds to that,
-    // and the moment of the press.
+    // Presses "Mở khoá" once the locked window is at rest, as a user who reads the lock screen
+    // and types a password finds it (what the window does behind the lock screen is done), and
+    // waits for the list of every key drawn at rest: the seconds to that, and the moment of the
+    // press.
     double unlock(int count, double *pressed = nullptr)
     {
+        // Built in slices between frames, which the settled window's last frame may precede
+        // (a host that builds nothing there says nothing of it).
+        for (;;) {
+            if (!ask("settle").value(QLatin1String("ok")).toBool())
+                std::abort();
+            const QJsonObject locked = state();
+            if (!locked.contains(QLatin1String("prebuilt")) || locked.value(QLatin1String("prebuilt")).toBool())
+                break;
+        }
         const auto start = SteadyClock::now();
         if (pressed)
             *pressed = std::chrono::duration<double, std::milli>(start.time_since_epoch()).count();
         if (!ask("click unlockButton").value(QLatin1String("ok")).toBool())
             std::abort();
+        // Until the lock opens the host is left alone: its log says when (a command now would
+        // take the main thread the unlock's own work runs beside, a settled frame drawn each).
+        const QDeadlineTimer opening(30000);
+        while (!moments().count("unlock.opened")) {
+            if (opening.hasExpired())
+                std::abort();
+            ::usleep(2000);
+        }
         for (;;) {
             if (!ask("settle").value(QLatin1String("ok")).toBool())
                 std::abort();
@@ -97,7 +117,8 @@ void firstUnlock(benchmark::State &state)
     const int count = int(state.range(0));
     // The parts of the wait, each from the moment before it.
     const std::vector<std::pair<const char *, const char *>> parts{
-        {"unlock.asked", "unlock.proved"},     {"unlock.proved", "vault.opened"}, {"vault.opened", "unlock.rootBuilt"},
+        {"unlock.asked", "unlock.proved"},     {"unlock.proved", "vault.opening"}, {"vault.opening", "vault.parsed"},
+        {"vault.parsed", "vault.opened"},      {"vault.opened", "unlock.rootBuilt"},
         {"unlock.rootBuilt", "unlock.opened"}, {"unlock.opened", "unlock.drawn"}};
     std::map<std::string, double> sums;
     double settledAfterDrawn = 0;
