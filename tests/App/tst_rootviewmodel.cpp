@@ -17,6 +17,26 @@ using namespace Qt::StringLiterals;
 class TestRootViewModel : public QObject {
     Q_OBJECT
 
+    // The secret with an exposure of its current value.
+    static Secret seenByAnAgent(Secret secret)
+    {
+        Exposure seen;
+        seen.id = QUuid::createUuid();
+        seen.source = u"claude"_s;
+        seen.fingerprint = secret.fingerprint();
+        secret.exposures = {seen};
+        return secret;
+    }
+
+    static void offerFromClipboard(VaultStore &store, const QString &value)
+    {
+        Detection offered;
+        offered.value = value;
+        offered.kind = SecretKind::apiKey;
+        offered.confidence = 0.9;
+        store.suggest(offered, SecretSuggestion::Clipboard{});
+    }
+
 private Q_SLOTS:
     void launchTab_data()
     {
@@ -97,18 +117,9 @@ private Q_SLOTS:
         exposed.id = QUuid::createUuid();
         exposed.name = u"Stripe"_s;
         exposed.value = u"value-exposed-000000000001"_s;
-        Exposure seen;
-        seen.id = QUuid::createUuid();
-        seen.source = u"claude"_s;
-        seen.fingerprint = exposed.fingerprint();
-        exposed.exposures = {seen};
         QSignalSpy rows(&model, &RootViewModel::tabsChanged);
-        QVERIFY(f.store().add(exposed));
-        Detection offered;
-        offered.value = u"value-offered-000000000002"_s;
-        offered.kind = SecretKind::apiKey;
-        offered.confidence = 0.9;
-        f.store().suggest(offered, SecretSuggestion::Clipboard{});
+        QVERIFY(f.store().add(seenByAnAgent(exposed)));
+        offerFromClipboard(f.store(), u"value-offered-000000000002"_s);
 
         QCOMPARE(model.badge(CYTab::safety), 2);
         QCOMPARE(rows.count(), 2);
@@ -126,12 +137,7 @@ private Q_SLOTS:
     {
         AppFixture f;
         const QDateTime now = f.vault.clock.now();
-        Secret exposed = makeSecret(u"Exposed"_s, u"value-exposed-000000000001"_s);
-        Exposure seen;
-        seen.id = QUuid::createUuid();
-        seen.source = u"claude"_s;
-        seen.fingerprint = exposed.fingerprint();
-        exposed.exposures = {seen};
+        const Secret exposed = seenByAnAgent(makeSecret(u"Exposed"_s, u"value-exposed-000000000001"_s));
         Secret expired = makeSecret(u"Expired"_s, u"value-expired-000000000002"_s);
         expired.expiresAt = now.addDays(-1);
         Secret due = makeSecret(u"Due"_s, u"value-due-00000000000000003"_s);
@@ -150,11 +156,7 @@ private Q_SLOTS:
         QCOMPARE(f.store().attentionSecrets().size(), 3);
         QCOMPARE(model.badge(CYTab::safety), 3);
 
-        Detection offered;
-        offered.value = u"value-offered-000000000006"_s;
-        offered.kind = SecretKind::apiKey;
-        offered.confidence = 0.9;
-        f.store().suggest(offered, SecretSuggestion::Clipboard{});
+        offerFromClipboard(f.store(), u"value-offered-000000000006"_s);
         QCOMPARE(model.badge(CYTab::safety), 4);
 
         f.lock.setLocked(true);
