@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Rovudova.Design
 
 // A symbol on a circle `size` across: the round button of rows, cards and action bars. `fill`
@@ -7,10 +6,11 @@ import Rovudova.Design
 // `help` is its tool tip, made when the pointer first rests on it, and its accessible name
 // unless `text` names it. Under the pointer it grows to `hoverScale` and darkens by `hoverDim`
 // (1 and 0: only the pointing hand). `busy` shows a spinner in the symbol's place and refuses
-// clicks; disabled, it fades.
+// clicks; disabled, it fades. With `confirms` a click swaps the symbol for a check mark in the
+// success colour, with a small pop, until `resetInterval` ms after the newest click (CYCopyButton).
 //   CYRoundButton { symbol: "pencil"; size: 40; fill: CYColor.softFill
 //       help: qsTr("Sửa"); onClicked: … }
-T.AbstractButton {
+CYCopyButton {
     id: control
 
     property string symbol
@@ -27,10 +27,10 @@ T.AbstractButton {
     // The tool tip under the button rather than above it (at a window's top edge).
     property bool helpBelow: false
     property alias hover: effect.hover
+    // The symbol and the check mark swap with a small pop.
+    property real pop: 1
 
-    // A click does not take the keyboard focus (Tab reaches it).
-    focusPolicy: Qt.TabFocus
-    padding: 0
+    confirms: false
     implicitWidth: control.size
     implicitHeight: control.size
     Accessible.role: Accessible.Button
@@ -49,9 +49,10 @@ T.AbstractButton {
         CYIcon {
             anchors.centerIn: parent
             visible: !control.busy
-            name: control.symbol
+            scale: control.pop
+            name: control.done ? "checkmark" : control.symbol
             size: control.symbolSize
-            color: control.tint
+            color: control.done ? CYColor.success : control.tint
         }
         CYSpinner {
             objectName: "busySpinner"
@@ -59,6 +60,17 @@ T.AbstractButton {
             visible: control.busy
             size: Math.max(10, Math.round(control.symbolSize * 0.8))
         }
+    }
+
+    onDoneChanged: swap.restart()
+    NumberAnimation {
+        id: swap
+        target: control
+        property: "pop"
+        from: 0.6
+        to: 1
+        duration: 200
+        easing.type: Easing.OutBack
     }
 
     // While busy a press goes nowhere, nor do the keys that click.

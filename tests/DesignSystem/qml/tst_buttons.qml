@@ -189,7 +189,7 @@ TestCase {
         mouseMove(button, 20, 20)
         tryCompare(button, "hover", true)
         tryCompare(button, "scale", 1.05)
-        const tip = findChild(button, "toolTip")
+        const tip = findChild(button, "helpTip")
         compare(tip.text, "Sao chép OPENAI_API_KEY")
         tryVerify(() => tip.opened, 3000, "the help shows")
         mouseMove(test, 2, 2)
