@@ -68,16 +68,9 @@ ColumnLayout {
             menuWidth: 260
             Accessible.name: qsTr("Thêm")
 
-            contentItem: Item {
-                implicitWidth: 30
-                implicitHeight: 30
-
-                CYIcon {
-                    anchors.centerIn: parent
-                    name: "ellipsis"
-                    size: 13
-                    color: CYColor.ink
-                }
+            contentItem: CYMenuFace {
+                size: 30
+                symbolSize: 13
             }
 
             sections: [

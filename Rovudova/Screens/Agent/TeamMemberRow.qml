@@ -93,16 +93,9 @@ Item {
             namePrefix: "teamSheet.member."
             onActivated: entry => member.model.memberAction(member.row.index, entry.action)
 
-            contentItem: Item {
-                implicitWidth: 30
-                implicitHeight: 30
-
-                CYIcon {
-                    anchors.centerIn: parent
-                    name: "ellipsis"
-                    size: 13
-                    color: CYColor.ink
-                }
+            contentItem: CYMenuFace {
+                size: 30
+                symbolSize: 13
             }
         }
     }

@@ -72,18 +72,10 @@ Item {
                 namePrefix: "teamSheet.header."
                 onActivated: entry => content.model.headerAction(entry.action)
 
-                contentItem: Rectangle {
-                    implicitWidth: 36
-                    implicitHeight: 36
-                    radius: width / 2
-                    color: CYColor.line
-
-                    CYIcon {
-                        anchors.centerIn: parent
-                        name: "ellipsis"
-                        size: 14
-                        color: CYColor.ink
-                    }
+                contentItem: CYMenuFace {
+                    size: 36
+                    symbolSize: 14
+                    fill: CYColor.line
                 }
             }
         }

@@ -30,20 +30,9 @@ CYSheetScaffold {
             Accessible.name: qsTr("Thêm")
             Layout.alignment: Qt.AlignVCenter
 
-            contentItem: Item {
-                implicitWidth: 36
-                implicitHeight: 36
-                Rectangle {
-                    anchors.fill: parent
-                    radius: width / 2
-                    color: CYColor.softFill
-                }
-                CYIcon {
-                    anchors.centerIn: parent
-                    name: "ellipsis"
-                    size: 16
-                    color: CYColor.ink
-                }
+            contentItem: CYMenuFace {
+                size: 36
+                fill: CYColor.softFill
             }
             sections: [
                 CYMenuSection {

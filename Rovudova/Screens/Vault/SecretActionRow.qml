@@ -149,31 +149,18 @@ RowLayout {
         rows: () => row.model.menuSections()
         onActivated: entry => row.perform(entry.action, entry.target)
 
-        contentItem: Item {
-            implicitWidth: 52
-            implicitHeight: 52
-
-            Rectangle {
-                anchors.fill: parent
-                radius: width / 2
-                color: CYColor.softFill
-            }
-            CYIcon {
-                anchors.centerIn: parent
-                name: "ellipsis"
-                size: 18
-                color: CYColor.ink
-            }
+        contentItem: CYMenuFace {
+            id: moreFace
+            size: 52
+            symbolSize: 18
+            fill: CYColor.softFill
+            hoverScale: 1.05
+            hoverDim: 0.06
         }
 
-        CYHoverable {
-            id: moreHover
-            scale: 1.05
-            dim: 0.06
-        }
         CYHelpTip {
             text: qsTr("Chép kèm giá trị, chuyển kho, xoá")
-            shown: moreHover.hovered && !more.open
+            shown: moreFace.hover && !more.open
         }
     }
 }

@@ -14,17 +14,9 @@ PageFrame {
             x: 140
             menuWidth: 250
             open: true
-            contentItem: Rectangle {
-                implicitWidth: 36
-                implicitHeight: 36
-                radius: 18
-                color: CYColor.softFill
-
-                CYIcon {
-                    anchors.centerIn: parent
-                    name: "ellipsis"
-                    size: 16
-                }
+            contentItem: CYMenuFace {
+                size: 36
+                fill: CYColor.softFill
             }
             sections: [
                 CYMenuSection {

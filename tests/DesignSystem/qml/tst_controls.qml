@@ -267,6 +267,47 @@ TestCase {
     }
 
     Component {
+        id: menuWithFace
+        CYPopMenu {
+            x: 300
+            y: 100
+            sections: [CYMenuSection { CYMenuItem { title: "Xoá"; icon: "trash" } }]
+            contentItem: CYMenuFace {}
+        }
+    }
+
+    function test_menuFace_data() {
+        return [
+            // The more button of a sheet's header and of a key's action row.
+            { tag: "filled, growing", props: { size: 52, fill: CYColor.softFill, hoverScale: 1.05, hoverDim: 0.06 },
+              circle: true, hoverScale: 1.05 },
+            // The symbol alone, at the end of a list row.
+            { tag: "in a row", props: { size: 30, symbolSize: 13 }, circle: false, hoverScale: 1 },
+        ]
+    }
+
+    function test_menuFace(data) {
+        const menu = createTemporaryObject(menuWithFace, test)
+        const face = menu.contentItem
+        for (const key in data.props)
+            face[key] = data.props[key]
+        compare(menu.width, data.props.size)
+        compare(menu.height, data.props.size)
+        compare(findChild(face, "circle").visible, data.circle)
+        compare(findChild(face, "circle").radius, data.props.size / 2)
+        compare(findChild(face, "symbol").name, "ellipsis")
+        mouseMove(menu, 10, 10)
+        tryCompare(face, "hover", true)
+        tryCompare(face, "scale", data.hoverScale)
+        // The face is drawn only: a click reaches the menu's button, which opens the menu.
+        mouseClick(menu)
+        tryCompare(menu, "open", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(menu, "open", false)
+        mouseMove(test, 5, 5)
+    }
+
+    Component {
         id: plainButton
         CYPlainButton {
             x: 20
