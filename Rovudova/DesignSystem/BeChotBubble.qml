@@ -16,8 +16,8 @@ Item {
     default property alias accessory: accessoryBox.data
 
     readonly property real mascotSize: 52
-    readonly property real spacing: 10
-    readonly property real padding: 14
+    readonly property real spacing: CYSpacing.md
+    readonly property real padding: CYSpacing.xl
 
     implicitWidth: mascotSize + spacing + Math.max(line.implicitWidth, accessoryBox.implicitWidth) + 2 * padding
     implicitHeight: Math.max(mascotSize, body.height)
@@ -48,7 +48,7 @@ Item {
             x: bubble.padding
             y: bubble.padding
             width: parent.width - 2 * bubble.padding
-            spacing: 10
+            spacing: CYSpacing.md
 
             CYMarkedText {
                 id: line

@@ -9,7 +9,7 @@ T.Control {
 
     contentItem: content
     padding: 0
-    bottomPadding: CYLayout.systemBars ? 24 : 106
+    bottomPadding: CYLayout.systemBars ? CYSpacing.huge : 106 // one-off: the room left where no system bar takes the edge
     implicitWidth: implicitContentWidth
     implicitHeight: implicitContentHeight + bottomPadding
 }

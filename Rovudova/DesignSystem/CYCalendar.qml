@@ -23,7 +23,7 @@ Column {
     }
 
     width: 252
-    spacing: 10
+    spacing: CYSpacing.md
 
     Binding {
         target: calendar.model
@@ -82,8 +82,8 @@ Column {
     Grid {
         anchors.horizontalCenter: parent.horizontalCenter
         columns: 7
-        columnSpacing: 2
-        rowSpacing: 4
+        columnSpacing: CYSpacing.xxxs
+        rowSpacing: CYSpacing.xxs
 
         Repeater {
             model: calendar.model.weekdays

@@ -30,7 +30,7 @@ T.AbstractButton {
     onClicked: control.activated(!control.checked)
 
     contentItem: RowLayout {
-        spacing: 10
+        spacing: CYSpacing.md
 
         // The surface, the mint fill fading in over it, the ink border, the check mark. (A
         // colour animation would also run on a change of theme.)

@@ -24,7 +24,7 @@ T.AbstractButton {
 
     // A click does not take the keyboard focus (Tab reaches it).
     focusPolicy: Qt.TabFocus
-    horizontalPadding: 12
+    horizontalPadding: CYSpacing.lg
     verticalPadding: 0
     font: CYFont.appCaptionBold
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
@@ -41,7 +41,7 @@ T.AbstractButton {
     }
 
     contentItem: Row {
-        spacing: 6
+        spacing: CYSpacing.xs
 
         CYIcon {
             anchors.verticalCenter: parent.verticalCenter

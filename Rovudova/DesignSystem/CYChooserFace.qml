@@ -17,7 +17,7 @@ T.AbstractButton {
     property bool chevron: false
 
     focusPolicy: Qt.TabFocus
-    horizontalPadding: 14
+    horizontalPadding: CYSpacing.xl
     verticalPadding: 0
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: 34
@@ -25,7 +25,7 @@ T.AbstractButton {
     Accessible.name: face.title
 
     contentItem: RowLayout {
-        spacing: 6
+        spacing: CYSpacing.xs
 
         CYIcon {
             visible: face.symbol.length > 0

@@ -75,11 +75,11 @@ Flickable {
         Column {
             visible: page.wide
             width: parent.width
-            spacing: 8
+            spacing: CYSpacing.sm
 
             ScreenContent {
                 width: parent.width
-                topPadding: 12
+                topPadding: CYSpacing.lg
                 CYText {
                     text: page.title
                     font: CYFont.displayLarge
@@ -96,20 +96,20 @@ Flickable {
                         readonly property real columnWidth: Math.max(0, (width - leftPadding - rightPadding - spacing) / 2)
                         x: Math.round((parent.width - width) / 2)
                         width: Math.min(parent.width, 1180)
-                        leftPadding: 28
-                        rightPadding: 28
-                        topPadding: 4
-                        spacing: 32
+                        leftPadding: CYSpacing.page
+                        rightPadding: CYSpacing.page
+                        topPadding: CYSpacing.xxs
+                        spacing: CYSpacing.gutter
 
                         Column {
                             id: leadingColumn
                             width: columns.columnWidth
-                            spacing: 12
+                            spacing: CYSpacing.lg
                         }
                         Column {
                             id: trailingColumn
                             width: columns.columnWidth
-                            spacing: 12
+                            spacing: CYSpacing.lg
                         }
                     }
                 }
@@ -123,11 +123,11 @@ Flickable {
             ScreenContent {
                 Column {
                     id: single
-                    spacing: 12
+                    spacing: CYSpacing.lg
 
                     CYText {
                         width: single.width
-                        topPadding: 12
+                        topPadding: CYSpacing.lg
                         text: page.title
                         font: CYFont.displayLarge
                         color: CYColor.ink

@@ -31,7 +31,7 @@ Rectangle {
         x: 24
         width: parent.width - 48
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 14
+        spacing: CYSpacing.xl
 
         BeChot {
             mood: sheet.mood
@@ -57,8 +57,8 @@ Rectangle {
         }
 
         RowLayout {
-            spacing: 10
-            Layout.topMargin: 4
+            spacing: CYSpacing.md
+            Layout.topMargin: CYSpacing.xxs
             Layout.fillWidth: true
 
             CYPillButton {

@@ -57,8 +57,8 @@ CYChooserFace {
         onAboutToShow: calendar.showMonthOfDate()
 
         Column {
-            padding: 14
-            spacing: 10
+            padding: CYSpacing.xl
+            spacing: CYSpacing.md
 
             CYCalendar {
                 id: calendar
@@ -70,7 +70,7 @@ CYChooserFace {
 
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 6
+                spacing: CYSpacing.xs
 
                 QuickPick {
                     days: 30

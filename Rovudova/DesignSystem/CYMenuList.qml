@@ -32,8 +32,8 @@ Column {
     }
 
     objectName: "menu"
-    padding: 8
-    spacing: 4
+    padding: CYSpacing.sm
+    spacing: CYSpacing.xxs
 
     // Runs the chosen item's action once the click that chose it is over.
     Timer {
@@ -58,15 +58,15 @@ Column {
         // Named as its item, so tests and the UI test host find it.
         objectName: row.item.objectName
         Layout.fillWidth: true
-        horizontalPadding: 10
-        verticalPadding: 8
+        horizontalPadding: CYSpacing.md
+        verticalPadding: CYSpacing.sm
         Accessible.role: Accessible.MenuItem
         Accessible.name: row.item.title
 
         onClicked: row.modelData.host.perform(row.item)
 
         contentItem: RowLayout {
-            spacing: 10
+            spacing: CYSpacing.md
 
             Item {
                 Layout.preferredWidth: 20
@@ -82,7 +82,7 @@ Column {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 1
+                spacing: CYSpacing.xxxs
 
                 CYText {
                     Layout.fillWidth: true
@@ -118,14 +118,14 @@ Column {
         }
 
         width: modelData.host.menuWidth - 2 * 8
-        spacing: 4
+        spacing: CYSpacing.xxs
 
         Rectangle {
             objectName: "divider"
             visible: !group.modelData.first
             Layout.fillWidth: true
-            Layout.topMargin: 4
-            Layout.bottomMargin: 4
+            Layout.topMargin: CYSpacing.xxs
+            Layout.bottomMargin: CYSpacing.xxs
             implicitHeight: 1
             color: CYColor.softFill
         }
@@ -134,9 +134,9 @@ Column {
             objectName: "menuHeader"
             visible: group.section.header.length > 0
             Layout.fillWidth: true
-            Layout.leftMargin: 10
-            Layout.rightMargin: 10
-            Layout.topMargin: 2
+            Layout.leftMargin: CYSpacing.md
+            Layout.rightMargin: CYSpacing.md
+            Layout.topMargin: CYSpacing.xxxs
             text: group.section.header.toUpperCase()
             font: CYFont.appSmallBold
             color: CYColor.inkSecondary

@@ -29,7 +29,7 @@ T.Button {
     readonly property real shrinkY: Math.round(height * (1 - shownScale) / 2)
 
     focusPolicy: Qt.NoFocus
-    leftPadding: filled ? 12 : 4
+    leftPadding: filled ? CYSpacing.lg : CYSpacing.xxs
     rightPadding: leftPadding
     topPadding: 0
     bottomPadding: 0

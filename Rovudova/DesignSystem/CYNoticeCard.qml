@@ -37,7 +37,7 @@ Item {
 
     CYRoundedBox {
         anchors.fill: parent
-        anchors.margins: 4
+        anchors.margins: CYSpacing.xxs
         radius: CYRadius.medium
         color: colors.background
         borderColor: colors.border
@@ -48,7 +48,7 @@ Item {
         id: body
         x: 4 + 12
         y: 4 + 12
-        spacing: 10
+        spacing: CYSpacing.md
 
         Item {
             id: iconFrame
@@ -58,11 +58,11 @@ Item {
 
         Column {
             width: 320 - 2 * 12 - 30 - 10
-            spacing: 4
+            spacing: CYSpacing.xxs
 
             Row {
                 width: parent.width
-                spacing: 6
+                spacing: CYSpacing.xs
 
                 CYText {
                     id: titleText
@@ -111,8 +111,8 @@ Item {
             }
 
             Row {
-                topPadding: 4
-                spacing: 10
+                topPadding: CYSpacing.xxs
+                spacing: CYSpacing.md
 
                 CYNoticeButton {
                     objectName: "primaryButton"

@@ -78,7 +78,7 @@ T.Button {
 
     // A click does not take the keyboard focus (Tab reaches it).
     focusPolicy: Qt.TabFocus
-    horizontalPadding: compact ? 14 : 20
+    horizontalPadding: compact ? CYSpacing.xl : CYSpacing.xxxl
     verticalPadding: 0
     leftInset: -growX
     rightInset: -growX
@@ -122,7 +122,7 @@ T.Button {
     contentItem: CYText {
         text: control.shownText
         // The symbol's box (CYIcon's) and a gap.
-        leftPadding: control.shownSymbol.length > 0 || control.busy ? Math.round(font.pixelSize * 1.2) + 6 : 0
+        leftPadding: control.shownSymbol.length > 0 || control.busy ? Math.round(font.pixelSize * 1.2) + CYSpacing.xs : 0
         font: control.compact ? CYFont.appCalloutBold : CYFont.appBodyBold
         color: control.foreground
         horizontalAlignment: Text.AlignHCenter

@@ -22,7 +22,7 @@ Item {
     Row {
         id: row
         anchors.centerIn: parent
-        spacing: label.button.compact ? 6 : 8
+        spacing: label.button.compact ? CYSpacing.xs : CYSpacing.sm
         scale: label.button.shownScale
 
         CYIcon {

@@ -26,7 +26,7 @@ T.AbstractButton {
     Accessible.name: control.text
 
     contentItem: RowLayout {
-        spacing: 5
+        spacing: CYSpacing.xxs
         opacity: control.down ? 0.6 : 1
 
         CYIcon {

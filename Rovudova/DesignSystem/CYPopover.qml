@@ -20,7 +20,7 @@ T.Popup {
 
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? parent.height + gap : 0
-    margins: 8
+    margins: CYSpacing.sm
     padding: 0
     focus: true
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent

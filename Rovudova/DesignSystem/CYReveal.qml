@@ -15,7 +15,7 @@ Column {
     default property alias content: body.data
     readonly property alias header: header
 
-    spacing: 10
+    spacing: CYSpacing.md
 
     T.AbstractButton {
         id: header
@@ -41,7 +41,7 @@ Column {
         CYText {
             id: label
             anchors.left: chevron.right
-            anchors.leftMargin: 6
+            anchors.leftMargin: CYSpacing.xs
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: reveal.title
@@ -58,7 +58,7 @@ Column {
     Column {
         id: body
         width: reveal.width
-        spacing: 10
+        spacing: CYSpacing.md
         visible: reveal.open
     }
 }

@@ -8,7 +8,7 @@ import Rovudova.Design
 T.ScrollBar {
     id: bar
 
-    padding: 2
+    padding: CYSpacing.xxxs
     minimumSize: 0.1
     visible: policy !== T.ScrollBar.AlwaysOff && size < 1
     implicitWidth: implicitContentWidth + leftPadding + rightPadding

@@ -16,6 +16,6 @@ CYText {
         return tracked
     }
     color: CYColor.inkSecondary
-    topPadding: 6
-    leftPadding: 4
+    topPadding: CYSpacing.xs
+    leftPadding: CYSpacing.xxs
 }

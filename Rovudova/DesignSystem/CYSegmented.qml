@@ -86,8 +86,8 @@ T.Control {
         }
     }
 
-    padding: 4
-    spacing: 4
+    padding: CYSpacing.xxs
+    spacing: CYSpacing.xxs
     implicitWidth: count * (widestTitle + 24) + spacing * Math.max(0, count - 1) + leftPadding + rightPadding
     implicitHeight: 38 + topPadding + bottomPadding
     Layout.fillWidth: true

@@ -69,9 +69,9 @@ CYChooserFace {
 
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                spacing: 10
+                anchors.leftMargin: CYSpacing.lg
+                anchors.rightMargin: CYSpacing.lg
+                spacing: CYSpacing.md
 
                 // An option without a symbol has no symbol column.
                 Item {
@@ -131,8 +131,8 @@ CYChooserFace {
             T.ScrollBar.vertical: CYScrollBar {}
 
             Column {
-                padding: 8
-                spacing: 2
+                padding: CYSpacing.sm
+                spacing: CYSpacing.xxxs
 
                 Repeater {
                     model: control.rows

@@ -20,7 +20,7 @@ RowLayout {
 
     signal close
 
-    spacing: 12
+    spacing: CYSpacing.lg
 
     BeChot {
         mood: header.mood
@@ -28,7 +28,7 @@ RowLayout {
     }
 
     ColumnLayout {
-        spacing: 2
+        spacing: CYSpacing.xxxs
         Layout.fillWidth: true
 
         CYText {
@@ -63,7 +63,7 @@ RowLayout {
     RowLayout {
         id: accessoryRow
         visible: children.length > 0
-        spacing: 8
+        spacing: CYSpacing.sm
     }
 
     CYCloseButton {

@@ -34,7 +34,7 @@ Rectangle {
 
     // The side padding that keeps a block at most 640 wide, centred, with 20 inside it.
     function sidePadding(width: real): real {
-        return Math.max(0, (width - scaffold.columnWidth) / 2) + 20
+        return Math.max(0, (width - scaffold.columnWidth) / 2) + CYSpacing.xxxl
     }
 
     T.Control {
@@ -44,8 +44,8 @@ Rectangle {
         contentItem: scaffold.header
         leftPadding: scaffold.sidePadding(width)
         rightPadding: scaffold.sidePadding(width)
-        topPadding: 18
-        bottomPadding: 12
+        topPadding: CYSpacing.xxl
+        bottomPadding: CYSpacing.lg
         implicitHeight: implicitContentHeight + topPadding + bottomPadding
         background: Rectangle {
             color: CYColor.background
@@ -82,7 +82,7 @@ Rectangle {
             x: scaffold.sidePadding(flick.width)
             y: 8
             width: flick.width - 2 * x
-            spacing: 14
+            spacing: CYSpacing.xl
         }
     }
 
@@ -101,7 +101,7 @@ Rectangle {
             x: scaffold.sidePadding(parent.width)
             y: 12
             width: parent.width - 2 * x
-            spacing: 10
+            spacing: CYSpacing.md
         }
 
         Rectangle {

@@ -9,10 +9,10 @@ T.ToolTip {
     id: tip
 
     delay: 600
-    margins: 6
-    padding: 8
-    topPadding: 5
-    bottomPadding: 5
+    margins: CYSpacing.xs
+    padding: CYSpacing.sm
+    topPadding: CYSpacing.xxs
+    bottomPadding: CYSpacing.xxs
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: -height - 6
     // Long help texts wrap at 320 pixels.

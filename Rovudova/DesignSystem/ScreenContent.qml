@@ -9,7 +9,7 @@ T.Control {
     id: root
 
     default property Item content
-    readonly property real sidePadding: CYLayout.isWide ? 28 : 18
+    readonly property real sidePadding: CYLayout.isWide ? CYSpacing.page : 18 // one-off: the narrow layout's side margin (a 390 px column keeps 354)
     readonly property real maxPaddedWidth: CYLayout.isWide ? 1180 : Infinity
 
     contentItem: content

@@ -1,5 +1,7 @@
 #include "DesignSystem/Symbols.h"
 
+#include <algorithm>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -159,6 +161,38 @@ SymbolNames symbolNames(const QList<SourceLine> &lines)
     return names;
 }
 
+// The lines whose gap (spacing, padding, margin) is a number rather than a step of CYSpacing or
+// a value worked out from what it lines up with. 0 and 1 are no gap and a hairline, and a
+// number after * or / is a factor. A gap that is none of these says why on its line with
+// "// one-off: …".
+QStringList gapLiterals(const QList<SourceLine> &lines)
+{
+    static const QRegularExpression gapBinding(QStringLiteral(
+        "(?:^|[{;])\\s*(?:readonly\\s+)?(?:property\\s+\\w+\\s+)?(?:[A-Za-z]+\\.)*"
+        "(?:spacing|rowSpacing|columnSpacing|padding|[a-zA-Z]+Padding|margins|[a-zA-Z]+Margin)\\s*:([^;]*)"));
+    static const QRegularExpression number(QStringLiteral("(?<![\\w.])\\d+(?:\\.\\d+)?(?![\\w.])"));
+    QStringList found;
+    for (const SourceLine &line : lines) {
+        if (line.text.contains(QLatin1String("// one-off")))
+            continue;
+        bool literal = false;
+        auto bindings = gapBinding.globalMatch(code(line.text));
+        while (bindings.hasNext() && !literal) {
+            const QString expression = bindings.next().captured(1);
+            auto numbers = number.globalMatch(expression);
+            while (numbers.hasNext() && !literal) {
+                const auto m = numbers.next();
+                const QString before = expression.left(m.capturedStart()).trimmed();
+                literal = m.captured() != QLatin1String("0") && m.captured() != QLatin1String("1")
+                    && !before.endsWith(QLatin1Char('*')) && !before.endsWith(QLatin1Char('/'));
+            }
+        }
+        if (literal)
+            found.append(where(line) + QStringLiteral(": ") + line.text.trimmed());
+    }
+    return found;
+}
+
 } // namespace
 
 class TestQmlSources : public QObject {
@@ -171,6 +205,9 @@ private Q_SLOTS:
     void noShaderEffects();
     void fontsAndColoursComeFromTokens();
     void typeStylesAndRadiiComeFromTokens();
+    void gapLiteralsAreFound_data();
+    void gapLiteralsAreFound();
+    void spacingsComeFromTheScale();
 };
 
 void TestQmlSources::sourcesAreFound()
@@ -260,6 +297,58 @@ void TestQmlSources::typeStylesAndRadiiComeFromTokens()
     QVERIFY2(fonts.isEmpty(), qPrintable(QStringLiteral("name a CYFont style:\n  ") + fonts.join(QStringLiteral("\n  "))));
     const QStringList radii = violations(QRegularExpression(QStringLiteral("\\b(?:r|[a-zA-Z]+R)adius\\s*:\\s*[0-9.]*[1-9]")), gallery, marker);
     QVERIFY2(radii.isEmpty(), qPrintable(QStringLiteral("take a CYRadius:\n  ") + radii.join(QStringLiteral("\n  "))));
+}
+
+void TestQmlSources::gapLiteralsAreFound_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("spacing") << QStringLiteral("        spacing: 8") << true;
+    QTest::newRow("attached margin") << QStringLiteral("    Layout.leftMargin: 48") << true;
+    QTest::newRow("in a condition") << QStringLiteral("    horizontalPadding: compact ? 14 : CYSpacing.xxxl") << true;
+    QTest::newRow("in a sum") << QStringLiteral("    anchors.topMargin: back.height + 4") << true;
+    QTest::newRow("one-line object") << QStringLiteral("    Row { x: 4; spacing: 6 }") << true;
+    QTest::newRow("declared") << QStringLiteral("    readonly property real sidePadding: wide ? 28 : 18") << true;
+    QTest::newRow("a step") << QStringLiteral("        spacing: CYSpacing.sm") << false;
+    QTest::newRow("none") << QStringLiteral("        padding: 0") << false;
+    QTest::newRow("hairline") << QStringLiteral("        spacing: 1") << false;
+    QTest::newRow("factor") << QStringLiteral("    leftPadding: Math.round(size * 1.2) + CYSpacing.xs") << false;
+    QTest::newRow("halved") << QStringLiteral("    horizontalPadding: (width - maxWidth) / 2") << false;
+    QTest::newRow("not a gap") << QStringLiteral("    y: shown ? topMargin : -height - 8") << false;
+    QTest::newRow("one-off") << QStringLiteral("    Layout.topMargin: 120 // one-off: the empty state") << false;
+    QTest::newRow("in a comment") << QStringLiteral("    // spacing: 8 was too wide") << false;
+}
+
+void TestQmlSources::gapLiteralsAreFound()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, found);
+    QCOMPARE(gapLiterals({{QStringLiteral("a.qml"), 1, line}}).size(), found ? 1 : 0);
+}
+
+void TestQmlSources::spacingsComeFromTheScale()
+{
+    // The gallery's pages are not the application; the platform's dialogs lie below the design
+    // system. The folders and files `notYetMoved` names are still to be moved onto the scale.
+    const QStringList notYetMoved{
+        QStringLiteral("Rovudova/App/"),
+        QStringLiteral("Rovudova/Screens/Agent/"),
+        QStringLiteral("Rovudova/Screens/Safety/"),
+        QStringLiteral("Rovudova/Screens/Vault/"),
+        QStringLiteral("Rovudova/Suggestions/"),
+        QStringLiteral("Rovudova/Sync/"),
+    };
+    const auto moved = [&](const QString &file) {
+        return std::none_of(notYetMoved.cbegin(), notYetMoved.cend(), [&](const QString &name) { return file.startsWith(name); });
+    };
+    QList<SourceLine> lines;
+    for (const SourceLine &line : qmlLines()) {
+        if (!line.file.startsWith(QLatin1String("tests/")) && !line.file.startsWith(QLatin1String("Rovudova/Platform/"))
+            && moved(line.file))
+            lines.append(line);
+    }
+    const QStringList found = gapLiterals(lines);
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("take a CYSpacing step:\n  ") + found.join(QStringLiteral("\n  "))));
 }
 
 QTEST_GUILESS_MAIN(TestQmlSources)
