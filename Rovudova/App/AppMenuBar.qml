@@ -41,7 +41,7 @@ MenuBar {
                                 implicitContentWidth + leftPadding + rightPadding)
 
         contentItem: RowLayout {
-            spacing: 32
+            spacing: CYSpacing.gutter
 
             CYText {
                 objectName: "menuLabel"

@@ -39,10 +39,10 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
-        anchors.bottomMargin: 14
-        spacing: 6
+        anchors.leftMargin: CYSpacing.lg
+        anchors.rightMargin: CYSpacing.lg
+        anchors.bottomMargin: CYSpacing.xl
+        spacing: CYSpacing.xs
 
         // The desktop draws the title bar; the space stays so the column keeps its look.
         Item {
@@ -50,10 +50,10 @@ Item {
         }
 
         RowLayout {
-            Layout.leftMargin: 14
-            Layout.rightMargin: 14
-            Layout.bottomMargin: 14
-            spacing: 10
+            Layout.leftMargin: CYSpacing.xl
+            Layout.rightMargin: CYSpacing.xl
+            Layout.bottomMargin: CYSpacing.xl
+            spacing: CYSpacing.md
 
             Rectangle {
                 implicitWidth: 42
@@ -109,7 +109,7 @@ Item {
             Column {
                 id: rows
                 width: parent.width
-                spacing: 6
+                spacing: CYSpacing.xs
 
                 Repeater {
                     model: sidebar.rows
@@ -145,11 +145,11 @@ Item {
             ColumnLayout {
                 id: card
                 anchors.fill: parent
-                anchors.margins: 12
-                spacing: 10
+                anchors.margins: CYSpacing.lg
+                spacing: CYSpacing.md
 
                 RowLayout {
-                    spacing: 10
+                    spacing: CYSpacing.md
 
                     BeChot {
                         objectName: "syncMascot"
@@ -161,7 +161,7 @@ Item {
 
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 2
+                        spacing: CYSpacing.xxxs
 
                         CYText {
                             objectName: "keyCount"

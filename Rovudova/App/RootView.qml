@@ -54,7 +54,7 @@ Item {
             Loader {
                 objectName: "tabContent"
                 anchors.fill: parent
-                anchors.topMargin: 20
+                anchors.topMargin: CYSpacing.xxxl
                 CYLayout.systemBars: true
                 // Wide or narrow by the tab's own area, as the screens' two-column pages read
                 // it: sized from the window, the vault's detail ran past its right edge.

@@ -15,15 +15,15 @@ CYHoverRow {
     implicitHeight: 40
     // The pill marks the selected row; a hover highlight over it would hide it.
     highlightable: !row.selected
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: CYSpacing.lg
+    rightPadding: CYSpacing.lg
     Accessible.role: Accessible.PageTab
     Accessible.name: row.entry.title
     Accessible.selected: row.selected
     onClicked: row.chosen()
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: CYSpacing.lg
 
         CYIcon {
             Layout.preferredWidth: 22
@@ -45,8 +45,8 @@ CYHoverRow {
             visible: row.entry.badgeText !== ""
             Layout.minimumWidth: 22
             Layout.preferredHeight: 20
-            leftPadding: 7
-            rightPadding: 7
+            leftPadding: CYSpacing.xs
+            rightPadding: CYSpacing.xs
             text: row.entry.badgeText
             font: CYFont.appSmallBold
             color: CYColor.onDanger

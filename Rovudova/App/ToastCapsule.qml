@@ -53,7 +53,7 @@ Item {
         id: row
         x: 14
         y: 9
-        spacing: 8
+        spacing: CYSpacing.sm
 
         CYIcon {
             id: symbol

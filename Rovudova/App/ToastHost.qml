@@ -1,5 +1,6 @@
 import QtQuick
 import Rovudova.App
+import Rovudova.Design
 
 // Toaster's toast at the top centre of the window, above everything in it, sheets included.
 // It takes no input: presses reach whatever lies under it. The main window declares it once,
@@ -50,7 +51,7 @@ Item {
             id: capsule
             objectName: "toastCapsule"
 
-            readonly property real topMargin: 14
+            readonly property real topMargin: CYSpacing.xl
 
             text: host.text
             icon: host.icon

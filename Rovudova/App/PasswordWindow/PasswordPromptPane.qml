@@ -28,7 +28,7 @@ Pane {
         pane.prompt.cancel()
     }
 
-    padding: 20
+    padding: CYSpacing.xxxl
     focus: true
     background: Rectangle {
         color: CYColor.background
@@ -39,7 +39,7 @@ Pane {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 12
+        spacing: CYSpacing.lg
 
         // The reason names keys and callers, which come from outside: plain text only.
         CYText {
@@ -61,7 +61,7 @@ Pane {
                 required property int index
                 objectName: "detail" + index
                 Layout.fillWidth: true
-                spacing: 3
+                spacing: CYSpacing.xxxs
 
                 CYText {
                     visible: text.length > 0
@@ -80,7 +80,7 @@ Pane {
                         id: codeText
                         objectName: "detailCode"
                         anchors.fill: parent
-                        anchors.margins: 6
+                        anchors.margins: CYSpacing.xs
                         text: detail.modelData.text
                         wrapMode: Text.WrapAnywhere
                         font: CYFont.monoFootnote
@@ -106,7 +106,7 @@ Pane {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6
+            spacing: CYSpacing.xs
             CYText {
                 text: qsTr("Người dùng")
                 color: CYColor.inkSecondary
@@ -159,7 +159,7 @@ Pane {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: CYSpacing.sm
 
             BusyIndicator {
                 objectName: "busyIndicator"
