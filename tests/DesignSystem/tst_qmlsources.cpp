@@ -334,8 +334,6 @@ void TestQmlSources::spacingsComeFromTheScale()
         QStringLiteral("Rovudova/Screens/Agent/"),
         QStringLiteral("Rovudova/Screens/Safety/"),
         QStringLiteral("Rovudova/Screens/Vault/"),
-        QStringLiteral("Rovudova/Suggestions/"),
-        QStringLiteral("Rovudova/Sync/"),
     };
     const auto moved = [&](const QString &file) {
         return std::none_of(notYetMoved.cbegin(), notYetMoved.cend(), [&](const QString &name) { return file.startsWith(name); });

@@ -40,7 +40,7 @@ Rectangle {
         x: 24
         y: 24
         width: dialog.width - 48
-        spacing: 14
+        spacing: CYSpacing.xl
 
         CYText {
             Layout.fillWidth: true
@@ -131,7 +131,7 @@ Rectangle {
 
         Rectangle {
             Layout.fillWidth: true
-            Layout.topMargin: 4
+            Layout.topMargin: CYSpacing.xxs
             implicitHeight: 1
             color: CYColor.line
         }
@@ -153,7 +153,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: CYSpacing.md
 
             CYPillButton {
                 id: copyButton
@@ -184,7 +184,7 @@ Rectangle {
             id: doneButton
             objectName: "share.done"
             Layout.fillWidth: true
-            Layout.topMargin: 4
+            Layout.topMargin: CYSpacing.xxs
             kind: CYPillButtonStyle.Outline
             text: qsTr("Xong")
             onClicked: dialog.sheet.close()
