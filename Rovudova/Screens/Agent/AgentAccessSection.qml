@@ -11,7 +11,7 @@ Column {
 
     required property var model
 
-    spacing: 8
+    spacing: CYSpacing.sm
 
     CYSection {
         title: qsTr("Lần truy cập gần đây")
@@ -32,8 +32,8 @@ Column {
             CYText {
                 objectName: "agent.accessEmpty"
                 Layout.fillWidth: true
-                Layout.topMargin: 14
-                Layout.bottomMargin: 14
+                Layout.topMargin: CYSpacing.xl
+                Layout.bottomMargin: CYSpacing.xl
                 visible: section.model.accessRows.length === 0
                 text: qsTr("Chưa có lệnh cy hay tool MCP nào xin key.")
                 font: CYFont.appFootnoteRegular
@@ -49,9 +49,9 @@ Column {
                     required property var modelData
                     objectName: "agent.accessRow"
                     Layout.fillWidth: true
-                    Layout.topMargin: 10
-                    Layout.bottomMargin: 10
-                    spacing: 10
+                    Layout.topMargin: CYSpacing.md
+                    Layout.bottomMargin: CYSpacing.md
+                    spacing: CYSpacing.md
 
                     CYIcon {
                         name: row.modelData.allowed ? "checkmark.circle.fill" : "xmark.octagon.fill"
@@ -61,7 +61,7 @@ Column {
 
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 1
+                        spacing: CYSpacing.xxxs
 
                         CYText {
                             Layout.fillWidth: true
@@ -80,7 +80,7 @@ Column {
                     }
 
                     ColumnLayout {
-                        spacing: 1
+                        spacing: CYSpacing.xxxs
 
                         CYText {
                             Layout.alignment: Qt.AlignRight

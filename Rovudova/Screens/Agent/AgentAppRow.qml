@@ -23,9 +23,9 @@ ColumnLayout {
     RowLayout {
         id: content
         Layout.fillWidth: true
-        Layout.topMargin: 10
-        Layout.bottomMargin: 10
-        spacing: 12
+        Layout.topMargin: CYSpacing.md
+        Layout.bottomMargin: CYSpacing.md
+        spacing: CYSpacing.lg
 
         HoverHandler {
             id: hover
@@ -36,6 +36,7 @@ ColumnLayout {
         }
 
         Rectangle {
+            id: appIcon
             implicitWidth: 36
             implicitHeight: 36
             radius: width / 2
@@ -52,7 +53,7 @@ ColumnLayout {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: CYSpacing.xxxs
 
             CYText {
                 objectName: "agent.appName"
@@ -85,7 +86,7 @@ ColumnLayout {
             // state is not drawn over them.
             Layout.minimumWidth: implicitWidth
             visible: row.stateText.length > 0
-            spacing: 4
+            spacing: CYSpacing.xxs
 
             CYIcon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -106,7 +107,8 @@ ColumnLayout {
     Rectangle {
         objectName: "agent.appDivider"
         Layout.fillWidth: true
-        Layout.leftMargin: 48
+        // Under the name, past the symbol.
+        Layout.leftMargin: appIcon.width + content.spacing
         implicitHeight: 1
         visible: !row.last
         color: CYColor.line

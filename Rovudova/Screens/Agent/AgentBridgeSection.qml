@@ -11,7 +11,7 @@ Column {
 
     required property var model
 
-    spacing: 8
+    spacing: CYSpacing.sm
 
     CYSection {
         title: qsTr("Cầu nối cy & MCP")
@@ -21,15 +21,15 @@ Column {
         width: section.width
         style: CYCardStyle.Surface
         radius: CYRadius.section
-        padding: 16
+        padding: CYSpacing.xxl
 
         ColumnLayout {
-            spacing: 12
+            spacing: CYSpacing.lg
 
             RowLayout {
                 objectName: "agent.bridgeHeader"
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: CYSpacing.sm
 
                 Rectangle {
                     objectName: "agent.bridgeDot"
@@ -64,11 +64,11 @@ Column {
             RowLayout {
                 objectName: "agent.mcpStatus"
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: CYSpacing.md
 
                 Rectangle {
                     Layout.alignment: Qt.AlignTop
-                    Layout.topMargin: 2
+                    Layout.topMargin: CYSpacing.xxxs
                     implicitWidth: tag.implicitWidth + 14
                     implicitHeight: tag.implicitHeight + 4
                     radius: height / 2
@@ -85,7 +85,7 @@ Column {
 
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 2
+                    spacing: CYSpacing.xxxs
 
                     CYText {
                         objectName: "agent.mcpApps"
@@ -117,12 +117,12 @@ Column {
             RowLayout {
                 objectName: "agent.approvalMemory"
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: CYSpacing.md
 
                 ColumnLayout {
                     Layout.fillWidth: true
-                    Layout.rightMargin: 8
-                    spacing: 2
+                    Layout.rightMargin: CYSpacing.sm
+                    spacing: CYSpacing.xxxs
 
                     CYText {
                         text: qsTr("Nhớ lần duyệt")
@@ -169,7 +169,7 @@ Column {
             RowLayout {
                 objectName: "agent.cliRow"
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: CYSpacing.md
 
                 CYPillButton {
                     id: install
@@ -185,7 +185,7 @@ Column {
                     objectName: "agent.cyPath"
                     Layout.fillWidth: true
                     visible: section.model.installedPath.length > 0
-                    spacing: 4
+                    spacing: CYSpacing.xxs
 
                     CYIcon {
                         name: "checkmark.circle.fill"
@@ -209,7 +209,7 @@ Column {
 
                 ColumnLayout {
                     width: parent.width
-                    spacing: 10
+                    spacing: CYSpacing.md
 
                     CYPillButton {
                         id: copy

@@ -18,7 +18,7 @@ Item {
         objectName: "agent.intro"
         width: card.width
         visible: !card.connected
-        spacing: 12
+        spacing: CYSpacing.lg
 
         CYText {
             Layout.fillWidth: true
@@ -47,14 +47,14 @@ Item {
         width: card.width
         visible: card.connected
         columns: 3
-        columnSpacing: 10
-        rowSpacing: 10
+        columnSpacing: CYSpacing.md
+        rowSpacing: CYSpacing.md
 
         CYIcon {
             Layout.row: 0
             Layout.column: 0
             Layout.alignment: Qt.AlignTop
-            Layout.topMargin: 1
+            Layout.topMargin: CYSpacing.xxxs
             name: "checkmark.circle.fill"
             size: 18
             color: CYColor.success
@@ -65,7 +65,7 @@ Item {
             Layout.column: 1
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
-            spacing: 3
+            spacing: CYSpacing.xxxs
 
             CYText {
                 objectName: "agent.summaryTitle"
@@ -90,8 +90,8 @@ Item {
             Layout.row: summary.stacked ? 1 : 0
             Layout.column: summary.stacked ? 1 : 2
             Layout.alignment: Qt.AlignTop
-            Layout.leftMargin: summary.stacked ? 0 : 8
-            spacing: 10
+            Layout.leftMargin: summary.stacked ? 0 : CYSpacing.sm
+            spacing: CYSpacing.md
 
             CYPillButton {
                 objectName: "agent.update"
@@ -106,7 +106,7 @@ Item {
                 id: disconnect
                 objectName: "agent.disconnect"
                 implicitHeight: 40
-                horizontalPadding: 4
+                horizontalPadding: CYSpacing.xxs
                 text: qsTr("Ngắt")
                 font: CYFont.appCaptionSemibold
                 onClicked: card.model.disconnectAll()

@@ -11,7 +11,7 @@ Column {
 
     property var model
 
-    spacing: 8
+    spacing: CYSpacing.sm
 
     CYSection {
         title: qsTr("Kết nối agent")
@@ -21,7 +21,7 @@ Column {
         width: section.width
         style: CYCardStyle.Surface
         radius: CYRadius.section
-        padding: 16
+        padding: CYSpacing.xxl
 
         ColumnLayout {
             spacing: 0
@@ -56,7 +56,7 @@ Column {
             CYText {
                 objectName: "agent.errorLine"
                 Layout.fillWidth: true
-                Layout.topMargin: 10
+                Layout.topMargin: CYSpacing.md
                 visible: text.length > 0
                 text: section.model.errorLine
                 font: CYFont.appCaption
@@ -67,7 +67,7 @@ Column {
             CYReveal {
                 objectName: "agent.manual"
                 Layout.fillWidth: true
-                Layout.topMargin: 12
+                Layout.topMargin: CYSpacing.lg
                 title: qsTr("Chép hướng dẫn thủ công")
 
                 AgentInstructionsBlock {

@@ -9,7 +9,7 @@ ColumnLayout {
     // The screen's AgentScreenModel, or an object with the same properties.
     required property var model
 
-    spacing: 10
+    spacing: CYSpacing.md
 
     CYPillButton {
         id: copy

@@ -8,10 +8,10 @@ CYCard {
     objectName: "agent.banner"
     style: CYCardStyle.Sky
     radius: CYRadius.hero
-    padding: 22
+    padding: CYSpacing.xxxl
 
     ColumnLayout {
-        spacing: 12
+        spacing: CYSpacing.lg
 
         RowLayout {
             Layout.fillWidth: true
@@ -19,7 +19,7 @@ CYCard {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignBottom
-                spacing: 6
+                spacing: CYSpacing.xs
 
                 CYText {
                     Layout.fillWidth: true

@@ -13,7 +13,7 @@ ColumnLayout {
     readonly property var host: modelData.host
 
     objectName: "agent.project." + row.entry.name
-    spacing: 10
+    spacing: CYSpacing.md
 
     Rectangle {
         Layout.fillWidth: true
@@ -23,9 +23,9 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 8
-        Layout.bottomMargin: 8
-        spacing: 12
+        Layout.topMargin: CYSpacing.sm
+        Layout.bottomMargin: CYSpacing.sm
+        spacing: CYSpacing.lg
 
         Rectangle {
             implicitWidth: 28
@@ -43,7 +43,7 @@ ColumnLayout {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: CYSpacing.xxxs
 
             CYText {
                 Layout.fillWidth: true

@@ -13,17 +13,17 @@ ColumnLayout {
     // Each row gets its entry and this block: a delegate reads only its model data.
     readonly property var rows: block.model.projectRows.map(entry => ({ entry: entry, host: block }))
 
-    spacing: 10
+    spacing: CYSpacing.md
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: CYSpacing.lg
 
         ColumnLayout {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
-            Layout.rightMargin: 8
-            spacing: 3
+            Layout.rightMargin: CYSpacing.sm
+            spacing: CYSpacing.xxxs
 
             CYText {
                 text: qsTr("THƯ MỤC DỰ ÁN")

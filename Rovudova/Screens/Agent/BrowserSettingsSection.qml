@@ -23,14 +23,14 @@ SettingsSection {
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 12
-        Layout.bottomMargin: 12
-        spacing: 12
+        Layout.topMargin: CYSpacing.lg
+        Layout.bottomMargin: CYSpacing.lg
+        spacing: CYSpacing.lg
 
         ColumnLayout {
             Layout.fillWidth: true
-            Layout.rightMargin: 8
-            spacing: 2
+            Layout.rightMargin: CYSpacing.sm
+            spacing: CYSpacing.xxxs
 
             CYText {
                 Layout.fillWidth: true
@@ -72,9 +72,9 @@ SettingsSection {
             RowLayout {
                 objectName: "settings.pairingRow"
                 Layout.fillWidth: true
-                Layout.topMargin: 10
-                Layout.bottomMargin: 10
-                spacing: 10
+                Layout.topMargin: CYSpacing.md
+                Layout.bottomMargin: CYSpacing.md
+                spacing: CYSpacing.md
 
                 CYIcon {
                     name: "puzzlepiece.extension.fill"
@@ -84,7 +84,7 @@ SettingsSection {
 
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 1
+                    spacing: CYSpacing.xxxs
 
                     CYText {
                         Layout.fillWidth: true
@@ -118,9 +118,9 @@ SettingsSection {
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 12
-        Layout.bottomMargin: 12
-        spacing: 8
+        Layout.topMargin: CYSpacing.lg
+        Layout.bottomMargin: CYSpacing.lg
+        spacing: CYSpacing.sm
 
         CYPillButton {
             objectName: "settings.installChrome"
@@ -136,12 +136,12 @@ SettingsSection {
         id: steps
         objectName: "settings.installSteps"
         Layout.fillWidth: true
-        Layout.bottomMargin: 12
+        Layout.bottomMargin: CYSpacing.lg
         title: qsTr("Cách cài")
 
         Column {
             width: parent.width
-            spacing: 4
+            spacing: CYSpacing.xxs
 
             CYMarkedText {
                 width: parent.width

@@ -29,7 +29,7 @@ Rectangle {
         x: 16
         y: 10
         width: box.width - 32
-        spacing: 4
+        spacing: CYSpacing.xxs
 
         CYText {
             objectName: "inputField.title"

@@ -24,7 +24,7 @@ Item {
         id: column
         anchors.verticalCenter: parent.verticalCenter
         width: parent.width
-        spacing: 6
+        spacing: CYSpacing.xs
 
         Item {
             id: badgeSlot

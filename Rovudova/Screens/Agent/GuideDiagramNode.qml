@@ -21,7 +21,7 @@ CYRoundedBox {
     Column {
         anchors.centerIn: parent
         width: parent.width - 16
-        spacing: 6
+        spacing: CYSpacing.xs
 
         CYIcon {
             anchors.horizontalCenter: parent.horizontalCenter

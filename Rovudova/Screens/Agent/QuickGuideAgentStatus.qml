@@ -23,7 +23,7 @@ Item {
         objectName: "guide.agentLabel"
         anchors.horizontalCenter: parent.horizontalCenter
         visible: status.connected
-        spacing: 6
+        spacing: CYSpacing.xs
 
         CYIcon {
             y: 1
@@ -48,7 +48,7 @@ Item {
         objectName: "guide.installError"
         anchors.horizontalCenter: parent.horizontalCenter
         visible: !status.connected && status.installError !== ""
-        spacing: 6
+        spacing: CYSpacing.xs
 
         readonly property real shownWidth: failure.visible ? failure.implicitWidth : 0
 

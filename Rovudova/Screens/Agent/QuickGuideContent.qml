@@ -27,10 +27,10 @@ Rectangle {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.topMargin: 18
-        anchors.leftMargin: 18
-        anchors.rightMargin: 18
-        spacing: 10
+        anchors.topMargin: CYSpacing.xxl
+        anchors.leftMargin: CYSpacing.xxl
+        anchors.rightMargin: CYSpacing.xxl
+        spacing: CYSpacing.md
 
         CYRoundedBox {
             Layout.preferredWidth: 34
@@ -81,8 +81,8 @@ Rectangle {
         anchors.bottom: footer.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.topMargin: 8
-        anchors.bottomMargin: 8
+        anchors.topMargin: CYSpacing.sm
+        anchors.bottomMargin: CYSpacing.sm
         clip: true
 
         // The page on screen, so that a model that stays on the last page replaces nothing.
@@ -149,13 +149,13 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: 20
-        spacing: 10
+        anchors.margins: CYSpacing.xxxl
+        spacing: CYSpacing.md
 
         Row {
             objectName: "guide.dots"
             Layout.alignment: Qt.AlignVCenter
-            spacing: 6
+            spacing: CYSpacing.xs
 
             Repeater {
                 model: guide.model.dots

@@ -90,7 +90,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: 420
             Layout.fillWidth: true
-            spacing: 10
+            spacing: CYSpacing.md
 
             // Its lines as narrow as their count allows, centred: no line holds a lone word.
             // Padding rather than a narrower item, so its height still follows its lines.
@@ -127,7 +127,7 @@ Item {
             id: chips
             objectName: "guide.chips"
             Layout.alignment: Qt.AlignHCenter
-            spacing: 6
+            spacing: CYSpacing.xs
 
             Repeater {
                 model: page.entry.chips

@@ -35,7 +35,7 @@ Rectangle {
         x: 24
         y: 24
         width: sheet.width - 48
-        spacing: 14
+        spacing: CYSpacing.xl
 
         CYText {
             Layout.fillWidth: true
@@ -94,7 +94,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 10
+            spacing: CYSpacing.md
 
             CYPillButton {
                 id: cancelButton

@@ -24,7 +24,7 @@ Rectangle {
         x: 24
         y: 24
         width: sheet.width - 48
-        spacing: 16
+        spacing: CYSpacing.xxl
 
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
@@ -55,8 +55,8 @@ Rectangle {
             objectName: "settings.codeGroups"
             Layout.alignment: Qt.AlignHCenter
             columns: 3
-            rowSpacing: 8
-            columnSpacing: 8
+            rowSpacing: CYSpacing.sm
+            columnSpacing: CYSpacing.sm
 
             Repeater {
                 model: sheet.groups

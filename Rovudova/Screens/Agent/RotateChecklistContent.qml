@@ -55,7 +55,7 @@ CYSheetScaffold {
                         x: 12
                         y: 10
                         width: row.width - 24
-                        spacing: 10
+                        spacing: CYSpacing.md
 
                         CYIcon {
                             name: row.modelData.rotated ? "checkmark.circle.fill" : "exclamationmark.circle.fill"

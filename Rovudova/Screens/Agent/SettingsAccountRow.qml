@@ -17,11 +17,11 @@ GridLayout {
     readonly property bool stacked: row.width - 34 - row.buttonWidth - 2 * row.columnSpacing < 220
 
     Layout.fillWidth: true
-    Layout.topMargin: 12
-    Layout.bottomMargin: 12
+    Layout.topMargin: CYSpacing.lg
+    Layout.bottomMargin: CYSpacing.lg
     columns: 3
-    columnSpacing: 12
-    rowSpacing: 8
+    columnSpacing: CYSpacing.lg
+    rowSpacing: CYSpacing.sm
 
     Rectangle {
         Layout.row: 0
@@ -45,7 +45,7 @@ GridLayout {
         Layout.row: 0
         Layout.column: 1
         Layout.fillWidth: true
-        spacing: 2
+        spacing: CYSpacing.xxxs
 
         CYText {
             objectName: "settings.accountName"

@@ -8,7 +8,7 @@ Column {
 
     signal openGuide()
 
-    spacing: 16
+    spacing: CYSpacing.xxl
 
     CYPillButton {
         objectName: "settings.guide"

@@ -13,7 +13,7 @@ Column {
     property string title
     default property alias rows: column.data
 
-    spacing: 8
+    spacing: CYSpacing.sm
 
     CYSection {
         title: section.title
@@ -23,7 +23,7 @@ Column {
         width: section.width
         style: CYCardStyle.Surface
         radius: CYRadius.section
-        padding: 16
+        padding: CYSpacing.xxl
         topPadding: 0
         bottomPadding: 0
 

@@ -18,9 +18,9 @@ ColumnLayout {
     signal activated(var value)
 
     Layout.fillWidth: true
-    Layout.topMargin: 12
-    Layout.bottomMargin: 12
-    spacing: 8
+    Layout.topMargin: CYSpacing.lg
+    Layout.bottomMargin: CYSpacing.lg
+    spacing: CYSpacing.sm
 
     CYText {
         Layout.fillWidth: true

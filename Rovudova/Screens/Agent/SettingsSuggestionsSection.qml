@@ -30,9 +30,9 @@ SettingsSection {
             RowLayout {
                 objectName: "settings.notificationsHint"
                 Layout.fillWidth: true
-                Layout.topMargin: 12
-                Layout.bottomMargin: 12
-                spacing: 10
+                Layout.topMargin: CYSpacing.lg
+                Layout.bottomMargin: CYSpacing.lg
+                spacing: CYSpacing.md
 
                 CYIcon {
                     name: "bell.slash.fill"

@@ -35,12 +35,12 @@ SettingsSection {
             objectName: "settings.syncProblem"
             required property string modelData
             Layout.fillWidth: true
-            Layout.bottomMargin: 8
-            spacing: 6
+            Layout.bottomMargin: CYSpacing.sm
+            spacing: CYSpacing.xs
 
             CYIcon {
                 Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 1
+                Layout.topMargin: CYSpacing.xxxs
                 name: "exclamationmark.triangle.fill"
                 size: 13
                 color: CYColor.danger
@@ -60,13 +60,13 @@ SettingsSection {
     RowLayout {
         objectName: "settings.resyncRow"
         Layout.fillWidth: true
-        Layout.topMargin: 10
-        Layout.bottomMargin: 10
-        spacing: 8
+        Layout.topMargin: CYSpacing.md
+        Layout.bottomMargin: CYSpacing.md
+        spacing: CYSpacing.sm
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: CYSpacing.xxxs
 
             CYText {
                 Layout.fillWidth: true
@@ -98,13 +98,13 @@ SettingsSection {
     RowLayout {
         objectName: "settings.note"
         Layout.fillWidth: true
-        Layout.topMargin: 12
-        Layout.bottomMargin: 12
-        spacing: 6
+        Layout.topMargin: CYSpacing.lg
+        Layout.bottomMargin: CYSpacing.lg
+        spacing: CYSpacing.xs
 
         CYIcon {
             Layout.alignment: Qt.AlignTop
-            Layout.topMargin: 1
+            Layout.topMargin: CYSpacing.xxxs
             name: "lock.shield"
             size: 14
             color: CYColor.inkSecondary

@@ -18,17 +18,17 @@ RowLayout {
     signal activated(bool value)
 
     Layout.fillWidth: true
-    Layout.topMargin: 12
-    Layout.bottomMargin: 12
-    spacing: 12
+    Layout.topMargin: CYSpacing.lg
+    Layout.bottomMargin: CYSpacing.lg
+    spacing: CYSpacing.lg
 
     // Both at the top: a row first laid out narrow, with its title wrapped over several lines,
     // kept a centred switch at the height of that first layout once the title fitted one line.
     ColumnLayout {
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
-        Layout.rightMargin: 8
-        spacing: 2
+        Layout.rightMargin: CYSpacing.sm
+        spacing: CYSpacing.xxxs
 
         CYText {
             Layout.fillWidth: true

@@ -13,7 +13,7 @@ ColumnLayout {
     required property var model
 
     objectName: "teamSheet.invite"
-    spacing: 8
+    spacing: CYSpacing.sm
 
     CYSection {
         title: qsTr("Mời người")
@@ -23,10 +23,10 @@ ColumnLayout {
         Layout.fillWidth: true
         style: CYCardStyle.Surface
         radius: CYRadius.section
-        padding: 16
+        padding: CYSpacing.xxl
 
         ColumnLayout {
-            spacing: 10
+            spacing: CYSpacing.md
 
             CYPillButton {
                 id: shareButton
@@ -50,7 +50,7 @@ ColumnLayout {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: CYSpacing.md
 
                 CYText {
                     Layout.fillWidth: true
@@ -68,7 +68,7 @@ ColumnLayout {
                 }
 
                 RowLayout {
-                    spacing: 6
+                    spacing: CYSpacing.xs
 
                     HoverHandler {
                         id: daysHover
@@ -96,12 +96,12 @@ ColumnLayout {
                 objectName: "teamSheet.inviteForm"
                 visible: section.model.showManualInvite
                 Layout.fillWidth: true
-                Layout.topMargin: 4
-                spacing: 8
+                Layout.topMargin: CYSpacing.xxs
+                spacing: CYSpacing.sm
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: CYSpacing.sm
 
                     Rectangle {
                         Layout.fillWidth: true
@@ -114,8 +114,8 @@ ColumnLayout {
                             id: contactField
                             objectName: "teamSheet.contact"
                             anchors.fill: parent
-                            anchors.leftMargin: 14
-                            anchors.rightMargin: 14
+                            anchors.leftMargin: CYSpacing.xl
+                            anchors.rightMargin: CYSpacing.xl
                             verticalAlignment: TextInput.AlignVCenter
                             font: CYFont.appBodySemibold
                             color: CYColor.ink
@@ -163,8 +163,8 @@ ColumnLayout {
                 CYText {
                     objectName: "teamSheet.roleLine"
                     Layout.fillWidth: true
-                    leftPadding: 4
-                    rightPadding: 4
+                    leftPadding: CYSpacing.xxs
+                    rightPadding: CYSpacing.xxs
                     text: section.model.roleLine
                     font: CYFont.appCaption
                     color: CYColor.inkSecondary
@@ -184,11 +184,11 @@ ColumnLayout {
                         x: 12
                         y: 12
                         width: parent.width - 24
-                        spacing: 8
+                        spacing: CYSpacing.sm
 
                         RowLayout {
                             Layout.fillWidth: true
-                            spacing: 6
+                            spacing: CYSpacing.xs
 
                             CYIcon {
                                 Layout.alignment: Qt.AlignTop
@@ -216,7 +216,7 @@ ColumnLayout {
 
                         CYFlow {
                             Layout.fillWidth: true
-                            spacing: 8
+                            spacing: CYSpacing.sm
 
                             CYPillButton {
                                 objectName: "teamSheet.sendMail"

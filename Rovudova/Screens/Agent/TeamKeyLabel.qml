@@ -10,7 +10,7 @@ ColumnLayout {
     property string name
     property string envName
 
-    spacing: 1
+    spacing: CYSpacing.xxxs
 
     CYText {
         Layout.fillWidth: true

@@ -35,7 +35,7 @@ CYHoverRow {
     onClicked: key.row.host.openKey(key.row.id)
 
     contentItem: RowLayout {
-        spacing: 10
+        spacing: CYSpacing.md
 
         Item {
             Layout.preferredWidth: 12
@@ -43,8 +43,8 @@ CYHoverRow {
         Rectangle {
             Layout.preferredWidth: 30
             Layout.preferredHeight: 30
-            Layout.topMargin: 8
-            Layout.bottomMargin: 8
+            Layout.topMargin: CYSpacing.sm
+            Layout.bottomMargin: CYSpacing.sm
             radius: width / 2
             color: key.tint
 

@@ -20,7 +20,7 @@ Item {
         x: 12
         y: 9
         width: member.width - 24
-        spacing: 12
+        spacing: CYSpacing.lg
 
         Rectangle {
             Layout.preferredWidth: 36
@@ -39,7 +39,7 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
-            spacing: 1
+            spacing: CYSpacing.xxxs
 
             CYText {
                 objectName: "teamSheet.memberName"

@@ -12,15 +12,15 @@ CYHoverRow {
     property string name
     property string detail
 
-    leftPadding: 12
-    rightPadding: 12
-    topPadding: 10
-    bottomPadding: 10
+    leftPadding: CYSpacing.lg
+    rightPadding: CYSpacing.lg
+    topPadding: CYSpacing.md
+    bottomPadding: CYSpacing.md
     Accessible.name: row.name + ", " + row.detail
 
     // No ids inside: a control's content is deferred.
     contentItem: RowLayout {
-        spacing: 12
+        spacing: CYSpacing.lg
 
         Item {
             implicitWidth: 40
@@ -43,7 +43,7 @@ CYHoverRow {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: CYSpacing.xxxs
 
             CYText {
                 Layout.fillWidth: true

@@ -26,7 +26,7 @@ Item {
 
         ColumnLayout {
             anchors.centerIn: parent
-            spacing: 12
+            spacing: CYSpacing.lg
 
             BeChot {
                 Layout.alignment: Qt.AlignHCenter
@@ -84,7 +84,7 @@ Item {
             objectName: "teamSheet.renameRow"
             visible: content.model.renaming
             Layout.fillWidth: true
-            spacing: 8
+            spacing: CYSpacing.sm
 
             CYInputField {
                 id: nameField
@@ -116,7 +116,7 @@ Item {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: CYSpacing.sm
 
             CYSection {
                 title: qsTr("Thành viên nhóm")
@@ -165,7 +165,7 @@ Item {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: CYSpacing.sm
 
             CYSection {
                 title: qsTr("Key của nhóm")
@@ -186,7 +186,7 @@ Item {
                         objectName: "teamSheet.emptyKeys"
                         visible: content.model.keyRows.length === 0
                         width: keys.width
-                        padding: 16
+                        padding: CYSpacing.xxl
                         text: content.model.emptyKeysText
                         font: CYFont.appFootnoteRegular
                         color: CYColor.inkSecondary

@@ -18,19 +18,19 @@ CYColumnsPage {
             objectName: "teams.intro"
             style: CYCardStyle.Lilac
             radius: CYRadius.hero
-            padding: 22
+            padding: CYSpacing.xxxl
 
             ColumnLayout {
-                spacing: 12
+                spacing: CYSpacing.lg
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: CYSpacing.sm
 
                     ColumnLayout {
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignBottom
-                        spacing: 6
+                        spacing: CYSpacing.xs
 
                         CYText {
                             text: qsTr("KHO NHÓM")
@@ -74,7 +74,7 @@ CYColumnsPage {
         ColumnLayout {
             objectName: "teams.list"
             visible: view.model.teams.length > 0
-            spacing: 8
+            spacing: CYSpacing.sm
 
             CYSection {
                 title: qsTr("Nhóm của bạn")
@@ -125,7 +125,7 @@ CYColumnsPage {
     trailing: [
         ColumnLayout {
             objectName: "teams.joinBlock"
-            spacing: 8
+            spacing: CYSpacing.sm
 
             CYSection {
                 title: qsTr("Có lời mời?")
@@ -135,10 +135,10 @@ CYColumnsPage {
                 Layout.fillWidth: true
                 style: CYCardStyle.Surface
                 radius: CYRadius.section
-                padding: 16
+                padding: CYSpacing.xxl
 
                 ColumnLayout {
-                    spacing: 10
+                    spacing: CYSpacing.md
 
                     CYText {
                         Layout.fillWidth: true
@@ -152,7 +152,7 @@ CYColumnsPage {
 
                     RowLayout {
                         Layout.fillWidth: true
-                        spacing: 8
+                        spacing: CYSpacing.sm
 
                         Rectangle {
                             Layout.fillWidth: true
@@ -164,8 +164,8 @@ CYColumnsPage {
                                 id: link
                                 objectName: "teams.link"
                                 anchors.fill: parent
-                                anchors.leftMargin: 14
-                                anchors.rightMargin: 14
+                                anchors.leftMargin: CYSpacing.xl
+                                anchors.rightMargin: CYSpacing.xl
                                 verticalAlignment: TextInput.AlignVCenter
                                 font: CYFont.monoFootnote
                                 color: CYColor.ink
@@ -217,7 +217,7 @@ CYColumnsPage {
 
         ColumnLayout {
             objectName: "teams.safety"
-            spacing: 8
+            spacing: CYSpacing.sm
 
             CYSection {
                 title: qsTr("An toàn thế nào")
@@ -227,10 +227,10 @@ CYColumnsPage {
                 Layout.fillWidth: true
                 style: CYCardStyle.Surface
                 radius: CYRadius.section
-                padding: 16
+                padding: CYSpacing.xxl
 
                 ColumnLayout {
-                    spacing: 10
+                    spacing: CYSpacing.md
 
                     Repeater {
                         model: [
@@ -243,7 +243,7 @@ CYColumnsPage {
                             id: safetyRow
                             required property var modelData
                             Layout.fillWidth: true
-                            spacing: 10
+                            spacing: CYSpacing.md
 
                             Item {
                                 Layout.alignment: Qt.AlignTop
