@@ -331,7 +331,7 @@ void TestQmlSources::spacingsComeFromTheScale()
     // The gallery's pages are not the application; the platform's dialogs lie below the design
     // system. The folders and files `notYetMoved` names are still to be moved onto the scale.
     const QStringList notYetMoved{
-        QStringLiteral("Rovudova/Screens/Safety/"),
+        QStringLiteral("Rovudova/Screens/Safety/LeakScanPanel.qml"),
         QStringLiteral("Rovudova/Screens/Vault/"),
     };
     const auto moved = [&](const QString &file) {

@@ -16,9 +16,9 @@ ColumnLayout {
     spacing: 0
 
     RowLayout {
-        spacing: 10
-        Layout.topMargin: 8
-        Layout.bottomMargin: 8
+        spacing: CYSpacing.md
+        Layout.topMargin: CYSpacing.sm
+        Layout.bottomMargin: CYSpacing.sm
         Layout.fillWidth: true
 
         CYIcon {
@@ -28,7 +28,7 @@ ColumnLayout {
         }
 
         ColumnLayout {
-            spacing: 1
+            spacing: CYSpacing.xxxs
             Layout.fillWidth: true
 
             CYText {
@@ -54,7 +54,7 @@ ColumnLayout {
             text: row.modelData.date
             font: CYFont.appCaption
             color: CYColor.inkSecondary
-            Layout.leftMargin: 8
+            Layout.leftMargin: CYSpacing.sm
         }
 
         CYText {

@@ -44,11 +44,11 @@ Item {
     ColumnLayout {
         id: content
         anchors.fill: parent
-        anchors.margins: 16
+        anchors.margins: CYSpacing.xxl
         spacing: 0
 
         RowLayout {
-            spacing: 12
+            spacing: CYSpacing.lg
             Layout.fillWidth: true
 
             Rectangle {
@@ -69,12 +69,12 @@ Item {
             }
 
             ColumnLayout {
-                spacing: 3
+                spacing: CYSpacing.xxxs
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
 
                 RowLayout {
-                    spacing: 6
+                    spacing: CYSpacing.xs
 
                     CYText {
                         text: card.row.title
@@ -130,13 +130,13 @@ Item {
                 text: card.row.sizeText
                 font: CYFont.displayHeadline
                 Layout.alignment: Qt.AlignTop
-                Layout.leftMargin: 8
+                Layout.leftMargin: CYSpacing.sm
             }
         }
 
         RowLayout {
-            spacing: 8
-            Layout.topMargin: 12
+            spacing: CYSpacing.sm
+            Layout.topMargin: CYSpacing.lg
             Layout.fillWidth: true
 
             CYPillButton {
@@ -175,7 +175,7 @@ Item {
             objectName: card.prefix + ".files"
             visible: card.row.expanded
             spacing: 0
-            Layout.topMargin: 10
+            Layout.topMargin: CYSpacing.md
             Layout.fillWidth: true
 
             // Fades in while it moves down from the top edge.
@@ -207,8 +207,8 @@ Item {
                 text: card.row.moreText
                 font: CYFont.appCaption
                 color: CYColor.inkSecondary
-                topPadding: 8
-                bottomPadding: 8
+                topPadding: CYSpacing.sm
+                bottomPadding: CYSpacing.sm
                 Layout.fillWidth: true
             }
         }

@@ -33,8 +33,8 @@ CYSheetScaffold {
     ColumnLayout {
         objectName: "safety.cleanupPrompt"
         visible: sheet.model.content === "prompt"
-        spacing: 14
-        Layout.topMargin: 40
+        spacing: CYSpacing.xl
+        Layout.topMargin: 40 // one-off: the question stands a little down the empty sheet
         Layout.fillWidth: true
 
         CYText {
@@ -55,8 +55,8 @@ CYSheetScaffold {
     RowLayout {
         objectName: "safety.cleanupMeasuring"
         visible: sheet.model.content === "measuring"
-        spacing: 8
-        Layout.topMargin: 120
+        spacing: CYSpacing.sm
+        Layout.topMargin: 120 // one-off: the measuring line sits where the list will start
         Layout.fillWidth: true
 
         Item {
@@ -86,8 +86,8 @@ CYSheetScaffold {
     ColumnLayout {
         objectName: "safety.cleanupEmpty"
         visible: sheet.model.content === "empty"
-        spacing: 10
-        Layout.topMargin: 100
+        spacing: CYSpacing.md
+        Layout.topMargin: 100 // one-off: the empty state stands in the middle of the sheet
         Layout.fillWidth: true
 
         BeChot {

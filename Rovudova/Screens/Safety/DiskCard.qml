@@ -21,10 +21,10 @@ Item {
         width: root.width
         style: root.model.cardStyle
         radius: CYRadius.card
-        padding: 14
+        padding: CYSpacing.xl
 
         RowLayout {
-            spacing: 12
+            spacing: CYSpacing.lg
 
             CYIcon {
                 name: "internaldrive"
@@ -33,7 +33,7 @@ Item {
             }
 
             ColumnLayout {
-                spacing: 6
+                spacing: CYSpacing.xs
                 Layout.fillWidth: true
 
                 RowLayout {

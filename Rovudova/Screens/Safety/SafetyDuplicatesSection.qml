@@ -9,7 +9,7 @@ Column {
 
     property var labels: []
 
-    spacing: 8
+    spacing: CYSpacing.sm
 
     CYSection {
         title: qsTr("Dùng chung một giá trị")
@@ -20,10 +20,10 @@ Column {
         width: section.width
         style: CYCardStyle.Surface
         radius: CYRadius.card
-        padding: 14
+        padding: CYSpacing.xl
 
         Column {
-            spacing: 6
+            spacing: CYSpacing.xs
 
             Repeater {
                 model: Array.from(section.labels).map(label => ({ label: label, width: card.availableWidth }))
@@ -32,7 +32,7 @@ Column {
                     id: labelRow
                     required property var modelData
                     objectName: "safety.duplicate"
-                    spacing: 8
+                    spacing: CYSpacing.sm
 
                     CYIcon {
                         anchors.verticalCenter: parent.verticalCenter

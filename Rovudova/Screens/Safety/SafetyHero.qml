@@ -13,7 +13,7 @@ CYCard {
     property int mood: BeChot.Proud
 
     radius: CYRadius.hero
-    padding: 18
+    padding: CYSpacing.xxl
 
     Item {
         implicitHeight: Math.max(texts.implicitHeight, mascot.height)
@@ -22,9 +22,9 @@ CYCard {
             id: texts
             anchors.left: parent.left
             anchors.right: mascot.left
-            anchors.rightMargin: 8
+            anchors.rightMargin: CYSpacing.sm
             anchors.bottom: parent.bottom
-            spacing: 4
+            spacing: CYSpacing.xxs
 
             // One line, shrinking down to 0.6 of its size before it would be cut.
             CYText {

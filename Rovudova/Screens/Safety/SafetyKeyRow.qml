@@ -38,11 +38,11 @@ Rectangle {
     Column {
         id: texts
         anchors.left: tile.right
-        anchors.leftMargin: 12
+        anchors.leftMargin: CYSpacing.lg
         anchors.right: rotateButton.left
-        anchors.rightMargin: 12
+        anchors.rightMargin: CYSpacing.lg
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 3
+        spacing: CYSpacing.xxxs
 
         CYText {
             width: parent.width
@@ -66,7 +66,7 @@ Rectangle {
         id: rotateButton
         objectName: "safety.row." + rowItem.row.id + ".rotate"
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: CYSpacing.lg
         anchors.verticalCenter: parent.verticalCenter
         compact: true
         kind: rowItem.exposed ? CYPillButtonStyle.Danger : CYPillButtonStyle.Primary

@@ -12,7 +12,7 @@ Column {
     property var rows: []
     readonly property alias list: keyList
 
-    spacing: 8
+    spacing: CYSpacing.sm
 
     CYSection {
         title: section.title
@@ -28,7 +28,7 @@ Column {
             objectName: "safety.list"
             anchors.fill: parent
             clip: true
-            spacing: 8
+            spacing: CYSpacing.sm
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentHeight > height
             // Rows a little beyond the box are made ahead, so a scroll never shows a gap.

@@ -68,7 +68,7 @@ CYColumnsPage {
             objectName: "safety.scanSection"
             // Only where a scanner runs: elsewhere the panel takes no height.
             visible: scanPanel.status === Loader.Ready && scanPanel.implicitHeight > 0
-            spacing: 8
+            spacing: CYSpacing.sm
 
             CYSection {
                 title: qsTr("Canh lịch sử AI agent")

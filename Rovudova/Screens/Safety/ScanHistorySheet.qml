@@ -53,7 +53,7 @@ CYSheetScaffold {
         visible: sheet.model.empty
         style: CYCardStyle.Surface
         radius: CYRadius.card
-        padding: 14
+        padding: CYSpacing.xl
         Layout.fillWidth: true
 
         CYText {
@@ -148,7 +148,7 @@ CYSheetScaffold {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 12
+                spacing: CYSpacing.lg
 
                 Rectangle {
                     implicitWidth: 32
@@ -164,9 +164,9 @@ CYSheetScaffold {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 2
+                    spacing: CYSpacing.xxxs
                     RowLayout {
-                        spacing: 6
+                        spacing: CYSpacing.xs
                         CYText {
                             text: recordRow.modelData.date
                             font: CYFont.appFootnoteBold

@@ -28,11 +28,11 @@ CYSheetScaffold {
         visible: sheet.model !== null && sheet.model.findings.length === 0
         style: CYCardStyle.Surface
         radius: CYRadius.card
-        padding: 14
+        padding: CYSpacing.xl
         Layout.fillWidth: true
 
         RowLayout {
-            spacing: 8
+            spacing: CYSpacing.sm
             CYIcon {
                 name: "checkmark.seal.fill"
                 size: 14
@@ -98,7 +98,7 @@ CYSheetScaffold {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
+            spacing: CYSpacing.md
 
             CYIcon {
                 Layout.alignment: Qt.AlignTop
@@ -109,10 +109,10 @@ CYSheetScaffold {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: CYSpacing.xxxs
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: CYSpacing.xs
                     CYText {
                         text: findingRow.modelData.title
                         font: CYFont.appFootnoteBold
@@ -188,7 +188,7 @@ CYSheetScaffold {
                 Layout.fillWidth: true
             }
             RowLayout {
-                spacing: 4
+                spacing: CYSpacing.xxs
                 readonly property color tone: sourceRow.modelData.tone === "accent" ? CYColor.success
                                             : sourceRow.modelData.tone === "danger" ? CYColor.dangerText : CYColor.inkSecondary
                 CYIcon {

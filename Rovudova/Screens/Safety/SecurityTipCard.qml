@@ -56,7 +56,7 @@ Item {
         width: parent.width
         style: card.style
         radius: CYRadius.card
-        padding: 14
+        padding: CYSpacing.xl
 
         Item {
             implicitHeight: Math.max(tile.height, texts.implicitHeight, buttons.implicitHeight)
@@ -80,11 +80,11 @@ Item {
             Column {
                 id: texts
                 anchors.left: tile.right
-                anchors.leftMargin: 14
+                anchors.leftMargin: CYSpacing.xl
                 anchors.right: buttons.left
-                anchors.rightMargin: 8
+                anchors.rightMargin: CYSpacing.sm
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
+                spacing: CYSpacing.xxs
 
                 CYMarkedText {
                     objectName: "safety.tipTitle"
@@ -106,7 +106,7 @@ Item {
                 id: buttons
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 10
+                spacing: CYSpacing.md
                 opacity: 0.75
 
                 CYIconButton {

@@ -55,9 +55,9 @@ T.AbstractButton {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.leftMargin: 10
-        anchors.rightMargin: 10
-        spacing: 7
+        anchors.leftMargin: CYSpacing.md
+        anchors.rightMargin: CYSpacing.md
+        spacing: CYSpacing.xs
 
         CYIcon {
             name: chip.entry.icon

@@ -28,11 +28,11 @@ CYSheetScaffold {
         visible: sheet.model.empty
         style: CYCardStyle.Surface
         radius: CYRadius.card
-        padding: 16
+        padding: CYSpacing.xxl
         Layout.fillWidth: true
 
         RowLayout {
-            spacing: 8
+            spacing: CYSpacing.sm
             CYIcon {
                 name: "checkmark.seal.fill"
                 size: 15
@@ -50,7 +50,7 @@ CYSheetScaffold {
 
     ColumnLayout {
         visible: sheet.model.exposedRows.length > 0
-        spacing: 8
+        spacing: CYSpacing.sm
         Layout.fillWidth: true
 
         CYSection {
@@ -67,7 +67,7 @@ CYSheetScaffold {
 
     ColumnLayout {
         visible: sheet.model.unknownRows.length > 0
-        spacing: 8
+        spacing: CYSpacing.sm
         Layout.fillWidth: true
 
         CYSection {
@@ -82,7 +82,7 @@ CYSheetScaffold {
         }
         CYText {
             Layout.fillWidth: true
-            leftPadding: 4
+            leftPadding: CYSpacing.xxs
             text: qsTr("Key lạ đã nằm trong lịch sử chat — lưu lại rồi rotate ở trang nhà cung cấp.")
             font: CYFont.appCaption
             color: CYColor.inkSecondary
@@ -142,7 +142,7 @@ CYSheetScaffold {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 12
+            spacing: CYSpacing.lg
 
             KindTile {
                 kind: exposedRow.modelData.kind
@@ -151,7 +151,7 @@ CYSheetScaffold {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 3
+                spacing: CYSpacing.xxxs
                 CYText {
                     Layout.fillWidth: true
                     text: exposedRow.modelData.name
@@ -205,7 +205,7 @@ CYSheetScaffold {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 12
+            spacing: CYSpacing.lg
 
             Rectangle {
                 implicitWidth: 40
@@ -221,7 +221,7 @@ CYSheetScaffold {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 3
+                spacing: CYSpacing.xxxs
                 CYText {
                     Layout.fillWidth: true
                     text: unknownRow.modelData.title

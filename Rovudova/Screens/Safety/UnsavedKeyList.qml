@@ -14,7 +14,7 @@ ColumnLayout {
     property UnsavedKeysModel model: UnsavedKeysModel {}
 
     visible: list.model.count > 0
-    spacing: 8
+    spacing: CYSpacing.sm
 
     RowLayout {
         Layout.fillWidth: true
@@ -29,7 +29,7 @@ ColumnLayout {
             id: dismissAll
             objectName: "safety.dismissAll"
             visible: list.model.showsDismissAll
-            topPadding: 6
+            topPadding: CYSpacing.xs
             text: qsTr("Bỏ qua tất cả")
             font: CYFont.appCaptionBold
             // The rows as they are drawn now: one that arrives after this is left alone.
@@ -88,7 +88,7 @@ ColumnLayout {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 12
+            spacing: CYSpacing.lg
 
             KindTileSmall {
                 kind: rowItem.modelData.kind
@@ -96,11 +96,11 @@ ColumnLayout {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: CYSpacing.xxxs
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: CYSpacing.xs
                     CYText {
                         text: rowItem.modelData.title
                         font: CYFont.appCalloutBold
