@@ -332,7 +332,11 @@ void TestQmlSources::spacingsComeFromTheScale()
     // system. The folders and files `notYetMoved` names are still to be moved onto the scale.
     const QStringList notYetMoved{
         QStringLiteral("Rovudova/Screens/Safety/LeakScanPanel.qml"),
-        QStringLiteral("Rovudova/Screens/Vault/"),
+        QStringLiteral("Rovudova/Screens/Vault/EditorFieldsSection.qml"),
+        QStringLiteral("Rovudova/Screens/Vault/EditorKindSection.qml"),
+        QStringLiteral("Rovudova/Screens/Vault/EditorNoteSection.qml"),
+        QStringLiteral("Rovudova/Screens/Vault/EditorRotationSection.qml"),
+        QStringLiteral("Rovudova/Screens/Vault/SecretEditorView.qml"),
     };
     const auto moved = [&](const QString &file) {
         return std::none_of(notYetMoved.cbegin(), notYetMoved.cend(), [&](const QString &name) { return file.startsWith(name); });

@@ -25,7 +25,7 @@ Rectangle {
         x: 24
         y: 24
         width: sheet.width - 48
-        spacing: 14
+        spacing: CYSpacing.xl
 
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
@@ -83,7 +83,7 @@ Rectangle {
 
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 16
+            spacing: CYSpacing.xxl
 
             CYPlainButton {
                 objectName: "copyAnywayButton"

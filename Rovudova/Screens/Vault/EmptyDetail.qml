@@ -11,7 +11,7 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(340, empty.width - 32)
-        spacing: 16
+        spacing: CYSpacing.xxl
 
         BeChot {
             Layout.alignment: Qt.AlignHCenter

@@ -24,9 +24,9 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.leftMargin: 28
-        anchors.rightMargin: 28
-        spacing: 22
+        anchors.leftMargin: CYSpacing.page
+        anchors.rightMargin: CYSpacing.page
+        spacing: CYSpacing.xxxl
 
         Item {
             Layout.fillHeight: true
@@ -43,7 +43,7 @@ Item {
 
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: CYSpacing.sm
 
             CYText {
                 Layout.alignment: Qt.AlignHCenter
@@ -96,7 +96,7 @@ Item {
             Row {
                 id: warningRow
                 anchors.centerIn: parent
-                spacing: 6
+                spacing: CYSpacing.xs
 
                 CYIcon {
                     anchors.verticalCenter: parent.verticalCenter
@@ -121,8 +121,8 @@ Item {
         RowLayout {
             id: tagline
             Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: 24
-            spacing: 6
+            Layout.bottomMargin: CYSpacing.huge
+            spacing: CYSpacing.xs
 
             CYIcon {
                 id: shield

@@ -56,10 +56,10 @@ Rectangle {
         x: 16
         y: 16
         width: parent.width - 32
-        spacing: 14
+        spacing: CYSpacing.xl
 
         RowLayout {
-            spacing: 8
+            spacing: CYSpacing.sm
 
             CYIcon {
                 name: "wand.and.stars"
@@ -81,8 +81,8 @@ Rectangle {
             RowLayout {
                 id: passwordRow
                 anchors.fill: parent
-                anchors.margins: 12
-                spacing: 8
+                anchors.margins: CYSpacing.lg
+                spacing: CYSpacing.sm
 
                 CYText {
                     objectName: "password"
@@ -113,7 +113,7 @@ Rectangle {
         }
 
         ColumnLayout {
-            spacing: 6
+            spacing: CYSpacing.xs
             Layout.fillWidth: true
 
             CYText {
@@ -132,7 +132,7 @@ Rectangle {
         }
 
         CYFlow {
-            spacing: 6
+            spacing: CYSpacing.xs
             Layout.fillWidth: true
 
             OptionChip {

@@ -36,10 +36,10 @@ RowLayout {
     readonly property var capsules: [{ index: 0, host: bar }, { index: 1, host: bar }, { index: 2, host: bar },
         { index: 3, host: bar }]
 
-    spacing: 8
+    spacing: CYSpacing.sm
 
     RowLayout {
-        spacing: 4
+        spacing: CYSpacing.xxs
         Layout.fillWidth: true
 
         Repeater {

@@ -35,7 +35,7 @@ CYSheetScaffold {
         property string explanation
         default property alias trailing: trailingColumn.data
 
-        spacing: 14
+        spacing: CYSpacing.xl
         Layout.fillWidth: true
 
         Rectangle {
@@ -59,7 +59,7 @@ CYSheetScaffold {
             id: trailingColumn
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
-            spacing: 8
+            spacing: CYSpacing.sm
 
             CYText {
                 text: step.title
@@ -143,7 +143,7 @@ CYSheetScaffold {
         explanation: qsTr("Copy key ở trang nhà cung cấp — Rovudova tự điền vào đây.")
 
         RowLayout {
-            spacing: 10
+            spacing: CYSpacing.md
 
             CYPillButton {
                 id: pasteButton
@@ -173,7 +173,7 @@ CYSheetScaffold {
         RowLayout {
             objectName: "waiting"
             visible: !content.hasNewValue
-            spacing: 8
+            spacing: CYSpacing.sm
 
             // A small indeterminate progress indicator.
             Item {
@@ -218,7 +218,7 @@ CYSheetScaffold {
         RowLayout {
             objectName: "caughtLabel"
             visible: content.hasNewValue && content.autoCaught
-            spacing: 6
+            spacing: CYSpacing.xs
 
             CYIcon {
                 name: "checkmark.circle.fill"

@@ -21,7 +21,7 @@ RowLayout {
     signal needCY()
     signal confirmDelete()
 
-    spacing: 10
+    spacing: CYSpacing.md
 
     function perform(action, target) {
         if (action === "delete")
@@ -47,7 +47,7 @@ RowLayout {
         kind: CYPillButtonStyle.Primary
         symbol: "sparkles"
         // As wide as this button has always been: more room around its label than a pill's.
-        horizontalPadding: 28
+        horizontalPadding: CYSpacing.page
         text: qsTr("Cho AI agent")
         onClicked: {
             if (!row.model.copyAgentCommand())
@@ -102,10 +102,10 @@ RowLayout {
             id: notice
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.leftMargin: 18
-            anchors.rightMargin: 18
+            anchors.leftMargin: CYSpacing.xxl
+            anchors.rightMargin: CYSpacing.xxl
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
+            spacing: CYSpacing.sm
 
             CYIcon {
                 name: "eye.fill"
@@ -114,7 +114,7 @@ RowLayout {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 1
+                spacing: CYSpacing.xxxs
 
                 // Where the row is narrow the lines wrap rather than elide to a word's start.
                 CYText {

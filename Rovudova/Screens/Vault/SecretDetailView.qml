@@ -69,7 +69,7 @@ Item {
 
             ColumnLayout {
                 id: column
-                spacing: 12
+                spacing: CYSpacing.lg
 
                 SecretHeaderCard {
                     model: page.model

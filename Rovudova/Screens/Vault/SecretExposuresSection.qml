@@ -20,7 +20,7 @@ ColumnLayout {
     property real viewTop: 0
     property real viewHeight: Infinity
 
-    spacing: 8
+    spacing: CYSpacing.sm
 
     readonly property int count: section.model.exposureList.count
 
@@ -60,7 +60,7 @@ ColumnLayout {
                     objectName: "exposureRow"
                     width: parent.width
                     height: implicitHeight + 24
-                    spacing: 12
+                    spacing: CYSpacing.lg
 
                     Item {
                         Layout.alignment: Qt.AlignTop
@@ -78,7 +78,7 @@ ColumnLayout {
                     ColumnLayout {
                         Layout.alignment: Qt.AlignTop
                         Layout.fillWidth: true
-                        spacing: 2
+                        spacing: CYSpacing.xxxs
 
                         CYText {
                             Layout.fillWidth: true

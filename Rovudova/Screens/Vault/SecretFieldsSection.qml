@@ -20,7 +20,7 @@ ColumnLayout {
     property real viewTop: 0
     property real viewHeight: Infinity
 
-    spacing: 8
+    spacing: CYSpacing.sm
 
     // The rows with their place and this section, for the delegates.
     readonly property var rowEntries: {
@@ -64,7 +64,7 @@ ColumnLayout {
                     objectName: "fieldRow"
                     width: parent.width
                     height: implicitHeight + 20
-                    spacing: 12
+                    spacing: CYSpacing.lg
 
                     Item {
                         implicitWidth: 22
@@ -79,14 +79,14 @@ ColumnLayout {
 
                     ColumnLayout {
                         Layout.fillWidth: true
-                        spacing: 2
+                        spacing: CYSpacing.xxxs
 
                         // The variable's name beside the title where both fit, else on the
                         // line under it: each whole wherever the row has the room.
                         CYFlow {
                             id: titleLine
                             Layout.fillWidth: true
-                            spacing: 2
+                            spacing: CYSpacing.xxxs
 
                             // Widths in whole pixels: a fractional width rounded down elided
                             // a name that fits ("AWS_REGI…").
@@ -94,7 +94,7 @@ ColumnLayout {
                                 id: fieldTitle
                                 objectName: "fieldTitle"
                                 width: Math.min(Math.ceil(implicitWidth), titleLine.width)
-                                rightPadding: 4
+                                rightPadding: CYSpacing.xxs
                                 text: slot.field.title
                                 font: CYFont.appCalloutSemibold
                                 color: CYColor.ink
@@ -149,7 +149,7 @@ ColumnLayout {
     CYText {
         objectName: "runHint"
         Layout.fillWidth: true
-        leftPadding: 4
+        leftPadding: CYSpacing.xxs
         text: section.model.runHint
         font: CYFont.appCaption
         color: CYColor.inkSecondary

@@ -17,19 +17,19 @@ CYCard {
 
     style: card.model.cardStyle
     radius: CYRadius.hero
-    padding: 22
+    padding: CYSpacing.xxxl
 
     ColumnLayout {
-        spacing: 14
+        spacing: CYSpacing.xl
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: CYSpacing.sm
 
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: CYSpacing.xs
 
                 CYText {
                     objectName: "kindLine"
@@ -42,7 +42,7 @@ CYCard {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: CYSpacing.sm
 
                     CYText {
                         objectName: "name"
@@ -97,7 +97,7 @@ CYCard {
         CYFlow {
             objectName: "chips"
             Layout.fillWidth: true
-            spacing: 8
+            spacing: CYSpacing.sm
             visible: card.model.envName.length > 0 || card.model.teamChip.length > 0
 
             CYCopyButton {
@@ -117,10 +117,10 @@ CYCard {
                     border.color: envChip.tint
                 }
                 contentItem: RowLayout {
-                    spacing: 6
+                    spacing: CYSpacing.xs
 
                     Item {
-                        Layout.leftMargin: 12
+                        Layout.leftMargin: CYSpacing.lg
                         implicitWidth: 11
                         implicitHeight: 11
                         CYIcon {
@@ -132,7 +132,7 @@ CYCard {
                     }
                     CYText {
                         objectName: "envChipText"
-                        Layout.rightMargin: 12
+                        Layout.rightMargin: CYSpacing.lg
                         text: envChip.done ? qsTr("Đã chép") : card.model.envName
                         font: CYFont.monoFootnoteSemibold
                         color: envChip.tint
@@ -168,8 +168,8 @@ CYCard {
             RowLayout {
                 id: valueLine
                 anchors.fill: parent
-                anchors.margins: 14
-                spacing: 10
+                anchors.margins: CYSpacing.xl
+                spacing: CYSpacing.md
 
                 CYText {
                     objectName: "value"

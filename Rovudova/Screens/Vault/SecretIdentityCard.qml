@@ -31,10 +31,10 @@ Rectangle {
 
         signal edited(string text)
 
-        spacing: 4
+        spacing: CYSpacing.xxs
         Layout.fillWidth: true
-        Layout.topMargin: 10
-        Layout.bottomMargin: 10
+        Layout.topMargin: CYSpacing.md
+        Layout.bottomMargin: CYSpacing.md
 
         CYText {
             text: labeled.title

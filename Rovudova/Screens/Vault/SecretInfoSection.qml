@@ -14,7 +14,7 @@ ColumnLayout {
 
     required property SecretDetailModel model
 
-    spacing: 8
+    spacing: CYSpacing.sm
 
     // The rows with the section beside each, for the rows' delegates.
     readonly property var rowEntries: {
@@ -30,7 +30,7 @@ ColumnLayout {
 
         required property var entry
 
-        spacing: 12
+        spacing: CYSpacing.lg
 
         Item {
             implicitWidth: 22
@@ -138,7 +138,7 @@ ColumnLayout {
     CYText {
         objectName: "footnote"
         Layout.fillWidth: true
-        leftPadding: 4
+        leftPadding: CYSpacing.xxs
         text: section.model.footnote
         font: CYFont.appCaption
         color: CYColor.inkSecondary

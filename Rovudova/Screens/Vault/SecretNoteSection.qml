@@ -12,7 +12,7 @@ ColumnLayout {
 
     required property SecretDetailModel model
 
-    spacing: 8
+    spacing: CYSpacing.sm
     visible: section.model.hasNote
 
     CYSection {
@@ -22,7 +22,7 @@ ColumnLayout {
     CYCard {
         style: CYCardStyle.Surface
         radius: CYRadius.card
-        padding: 16
+        padding: CYSpacing.xxl
 
         CYText {
             objectName: "note"

@@ -14,7 +14,7 @@ ColumnLayout {
 
     required property SecretDetailModel model
 
-    spacing: 8
+    spacing: CYSpacing.sm
 
     readonly property var rows: section.model.previousRows
     readonly property int count: section.rows.length
@@ -51,7 +51,7 @@ ColumnLayout {
                         objectName: "previousValueRow"
                         width: parent.width
                         height: implicitHeight + 20
-                        spacing: 12
+                        spacing: CYSpacing.lg
 
                         Item {
                             implicitWidth: 22
@@ -66,7 +66,7 @@ ColumnLayout {
 
                         ColumnLayout {
                             Layout.fillWidth: true
-                            spacing: 2
+                            spacing: CYSpacing.xxxs
 
                             CYText {
                                 objectName: "previousValueKept"

@@ -40,14 +40,14 @@ Item {
     RowLayout {
         id: layout
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 12
+        anchors.margins: CYSpacing.lg
+        spacing: CYSpacing.lg
 
         // The row's label: the button over it (below) takes the clicks.
         RowLayout {
             id: label
             Layout.fillWidth: true
-            spacing: 12
+            spacing: CYSpacing.lg
 
             KindTile {
                 objectName: "kindTile"
@@ -58,7 +58,7 @@ Item {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 3
+                spacing: CYSpacing.xxxs
 
                 // The name takes what it needs; the star and the chip follow it and are
                 // never cut, so a long name is cut instead.
@@ -106,7 +106,7 @@ Item {
                         Row {
                             id: chipContent
                             anchors.centerIn: parent
-                            spacing: 3
+                            spacing: CYSpacing.xxxs
 
                             CYIcon {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -138,7 +138,7 @@ Item {
                 Row {
                     objectName: "healthBadge"
                     visible: row.health !== 0
-                    spacing: 5
+                    spacing: CYSpacing.xxs
 
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter

@@ -28,7 +28,7 @@ BeChotBubble {
     // The buttons wrap when the bubble is narrow.
     CYFlow {
         width: parent.width
-        spacing: 8
+        spacing: CYSpacing.sm
         visible: banner.actions.length > 0
 
         CYPillButton {

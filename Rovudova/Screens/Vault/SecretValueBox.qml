@@ -36,7 +36,7 @@ ColumnLayout {
 
     Window.onWindowChanged: box.followGenerator()
 
-    spacing: 10
+    spacing: CYSpacing.md
 
     Connections {
         target: box.model
@@ -118,7 +118,7 @@ ColumnLayout {
             x: 14
             y: 14
             width: parent.width - 2 * 14
-            spacing: 8
+            spacing: CYSpacing.sm
 
             Item {
                 id: valueArea
@@ -268,7 +268,7 @@ ColumnLayout {
         visible: box.model.showsStrengthBar
         password: visible ? box.model.rawInput : ""
         Layout.fillWidth: true
-        Layout.leftMargin: 4
-        Layout.rightMargin: 4
+        Layout.leftMargin: CYSpacing.xxs
+        Layout.rightMargin: CYSpacing.xxs
     }
 }

@@ -31,7 +31,7 @@ Item {
     SecretDetailView {
         id: detailView
         anchors.fill: parent
-        anchors.topMargin: back.y + back.height + 4
+        anchors.topMargin: back.y + back.height + CYSpacing.xxs
         secretId: pageItem.secretId
         onDeleted: pageItem.screen.detailDeleted()
     }

@@ -59,15 +59,15 @@ CYRoundButton {
             objectName: "filterPopoverContent"
             // Exactly 240 wide, whatever the rows' titles.
             implicitWidth: 240
-            spacing: 4
+            spacing: CYSpacing.xxs
 
             Item {
                 implicitHeight: 4
             }
 
             VaultFilterSectionHeader {
-                Layout.leftMargin: 8
-                Layout.rightMargin: 8
+                Layout.leftMargin: CYSpacing.sm
+                Layout.rightMargin: CYSpacing.sm
                 title: qsTr("Loại")
             }
 
@@ -77,8 +77,8 @@ CYRoundButton {
                 VaultFilterMenuRow {
                     required property var modelData
                     Layout.fillWidth: true
-                    Layout.leftMargin: 8
-                    Layout.rightMargin: 8
+                    Layout.leftMargin: CYSpacing.sm
+                    Layout.rightMargin: CYSpacing.sm
                     row: modelData
                     onClicked: modelData.host.activate(modelData.action, modelData.value)
                 }
@@ -87,14 +87,14 @@ CYRoundButton {
             ColumnLayout {
                 objectName: "vaultSection"
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: CYSpacing.xxs
                 visible: button.listModel.vaultRows.length > 0
 
                 VaultFilterDivider {}
 
                 VaultFilterSectionHeader {
-                    Layout.leftMargin: 8
-                    Layout.rightMargin: 8
+                    Layout.leftMargin: CYSpacing.sm
+                    Layout.rightMargin: CYSpacing.sm
                     title: qsTr("Kho")
                 }
 
@@ -104,8 +104,8 @@ CYRoundButton {
                     VaultFilterMenuRow {
                         required property var modelData
                         Layout.fillWidth: true
-                        Layout.leftMargin: 8
-                        Layout.rightMargin: 8
+                        Layout.leftMargin: CYSpacing.sm
+                        Layout.rightMargin: CYSpacing.sm
                         row: modelData
                         onClicked: modelData.host.activate(modelData.action, modelData.value)
                     }
@@ -115,7 +115,7 @@ CYRoundButton {
             ColumnLayout {
                 objectName: "clearSection"
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: CYSpacing.xxs
                 visible: button.active
 
                 VaultFilterDivider {}
@@ -123,18 +123,18 @@ CYRoundButton {
                 CYHoverRow {
                     objectName: "clearFilters"
                     Layout.fillWidth: true
-                    Layout.leftMargin: 8
-                    Layout.rightMargin: 8
+                    Layout.leftMargin: CYSpacing.sm
+                    Layout.rightMargin: CYSpacing.sm
                     implicitHeight: 36
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Xoá lọc")
                     onClicked: button.listModel.clearFiltersAndClose()
 
                     contentItem: RowLayout {
-                        spacing: 8
+                        spacing: CYSpacing.sm
 
                         CYIcon {
-                            Layout.leftMargin: 12
+                            Layout.leftMargin: CYSpacing.lg
                             name: "xmark.circle"
                             size: 14
                             color: CYColor.ink

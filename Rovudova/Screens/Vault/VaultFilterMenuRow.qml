@@ -33,10 +33,10 @@ CYHoverRow {
     }
 
     contentItem: RowLayout {
-        spacing: 10
+        spacing: CYSpacing.md
 
         CYIcon {
-            Layout.leftMargin: 12
+            Layout.leftMargin: CYSpacing.lg
             Layout.preferredWidth: 20
             visible: menuRow.row.icon.length > 0
             name: menuRow.row.icon
@@ -46,7 +46,7 @@ CYHoverRow {
 
         CYText {
             Layout.fillWidth: true
-            Layout.leftMargin: menuRow.row.icon.length > 0 ? 0 : 12
+            Layout.leftMargin: menuRow.row.icon.length > 0 ? 0 : CYSpacing.lg
             text: menuRow.row.title
             font: menuRow.selected ? CYFont.appCalloutBold : CYFont.appCalloutSemibold
             color: menuRow.foreground
@@ -56,8 +56,8 @@ CYHoverRow {
 
         CYIcon {
             objectName: "check"
-            Layout.leftMargin: 12 - 10
-            Layout.rightMargin: 12
+            Layout.leftMargin: CYSpacing.lg - CYSpacing.md
+            Layout.rightMargin: CYSpacing.lg
             visible: menuRow.selected
             name: "checkmark"
             size: 12

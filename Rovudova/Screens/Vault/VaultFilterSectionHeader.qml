@@ -7,10 +7,10 @@ CYText {
 
     required property string title
 
-    leftPadding: 12
-    rightPadding: 12
-    topPadding: 6
-    bottomPadding: 2
+    leftPadding: CYSpacing.lg
+    rightPadding: CYSpacing.lg
+    topPadding: CYSpacing.xs
+    bottomPadding: CYSpacing.xxxs
     text: header.title.toLocaleUpperCase(Qt.locale())
     font: CYFont.appSmallBold
     color: CYColor.inkSecondary

@@ -18,15 +18,15 @@ ColumnLayout {
 
     readonly property alias searchField: searchInput
 
-    spacing: 12
+    spacing: CYSpacing.lg
 
     // 1. The wordmark, the count and the add button.
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: CYSpacing.lg
 
         ColumnLayout {
-            spacing: 4
+            spacing: CYSpacing.xxs
 
             CYText {
                 text: "rovudova."
@@ -77,10 +77,10 @@ ColumnLayout {
         contentItem: CYCard {
             style: CYCardStyle.Danger
             radius: CYRadius.card
-            padding: 12
+            padding: CYSpacing.lg
 
             RowLayout {
-                spacing: 14
+                spacing: CYSpacing.xl
 
                 BeChot {
                     mood: BeChot.Worried
@@ -111,13 +111,13 @@ ColumnLayout {
         visible: header.listModel.hasSuggestion
         style: CYCardStyle.Sand
         radius: CYRadius.card
-        padding: 12
+        padding: CYSpacing.lg
 
         // The title beside the dismiss button on the first line, where it has the width to
         // stay whole in the narrow list column (a second line rather than a cut); the preview
         // beside "Lưu" under it.
         RowLayout {
-            spacing: 10
+            spacing: CYSpacing.md
 
             CYIcon {
                 Layout.alignment: Qt.AlignTop
@@ -131,8 +131,8 @@ ColumnLayout {
             GridLayout {
                 Layout.fillWidth: true
                 columns: 2
-                columnSpacing: 8
-                rowSpacing: 6
+                columnSpacing: CYSpacing.sm
+                rowSpacing: CYSpacing.xs
 
                 CYText {
                     objectName: "suggestionTitle"
@@ -175,7 +175,7 @@ ColumnLayout {
                     Layout.row: 0
                     Layout.column: 1
                     Layout.alignment: Qt.AlignTop | Qt.AlignRight
-                    Layout.topMargin: -5
+                    Layout.topMargin: -5 // one-off: its middle on the title's first line
                     focusPolicy: Qt.TabFocus
                     implicitWidth: 28
                     implicitHeight: 28
@@ -210,7 +210,7 @@ ColumnLayout {
     // 4. The search field and the filter button.
     RowLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: CYSpacing.sm
 
         Rectangle {
             objectName: "searchField"
@@ -223,9 +223,9 @@ ColumnLayout {
 
             RowLayout {
                 anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                spacing: 10
+                anchors.leftMargin: CYSpacing.xxl
+                anchors.rightMargin: CYSpacing.xxl
+                spacing: CYSpacing.md
 
                 CYIcon {
                     name: "magnifyingglass"
@@ -279,7 +279,7 @@ ColumnLayout {
     CYFlow {
         objectName: "filterChips"
         Layout.fillWidth: true
-        spacing: 8
+        spacing: CYSpacing.sm
         visible: header.listModel.hasActiveFilter
 
         Repeater {
@@ -302,10 +302,10 @@ ColumnLayout {
         visible: header.listModel.content === "firstKey"
         style: CYCardStyle.Mint
         radius: CYRadius.hero
-        padding: 22
+        padding: CYSpacing.xxxl
 
         ColumnLayout {
-            spacing: 14
+            spacing: CYSpacing.xl
 
             RowLayout {
                 Layout.fillWidth: true
@@ -313,7 +313,7 @@ ColumnLayout {
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignBottom
-                    spacing: 6
+                    spacing: CYSpacing.xs
 
                     CYText {
                         text: qsTr("VỪA TẠO TOKEN?")
@@ -358,7 +358,7 @@ ColumnLayout {
     CYText {
         objectName: "noMatch"
         Layout.fillWidth: true
-        Layout.topMargin: 30 - header.spacing
+        Layout.topMargin: CYSpacing.page - header.spacing
         visible: header.listModel.content === "noMatch"
         text: qsTr("Không có key nào khớp.")
         font: CYFont.appBody

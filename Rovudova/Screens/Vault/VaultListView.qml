@@ -50,7 +50,7 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.topMargin: 12
+        anchors.topMargin: CYSpacing.lg
         anchors.leftMargin: list.side
         anchors.rightMargin: list.side
         listModel: view.model
@@ -61,7 +61,7 @@ Item {
         id: list
         objectName: "vaultList"
 
-        readonly property real sidePadding: CYLayout.isWide ? 28 : 18
+        readonly property real sidePadding: CYLayout.isWide ? CYSpacing.page : 18 // one-off: the narrow layout's side margin (a 390 px column keeps 354)
         readonly property real side: sidePadding + Math.max(0, (width - (CYLayout.isWide ? 1180 : Infinity)) / 2)
 
         anchors.top: header.bottom
@@ -70,9 +70,9 @@ Item {
         anchors.bottom: parent.bottom
         leftMargin: side
         rightMargin: side
-        topMargin: 10
-        bottomMargin: CYLayout.systemBars ? 24 : 106
-        spacing: 10
+        topMargin: CYSpacing.md
+        bottomMargin: CYLayout.systemBars ? CYSpacing.huge : 106 // one-off: as BottomInset's
+        spacing: CYSpacing.md
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: view.model
