@@ -37,7 +37,7 @@ Column {
         id: arrow
         property string symbol
         implicitWidth: 30
-        implicitHeight: 30
+        implicitHeight: 30 // one-off: the month arrows' square, as wide as high
         opacity: enabled ? 1 : 0.35
         focusPolicy: Qt.NoFocus
         contentItem: Item {

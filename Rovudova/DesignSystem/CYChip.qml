@@ -28,7 +28,7 @@ T.AbstractButton {
     verticalPadding: 0
     font: CYFont.appCaptionBold
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: 30
+    implicitHeight: CYControl.chip
     Accessible.role: Accessible.Button
     Accessible.name: control.text
 

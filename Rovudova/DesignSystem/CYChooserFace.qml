@@ -20,7 +20,7 @@ T.AbstractButton {
     horizontalPadding: CYSpacing.xl
     verticalPadding: 0
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: 34
+    implicitHeight: CYControl.field
 
     Accessible.name: face.title
 

@@ -34,7 +34,7 @@ T.Button {
     topPadding: 0
     bottomPadding: 0
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: 28
+    implicitHeight: CYControl.smallButton
     opacity: filled ? 1 : 0.8
 
     Accessible.name: text

@@ -85,7 +85,7 @@ T.Button {
     topInset: -growY
     bottomInset: -growY
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
-    implicitHeight: Math.max(compact ? 40 : 52, implicitContentHeight + topPadding + bottomPadding)
+    implicitHeight: Math.max(compact ? CYControl.compactPill : CYControl.pill, implicitContentHeight + topPadding + bottomPadding)
     Layout.fillWidth: !compact
     opacity: enabled ? 1 : 0.4
     Accessible.name: control.text

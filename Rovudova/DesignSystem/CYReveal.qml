@@ -20,7 +20,7 @@ Column {
     T.AbstractButton {
         id: header
         width: reveal.width
-        implicitHeight: Math.max(chevron.implicitHeight, label.implicitHeight) + 8
+        implicitHeight: Math.max(chevron.implicitHeight, label.implicitHeight) + CYSpacing.sm
         focusPolicy: Qt.TabFocus
         Accessible.role: Accessible.Button
         Accessible.name: reveal.title

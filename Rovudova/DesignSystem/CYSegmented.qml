@@ -47,7 +47,7 @@ T.Control {
 
         objectName: modelData.host.segmentName.length > 0 ? modelData.host.segmentName + "." + String(modelData.value) : ""
         width: modelData.host.segmentWidth
-        height: 38
+        height: CYControl.segmented
         focusPolicy: Qt.TabFocus
         text: modelData.host.title(modelData.value)
 
@@ -89,7 +89,7 @@ T.Control {
     padding: CYSpacing.xxs
     spacing: CYSpacing.xxs
     implicitWidth: count * (widestTitle + 24) + spacing * Math.max(0, count - 1) + leftPadding + rightPadding
-    implicitHeight: 38 + topPadding + bottomPadding
+    implicitHeight: CYControl.segmented + topPadding + bottomPadding
     Layout.fillWidth: true
 
     background: Rectangle {

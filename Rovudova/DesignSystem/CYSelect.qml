@@ -51,7 +51,7 @@ CYChooserFace {
         readonly property bool hasIcon: !!option.icon
 
         width: 240 - 2 * 8
-        height: 36
+        height: CYControl.menuRow
         Accessible.role: Accessible.ListItem
         Accessible.name: row.option.title
         Accessible.selectable: true

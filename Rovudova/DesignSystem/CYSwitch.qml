@@ -16,7 +16,7 @@ T.AbstractButton {
     focusPolicy: Qt.TabFocus
     padding: 0
     implicitWidth: 40
-    implicitHeight: 24
+    implicitHeight: CYControl.toggle
     opacity: enabled ? 1 : 0.4
 
     Accessible.role: Accessible.CheckBox
@@ -30,7 +30,7 @@ T.AbstractButton {
     background: Rectangle {
         objectName: "track"
         implicitWidth: 40
-        implicitHeight: 24
+        implicitHeight: CYControl.toggle
         radius: height / 2
         color: CYColor.line
 

@@ -161,9 +161,20 @@ SymbolNames symbolNames(const QList<SourceLine> &lines)
     return names;
 }
 
+// Whether the number `m` found in `expression` is 0, 1 or a factor (next to * or /), which the
+// scales leave as they are: no gap, a hairline, half a width, twice a step.
+bool isFactorOrZero(const QString &expression, const QRegularExpressionMatch &m)
+{
+    if (m.captured() == QLatin1String("0") || m.captured() == QLatin1String("1"))
+        return true;
+    const QString before = expression.left(m.capturedStart()).trimmed();
+    const QString after = expression.mid(m.capturedEnd()).trimmed();
+    return before.endsWith(QLatin1Char('*')) || before.endsWith(QLatin1Char('/')) || after.startsWith(QLatin1Char('*'));
+}
+
 // The lines whose gap (spacing, padding, margin) is a number rather than a step of CYSpacing or
 // a value worked out from what it lines up with. 0 and 1 are no gap and a hairline, and a
-// number after * or / is a factor. A gap that is none of these says why on its line with
+// number next to * or / is a factor. A gap that is none of these says why on its line with
 // "// one-off: …".
 QStringList gapLiterals(const QList<SourceLine> &lines)
 {
@@ -182,13 +193,63 @@ QStringList gapLiterals(const QList<SourceLine> &lines)
             auto numbers = number.globalMatch(expression);
             while (numbers.hasNext() && !literal) {
                 const auto m = numbers.next();
-                const QString before = expression.left(m.capturedStart()).trimmed();
-                literal = m.captured() != QLatin1String("0") && m.captured() != QLatin1String("1")
-                    && !before.endsWith(QLatin1Char('*')) && !before.endsWith(QLatin1Char('/'));
+                literal = !isFactorOrZero(expression, m);
             }
         }
         if (literal)
             found.append(where(line) + QStringLiteral(": ") + line.text.trimmed());
+    }
+    return found;
+}
+
+// The lines that give a control (a button, a chip, a row of a menu, a pill, a chooser, a switch)
+// a height written as a number rather than a CYControl height. The object a binding belongs to
+// is the innermost one open before its line; 0, 1 and factors are left, as for gaps.
+QStringList controlHeightLiterals(const QList<SourceLine> &lines)
+{
+    static const QStringList controls{
+        QStringLiteral("T.AbstractButton"), QStringLiteral("T.Button"), QStringLiteral("T.Control"),
+        QStringLiteral("CYCopyButton"), QStringLiteral("CYPlainButton"), QStringLiteral("CYChip"),
+        QStringLiteral("CYHoverRow"), QStringLiteral("CYPopMenu"), QStringLiteral("CYRowsMenu"),
+        QStringLiteral("CYPillButton"), QStringLiteral("CYChooserFace"), QStringLiteral("CYSegmented"),
+        QStringLiteral("CYSwitch"), QStringLiteral("CYNoticeButton"), QStringLiteral("CYCheckBox"),
+        QStringLiteral("CYSelect"), QStringLiteral("CYDateField")};
+    static const QRegularExpression opener(QStringLiteral("(?:component\\s+\\w+\\s*:\\s*)?([A-Z]\\w*(?:\\.[A-Z]\\w*)?)\\s*\\{$"));
+    static const QRegularExpression heightBinding(QStringLiteral(
+        "(?:^|[{;])\\s*(?:Layout\\.)?(?:implicitHeight|height|preferredHeight|minimumHeight)\\s*:([^;{]*)"));
+    static const QRegularExpression number(QStringLiteral("(?<![\\w.])\\d+(?:\\.\\d+)?(?![\\w.])"));
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|'[^']*'"));
+    QStringList found;
+    QStringList open; // the type of each object open at the line, innermost last ("" for a block)
+    QString file;
+    for (const SourceLine &line : lines) {
+        if (line.file != file) {
+            file = line.file;
+            open.clear();
+        }
+        QString text = code(line.text);
+        text.replace(quoted, QStringLiteral("\"\""));
+        const qsizetype brace = text.indexOf(QLatin1Char('{'));
+        if (!open.isEmpty() && controls.contains(open.last()) && !line.text.contains(QLatin1String("// one-off"))) {
+            auto bindings = heightBinding.globalMatch(brace < 0 ? text : QString());
+            bool literal = false;
+            while (bindings.hasNext() && !literal) {
+                const QString expression = bindings.next().captured(1);
+                auto numbers = number.globalMatch(expression);
+                while (numbers.hasNext() && !literal)
+                    literal = !isFactorOrZero(expression, numbers.next());
+            }
+            if (literal)
+                found.append(where(line) + QStringLiteral(": ") + line.text.trimmed());
+        }
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == QLatin1Char('{')) {
+                const auto type = opener.match(text.left(i + 1));
+                open.append(type.hasMatch() ? type.captured(1) : QString());
+            } else if (text.at(i) == QLatin1Char('}') && !open.isEmpty()) {
+                open.removeLast();
+            }
+        }
     }
     return found;
 }
@@ -208,6 +269,9 @@ private Q_SLOTS:
     void gapLiteralsAreFound_data();
     void gapLiteralsAreFound();
     void spacingsComeFromTheScale();
+    void controlHeightLiteralsAreFound_data();
+    void controlHeightLiteralsAreFound();
+    void controlHeightsComeFromTokens();
 };
 
 void TestQmlSources::sourcesAreFound()
@@ -317,6 +381,7 @@ void TestQmlSources::gapLiteralsAreFound_data()
     QTest::newRow("not a gap") << QStringLiteral("    y: shown ? topMargin : -height - 8") << false;
     QTest::newRow("one-off") << QStringLiteral("    Layout.topMargin: 120 // one-off: the empty state") << false;
     QTest::newRow("in a comment") << QStringLiteral("    // spacing: 8 was too wide") << false;
+    QTest::newRow("twice a step") << QStringLiteral("    implicitHeight: line.implicitHeight; padding: 2 * CYSpacing.md") << false;
 }
 
 void TestQmlSources::gapLiteralsAreFound()
@@ -349,6 +414,54 @@ void TestQmlSources::spacingsComeFromTheScale()
     }
     const QStringList found = gapLiterals(lines);
     QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("take a CYSpacing step:\n  ") + found.join(QStringLiteral("\n  "))));
+}
+
+void TestQmlSources::controlHeightLiteralsAreFound_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a chip") << QStringLiteral("CYChip {\n    implicitHeight: 32\n}") << true;
+    QTest::newRow("a token") << QStringLiteral("CYChip {\n    implicitHeight: CYControl.chip\n}") << false;
+    QTest::newRow("a row declared") << QStringLiteral("component OptionRow: CYHoverRow {\n    height: 36\n}") << true;
+    QTest::newRow("in a condition")
+        << QStringLiteral("T.Button {\n    implicitHeight: Math.max(compact ? 40 : 52, implicitContentHeight)\n}") << true;
+    QTest::newRow("a drawing inside a control")
+        << QStringLiteral("CYChip {\n    contentItem: Item {\n        implicitHeight: 32\n    }\n}") << false;
+    QTest::newRow("after the inner object")
+        << QStringLiteral("CYChip {\n    contentItem: Item { width: 4 }\n    implicitHeight: 32\n}") << true;
+    QTest::newRow("a drawing") << QStringLiteral("Rectangle {\n    implicitHeight: 36\n}") << false;
+    QTest::newRow("padded") << QStringLiteral("T.AbstractButton {\n    implicitHeight: line.implicitHeight + 2 * CYSpacing.md\n}") << false;
+    QTest::newRow("one-off") << QStringLiteral("T.AbstractButton {\n    implicitHeight: 30 // one-off: square\n}") << false;
+}
+
+void TestQmlSources::controlHeightLiteralsAreFound()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, found);
+    QList<SourceLine> lines;
+    const QStringList text = source.split(QLatin1Char('\n'));
+    for (int i = 0; i < text.size(); ++i)
+        lines.append({QStringLiteral("a.qml"), i + 1, text.at(i)});
+    QCOMPARE(controlHeightLiterals(lines).size(), found ? 1 : 0);
+}
+
+void TestQmlSources::controlHeightsComeFromTokens()
+{
+    // As for gaps: the gallery and the platform's dialogs are left out, and the files still to
+    // be moved are named.
+    const QStringList notYetMoved{
+        QStringLiteral("Rovudova/App/"),
+        QStringLiteral("Rovudova/Screens/"),
+        QStringLiteral("Rovudova/Screens/Vault/EditorKindSection.qml"),
+    };
+    QList<SourceLine> lines;
+    for (const SourceLine &line : qmlLines()) {
+        if (!line.file.startsWith(QLatin1String("tests/")) && !line.file.startsWith(QLatin1String("Rovudova/Platform/"))
+            && std::none_of(notYetMoved.cbegin(), notYetMoved.cend(), [&](const QString &name) { return line.file.startsWith(name); }))
+            lines.append(line);
+    }
+    const QStringList found = controlHeightLiterals(lines);
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("take a CYControl height:\n  ") + found.join(QStringLiteral("\n  "))));
 }
 
 QTEST_GUILESS_MAIN(TestQmlSources)
