@@ -12,7 +12,7 @@ CYHoverRow {
 
     signal chosen()
 
-    implicitHeight: 40
+    implicitHeight: CYControl.compactPill
     // The pill marks the selected row; a hover highlight over it would hide it.
     highlightable: !row.selected
     leftPadding: CYSpacing.lg

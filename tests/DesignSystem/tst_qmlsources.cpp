@@ -450,8 +450,6 @@ void TestQmlSources::controlHeightsComeFromTokens()
     // As for gaps: the gallery and the platform's dialogs are left out, and the files still to
     // be moved are named.
     const QStringList notYetMoved{
-        QStringLiteral("Rovudova/App/"),
-        QStringLiteral("Rovudova/Screens/"),
         QStringLiteral("Rovudova/Screens/Vault/EditorKindSection.qml"),
     };
     QList<SourceLine> lines;

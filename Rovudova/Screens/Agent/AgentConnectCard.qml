@@ -105,7 +105,7 @@ Item {
             CYPlainButton {
                 id: disconnect
                 objectName: "agent.disconnect"
-                implicitHeight: 40
+                implicitHeight: CYControl.compactPill
                 horizontalPadding: CYSpacing.xxs
                 text: qsTr("Ngắt")
                 font: CYFont.appCaptionSemibold

@@ -137,7 +137,7 @@ CYSheetScaffold {
         objectName: "safety.historyRow." + recordRow.modelData.index
         width: parent ? parent.width : 0
         focusPolicy: Qt.TabFocus
-        implicitHeight: rowLine.implicitHeight + 20
+        implicitHeight: rowLine.implicitHeight + 2 * CYSpacing.md
         onClicked: recordRow.modelData.host.openRecord(recordRow.modelData.id)
 
         // Plain children: a control's deferred content may not hold ids.

@@ -26,7 +26,7 @@ T.AbstractButton {
     signal open()
 
     objectName: "safety.sourceChip." + chip.entry.id
-    implicitHeight: 30
+    implicitHeight: CYControl.chip
     implicitWidth: row.implicitWidth + 20
     focusPolicy: Qt.NoFocus
     Accessible.name: chip.entry.helpText

@@ -87,7 +87,7 @@ Rectangle {
 
             CYPlainButton {
                 objectName: "copyAnywayButton"
-                implicitHeight: 32
+                implicitHeight: CYControl.field
                 text: qsTr("Vẫn chép lệnh")
                 onClicked: sheet.copyAnyway()
             }
@@ -95,7 +95,7 @@ Rectangle {
             CYPlainButton {
                 id: cancelButton
                 objectName: "cancelButton"
-                implicitHeight: 32
+                implicitHeight: CYControl.field
                 text: qsTr("Huỷ")
                 onClicked: sheet.cancel()
             }

@@ -27,7 +27,7 @@ Rectangle {
 
         signal activated(bool value)
 
-        implicitHeight: 32
+        implicitHeight: CYControl.chip
         symbol: chip.isOn ? "checkmark.circle.fill" : "circle"
         symbolSize: 12
         fill: chip.isOn ? CYColor.mint : CYColor.surface

@@ -94,7 +94,7 @@ RowLayout {
         Layout.minimumWidth: 52
         // Whatever the agent button leaves: the notice never widens the row.
         implicitWidth: 52
-        implicitHeight: Math.max(52, notice.implicitHeight + 12)
+        implicitHeight: Math.max(CYControl.pill, notice.implicitHeight + CYSpacing.lg)
         radius: Math.min(height / 2, 26)
         color: CYColor.softFill
 

@@ -104,7 +104,7 @@ CYCard {
                 id: envChip
                 objectName: "envChip"
                 visible: card.model.envName.length > 0
-                implicitHeight: 30
+                implicitHeight: CYControl.chip
                 Accessible.name: L10n.fill(qsTr("Sao chép tên biến %@"), [card.model.envName])
                 onClicked: card.model.copyEnvName()
 

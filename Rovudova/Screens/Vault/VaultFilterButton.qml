@@ -125,7 +125,7 @@ CYRoundButton {
                     Layout.fillWidth: true
                     Layout.leftMargin: CYSpacing.sm
                     Layout.rightMargin: CYSpacing.sm
-                    implicitHeight: 36
+                    implicitHeight: CYControl.menuRow
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Xoá lọc")
                     onClicked: button.listModel.clearFiltersAndClose()

@@ -9,7 +9,7 @@ CYChip {
 
     property string title
 
-    implicitHeight: 32
+    implicitHeight: CYControl.chip
     text: chip.title
     symbolSize: 10
     trailingSymbol: "xmark"

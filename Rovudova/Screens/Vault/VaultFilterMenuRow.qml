@@ -12,7 +12,7 @@ CYHoverRow {
     readonly property color foreground: menuRow.selected ? CYColor.onLilac : CYColor.ink
 
     objectName: "filterRow"
-    implicitHeight: 36
+    implicitHeight: CYControl.menuRow
     Accessible.role: Accessible.Button
     Accessible.name: menuRow.row.title
     Accessible.checked: menuRow.selected

@@ -177,8 +177,8 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignTop | Qt.AlignRight
                     Layout.topMargin: -5 // one-off: its middle on the title's first line
                     focusPolicy: Qt.TabFocus
-                    implicitWidth: 28
-                    implicitHeight: 28
+                    implicitWidth: CYControl.smallButton
+                    implicitHeight: CYControl.smallButton
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Bỏ qua")
                     onClicked: header.listModel.dismissSuggestion()
