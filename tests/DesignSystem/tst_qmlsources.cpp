@@ -161,6 +161,21 @@ SymbolNames symbolNames(const QList<SourceLine> &lines)
     return names;
 }
 
+// The lines of the application's QML, less the files and folders `notYetMoved` names (those still
+// to be moved onto a scale). The gallery's pages are not the application; the platform's dialogs
+// lie below the design system.
+QList<SourceLine> applicationLines(const QStringList &notYetMoved)
+{
+    QList<SourceLine> lines;
+    for (const SourceLine &line : qmlLines()) {
+        const auto named = [&](const QString &name) { return line.file.startsWith(name); };
+        if (!line.file.startsWith(QLatin1String("tests/")) && !line.file.startsWith(QLatin1String("Rovudova/Platform/"))
+            && std::none_of(notYetMoved.cbegin(), notYetMoved.cend(), named))
+            lines.append(line);
+    }
+    return lines;
+}
+
 // Whether the number `m` found in `expression` is 0, 1 or a factor (next to * or /), which the
 // scales leave as they are: no gap, a hairline, half a width, twice a step.
 bool isFactorOrZero(const QString &expression, const QRegularExpressionMatch &m)
@@ -393,8 +408,7 @@ void TestQmlSources::gapLiteralsAreFound()
 
 void TestQmlSources::spacingsComeFromTheScale()
 {
-    // The gallery's pages are not the application; the platform's dialogs lie below the design
-    // system. The folders and files `notYetMoved` names are still to be moved onto the scale.
+    // The files still to be moved onto the scale.
     const QStringList notYetMoved{
         QStringLiteral("Rovudova/Screens/Safety/LeakScanPanel.qml"),
         QStringLiteral("Rovudova/Screens/Vault/EditorFieldsSection.qml"),
@@ -403,16 +417,7 @@ void TestQmlSources::spacingsComeFromTheScale()
         QStringLiteral("Rovudova/Screens/Vault/EditorRotationSection.qml"),
         QStringLiteral("Rovudova/Screens/Vault/SecretEditorView.qml"),
     };
-    const auto moved = [&](const QString &file) {
-        return std::none_of(notYetMoved.cbegin(), notYetMoved.cend(), [&](const QString &name) { return file.startsWith(name); });
-    };
-    QList<SourceLine> lines;
-    for (const SourceLine &line : qmlLines()) {
-        if (!line.file.startsWith(QLatin1String("tests/")) && !line.file.startsWith(QLatin1String("Rovudova/Platform/"))
-            && moved(line.file))
-            lines.append(line);
-    }
-    const QStringList found = gapLiterals(lines);
+    const QStringList found = gapLiterals(applicationLines(notYetMoved));
     QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("take a CYSpacing step:\n  ") + found.join(QStringLiteral("\n  "))));
 }
 
@@ -447,18 +452,11 @@ void TestQmlSources::controlHeightLiteralsAreFound()
 
 void TestQmlSources::controlHeightsComeFromTokens()
 {
-    // As for gaps: the gallery and the platform's dialogs are left out, and the files still to
-    // be moved are named.
+    // The files still to be moved onto the heights.
     const QStringList notYetMoved{
         QStringLiteral("Rovudova/Screens/Vault/EditorKindSection.qml"),
     };
-    QList<SourceLine> lines;
-    for (const SourceLine &line : qmlLines()) {
-        if (!line.file.startsWith(QLatin1String("tests/")) && !line.file.startsWith(QLatin1String("Rovudova/Platform/"))
-            && std::none_of(notYetMoved.cbegin(), notYetMoved.cend(), [&](const QString &name) { return line.file.startsWith(name); }))
-            lines.append(line);
-    }
-    const QStringList found = controlHeightLiterals(lines);
+    const QStringList found = controlHeightLiterals(applicationLines(notYetMoved));
     QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("take a CYControl height:\n  ") + found.join(QStringLiteral("\n  "))));
 }
 
