@@ -410,7 +410,6 @@ void TestQmlSources::spacingsComeFromTheScale()
 {
     // The files still to be moved onto the scale.
     const QStringList notYetMoved{
-        QStringLiteral("Rovudova/Screens/Safety/LeakScanPanel.qml"),
         QStringLiteral("Rovudova/Screens/Vault/EditorFieldsSection.qml"),
         QStringLiteral("Rovudova/Screens/Vault/EditorKindSection.qml"),
         QStringLiteral("Rovudova/Screens/Vault/EditorNoteSection.qml"),

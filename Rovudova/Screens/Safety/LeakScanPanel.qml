@@ -41,8 +41,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 20
-        spacing: 18
+        anchors.margins: CYSpacing.xxxl
+        spacing: CYSpacing.xxl
 
         // The radar beside the headline and the status line, the counters under those; where
         // the counters' labels would be cut beside the radar (the narrowest window), they take
@@ -52,8 +52,8 @@ Item {
             objectName: "safety.scanSummary"
             Layout.fillWidth: true
             columns: 2
-            columnSpacing: 22
-            rowSpacing: 10
+            columnSpacing: CYSpacing.xxxl
+            rowSpacing: CYSpacing.md
             readonly property bool tilesBeside: width - radar.size - columnSpacing >= tiles.neededWidth
 
             LeakScanRadar {
@@ -74,7 +74,7 @@ Item {
                 Layout.column: 1
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
-                spacing: 10
+                spacing: CYSpacing.md
 
                 CYText {
                     id: headline
@@ -119,7 +119,7 @@ Item {
                 Layout.column: summary.tilesBeside ? 1 : 0
                 Layout.columnSpan: summary.tilesBeside ? 1 : 2
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: CYSpacing.sm
 
                 StatTile {
                     id: filesTile
@@ -148,7 +148,7 @@ Item {
             objectName: "safety.scanSources"
             visible: panel.model.hasAccess
             Layout.fillWidth: true
-            spacing: 8
+            spacing: CYSpacing.sm
 
             // Adaptive columns at least 150 wide, 6 apart, sharing the width equally.
             GridLayout {
@@ -157,8 +157,8 @@ Item {
                 Layout.fillWidth: true
                 visible: repeater.count > 0
                 columns: Math.max(1, Math.floor((width + columnSpacing) / (panel.chipMinimumWidth + columnSpacing)))
-                columnSpacing: 6
-                rowSpacing: 6
+                columnSpacing: CYSpacing.xs
+                rowSpacing: CYSpacing.xs
 
                 Repeater {
                     id: repeater
@@ -198,7 +198,7 @@ Item {
             objectName: "safety.scanActions"
             visible: panel.model.hasAccess
             Layout.fillWidth: true
-            spacing: 10
+            spacing: CYSpacing.md
 
             CYPillButton {
                 id: scanButton
@@ -236,25 +236,11 @@ Item {
                 menuWidth: 290
                 Accessible.name: qsTr("Thêm")
 
-                contentItem: Item {
-                    implicitWidth: 52
-                    implicitHeight: 52
-
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: width / 2
-                        color: CYColor.softFill
-                    }
-                    CYIcon {
-                        anchors.centerIn: parent
-                        name: "ellipsis"
-                        size: 16
-                        color: CYColor.ink
-                    }
-                }
-                CYHoverable {
-                    scale: 1.05
-                    dim: 0.06
+                contentItem: CYMenuFace {
+                    size: 52
+                    fill: CYColor.softFill
+                    hoverScale: 1.05
+                    hoverDim: 0.06
                 }
 
                 sections: [
@@ -298,7 +284,7 @@ Item {
         objectName: "safety.autoScanBadge"
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 12
+        anchors.margins: CYSpacing.lg
         width: badgeRow.implicitWidth + 16
         height: badgeRow.implicitHeight + 8
         radius: height / 2
@@ -312,7 +298,7 @@ Item {
         Row {
             id: badgeRow
             anchors.centerIn: parent
-            spacing: 5
+            spacing: CYSpacing.xxs
 
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
@@ -407,9 +393,9 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
-            spacing: 2
+            anchors.leftMargin: CYSpacing.lg
+            anchors.rightMargin: CYSpacing.lg
+            spacing: CYSpacing.xxxs
 
             CYText {
                 id: tileLabel
