@@ -49,7 +49,7 @@ void keystroke(benchmark::State &state)
     e.model->valueEdited(before);
     for (auto _ : state) {
         e.model->valueEdited(typed);
-        benchmark::DoNotOptimize(e.model->hasDuplicate());
+        benchmark::DoNotOptimize(e.model->detection()->hasDuplicate());
         state.PauseTiming();
         e.model->valueEdited(before);
         state.ResumeTiming();
@@ -71,7 +71,7 @@ void keystrokeAfterAChange(benchmark::State &state)
         Q_EMIT e.app.store().itemsChanged();
         state.ResumeTiming();
         e.model->valueEdited(QStringLiteral("p"));
-        benchmark::DoNotOptimize(e.model->hasDuplicate());
+        benchmark::DoNotOptimize(e.model->detection()->hasDuplicate());
     }
 }
 BENCHMARK(keystrokeAfterAChange)->Unit(benchmark::kMillisecond)->Iterations(200);

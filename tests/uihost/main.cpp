@@ -867,6 +867,7 @@ private:
             if (!model)
                 continue;
             const Secret &draft = model->draft();
+            const EditorDetectionModel *detection = model->detection();
             QJsonArray fields;
             for (const SecretField &field : draft.fields.value_or(QList<SecretField>())) {
                 fields.append(QJsonObject{
@@ -887,11 +888,11 @@ private:
                 {QStringLiteral("kind"), SecretKinds::rawValue(draft.kind)},
                 {QStringLiteral("team"), draft.team ? QJsonValue(*draft.team) : QJsonValue()},
                 {QStringLiteral("valueFingerprint"), orNull(draft.value.isEmpty() ? QString() : shortFingerprint(draft.value))},
-                {QStringLiteral("detectionTitle"), model->showsDetection() ? QJsonValue(model->detectionTitle()) : QJsonValue()},
-                {QStringLiteral("notes"), QJsonArray::fromStringList(model->showsDetection() ? model->detectionNotes() : QStringList())},
-                {QStringLiteral("duplicateOf"), model->hasDuplicate() ? QJsonValue(model->duplicateName()) : QJsonValue()},
-                {QStringLiteral("showValue"), model->showValue()},
-                {QStringLiteral("showGenerator"), model->showGenerator()},
+                {QStringLiteral("detectionTitle"), detection->showsDetection() ? QJsonValue(detection->detectionTitle()) : QJsonValue()},
+                {QStringLiteral("notes"), QJsonArray::fromStringList(detection->showsDetection() ? detection->detectionNotes() : QStringList())},
+                {QStringLiteral("duplicateOf"), detection->hasDuplicate() ? QJsonValue(detection->duplicateName()) : QJsonValue()},
+                {QStringLiteral("showValue"), model->valueBox()->showValue()},
+                {QStringLiteral("showGenerator"), model->valueBox()->showGenerator()},
                 {QStringLiteral("fields"), fields},
                 {QStringLiteral("rotateEveryDays"), draft.rotateEveryDays ? QJsonValue(*draft.rotateEveryDays) : QJsonValue()},
                 {QStringLiteral("expiresAt"),

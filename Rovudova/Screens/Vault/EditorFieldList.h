@@ -12,7 +12,7 @@
 class EditorFieldList : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("SecretEditorModel.fieldRows gives it")
+    QML_UNCREATABLE("EditorFieldsModel.fieldRows gives it")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -24,7 +24,7 @@ public:
         IsSecretRole,
         // The last row has no divider under it.
         IsLastRole,
-        // The editor whose draft the rows show (the list's parent), for the delegates.
+        // The fields section whose draft the rows show (the list's parent), for the delegates.
         EditorRole,
     };
 

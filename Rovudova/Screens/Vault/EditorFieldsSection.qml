@@ -10,7 +10,7 @@ import Rovudova.Screens.Vault
 ColumnLayout {
     id: section
 
-    required property SecretEditorModel model
+    required property EditorFieldsModel model
     readonly property alias addMenu: addMenu
     // Return in a shown value: the form's default action.
     signal submitted()
@@ -57,14 +57,14 @@ ColumnLayout {
         // reach the section's id).
         signal submitted()
 
-        required property SecretEditorModel editor
+        required property EditorFieldsModel editor
         required property string fieldId
         required property string label
         required property string envName
         required property string value
         required property bool isSecret
         required property bool isLast
-        readonly property bool masked: row.isSecret && !row.editor.showValue
+        readonly property bool masked: row.isSecret && !row.editor.valuesShown
 
         // Asks the section to drop the row (an inline component cannot reach the section).
         signal removeRequested()

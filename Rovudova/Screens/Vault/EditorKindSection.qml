@@ -7,7 +7,7 @@ import Rovudova.Screens.Vault
 ColumnLayout {
     id: section
 
-    required property SecretEditorModel model
+    required property EditorIdentityModel model
 
     // Each chip gets its kind and this section: a delegate reads only its model data.
     readonly property var chips: {

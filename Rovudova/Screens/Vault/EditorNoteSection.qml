@@ -8,7 +8,7 @@ import Rovudova.Screens.Vault
 ColumnLayout {
     id: section
 
-    required property SecretEditorModel model
+    required property EditorIdentityModel model
     readonly property alias noteInput: noteEdit
     readonly property alias noteView: noteView
     // The height of one of its lines as laid out (an empty note has one).

@@ -8,7 +8,7 @@ import Rovudova.Screens.Vault
 ColumnLayout {
     id: section
 
-    required property SecretEditorModel model
+    required property EditorDatesModel model
 
     spacing: 8
 

@@ -32,7 +32,7 @@ CYSheetScaffold {
         else if (view.request)
             view.model.request = view.request
         view.model.prefill()
-        if (view.model.valueFocused)
+        if (view.model.valueBox.valueFocused)
             valueBox.focusValue()
     }
 
@@ -45,8 +45,12 @@ CYSheetScaffold {
         function onClosed(savedSecret: string) {
             view.finished(savedSecret)
         }
+    }
+
+    Connections {
+        target: view.model.valueBox
         function onValueFocusedChanged() {
-            if (view.model.valueFocused && !view.valueInput.activeFocus)
+            if (view.model.valueBox.valueFocused && !view.valueInput.activeFocus)
                 valueBox.focusValue()
         }
     }
@@ -64,7 +68,7 @@ CYSheetScaffold {
     footer: [
         RowLayout {
             objectName: "vaultPicker"
-            visible: view.model.showsVaultPicker
+            visible: view.model.footer.showsVaultPicker
             spacing: 10
             Layout.fillWidth: true
 
@@ -76,9 +80,9 @@ CYSheetScaffold {
 
             CYSelect {
                 objectName: "vaultSelect"
-                options: view.model.vaultOptions
-                selection: view.model.teamKey
-                onActivated: value => view.model.teamKey = value
+                options: view.model.footer.vaultOptions
+                selection: view.model.footer.teamKey
+                onActivated: value => view.model.footer.teamKey = value
             }
 
             Item {
@@ -87,7 +91,7 @@ CYSheetScaffold {
 
             CYText {
                 objectName: "teamNotice"
-                visible: view.model.teamKey.length > 0
+                visible: view.model.footer.teamKey.length > 0
                 text: qsTr("Cả nhóm sẽ thấy key này")
                 font: CYFont.appCaption
                 color: CYColor.inkSecondary
@@ -113,8 +117,8 @@ CYSheetScaffold {
             visible: !view.model.editing
             text: qsTr("Xoá clipboard sau khi lưu (tránh lỡ dán vào chat)")
             font: CYFont.appFootnote
-            checked: view.model.clearAfterSave
-            onActivated: value => view.model.clearAfterSave = value
+            checked: view.model.footer.clearAfterSave
+            onActivated: value => view.model.footer.clearAfterSave = value
         }
     ]
 
@@ -126,7 +130,7 @@ CYSheetScaffold {
 
         SecretValueBox {
             id: valueBox
-            model: view.model
+            model: view.model.valueBox
             onSubmitted: {
                 if (saveButton.enabled)
                     saveButton.clicked()
@@ -137,7 +141,7 @@ CYSheetScaffold {
     // 2. What was recognised: a quick save with a detection.
     CYCard {
         objectName: "detectionCard"
-        visible: view.model.showsDetection
+        visible: view.model.detection.showsDetection
         style: CYCardStyle.Sky
         radius: CYRadius.card
         padding: 14
@@ -150,14 +154,14 @@ CYSheetScaffold {
                 Layout.fillWidth: true
 
                 CYIcon {
-                    name: view.model.detectionIcon
+                    name: view.model.detection.detectionIcon
                     size: 13
                     color: CYColor.onSky
                 }
 
                 CYText {
                     objectName: "detectionTitle"
-                    text: view.model.detectionTitle
+                    text: view.model.detection.detectionTitle
                     font: CYFont.appFootnoteBold
                     color: CYColor.onSky
                     wrapMode: Text.Wrap
@@ -166,7 +170,7 @@ CYSheetScaffold {
             }
 
             Repeater {
-                model: view.model.detectionNotes
+                model: view.model.detection.detectionNotes
 
                 delegate: RowLayout {
                     id: noteRow
@@ -192,7 +196,7 @@ CYSheetScaffold {
             }
 
             RowLayout {
-                readonly property var line: view.model.originLine
+                readonly property var line: view.model.detection.originLine
                 visible: (line.text ?? "").length > 0
                 spacing: 6
                 Layout.fillWidth: true
@@ -219,7 +223,7 @@ CYSheetScaffold {
     // 3. The value is stored already under another key: a warning, no obstacle.
     CYCard {
         objectName: "duplicateWarning"
-        visible: view.model.hasDuplicate
+        visible: view.model.detection.hasDuplicate
         style: CYCardStyle.Sand
         radius: CYRadius.card
         padding: 12
@@ -235,7 +239,7 @@ CYSheetScaffold {
 
             CYText {
                 objectName: "duplicateText"
-                text: L10n.fill(qsTr("Key này đã có trong kho: %@"), [view.model.duplicateName])
+                text: L10n.fill(qsTr("Key này đã có trong kho: %@"), [view.model.detection.duplicateName])
                 font: CYFont.appFootnoteSemibold
                 color: CYColor.onSand
                 wrapMode: Text.Wrap
@@ -247,14 +251,14 @@ CYSheetScaffold {
     // 4. The identity card.
     SecretIdentityCard {
         Layout.fillWidth: true
-        model: view.model
+        model: view.model.identity
     }
 
     // 5. The extra fields.
     EditorFieldsSection {
         id: fieldsSection
         Layout.fillWidth: true
-        model: view.model
+        model: view.model.fields
         onSubmitted: {
             if (saveButton.enabled)
                 saveButton.clicked()
@@ -264,19 +268,19 @@ CYSheetScaffold {
     // 6. The kind.
     EditorKindSection {
         Layout.fillWidth: true
-        model: view.model
+        model: view.model.identity
     }
 
     // 7. The rotation reminder and the expiry.
     EditorRotationSection {
         Layout.fillWidth: true
-        model: view.model
+        model: view.model.dates
     }
 
     // 8. The note.
     EditorNoteSection {
         id: noteSection
         Layout.fillWidth: true
-        model: view.model
+        model: view.model.identity
     }
 }

@@ -9,7 +9,7 @@ import Rovudova.Screens.Vault
 Rectangle {
     id: card
 
-    required property SecretEditorModel model
+    required property EditorIdentityModel model
 
     implicitHeight: rows.implicitHeight
     radius: CYRadius.section

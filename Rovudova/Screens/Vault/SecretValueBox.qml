@@ -16,7 +16,7 @@ import Rovudova.Screens.Vault
 ColumnLayout {
     id: box
 
-    required property SecretEditorModel model
+    required property EditorValueModel model
     // The input that has the caret now; focusValue() puts it there.
     readonly property Item valueInput: box.model.showValue ? valueEdit : (box.multiline ? maskedLines : maskedInput)
     readonly property alias generatorPopover: generatorPopover

@@ -64,7 +64,7 @@ PageFrame {
                 SecretEditorView {
                     id: generating
                     anchors.fill: parent
-                    Component.onCompleted: generating.model.openGenerator()
+                    Component.onCompleted: generating.model.valueBox.openGenerator()
                 }
             }
         }
@@ -84,7 +84,7 @@ PageFrame {
                     id: shownKey
                     anchors.fill: parent
                     request: GalleryVaults.quickSave(page.privateKey)
-                    Component.onCompleted: shownKey.model.toggleShowValue()
+                    Component.onCompleted: shownKey.model.valueBox.toggleShowValue()
                 }
             }
 

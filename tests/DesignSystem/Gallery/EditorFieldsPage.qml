@@ -43,13 +43,13 @@ PageFrame {
             interval: 50
             onTriggered: {
                 const m = editor.model
-                m.addField("Secret Access Key", "SECRET_ACCESS_KEY", true)
-                m.addField("Region", "REGION", false)
-                m.addField("Account ID", "ACCOUNT_ID", false)
+                m.fields.addField("Secret Access Key", "SECRET_ACCESS_KEY", true)
+                m.fields.addField("Region", "REGION", false)
+                m.fields.addField("Account ID", "ACCOUNT_ID", false)
                 const values = ["FAKEsecretFAKEsecretFAKEsecretFAKEsecret", "eu-west-1", "123456789012"]
-                const rows = m.fieldRows
+                const rows = m.fields.fieldRows
                 for (let i = 0; i < rows.count; ++i)
-                    m.setFieldValue(rows.data(rows.index(i, 0), Qt.UserRole + 1), values[i])
+                    m.fields.setFieldValue(rows.data(rows.index(i, 0), Qt.UserRole + 1), values[i])
                 editor.prepared()
             }
         }
@@ -92,9 +92,9 @@ PageFrame {
                     id: dated
                     shownSection: dated.noteSection
                     onPrepared: {
-                        dated.model.rotateEveryDays = 90
-                        dated.model.hasExpiry = true
-                        dated.model.note = "Dự án Quarrytop — chỉ đọc S3\nBucket: acme-backups\nRotate cùng lúc với key CI"
+                        dated.model.dates.rotateEveryDays = 90
+                        dated.model.dates.hasExpiry = true
+                        dated.model.identity.note = "Dự án Quarrytop — chỉ đọc S3\nBucket: acme-backups\nRotate cùng lúc với key CI"
                     }
                 }
             }
@@ -120,8 +120,9 @@ PageFrame {
                     delegate: EditorKindSection {
                         id: kindSection
                         required property string modelData
+                        readonly property SecretEditorModel editor: SecretEditorModel {}
                         width: 520
-                        model: SecretEditorModel {}
+                        model: kindSection.editor.identity
                         Component.onCompleted: kindSection.model.setKind(kindSection.modelData)
                     }
                 }

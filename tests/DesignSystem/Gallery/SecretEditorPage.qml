@@ -37,9 +37,9 @@ PageFrame {
                 id: teamEditor
                 anchors.fill: parent
                 Component.onCompleted: {
-                    teamEditor.model.valueEdited("sk_test_FAKEfakeFAKEfake0014")
-                    teamEditor.model.nameText = "Stripe staging"
-                    teamEditor.model.teamKey = "owner/zone-c"
+                    teamEditor.model.valueBox.valueEdited("sk_test_FAKEfakeFAKEfake0014")
+                    teamEditor.model.identity.nameText = "Stripe staging"
+                    teamEditor.model.footer.teamKey = "owner/zone-c"
                 }
             }
         }

@@ -56,7 +56,7 @@ struct EditorFixture {
     bool fillAndSave(const QString &value, const QString &name)
     {
         model->valueEdited(value);
-        model->setNameText(name);
+        model->identity()->setNameText(name);
         return model->save();
     }
 };

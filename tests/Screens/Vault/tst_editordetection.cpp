@@ -88,12 +88,12 @@ void TestEditorDetection::pastedCatalogueKey()
     QCOMPARE(d.service, u"openai"_s);
     QCOMPARE(d.envName, u"OPENAI_API_KEY"_s);
     QCOMPARE(d.name, u"OpenAI"_s);
-    QVERIFY(m.showsDetection());
-    QCOMPARE(m.detectionTitle(), u"Nhận diện: OpenAI · OPENAI_API_KEY"_s);
-    QCOMPARE(m.detectionIcon(), u"checkmark.seal.fill"_s);
-    QCOMPARE(m.detectionNotes(), QStringList{u"Đã bỏ khoảng trắng / xuống dòng thừa"_s});
+    QVERIFY(m.detection()->showsDetection());
+    QCOMPARE(m.detection()->detectionTitle(), u"Nhận diện: OpenAI · OPENAI_API_KEY"_s);
+    QCOMPARE(m.detection()->detectionIcon(), u"checkmark.seal.fill"_s);
+    QCOMPARE(m.detection()->detectionNotes(), QStringList{u"Đã bỏ khoảng trắng / xuống dòng thừa"_s});
     QCOMPARE(m.mood(), int(BeChot::Mood::Proud));
-    QVERIFY(!m.hasDuplicate());
+    QVERIFY(!m.detection()->hasDuplicate());
     QVERIFY(m.canSave());
 }
 
@@ -104,7 +104,7 @@ void TestEditorDetection::mergedBlock()
     const QString block = lines({u"HOST=db.acme-internal.io"_s, u"PORT=5432"_s, u"REGION=eu-west-1"_s,
                                  u"CALLBACK_URL=https://app.acme-corp.io/callback"_s, u"STRIPE_SECRET_KEY="_s + stripeKey});
     m.startQuickSave(block, std::nullopt);
-    m.setEnvNameText(u"MY_OWN"_s);
+    m.identity()->setEnvNameText(u"MY_OWN"_s);
     m.ingest(block, false);
 
     const Secret &d = m.draft();
@@ -112,7 +112,7 @@ void TestEditorDetection::mergedBlock()
     QCOMPARE(m.rawInput(), stripeKey);
     // The block's name wins over the one typed.
     QCOMPARE(d.envName, u"STRIPE_SECRET_KEY"_s);
-    QVERIFY(m.envTouched());
+    QVERIFY(m.identity()->envTouched());
     QCOMPARE(d.service, u"stripe"_s);
     QCOMPARE(d.name, u"Stripe"_s);
     QCOMPARE(d.kind, SecretKind::apiKey);
@@ -120,8 +120,8 @@ void TestEditorDetection::mergedBlock()
                                        u"Callback URL|CALLBACK_URL|public"_s}));
     QCOMPARE(d.fields->at(1).value, u"5432"_s);
     QVERIFY(!d.fields->at(0).id.isNull() && d.fields->at(0).id != d.fields->at(1).id);
-    QCOMPARE(m.detectionNotes().value(0), u"Đã gộp 5 giá trị thành một key"_s);
-    QCOMPARE(m.detectionTitle(), u"Nhận diện: Stripe · STRIPE_SECRET_KEY"_s);
+    QCOMPARE(m.detection()->detectionNotes().value(0), u"Đã gộp 5 giá trị thành một key"_s);
+    QCOMPARE(m.detection()->detectionTitle(), u"Nhận diện: Stripe · STRIPE_SECRET_KEY"_s);
 
     // Saved with its fields; a new block replaces them all.
     const QString second = lines({u"CLIENT_ID=app-1234"_s, u"CLIENT_SECRET=Zq8xVw2Lp9Rt4Ky7Mn3Bc6Hd"_s, u"SIGNING_KEY=abc"_s});
@@ -136,7 +136,7 @@ void TestEditorDetection::mergeKeepsATouchedName()
 {
     EditorFixture f;
     SecretEditorModel &m = *f.model;
-    m.setNameText(u"Thanh toán"_s);
+    m.identity()->setNameText(u"Thanh toán"_s);
     m.ingest(lines({u"HOST=db"_s, u"STRIPE_SECRET_KEY="_s + stripeKey}), false);
     QCOMPARE(m.draft().name, u"Thanh toán"_s);
     QCOMPARE(m.draft().service, u"stripe"_s);
@@ -182,7 +182,7 @@ void TestEditorDetection::primaryPair()
             QCOMPARE(f.model->draft().value, pair.value);
     }
     QCOMPARE(f.model->draft().fields.value_or(QList<SecretField>()).size(), pairs.size() - 1);
-    QCOMPARE(f.model->detectionNotes().value(0), u"Đã gộp %1 giá trị thành một key"_s.arg(pairs.size()));
+    QCOMPARE(f.model->detection()->detectionNotes().value(0), u"Đã gộp %1 giá trị thành một key"_s.arg(pairs.size()));
 }
 
 void TestEditorDetection::blockInEditModeChangesOnlyTheValue()
@@ -201,7 +201,7 @@ void TestEditorDetection::blockInEditModeChangesOnlyTheValue()
     Secret expected = key;
     expected.value = stripeKey;
     QCOMPARE(m.draft(), expected);
-    QVERIFY(!m.showsDetection());
+    QVERIFY(!m.detection()->showsDetection());
 }
 
 void TestEditorDetection::nameFallbacks_data()
@@ -245,8 +245,8 @@ void TestEditorDetection::detectionFieldsAndTouchedNames()
     // A detection with fields replaces the draft's; one without leaves them.
     Detection withFields = detection(u"key-value-1"_s, SecretKind::apiKey, u"aws"_s, u"AWS_ACCESS_KEY_ID"_s, std::nullopt);
     withFields.fields = {{QUuid::createUuid(), u"Secret Access Key"_s, u"AWS_SECRET_ACCESS_KEY"_s, u"s3cr3t"_s, true}};
-    m.setNameText(u"Của tôi"_s);
-    m.setEnvNameText(u"MY_KEY"_s);
+    m.identity()->setNameText(u"Của tôi"_s);
+    m.identity()->setEnvNameText(u"MY_KEY"_s);
     m.applyDetection(withFields, false);
     QCOMPARE(fieldsOf(m.draft()), QStringList{u"Secret Access Key|AWS_SECRET_ACCESS_KEY|secret"_s});
     m.applyDetection(detection(u"key-value-2"_s, SecretKind::token, std::nullopt, u"OTHER"_s, std::nullopt), false);
@@ -310,7 +310,7 @@ void TestEditorDetection::typing()
         QCOMPARE(m.draft().name, u"Mật khẩu"_s);
         QVERIFY(m.draft().envName != u"A"_s);
     }
-    m.setNameText(u"Đã gõ"_s);
+    m.identity()->setNameText(u"Đã gõ"_s);
     QVERIFY(m.save());
     QCOMPARE(f.store().secretWithID(m.draft().id)->value, stored);
 }
@@ -325,15 +325,15 @@ void TestEditorDetection::typedNameLineFillsTheEnvironmentName()
     QCOMPARE(m.draft().envName, u"OPENAI_API_KEY"_s);
     QCOMPARE(m.draft().service, u"openai"_s);
     QCOMPARE(m.draft().name, u"OpenAI"_s);
-    QCOMPARE(m.detectionNotes(), QStringList{u"Đã tách tên biến OPENAI_API_KEY"_s});
+    QCOMPARE(m.detection()->detectionNotes(), QStringList{u"Đã tách tên biến OPENAI_API_KEY"_s});
     // Typing on in the rewritten input is plain typing.
     m.valueEdited(openAIKey + u"X"_s);
     QCOMPARE(m.draft().value, openAIKey + u"X"_s);
-    QCOMPARE(m.detectionNotes(), QStringList());
+    QCOMPARE(m.detection()->detectionNotes(), QStringList());
 
     // A touched environment name stays.
     EditorFixture g;
-    g.model->setEnvNameText(u"MY_OPENAI"_s);
+    g.model->identity()->setEnvNameText(u"MY_OPENAI"_s);
     g.model->valueEdited(u"OPENAI_API_KEY="_s + openAIKey);
     QCOMPARE(g.model->rawInput(), openAIKey);
     QCOMPARE(g.model->draft().envName, u"MY_OPENAI"_s);
@@ -358,12 +358,12 @@ void TestEditorDetection::generatedPassword()
     m.startQuickSave(openAIKey, std::nullopt);
     m.prefill();
     QCOMPARE(m.mood(), int(BeChot::Mood::Proud));
-    m.openGenerator();
-    QVERIFY(m.showGenerator());
+    m.valueBox()->openGenerator();
+    QVERIFY(m.valueBox()->showGenerator());
 
     const QString password = u"Gx7#kP2!mQ9$wZ4&vR6t"_s;
     m.useGeneratedPassword(password);
-    QVERIFY(!m.showGenerator());
+    QVERIFY(!m.valueBox()->showGenerator());
     const Secret &d = m.draft();
     QCOMPARE(d.value, password);
     QCOMPARE(m.rawInput(), password);
@@ -371,10 +371,10 @@ void TestEditorDetection::generatedPassword()
     QCOMPARE(d.name, u"Mật khẩu mới"_s);
     QCOMPARE(d.envName, u"PASSWORD"_s);
     QCOMPARE(d.service, QString());
-    QVERIFY(!m.detection());
-    QVERIFY(!m.showsDetection());
+    QVERIFY(!m.appliedDetection());
+    QVERIFY(!m.detection()->showsDetection());
     QCOMPARE(m.mood(), int(BeChot::Mood::Happy));
-    QVERIFY(m.showsStrengthBar());
+    QVERIFY(m.valueBox()->showsStrengthBar());
     QCOMPARE(f.app.toaster.current().text, toast);
     QCOMPARE(f.app.toaster.current().icon, u"wand.and.stars"_s);
     // On the clipboard, marked as a secret, to be cleared.
@@ -384,8 +384,8 @@ void TestEditorDetection::generatedPassword()
 
     // Typed names stay the user's.
     EditorFixture g;
-    g.model->setNameText(u"Wi-Fi"_s);
-    g.model->setEnvNameText(u"WIFI_PASS"_s);
+    g.model->identity()->setNameText(u"Wi-Fi"_s);
+    g.model->identity()->setEnvNameText(u"WIFI_PASS"_s);
     g.model->useGeneratedPassword(password);
     QCOMPARE(g.model->draft().name, u"Wi-Fi"_s);
     QCOMPARE(g.model->draft().envName, u"WIFI_PASS"_s);
@@ -412,35 +412,35 @@ void TestEditorDetection::duplicate()
     EditorFixture f;
     SecretEditorModel &m = *f.model;
     const Secret stored = f.add(makeSecret(u"Cà phê"_s, u"caf\u00e9-s3cret-value"_s));
-    QSignalSpy changed(&m, &SecretEditorModel::duplicateChanged);
+    QSignalSpy changed(m.detection(), &EditorDetectionModel::duplicateChanged);
 
     // The same text with the accent decomposed is the same value.
     m.valueEdited(u"cafe\u0301-s3cret-value"_s);
-    QVERIFY(m.hasDuplicate());
-    QCOMPARE(m.duplicateName(), u"Cà phê"_s);
-    QCOMPARE(m.duplicateOf()->id, stored.id);
+    QVERIFY(m.detection()->hasDuplicate());
+    QCOMPARE(m.detection()->duplicateName(), u"Cà phê"_s);
+    QCOMPARE(m.detection()->duplicateOf()->id, stored.id);
     QCOMPARE(changed.count(), 1);
     // It follows the vault: gone with that key.
     QVERIFY(f.store().deleteSecret(stored.id));
-    QVERIFY(!m.hasDuplicate());
+    QVERIFY(!m.detection()->hasDuplicate());
     QCOMPARE(changed.count(), 2);
     // And back when another key takes the value.
     const Secret again = f.add(makeSecret(u"Bản sao"_s, u"caf\u00e9-s3cret-value"_s));
-    QCOMPARE(m.duplicateName(), u"Bản sao"_s);
+    QCOMPARE(m.detection()->duplicateName(), u"Bản sao"_s);
 
     // The key being edited is never its own duplicate, but another with its value is.
     QVERIFY(m.startEdit(again.id));
-    QVERIFY(!m.hasDuplicate());
+    QVERIFY(!m.detection()->hasDuplicate());
     const Secret third = f.add(makeSecret(u"Thứ ba"_s, u"caf\u00e9-s3cret-value"_s));
-    QCOMPARE(m.duplicateName(), u"Thứ ba"_s);
+    QCOMPARE(m.detection()->duplicateName(), u"Thứ ba"_s);
     Q_UNUSED(third);
 
     // An empty value has none, even beside a key with an empty value.
     Secret empty = makeSecret(u"Rỗng"_s, QString());
     QVERIFY(f.store().add(empty));
     m.startQuickSave(std::nullopt, std::nullopt);
-    QVERIFY(!m.hasDuplicate());
-    QVERIFY(!m.duplicateOf());
+    QVERIFY(!m.detection()->hasDuplicate());
+    QVERIFY(!m.detection()->duplicateOf());
 }
 
 void TestEditorDetection::cardOrigins()
@@ -450,7 +450,7 @@ void TestEditorDetection::cardOrigins()
     m.startQuickSave(std::nullopt, SecretSuggestion{Detection::detect(openAIKey),
                                                     SecretSuggestion::AgentHistory{u"Claude Code"_s, u"~/.claude/history.jsonl"_s}});
     m.prefill();
-    QVariantMap line = m.originLine();
+    QVariantMap line = m.detection()->originLine();
     QCOMPARE(line.value(u"text"_s).toString(),
              u"Tìm thấy trong Claude Code: ~/.claude/history.jsonl. Key này đã lộ — nên rotate sau khi lưu."_s);
     QCOMPARE(line.value(u"icon"_s).toString(), u"exclamationmark.triangle.fill"_s);
@@ -459,21 +459,21 @@ void TestEditorDetection::cardOrigins()
     m.startQuickSave(std::nullopt, SecretSuggestion{Detection::detect(u"x9T!v2#Lq"_s),
                                                     SecretSuggestion::DownloadedFile{u"/home/u/Downloads/keys/prod.env"_s}});
     m.prefill();
-    line = m.originLine();
+    line = m.detection()->originLine();
     QCOMPARE(line.value(u"text"_s).toString(),
              u"Tệp prod.env đang nằm trong Downloads — sau khi lưu, Rovudova sẽ hỏi xoá tệp."_s);
     QCOMPARE(line.value(u"icon"_s).toString(), u"arrow.down.circle"_s);
     QVERIFY(!line.value(u"danger"_s).toBool());
     // No provider: the kind's label.
-    QCOMPARE(m.detectionTitle(), u"Loại: "_s + SecretKinds::label(m.draft().kind));
-    QCOMPARE(m.detectionIcon(), u"wand.and.stars"_s);
+    QCOMPARE(m.detection()->detectionTitle(), u"Loại: "_s + SecretKinds::label(m.draft().kind));
+    QCOMPARE(m.detection()->detectionIcon(), u"wand.and.stars"_s);
 
     // A clipboard suggestion has no line; an edit has no card.
     m.startQuickSave(std::nullopt, SecretSuggestion{Detection::detect(openAIKey), SecretSuggestion::Clipboard{}});
-    QVERIFY(m.originLine().isEmpty());
+    QVERIFY(m.detection()->originLine().isEmpty());
     QVERIFY(m.startEdit(f.add(makeSecret(u"K"_s, openAIKey)).id));
     m.applyDetection(Detection::detect(openAIKey), false);
-    QVERIFY(!m.showsDetection());
+    QVERIFY(!m.detection()->showsDetection());
 }
 
 void TestEditorDetection::pasteReadsTheClipboard()
@@ -484,7 +484,7 @@ void TestEditorDetection::pasteReadsTheClipboard()
     // Nothing on the clipboard: nothing happens.
     m.pasteFromClipboard();
     QCOMPARE(changed.count(), 0);
-    QVERIFY(!m.detection());
+    QVERIFY(!m.appliedDetection());
 
     XClip::Copy other(("export GITHUB_TOKEN=" + FakeKeys::githubClassic()).toUtf8());
     QTRY_VERIFY_WITH_TIMEOUT(XClip::pasted().has_value(), 10000);
@@ -498,25 +498,25 @@ void TestEditorDetection::sshKeyHidesTheValue()
 {
     EditorFixture f;
     SecretEditorModel &m = *f.model;
-    m.toggleShowValue();
-    QVERIFY(m.showValue());
+    m.valueBox()->toggleShowValue();
+    QVERIFY(m.valueBox()->showValue());
     m.ingest(FakeKeys::pemPrivateKey(), false);
     QCOMPARE(m.draft().kind, SecretKind::sshKey);
-    QVERIFY(!m.showValue());
-    m.toggleShowValue();
-    QVERIFY(m.showValue());
+    QVERIFY(!m.valueBox()->showValue());
+    m.valueBox()->toggleShowValue();
+    QVERIFY(m.valueBox()->showValue());
     // In edit mode the eye stays where the user put it.
     QVERIFY(m.startEdit(f.add(makeSecret(u"Khoá SSH"_s, u"x"_s)).id));
-    QVERIFY(!m.showValue());
-    m.toggleShowValue();
+    QVERIFY(!m.valueBox()->showValue());
+    m.valueBox()->toggleShowValue();
     m.ingest(FakeKeys::pemPrivateKey(), false);
-    QVERIFY(m.showValue());
+    QVERIFY(m.valueBox()->showValue());
 }
 
 void TestEditorDetection::placeholder()
 {
     EditorFixture f;
-    QCOMPARE(f.model->valuePlaceholder(), u"sk-proj-… / ghp_… / mật khẩu"_s);
+    QCOMPARE(f.model->valueBox()->valuePlaceholder(), u"sk-proj-… / ghp_… / mật khẩu"_s);
 }
 
 int main(int argc, char *argv[])

@@ -43,12 +43,12 @@ std::optional<Secret> onDisk(EditorFixture &f, const QUuid &id)
 void choose(SecretEditorModel &m, const QString &title)
 {
     if (title == customTitle) {
-        m.addField(QString(), QString(), true);
+        m.fields()->addField(QString(), QString(), true);
         return;
     }
-    for (const SecretEditorModel::FieldTemplate &t : SecretEditorModel::fieldTemplates()) {
+    for (const EditorFieldsModel::FieldTemplate &t : EditorFieldsModel::fieldTemplates()) {
         if (t.label == title) {
-            m.addField(t.label, t.suffix, t.isSecret);
+            m.fields()->addField(t.label, t.suffix, t.isSecret);
             return;
         }
     }
@@ -100,7 +100,7 @@ void TestEditorFields::templatesOfTheMenu()
     EditorFixture f;
     f.app.language.activate(u"en"_s);
     QStringList menu;
-    for (const QVariant &option : f.model->fieldTemplateOptions()) {
+    for (const QVariant &option : f.model->fields()->fieldTemplateOptions()) {
         const QVariantMap t = option.toMap();
         menu.append(t.value(u"label"_s).toString() + u'|' + t.value(u"icon"_s).toString());
     }
@@ -147,12 +147,12 @@ void TestEditorFields::addField()
     QFETCH(QString, field);
     EditorFixture f;
     SecretEditorModel &m = *f.model;
-    m.setService(service);
+    m.identity()->setService(service);
     if (!envName.isEmpty())
-        m.setEnvNameText(envName);
-    QVERIFY(!m.hasFields());
+        m.identity()->setEnvNameText(envName);
+    QVERIFY(!m.fields()->hasFields());
     choose(m, chosen);
-    QVERIFY(m.hasFields());
+    QVERIFY(m.fields()->hasFields());
     QCOMPARE(fieldsOf(m.draft()), QStringList{field});
 }
 
@@ -160,18 +160,18 @@ void TestEditorFields::earlierFieldsKeepTheirNames()
 {
     EditorFixture f;
     SecretEditorModel &m = *f.model;
-    m.setService(u"aws"_s);
+    m.identity()->setService(u"aws"_s);
     choose(m, u"Region"_s);
-    m.setService(u"openai"_s);
+    m.identity()->setService(u"openai"_s);
     choose(m, u"Region"_s);
-    m.setService(QString());
-    m.setEnvNameText(u"GITHUB_TOKEN"_s);
+    m.identity()->setService(QString());
+    m.identity()->setEnvNameText(u"GITHUB_TOKEN"_s);
     choose(m, u"Region"_s);
     choose(m, u"Username"_s);
     // In the order added; the same template twice gives two fields.
     QCOMPARE(fieldsOf(m.draft()), (QStringList{u"Region|AWS_REGION|public|"_s, u"Region|OPENAI_REGION|public|"_s,
                                                u"Region|GITHUB_REGION|public|"_s, u"Username|GITHUB_USERNAME|public|"_s}));
-    const QList<SecretField> fields = m.draftFields();
+    const QList<SecretField> fields = m.fields()->draftFields();
     QCOMPARE(QSet<QUuid>({fields.at(0).id, fields.at(1).id, fields.at(2).id, fields.at(3).id}).size(), 4);
 }
 
@@ -182,18 +182,18 @@ void TestEditorFields::removingTheOnlyFieldStoresNone()
     m.valueEdited(FakeKeys::openaiProject());
     choose(m, u"Client ID"_s);
     choose(m, u"Host"_s);
-    m.removeField(idOf(m.draftFields().at(0)));
+    m.fields()->removeField(idOf(m.fields()->draftFields().at(0)));
     QCOMPARE(fieldsOf(m.draft()), QStringList{u"Host|OPENAI_HOST|public|"_s});
     // An identity not in the list changes nothing.
-    m.removeField(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    QCOMPARE(m.draftFields().size(), 1);
+    m.fields()->removeField(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QCOMPARE(m.fields()->draftFields().size(), 1);
 
     QSignalSpy changed(&m, &SecretEditorModel::draftChanged);
-    m.removeField(idOf(m.draftFields().at(0)));
+    m.fields()->removeField(idOf(m.fields()->draftFields().at(0)));
     QCOMPARE(changed.size(), 1);
     QVERIFY(!m.draft().fields.has_value());
-    QVERIFY(!m.hasFields()); // the hint returns
-    QCOMPARE(m.fieldRows()->count(), 0);
+    QVERIFY(!m.fields()->hasFields()); // the hint returns
+    QCOMPARE(m.fields()->fieldRows()->count(), 0);
 
     const QUuid id = m.draft().id;
     QVERIFY(m.save());
@@ -203,7 +203,7 @@ void TestEditorFields::removingTheOnlyFieldStoresNone()
 
     // setDraftFields is the one way an empty list is written.
     EditorFixture g;
-    g.model->setDraftFields({});
+    g.model->fields()->setDraftFields({});
     QVERIFY(!g.model->draft().fields.has_value());
 }
 
@@ -223,32 +223,32 @@ void TestEditorFields::fieldInputs()
     EditorFixture f;
     SecretEditorModel &m = *f.model;
     choose(m, customTitle);
-    const QString id = idOf(m.draftFields().at(0));
-    m.setFieldEnvName(id, u"OLD"_s);
-    m.setFieldEnvName(id, typed);
-    m.setFieldLabel(id, u"DB host"_s);
-    m.setFieldValue(id, u"db.internal"_s);
-    m.toggleFieldSecret(id);
+    const QString id = idOf(m.fields()->draftFields().at(0));
+    m.fields()->setFieldEnvName(id, u"OLD"_s);
+    m.fields()->setFieldEnvName(id, typed);
+    m.fields()->setFieldLabel(id, u"DB host"_s);
+    m.fields()->setFieldValue(id, u"db.internal"_s);
+    m.fields()->toggleFieldSecret(id);
     QCOMPARE(fieldsOf(m.draft()), QStringList{u"DB host|"_s + stored + u"|public|db.internal"_s});
-    m.toggleFieldSecret(id);
-    QVERIFY(m.draftFields().at(0).isSecret);
+    m.fields()->toggleFieldSecret(id);
+    QVERIFY(m.fields()->draftFields().at(0).isSecret);
     // The key's own names are untouched.
     QVERIFY(m.draft().envName.isEmpty());
-    QVERIFY(!m.envTouched());
+    QVERIFY(!m.identity()->envTouched());
 }
 
 void TestEditorFields::rowsFollowTheDraftByIdentity()
 {
     EditorFixture f;
     SecretEditorModel &m = *f.model;
-    EditorFieldList &rows = *m.fieldRows();
+    EditorFieldList &rows = *m.fields()->fieldRows();
     QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
 
-    m.setEnvNameText(u"ACME_TOKEN"_s);
+    m.identity()->setEnvNameText(u"ACME_TOKEN"_s);
     choose(m, u"Client ID"_s);
     choose(m, u"Client Secret"_s);
     choose(m, u"Host"_s);
@@ -260,15 +260,15 @@ void TestEditorFields::rowsFollowTheDraftByIdentity()
 
     // Typing into a row tells that row only, and the row keeps its place.
     changed.clear();
-    m.setFieldValue(idOf(m.draftFields().at(1)), u"s3cr3t"_s);
+    m.fields()->setFieldValue(idOf(m.fields()->draftFields().at(1)), u"s3cr3t"_s);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
     QCOMPARE(rows.index(1, 0).data(EditorFieldList::ValueRole).toString(), u"s3cr3t"_s);
-    QCOMPARE(rows.index(1, 0).data(EditorFieldList::FieldIdRole).toString(), idOf(m.draftFields().at(1)));
+    QCOMPARE(rows.index(1, 0).data(EditorFieldList::FieldIdRole).toString(), idOf(m.fields()->draftFields().at(1)));
 
     // The last row removed: the one before becomes last.
     changed.clear();
-    m.removeField(idOf(m.draftFields().at(2)));
+    m.fields()->removeField(idOf(m.fields()->draftFields().at(2)));
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed.at(0).at(1).toInt(), 2);
     QCOMPARE(changed.size(), 1);
@@ -277,7 +277,7 @@ void TestEditorFields::rowsFollowTheDraftByIdentity()
 
     // A middle row removed.
     choose(m, u"Region"_s);
-    m.removeField(idOf(m.draftFields().at(1)));
+    m.fields()->removeField(idOf(m.fields()->draftFields().at(1)));
     QCOMPARE(removed.at(1).at(1).toInt(), 1);
     QCOMPARE(rowsOf(rows), (QStringList{u"Client ID|ACME_CLIENT_ID"_s, u"Region|ACME_REGION|last"_s}));
     QCOMPARE(resets.size(), 0);
@@ -285,7 +285,7 @@ void TestEditorFields::rowsFollowTheDraftByIdentity()
     // A pasted block brings a new list: the rows start afresh.
     m.ingest(u"OPENAI_API_KEY="_s + FakeKeys::openaiProject() + u"\nOPENAI_ORG_ID=org-acme-research\nHOST=db.acme-internal.io\n"_s, false);
     QCOMPARE(resets.size(), 1);
-    QCOMPARE(rows.count(), int(m.draftFields().size()));
+    QCOMPARE(rows.count(), int(m.fields()->draftFields().size()));
 }
 
 void TestEditorFields::kind()
@@ -293,7 +293,7 @@ void TestEditorFields::kind()
     EditorFixture f;
     SecretEditorModel &m = *f.model;
     QStringList options;
-    for (const QVariant &option : m.kindOptions()) {
+    for (const QVariant &option : m.identity()->kindOptions()) {
         const QVariantMap o = option.toMap();
         options.append(o.value(u"value"_s).toString() + u'|' + o.value(u"title"_s).toString() + u'|'
                        + o.value(u"icon"_s).toString());
@@ -301,13 +301,13 @@ void TestEditorFields::kind()
     QCOMPARE(options, (QStringList{u"apiKey|API key|key.fill"_s, u"token|Token|ticket.fill"_s,
                                    u"password|Mật khẩu|ellipsis.rectangle.fill"_s,
                                    u"sshKey|SSH / chứng chỉ|terminal.fill"_s, u"other|Khác|lock.fill"_s}));
-    QCOMPARE(m.kindValue(), u"apiKey"_s);
+    QCOMPARE(m.identity()->kindValue(), u"apiKey"_s);
 
     QSignalSpy changed(&m, &SecretEditorModel::draftChanged);
-    m.setKind(u"apiKey"_s); // the chip already selected
-    m.setKind(u"nonsense"_s);
+    m.identity()->setKind(u"apiKey"_s); // the chip already selected
+    m.identity()->setKind(u"nonsense"_s);
     QCOMPARE(changed.size(), 0);
-    m.setKind(u"sshKey"_s);
+    m.identity()->setKind(u"sshKey"_s);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(m.draft().kind, SecretKind::sshKey);
 }
@@ -316,12 +316,12 @@ void TestEditorFields::rotation()
 {
     EditorFixture f;
     SecretEditorModel &m = *f.model;
-    QCOMPARE(m.rotationChoiceList(), (QVariantList{0, 30, 90, 180}));
+    QCOMPARE(m.dates()->rotationChoiceList(), (QVariantList{0, 30, 90, 180}));
     // No period: "Không" is the selected choice.
-    QCOMPARE(m.rotateEveryDaysValue(), 0);
-    m.setRotateEveryDays(30);
+    QCOMPARE(m.dates()->rotateEveryDaysValue(), 0);
+    m.dates()->setRotateEveryDays(30);
     QCOMPARE(m.draft().rotateEveryDays, std::optional<qint64>(30));
-    m.setRotateEveryDays(0);
+    m.dates()->setRotateEveryDays(0);
     QVERIFY(!m.draft().rotateEveryDays.has_value());
 
     // A period written elsewhere marks no choice and survives a save.
@@ -332,14 +332,14 @@ void TestEditorFields::rotation()
     other.rotateEveryDays = 45;
     const Secret stored = f.add(other);
     QVERIFY(m.startEdit(stored.id));
-    QCOMPARE(m.rotateEveryDaysValue(), 45);
-    QVERIFY(!m.rotationChoiceList().contains(45));
-    m.setNote(u"ghi chú"_s);
+    QCOMPARE(m.dates()->rotateEveryDaysValue(), 45);
+    QVERIFY(!m.dates()->rotationChoiceList().contains(45));
+    m.identity()->setNote(u"ghi chú"_s);
     QVERIFY(m.save());
     QCOMPARE(f.store().secretWithID(stored.id)->rotateEveryDays, std::optional<qint64>(45));
 
     QVERIFY(m.startEdit(stored.id));
-    m.setRotateEveryDays(90);
+    m.dates()->setRotateEveryDays(90);
     QVERIFY(m.save());
     QCOMPARE(f.store().secretWithID(stored.id)->rotateEveryDays, std::optional<qint64>(90));
 }
@@ -360,7 +360,7 @@ void TestEditorFields::rotationTitles()
     EditorFixture f;
     f.app.language.activate(language);
     QStringList shown;
-    for (const QVariant &option : f.model->rotationOptions())
+    for (const QVariant &option : f.model->dates()->rotationOptions())
         shown.append(option.toMap().value(u"title"_s).toString());
     QCOMPARE(shown, titles);
 }
@@ -372,38 +372,38 @@ void TestEditorFields::expiryOnANewKey()
     // Ninety days from 10:30 on 1 February cross the start of summer time (28 March 2027).
     const QTimeZone berlin("Europe/Berlin");
     QVERIFY(berlin.isValid());
-    m.setTimeZone(berlin);
+    m.dates()->setTimeZone(berlin);
     const QDateTime now(QDate(2027, 2, 1), QTime(10, 30), berlin);
     f.clock().setNow(now.toUTC());
-    QVERIFY(!m.hasExpiry());
-    QCOMPARE(m.expiryDateValue(), f.clock().now()); // what the field would show, no date stored
+    QVERIFY(!m.dates()->hasExpiry());
+    QCOMPARE(m.dates()->expiryDateValue(), f.clock().now()); // what the field would show, no date stored
 
-    QSignalSpy switched(&m, &SecretEditorModel::hasExpiryChanged);
-    m.setHasExpiry(true);
+    QSignalSpy switched(m.dates(), &EditorDatesModel::hasExpiryChanged);
+    m.dates()->setHasExpiry(true);
     QCOMPARE(switched.size(), 1);
     QVERIFY(m.draft().expiresAt);
     const QDateTime due = m.draft().expiresAt->toTimeZone(berlin);
     QCOMPARE(due.date(), QDate(2027, 5, 2));
     QCOMPARE(due.time(), QTime(10, 30));
     QCOMPARE(now.secsTo(due), 90 * 86400 - 3600);
-    QCOMPARE(m.expiryDateValue(), *m.draft().expiresAt);
+    QCOMPARE(m.dates()->expiryDateValue(), *m.draft().expiresAt);
 
     // A date chosen in the field, then the switch off: no date.
-    m.setExpiryDate(QDateTime(QDate(2027, 12, 24), QTime(0, 0), berlin));
-    m.setHasExpiry(false);
+    m.dates()->setExpiryDate(QDateTime(QDate(2027, 12, 24), QTime(0, 0), berlin));
+    m.dates()->setHasExpiry(false);
     QVERIFY(!m.draft().expiresAt.has_value());
     // On again, a day later: 90 days from now again, not the date picked before.
     f.clock().advanceSeconds(86400);
-    m.setHasExpiry(true);
+    m.dates()->setHasExpiry(true);
     QCOMPARE(m.draft().expiresAt->toTimeZone(berlin), QDateTime(QDate(2027, 5, 3), QTime(10, 30), berlin));
 
     // Switching to what it is already does nothing.
-    m.setHasExpiry(true);
+    m.dates()->setHasExpiry(true);
     QCOMPARE(switched.size(), 3);
 
     const QUuid id = m.draft().id;
     m.valueEdited(u"tok-FAKE-expiring-0001"_s);
-    m.setNameText(u"Expiring"_s);
+    m.identity()->setNameText(u"Expiring"_s);
     QVERIFY(m.save());
     QCOMPARE(f.store().secretWithID(id)->expiresAt, m.draft().expiresAt);
 }
@@ -427,19 +427,19 @@ void TestEditorFields::expiryOfAnEditedKey()
 
     // Opens switched on with its own date; no default is applied.
     QVERIFY(m.startEdit(dated.id));
-    QVERIFY(m.hasExpiry());
+    QVERIFY(m.dates()->hasExpiry());
     QCOMPARE(m.draft().expiresAt, std::optional(chosen));
-    QCOMPARE(m.expiryDateValue(), chosen);
-    m.setHasExpiry(true);
+    QCOMPARE(m.dates()->expiryDateValue(), chosen);
+    m.dates()->setHasExpiry(true);
     QCOMPARE(m.draft().expiresAt, std::optional(chosen));
 
     QVERIFY(m.startEdit(plain.id));
-    QVERIFY(!m.hasExpiry());
+    QVERIFY(!m.dates()->hasExpiry());
     QVERIFY(!m.draft().expiresAt.has_value());
 
     // Back to the dated key, switched off and saved: the expiry is gone.
     QVERIFY(m.startEdit(dated.id));
-    m.setHasExpiry(false);
+    m.dates()->setHasExpiry(false);
     QVERIFY(m.save());
     QVERIFY(!f.store().secretWithID(dated.id)->expiresAt.has_value());
 }
@@ -452,12 +452,12 @@ void TestEditorFields::savedKeyHoldsTheLowerSections()
     QCOMPARE(m.draft().service, u"aws"_s);
     choose(m, u"Secret Access Key"_s);
     choose(m, u"Region"_s);
-    const QList<SecretField> fields = m.draftFields();
-    m.setFieldValue(idOf(fields.at(0)), u"FAKEsecretFAKEsecretFAKEsecret0000000000"_s);
-    m.setFieldValue(idOf(fields.at(1)), u"eu-west-1"_s);
-    m.setKind(u"token"_s);
-    m.setRotateEveryDays(180);
-    m.setNote(u"Dự án A\nchỉ đọc\nS3"_s);
+    const QList<SecretField> fields = m.fields()->draftFields();
+    m.fields()->setFieldValue(idOf(fields.at(0)), u"FAKEsecretFAKEsecretFAKEsecret0000000000"_s);
+    m.fields()->setFieldValue(idOf(fields.at(1)), u"eu-west-1"_s);
+    m.identity()->setKind(u"token"_s);
+    m.dates()->setRotateEveryDays(180);
+    m.identity()->setNote(u"Dự án A\nchỉ đọc\nS3"_s);
     const QUuid id = m.draft().id;
     QVERIFY(m.save());
 

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void editStartsFromTheStoredKey();
     void prefillTakesTheSuggestionBeforeTheText();
     void tellsWhetherTheUserChangedTheDraft();
+    void anEditInAnySectionIsTheEditors_data();
+    void anEditInAnySectionIsTheEditors();
     void mood_data();
     void mood();
     void saveTrimsAndDerives_data();
@@ -80,13 +82,13 @@ void TestSecretEditor::quickSaveStartsEmptyWithTheCaretInTheValue()
     m.prefill();
 
     QVERIFY(!m.isEditing());
-    QVERIFY(m.valueFocused());
+    QVERIFY(m.valueBox()->valueFocused());
     QCOMPARE(m.title(), u"Lưu nhanh"_s);
     QCOMPARE(m.subtitle(), u"Dán key vừa tạo — Bé Chốt lo phần còn lại."_s);
     QCOMPARE(m.saveTitle(), u"Lưu vào kho"_s);
     QCOMPARE(m.mood(), int(BeChot::Mood::Happy));
     QVERIFY(!m.canSave());
-    QVERIFY(!m.nameTouched() && !m.envTouched() && !m.hasExpiry());
+    QVERIFY(!m.identity()->nameTouched() && !m.identity()->envTouched() && !m.dates()->hasExpiry());
     QCOMPARE(m.rawInput(), QString());
     const Secret &d = m.draft();
     QVERIFY(!d.id.isNull());
@@ -114,9 +116,9 @@ void TestSecretEditor::editStartsFromTheStoredKey()
     QCOMPARE(m.title(), u"Sửa key"_s);
     QCOMPARE(m.subtitle(), u"Đổi giá trị sẽ tính là rotate."_s);
     QCOMPARE(m.saveTitle(), u"Lưu thay đổi"_s);
-    QVERIFY(m.nameTouched() && m.envTouched() && m.hasExpiry());
-    QVERIFY(!m.valueFocused());
-    QVERIFY(!m.showsVaultPicker());
+    QVERIFY(m.identity()->nameTouched() && m.identity()->envTouched() && m.dates()->hasExpiry());
+    QVERIFY(!m.valueBox()->valueFocused());
+    QVERIFY(!m.footer()->showsVaultPicker());
     QVERIFY(m.canSave());
     QVERIFY(!m.startEdit(QUuid::createUuid()));
 }
@@ -130,14 +132,14 @@ void TestSecretEditor::prefillTakesTheSuggestionBeforeTheText()
     m.prefill();
     QCOMPARE(m.draft().value, github);
     QCOMPARE(m.rawInput(), github);
-    QVERIFY(!m.valueFocused());
+    QVERIFY(!m.valueBox()->valueFocused());
 
     // A text alone: the key in it, without its name.
     m.startQuickSave(u"OPENAI_API_KEY="_s + openAIKey, std::nullopt);
     m.prefill();
     QCOMPARE(m.draft().value, openAIKey);
     QCOMPARE(m.rawInput(), openAIKey);
-    QVERIFY(!m.valueFocused());
+    QVERIFY(!m.valueBox()->valueFocused());
 }
 
 // What a request brought is not the user's change; what the user types is, until it is undone.
@@ -150,14 +152,14 @@ void TestSecretEditor::tellsWhetherTheUserChangedTheDraft()
     m.prefill();
     QVERIFY(!m.isEdited());
     QCOMPARE(f.editedReports.last(), false);
-    const QString name = m.nameText();
-    m.setNameText(u"Typed by hand"_s);
+    const QString name = m.identity()->nameText();
+    m.identity()->setNameText(u"Typed by hand"_s);
     QVERIFY(m.isEdited());
     QCOMPARE(f.editedReports.last(), true);
-    m.setNameText(name);
+    m.identity()->setNameText(name);
     QVERIFY(!m.isEdited());
     QCOMPARE(f.editedReports.last(), false);
-    m.setNote(u"a note"_s);
+    m.identity()->setNote(u"a note"_s);
     QCOMPARE(f.editedReports.last(), true);
     // A new request starts untouched.
     m.startQuickSave(std::nullopt, std::nullopt);
@@ -167,8 +169,68 @@ void TestSecretEditor::tellsWhetherTheUserChangedTheDraft()
     const Secret stored = f.add(makeSecret(u"Stored"_s, u"sk-FAKE-stored-value"_s));
     QVERIFY(m.startEdit(stored.id));
     const qsizetype before = f.editedReports.size();
-    m.setNameText(u"Renamed"_s);
+    m.identity()->setNameText(u"Renamed"_s);
     QCOMPARE(f.editedReports.size(), before);
+}
+
+// The form's sections write one draft: an edit made through any of them is the editor's
+// change (the router is told, the save button follows) and reaches every section's bindings.
+void TestSecretEditor::anEditInAnySectionIsTheEditors_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char *edit : {"value", "name", "environment name", "service", "kind", "note", "field", "rotation",
+                             "expiry", "team"})
+        QTest::newRow(edit) << QString::fromLatin1(edit);
+}
+
+void TestSecretEditor::anEditInAnySectionIsTheEditors()
+{
+    QFETCH(QString, edit);
+    const QHash<QString, std::function<void(SecretEditorModel &)>> edits{
+        {u"value"_s, [](SecretEditorModel &m) { m.valueBox()->valueEdited(u"typed-FAKE-value-0001"_s); }},
+        {u"name"_s, [](SecretEditorModel &m) { m.identity()->setNameText(u"Tên khác"_s); }},
+        {u"environment name"_s, [](SecretEditorModel &m) { m.identity()->setEnvNameText(u"OTHER_KEY"_s); }},
+        {u"service"_s, [](SecretEditorModel &m) { m.identity()->setService(u"github"_s); }},
+        {u"kind"_s, [](SecretEditorModel &m) { m.identity()->setKind(u"password"_s); }},
+        {u"note"_s, [](SecretEditorModel &m) { m.identity()->setNote(u"một ghi chú"_s); }},
+        {u"field"_s, [](SecretEditorModel &m) { m.fields()->addField(u"Region"_s, u"REGION"_s, false); }},
+        {u"rotation"_s, [](SecretEditorModel &m) { m.dates()->setRotateEveryDays(30); }},
+        {u"expiry"_s, [](SecretEditorModel &m) { m.dates()->setHasExpiry(true); }},
+        {u"team"_s, [](SecretEditorModel &m) { m.footer()->setTeamKey(u"owner/zone-a"_s); }},
+    };
+    EditorFixture f;
+    QVERIFY(f.store().upsertTeam(makeTeam(u"zone-a"_s, u"Nhóm Backend"_s, true)));
+    SecretEditorModel &m = *f.model;
+    m.startQuickSave(u"OPENAI_API_KEY="_s + openAIKey, std::nullopt);
+    m.prefill();
+    QVERIFY(!m.isEdited());
+    const Secret opened = m.draft();
+    QSignalSpy editor(&m, &SecretEditorModel::draftChanged);
+    QList<std::shared_ptr<QSignalSpy>> sections{
+        std::make_shared<QSignalSpy>(m.valueBox(), &EditorValueModel::draftChanged),
+        std::make_shared<QSignalSpy>(m.identity(), &EditorIdentityModel::draftChanged),
+        std::make_shared<QSignalSpy>(m.fields(), &EditorFieldsModel::draftChanged),
+        std::make_shared<QSignalSpy>(m.dates(), &EditorDatesModel::draftChanged),
+        std::make_shared<QSignalSpy>(m.footer(), &EditorFooterModel::draftChanged),
+    };
+
+    edits.value(edit)(m);
+
+    QVERIFY(m.draft() != opened);
+    QVERIFY(m.isEdited());
+    QCOMPARE(f.editedReports.last(), true);
+    QVERIFY(editor.count() > 0);
+    for (const std::shared_ptr<QSignalSpy> &section : sections)
+        QCOMPARE(section->count(), editor.count());
+    // What the section wrote is what the save stores.
+    QVERIFY(m.save());
+    const Secret &saved = m.draft();
+    std::optional<Secret> stored = f.store().secretWithID(saved.id);
+    QVERIFY(stored);
+    stored->createdAt = saved.createdAt;
+    stored->updatedAt = saved.updatedAt;
+    stored->rotatedAt = saved.rotatedAt;
+    QVERIFY(*stored == saved);
 }
 
 void TestSecretEditor::mood_data()
@@ -235,9 +297,9 @@ void TestSecretEditor::saveTrimsAndDerives()
     SecretEditorModel &m = *f.model;
     QSignalSpy closed(&m, &SecretEditorModel::closed);
     m.valueEdited(value);
-    m.setNameText(name);
+    m.identity()->setNameText(name);
     if (!envName.isEmpty())
-        m.setEnvNameText(envName);
+        m.identity()->setEnvNameText(envName);
     QCOMPARE(m.canSave(), canSave);
     QCOMPARE(m.save(), canSave);
     if (!canSave) {
@@ -277,12 +339,12 @@ void TestSecretEditor::envNameInput()
     EditorFixture f;
     SecretEditorModel &m = *f.model;
     QSignalSpy changed(&m, &SecretEditorModel::draftChanged);
-    m.setEnvNameText(typed);
-    QCOMPARE(m.envNameText(), shown);
+    m.identity()->setEnvNameText(typed);
+    QCOMPARE(m.identity()->envNameText(), shown);
     QCOMPARE(m.draft().envName, shown);
-    QVERIFY(m.envTouched());
+    QVERIFY(m.identity()->envTouched());
     // Told again for the same text, so that the input replaces what was typed by it.
-    m.setEnvNameText(typed);
+    m.identity()->setEnvNameText(typed);
     QCOMPARE(changed.count(), 2);
 }
 
@@ -290,16 +352,16 @@ void TestSecretEditor::editedFieldsStayTheUsers()
 {
     EditorFixture f;
     SecretEditorModel &m = *f.model;
-    m.setNameText(u"Tạm"_s);
-    m.setNameText(QString());
-    m.setEnvNameText(u"TAM"_s);
-    m.setEnvNameText(QString());
-    QVERIFY(m.nameTouched());
-    QVERIFY(m.envTouched());
-    QCOMPARE(m.nameText(), QString());
-    QCOMPARE(m.envNameText(), QString());
+    m.identity()->setNameText(u"Tạm"_s);
+    m.identity()->setNameText(QString());
+    m.identity()->setEnvNameText(u"TAM"_s);
+    m.identity()->setEnvNameText(QString());
+    QVERIFY(m.identity()->nameTouched());
+    QVERIFY(m.identity()->envTouched());
+    QCOMPARE(m.identity()->nameText(), QString());
+    QCOMPARE(m.identity()->envNameText(), QString());
     // The name is kept as typed until the save trims it.
-    m.setNameText(u"  Tạm  "_s);
+    m.identity()->setNameText(u"  Tạm  "_s);
     QCOMPARE(m.draft().name, u"  Tạm  "_s);
 }
 
@@ -307,7 +369,7 @@ void TestSecretEditor::service()
 {
     EditorFixture f;
     SecretEditorModel &m = *f.model;
-    const QVariantList options = m.serviceOptions();
+    const QVariantList options = m.identity()->serviceOptions();
     QCOMPARE(options.size(), ServiceProvider::all().size() + 1);
     QCOMPARE(options.first().toMap().value(u"value"_s).toString(), QString());
     QCOMPARE(options.first().toMap().value(u"title"_s).toString(), u"Tự do"_s);
@@ -315,11 +377,11 @@ void TestSecretEditor::service()
     QCOMPARE(google.value(u"value"_s).toString(), u"google"_s);
     QCOMPARE(google.value(u"title"_s).toString(), u"Google / Gemini"_s);
 
-    m.setService(u"google"_s);
+    m.identity()->setService(u"google"_s);
     QCOMPARE(m.draft().service, u"google"_s);
-    m.setService(QString());
+    m.identity()->setService(QString());
     QCOMPARE(m.draft().service, QString());
-    m.setService(u"google"_s);
+    m.identity()->setService(u"google"_s);
     QVERIFY(f.fillAndSave(FakeKeys::google(), u"Gemini"_s));
     QCOMPARE(f.store().items().first().service, u"google"_s);
 
@@ -328,8 +390,8 @@ void TestSecretEditor::service()
     internal.service = u"máy-chủ-nội-bộ"_s;
     internal = f.add(internal);
     QVERIFY(f.model->startEdit(internal.id));
-    QCOMPARE(f.model->service(), u"máy-chủ-nội-bộ"_s);
-    f.model->setNameText(u"Nội bộ mới"_s);
+    QCOMPARE(f.model->identity()->service(), u"máy-chủ-nội-bộ"_s);
+    f.model->identity()->setNameText(u"Nội bộ mới"_s);
     QVERIFY(f.model->save());
     QCOMPARE(f.store().secretWithID(internal.id)->service, u"máy-chủ-nội-bộ"_s);
 }
@@ -363,7 +425,7 @@ void TestSecretEditor::quickSaveStoresTheKey()
     EditorFixture g;
     QSignalSpy closedEmpty(g.model.get(), &SecretEditorModel::closed);
     g.model->valueEdited(openAIKey);
-    g.model->setNameText(u"Không lưu"_s);
+    g.model->identity()->setNameText(u"Không lưu"_s);
     g.model->close();
     QCOMPARE(closedEmpty.count(), 1);
     QCOMPARE(closedEmpty.first().first().toString(), QString());
@@ -380,7 +442,7 @@ void TestSecretEditor::editStoresTheChange()
     // A new name only: no rotation.
     f.clock().advanceSeconds(60);
     QVERIFY(m.startEdit(key.id));
-    m.setNameText(u"OpenAI cũ"_s);
+    m.identity()->setNameText(u"OpenAI cũ"_s);
     QVERIFY(m.save());
     Secret stored = *f.store().secretWithID(key.id);
     QCOMPARE(stored.name, u"OpenAI cũ"_s);
@@ -419,16 +481,16 @@ void TestSecretEditor::vaultPicker()
     QFETCH(QStringList, teams);
     QFETCH(QStringList, options);
     EditorFixture f;
-    QSignalSpy changed(f.model.get(), &SecretEditorModel::teamsChanged);
+    QSignalSpy changed(f.model->footer(), &EditorFooterModel::teamsChanged);
     for (const QString &team : teams) {
         const QStringList parts = team.split(u':');
         QVERIFY(f.store().upsertTeam(makeTeam(parts[0], parts[1], parts[2] == u"edit"_s)));
     }
-    QCOMPARE(f.model->showsVaultPicker(), !options.isEmpty());
+    QCOMPARE(f.model->footer()->showsVaultPicker(), !options.isEmpty());
     if (options.isEmpty())
         return;
     QVERIFY(changed.count() > 0);
-    const QVariantList shown = f.model->vaultOptions();
+    const QVariantList shown = f.model->footer()->vaultOptions();
     QCOMPARE(titles(shown), options);
     // In the store's order, by team key.
     QStringList editable;
@@ -449,11 +511,11 @@ void TestSecretEditor::teamChoice()
     EditorFixture f;
     QVERIFY(f.store().upsertTeam(makeTeam(u"zone-a"_s, u"Nhóm Backend"_s, true)));
     SecretEditorModel &m = *f.model;
-    m.setTeamKey(u"owner/zone-a"_s);
-    QCOMPARE(m.teamKey(), u"owner/zone-a"_s);
-    m.setTeamKey(QString());
+    m.footer()->setTeamKey(u"owner/zone-a"_s);
+    QCOMPARE(m.footer()->teamKey(), u"owner/zone-a"_s);
+    m.footer()->setTeamKey(QString());
     QVERIFY(!m.draft().team);
-    m.setTeamKey(u"owner/zone-a"_s);
+    m.footer()->setTeamKey(u"owner/zone-a"_s);
     QVERIFY(f.fillAndSave(openAIKey, u"Của nhóm"_s));
     const Secret teamKey = f.store().items().first();
     QCOMPARE(teamKey.team, u"owner/zone-a"_s);
@@ -461,15 +523,15 @@ void TestSecretEditor::teamChoice()
     // "Kho cá nhân" again: no team.
     QVERIFY(f.model->startEdit(teamKey.id));
     f.model->startQuickSave(std::nullopt, std::nullopt);
-    f.model->setTeamKey(u"owner/zone-a"_s);
-    f.model->setTeamKey(QString());
+    f.model->footer()->setTeamKey(u"owner/zone-a"_s);
+    f.model->footer()->setTeamKey(QString());
     QVERIFY(f.fillAndSave(FakeKeys::google(), u"Của tôi"_s));
     QVERIFY(!f.store().secretWithID(f.model->draft().id)->team);
 
     // Edit mode offers no picker and keeps the key's team.
     QVERIFY(f.model->startEdit(teamKey.id));
-    QVERIFY(!f.model->showsVaultPicker());
-    f.model->setNameText(u"Của nhóm, đổi tên"_s);
+    QVERIFY(!f.model->footer()->showsVaultPicker());
+    f.model->identity()->setNameText(u"Của nhóm, đổi tên"_s);
     QVERIFY(f.model->save());
     QCOMPARE(f.store().secretWithID(teamKey.id)->team, u"owner/zone-a"_s);
 }
@@ -486,7 +548,7 @@ void TestSecretEditor::downloadedFileOffer()
     EditorFixture f;
     f.model->startQuickSave(std::nullopt, fromFile);
     f.model->prefill();
-    f.model->setNameText(u"Từ tệp"_s);
+    f.model->identity()->setNameText(u"Từ tệp"_s);
     QVERIFY(f.model->save());
     QCOMPARE(f.pauses.size(), 1);
     // The editor is gone before the pause ends: the offer still comes, and only then.
@@ -500,7 +562,7 @@ void TestSecretEditor::downloadedFileOffer()
     f.model = f.make();
     f.model->startQuickSave(std::nullopt, SecretSuggestion{Detection::detect(FakeKeys::google()), SecretSuggestion::DownloadedFile{path}});
     f.model->prefill();
-    f.model->setNameText(u"Từ tệp đã xoá"_s);
+    f.model->identity()->setNameText(u"Từ tệp đã xoá"_s);
     QVERIFY(f.model->save());
     QVERIFY(QFile::remove(path));
     f.pauses.last()->advance(600ms);
@@ -509,7 +571,7 @@ void TestSecretEditor::downloadedFileOffer()
     // Other origins, and edits, ask nothing.
     f.model->startQuickSave(std::nullopt, SecretSuggestion{Detection::detect(FakeKeys::stripeLive()), SecretSuggestion::Clipboard{}});
     f.model->prefill();
-    f.model->setNameText(u"Từ clipboard"_s);
+    f.model->identity()->setNameText(u"Từ clipboard"_s);
     QVERIFY(f.model->save());
     QCOMPARE(f.pauses.size(), 2);
 }
@@ -532,7 +594,7 @@ void TestSecretEditor::clipboardAfterSave()
     QFETCH(bool, cleared);
     EditorFixture f;
     if (setting.isValid())
-        f.app.defaults().setValue(QLatin1String(SecretEditorModel::clearAfterSaveKey), setting);
+        f.app.defaults().setValue(QLatin1String(EditorFooterModel::clearAfterSaveKey), setting);
     if (edit)
         QVERIFY(f.model->startEdit(f.add(makeSecret(u"Cũ"_s, FakeKeys::google())).id));
 
@@ -558,13 +620,13 @@ void TestSecretEditor::clipboardAfterSave()
 void TestSecretEditor::checkBoxWritesTheSettingAtOnce()
 {
     EditorFixture f;
-    QVERIFY(f.model->clearAfterSave());
-    QSignalSpy changed(f.model.get(), &SecretEditorModel::clearAfterSaveChanged);
-    f.model->setClearAfterSave(false);
+    QVERIFY(f.model->footer()->clearAfterSave());
+    QSignalSpy changed(f.model->footer(), &EditorFooterModel::clearAfterSaveChanged);
+    f.model->footer()->setClearAfterSave(false);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(f.app.defaults().boolOrDefault(QLatin1String(SecretEditorModel::clearAfterSaveKey), true), false);
-    QVERIFY(!f.make()->clearAfterSave());
-    f.model->setClearAfterSave(false);
+    QCOMPARE(f.app.defaults().boolOrDefault(QLatin1String(EditorFooterModel::clearAfterSaveKey), true), false);
+    QVERIFY(!f.make()->footer()->clearAfterSave());
+    f.model->footer()->setClearAfterSave(false);
     QCOMPARE(changed.count(), 1);
 }
 
@@ -587,7 +649,7 @@ void TestSecretEditor::vaultNotLoadedKeepsTheEditorOpen()
     clipboard.copy(openAIKey);
 
     m.valueEdited(openAIKey);
-    m.setNameText(u"Chưa cất"_s);
+    m.identity()->setNameText(u"Chưa cất"_s);
     QVERIFY(!m.save());
     QCOMPARE(closed.count(), 0);
     QCOMPARE(m.draft().value, openAIKey);
@@ -636,7 +698,7 @@ void TestSecretEditor::editOfADeletedKey()
     QVERIFY(f.model->startEdit(key.id));
     QSignalSpy closed(f.model.get(), &SecretEditorModel::closed);
     QVERIFY(f.store().deleteSecret(key.id));
-    f.model->setNameText(u"Đã đổi"_s);
+    f.model->identity()->setNameText(u"Đã đổi"_s);
 
     QVERIFY(!f.model->save());
     QCOMPARE(closed.count(), 0);

@@ -99,7 +99,7 @@ TestCase {
         // A name first: the value would otherwise give one.
         typeInto(child(view, "nameInput"), "   ")
         typeInto(value, "sk-test-0123456789")
-        compare(view.model.rawInput, "sk-test-0123456789")
+        compare(view.model.valueBox.rawInput, "sk-test-0123456789")
         verify(!save.enabled)
         keyClick(Qt.Key_Return)
         compare(host.saved, "none")
@@ -123,9 +123,9 @@ TestCase {
         AppRouter.requestQuickSave("sk-test-FAKEfakeFAKE0042")
         view.request = AppRouter.quickSave
         AppRouter.clearQuickSave()
-        compare(view.model.rawInput, "sk-test-FAKEfakeFAKE0042")
+        compare(view.model.valueBox.rawInput, "sk-test-FAKEfakeFAKE0042")
         compare(child(view, "valueInput").text, "sk-test-FAKEfakeFAKE0042")
-        verify(!view.model.valueFocused)
+        verify(!view.model.valueBox.valueFocused)
     }
 
     // A key going to a team says so under the team's choice, and only then.
@@ -136,10 +136,10 @@ TestCase {
         const notice = findChild(host.editor, "teamNotice")
         verify(notice)
         compare(notice.visible, false)
-        host.editor.model.teamKey = team
+        host.editor.model.footer.teamKey = team
         compare(notice.visible, true)
         compare(notice.text, "Cả nhóm sẽ thấy key này")
-        host.editor.model.teamKey = ""
+        host.editor.model.footer.teamKey = ""
         compare(notice.visible, false)
     }
 
@@ -162,7 +162,7 @@ TestCase {
         typeInto(env, "my-key.prod")
         compare(env.text, "MY_KEY_PROD")
         compare(env.cursorPosition, 11)
-        compare(view.model.envNameText, "MY_KEY_PROD")
+        compare(view.model.identity.envNameText, "MY_KEY_PROD")
 
         // A sign typed in the middle: the caret stays after it.
         env.cursorPosition = 2
@@ -182,7 +182,7 @@ TestCase {
         compare(env.cursorPosition, 4)
         typeText("region")
         compare(env.text, "AWS_REGION")
-        verify(view.model.envTouched)
+        verify(view.model.identity.envTouched)
     }
 
     function test_checkBoxWritesTheSetting() {

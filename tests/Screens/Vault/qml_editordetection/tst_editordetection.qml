@@ -65,14 +65,14 @@ TestCase {
         typeText("OPENAI_API_KEY=sk-proj-abc")
         compare(input.text, "sk-proj-abc")
         compare(input.cursorPosition, input.text.length)
-        compare(view.model.envNameText, "OPENAI_API_KEY")
+        compare(view.model.identity.envNameText, "OPENAI_API_KEY")
         typeText("d")
         compare(input.text, "sk-proj-abcd")
-        compare(view.model.rawInput, "sk-proj-abcd")
+        compare(view.model.valueBox.rawInput, "sk-proj-abcd")
         // A passphrase keeps its spaces as typed.
         keyClick(Qt.Key_A, Qt.ControlModifier)
         typeText("one two ")
-        compare(view.model.rawInput, "one two ")
+        compare(view.model.valueBox.rawInput, "one two ")
     }
 
     function test_eyeShowsAndHidesAOneLineValue() {
@@ -86,7 +86,7 @@ TestCase {
         tryCompare(input, "activeFocus", true)
         typeText("hunter2 x")
         mouseClick(eye)
-        compare(view.model.showValue, true)
+        compare(view.model.valueBox.showValue, true)
         compare(eye.symbol, "eye.slash")
         compare(eye.text, "Ẩn")
         const edit = child(view, "valueEdit")
@@ -98,18 +98,18 @@ TestCase {
         // Typing goes on in the shown input; the model hears only edits.
         edit.cursorPosition = edit.length
         typeText("y")
-        compare(view.model.rawInput, "hunter2 xy")
+        compare(view.model.valueBox.rawInput, "hunter2 xy")
         // Shift+Home selects through the box's own keys.
         keyClick(Qt.Key_Home, Qt.ShiftModifier)
         compare(edit.selectedText, "hunter2 xy")
         mouseClick(eye)
-        compare(view.model.showValue, false)
+        compare(view.model.valueBox.showValue, false)
         verify(input.visible)
         tryCompare(input, "activeFocus", true)
         mouseClick(eye)
         tryCompare(edit, "activeFocus", true)
         // Return in one shown line saves, as in any one-line input of the form.
-        compare(view.model.nameText.length > 0, true)
+        compare(view.model.identity.nameText.length > 0, true)
         keyClick(Qt.Key_Return)
         verify(host.saved.length > 0 && host.saved !== "none")
     }
@@ -140,7 +140,7 @@ TestCase {
     function test_emptyClipboardPastesNothing() {
         const view = sheet().editor
         mouseClick(child(view, "pasteButton"))
-        compare(view.model.rawInput, "")
+        compare(view.model.valueBox.rawInput, "")
         verify(!child(view, "detectionCard").visible)
     }
 
@@ -149,16 +149,16 @@ TestCase {
         const popover = child(view, "generatorPopover")
         mouseClick(child(view, "generatorButton"))
         tryCompare(popover, "opened", true)
-        compare(view.model.showGenerator, true)
+        compare(view.model.valueBox.showGenerator, true)
         const panel = child(popover.contentItem, "generatorPanel")
         tryVerify(() => panel.value.length === 20)
         const password = panel.value
         mouseClick(child(panel, "useButton"))
         tryCompare(popover, "visible", false)
-        compare(view.model.showGenerator, false)
-        compare(view.model.rawInput, password)
-        compare(view.model.nameText, "Mật khẩu mới")
-        compare(view.model.envNameText, "PASSWORD")
+        compare(view.model.valueBox.showGenerator, false)
+        compare(view.model.valueBox.rawInput, password)
+        compare(view.model.identity.nameText, "Mật khẩu mới")
+        compare(view.model.identity.envNameText, "PASSWORD")
         verify(child(view, "valueStrengthBar").visible)
         verify(!child(view, "detectionCard").visible)
         compare(Driver.clipboardText(), password)
@@ -172,8 +172,8 @@ TestCase {
         verify(again.value !== password)
         keyClick(Qt.Key_Escape)
         tryCompare(popover, "visible", false)
-        compare(view.model.showGenerator, false)
-        compare(view.model.rawInput, password)
+        compare(view.model.valueBox.showGenerator, false)
+        compare(view.model.valueBox.rawInput, password)
     }
 
     function test_cardAndDuplicateWarning() {

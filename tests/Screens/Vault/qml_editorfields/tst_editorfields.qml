@@ -69,8 +69,8 @@ TestCase {
         const host = sheet()
         const view = host.editor
         // A form that could be saved: Return in the note must still not save it.
-        view.model.valueEdited("note-FAKE-value-0001")
-        view.model.nameText = "Note test"
+        view.model.valueBox.valueEdited("note-FAKE-value-0001")
+        view.model.identity.nameText = "Note test"
         verify(view.model.canSave)
         const section = view.noteSection
         const note = section.noteInput
@@ -87,7 +87,7 @@ TestCase {
         typeText("hai")
         keyClick(Qt.Key_Return)
         typeText("ba")
-        compare(view.model.note, "mot\nhai\nba")
+        compare(view.model.identity.note, "mot\nhai\nba")
         compare(host.presented, true)
         compare(host.saved, "none")
         compare(Driver.storedCount(), 0)
@@ -97,7 +97,7 @@ TestCase {
             keyClick(Qt.Key_Return)
             typeText("dong " + i)
         }
-        compare(view.model.note.split("\n").length, 9)
+        compare(view.model.identity.note.split("\n").length, 9)
         fuzzyCompare(box.height, 6 * line, 1)
         // The caret's line stays in view.
         verify(box.contentY > 0)
@@ -107,8 +107,8 @@ TestCase {
     function test_secretFieldFollowsItsLockAndTheEye() {
         const host = sheet()
         const view = host.editor
-        view.model.addField("", "", true)
-        view.model.addField("Region", "REGION", false)
+        view.model.fields.addField("", "", true)
+        view.model.fields.addField("Region", "REGION", false)
         const section = view.fieldsSection
         const rows = findChild(section, "fieldsCard")
         verify(rows.visible)
@@ -142,14 +142,14 @@ TestCase {
         wait(0)
         const eye = child(view, "eyeButton")
         mouseClick(eye)
-        verify(view.model.showValue)
+        verify(view.model.valueBox.showValue)
         verify(!masked.visible)
         verify(shown.visible)
         mouseClick(eye)
         verify(masked.visible)
 
         // Typed into while shown, then Return: the form's default action, not a line break.
-        view.model.toggleShowValue()
+        view.model.valueBox.toggleShowValue()
         reveal(view, shown)
         mouseClick(shown, shown.width - 2, 5)
         tryCompare(shown, "activeFocus", true)
@@ -185,7 +185,7 @@ TestCase {
     function test_menuAddsAndTheCrossRemoves() {
         const host = sheet()
         const view = host.editor
-        view.model.service = "aws"
+        view.model.identity.service = "aws"
         const section = view.fieldsSection
         const menu = section.addMenu
         reveal(view, menu)
@@ -195,7 +195,7 @@ TestCase {
         mouseClick(rows["Region"])
         // Gone, not only closing: its layer takes the clicks until then.
         tryCompare(findChild(menu, "menu"), "visible", false)
-        tryVerify(() => view.model.hasFields)
+        tryVerify(() => view.model.fields.hasFields)
         const row = child(section, "fieldRow")
         tryCompare(row, "opacity", 1)
         compare(child(section, "fieldEnvNameInput").text, "AWS_REGION")
@@ -208,7 +208,7 @@ TestCase {
         mouseClick(remove)
         // The field left the draft at once; a copy of its row fades and folds in its place,
         // and the hint comes back once it has gone.
-        verify(!view.model.hasFields)
+        verify(!view.model.fields.hasFields)
         const ghost = child(section, "fieldRowGhost")
         verify(child(section, "fieldsCard").visible)
         tryVerify(() => ghost.opacity < 1 && ghost.height < ghost.implicitHeight)
@@ -222,11 +222,11 @@ TestCase {
     function test_saveRightAfterTheCross() {
         const host = sheet()
         const view = host.editor
-        view.model.valueEdited("fold-FAKE-value-0001")
-        view.model.nameText = "Fold test"
-        view.model.addField("Region", "REGION", false)
-        view.model.addField("Host", "HOST", false)
-        view.model.addField("Port", "PORT", false)
+        view.model.valueBox.valueEdited("fold-FAKE-value-0001")
+        view.model.identity.nameText = "Fold test"
+        view.model.fields.addField("Region", "REGION", false)
+        view.model.fields.addField("Host", "HOST", false)
+        view.model.fields.addField("Port", "PORT", false)
         const section = view.fieldsSection
         const named = (name) => {
             const found = []
@@ -270,11 +270,11 @@ TestCase {
         reveal(view, token)
         verify(apiKey.selected)
         mouseClick(token)
-        compare(view.model.kind, "token")
+        compare(view.model.identity.kind, "token")
         const chips = ["apiKey", "token", "password", "sshKey", "other"].map(k => child(view, "kindChip_" + k))
         compare(chips.filter(c => c.selected).length, 1)
         mouseClick(token)
-        compare(view.model.kind, "token")
+        compare(view.model.identity.kind, "token")
         compare(chips.filter(c => c.selected).length, 1)
 
         const toggle = child(view, "expiryToggle")
@@ -282,11 +282,11 @@ TestCase {
         reveal(view, toggle)
         verify(!dateField.visible)
         mouseClick(toggle)
-        verify(view.model.hasExpiry)
+        verify(view.model.dates.hasExpiry)
         verify(dateField.visible)
-        compare(dateField.date.getTime(), view.model.expiryDate.getTime())
+        compare(dateField.date.getTime(), view.model.dates.expiryDate.getTime())
         mouseClick(toggle)
-        verify(!view.model.hasExpiry)
+        verify(!view.model.dates.hasExpiry)
         // Fades out first.
         tryVerify(() => !dateField.visible)
     }
