@@ -1,3 +1,8 @@
+// The server store's client. Longer than a file here usually is: each of the backend's calls
+// is a short call of one ck_api function, and all of them share the connection, its error
+// mapping and the JSON forms of records, zones and keys, which read best beside the calls.
+// The store's rules themselves live in sql/server.sql.
+
 #include "Cloud/PostgresBackend.h"
 
 #include "Cloud/StoreFormat.h"

@@ -1,3 +1,9 @@
+// The embedded store. Longer than a file here usually is: it keeps the rules of the server's
+// functions (sql/server.sql) call for call, and every call shares the transactions, the
+// stored-row forms, the zone access checks and the size limits. One file per store keeps
+// each rule easy to read beside its twin in the other; the conformance tests run every case
+// on both.
+
 #include "Cloud/SqliteBackend.h"
 
 #include "Cloud/StoreFormat.h"

@@ -6,6 +6,10 @@
 -- read in commit order is ordered by a lock on the one row it belongs to (the zone for its
 -- records, a user for their zones and participations), taken before the number. Client logins
 -- get lock, statement and idle-transaction time-outs, so nobody holds such a row for long.
+--
+-- One file, though long: it is run whole, and the client carries it as one text to install.
+-- Each upgrade step must come before the functions that read what it made, and the functions
+-- keep the embedded store's rules (SqliteBackend.cpp) call for call.
 
 DO $do$
 BEGIN
