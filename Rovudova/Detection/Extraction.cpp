@@ -1,3 +1,8 @@
+// Keys in longer texts (extract, analyze) and NAME=value pairs (parsePairs). Longer than a
+// file here usually is: most of it is matching written by hand to give exactly the matches of
+// ICU's expressions in linear time on hostile text, and each hand-written step reads best
+// beside the expression it follows and the character tests both halves share.
+
 #include "Detection/Detection.h"
 
 #include "Detection/KeySearch.h"

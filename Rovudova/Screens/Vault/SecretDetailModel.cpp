@@ -1,3 +1,9 @@
+// The detail page's model. Longer than a file here usually is: the page's parts (header,
+// banner, info rows, fields, exposures, previous values, the menu) are each short, and each
+// reads the key through the one look-up (secret()) and acts through the one copy routine and
+// `changed`, so they read best beside them. The exposures' list model is the one part that
+// could stand alone; it stays here while only this page shows it.
+
 #include "Screens/Vault/SecretDetailModel.h"
 
 #include "App/AppRouter.h"
