@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimeZone>
@@ -195,7 +194,7 @@ bool VaultStore::loadWithKey(const VaultKey &key)
 
     // items and teams live in their own fields from here until the next save.
     m_items = std::exchange(m_file.items, {});
-    forgetPlaces();
+    m_queries.forgetPlaces();
     sortItems();
     // Encoded in the background while the list is drawn: the first change writes as fast as
     // any later one.
@@ -240,7 +239,7 @@ bool VaultStore::save()
     document.teams = m_teams;
     document.suggestions = keptSuggestions();
     // The past values of keys deleted since go with them.
-    document.pastValues.removeIf([this](const PastValue &past) { return indexOf(past.id) < 0; });
+    document.pastValues.removeIf([this](const PastValue &past) { return m_queries.indexOf(past.id) < 0; });
     const Result<QByteArray> sealed = sealVaultJson(m_encoder.encode(document), *key);
     std::optional<QString> failure;
     if (!sealed) {
@@ -283,7 +282,7 @@ void VaultStore::rollBack()
     // Whatever was written before is what the file holds: a change that did not reach it is
     // undone, so nothing reports or shows a change that a restart would not find.
     m_items = m_saved.items;
-    forgetPlaces();
+    m_queries.forgetPlaces();
     m_teams = m_saved.teams;
     m_file = m_saved.file;
     m_teamsChanged = false;
@@ -335,112 +334,6 @@ void VaultStore::recount()
     m_defaults.setValue(QString::fromLatin1(warnCountKey), warnings);
 }
 
-// Finding
-
-std::optional<Team> VaultStore::teamForKey(const QString &key) const
-{
-    for (const Team &team : m_teams) {
-        if (team.id() == key)
-            return team;
-    }
-    return std::nullopt;
-}
-
-std::optional<QByteArray> VaultStore::derivedKey(QByteArrayView purpose) const
-{
-    return m_keys.derivedKey(purpose);
-}
-
-std::optional<Secret> VaultStore::secretWithID(const QUuid &id) const
-{
-    const qsizetype index = indexOf(id);
-    if (index < 0)
-        return std::nullopt;
-    return m_items.at(index);
-}
-
-std::optional<Secret> VaultStore::findSecret(const QString &text) const
-{
-    // The effective name, not only a stored one: agents are shown the derived name of a secret
-    // without its own, and every name they are shown must resolve.
-    for (const Secret &secret : m_items) {
-        if (Text::caselessEqual(secret.effectiveEnvName(), text))
-            return secret;
-    }
-    for (const Secret &secret : m_items) {
-        if (Text::caselessEqual(secret.name, text))
-            return secret;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::pair<Secret, SecretField>> VaultStore::findField(const QString &text) const
-{
-    for (const Secret &secret : m_items) {
-        if (!secret.fields)
-            continue;
-        for (const SecretField &field : *secret.fields) {
-            if (Text::caselessEqual(field.envName, text))
-                return std::pair(secret, field);
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<Secret> VaultStore::secretWithValue(const QString &text) const
-{
-    for (const Secret &secret : m_items) {
-        if (Text::canonicallyEqual(secret.value, text))
-            return secret;
-    }
-    for (const Secret &secret : m_items) {
-        if (!secret.fields)
-            continue;
-        for (const SecretField &field : *secret.fields) {
-            if (Text::canonicallyEqual(field.value, text))
-                return secret;
-        }
-    }
-    return std::nullopt;
-}
-
-QList<Secret> VaultStore::attentionSecrets() const
-{
-    const QDateTime at = now();
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    // Each item's health once: computed in the comparison, a sort of 10,000 keys derived it
-    // some 200,000 times on the way to the sidebar's badge after an unlock.
-    QList<std::pair<int, qsizetype>> due;
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (const int health = m_items.at(i).health(at, zone); health >= Health::rotationDue)
-            due.append({health, i});
-    }
-    std::stable_sort(due.begin(), due.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    QList<Secret> out;
-    out.reserve(due.size());
-    for (const auto &[health, index] : due)
-        out.append(m_items.at(index));
-    return out;
-}
-
-int VaultStore::exposedCount() const
-{
-    const QDateTime at = now();
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    return int(std::count_if(m_items.cbegin(), m_items.cend(),
-                             [&](const Secret &s) { return s.health(at, zone) == Health::exposed; }));
-}
-
-QList<QList<Secret>> VaultStore::duplicateGroups() const
-{
-    QList<QList<Secret>> out;
-    for (const QList<Secret> &group : groupSecretsByValue(m_items)) {
-        if (group.size() >= 2)
-            out.append(group);
-    }
-    return out;
-}
-
 // Changing
 
 std::optional<Secret> VaultStore::add(Secret secret)
@@ -460,7 +353,7 @@ std::optional<Secret> VaultStore::add(Secret secret)
 bool VaultStore::update(Secret secret)
 {
     const QUuid id = secret.id;
-    const qsizetype index = indexOf(id);
+    const qsizetype index = m_queries.indexOf(id);
     if (index < 0)
         return false;
     const Secret &stored = m_items.at(index);
@@ -477,7 +370,7 @@ bool VaultStore::update(Secret secret)
 
 bool VaultStore::restorePreviousValue(const QUuid &id, const PreviousValue &previous)
 {
-    const qsizetype index = indexOf(id);
+    const qsizetype index = m_queries.indexOf(id);
     if (index < 0 || isReadOnly(m_items.at(index).team) || !m_items.at(index).previousValues.contains(previous))
         return false;
     Secret secret = m_items.at(index);
@@ -496,7 +389,7 @@ bool VaultStore::deleteSecret(const QUuid &id)
     if (!loadNow())
         return false;
     std::optional<QString> team;
-    if (const qsizetype index = indexOf(id); index >= 0)
+    if (const qsizetype index = m_queries.indexOf(id); index >= 0)
         team = m_items.at(index).team;
     removeItems([&](const Secret &s) { return s.id == id; });
     m_file.tombstones.insert(id, now());
@@ -505,7 +398,7 @@ bool VaultStore::deleteSecret(const QUuid &id)
 
 std::optional<Secret> VaultStore::moveToTeam(const QUuid &id, const std::optional<QString> &team)
 {
-    const std::optional<Secret> moved = secretWithID(id);
+    const std::optional<Secret> moved = m_queries.secretWithID(id);
     if (!moved || moved->team == team)
         return std::nullopt;
     // The new copy would live in a place the user may not write to, or that does not exist:
@@ -535,12 +428,12 @@ std::optional<Secret> VaultStore::moveToTeam(const QUuid &id, const std::optiona
     report(copy.id, false, copy.team);
     report(copy.id, false, copy.team);
     removeSuggestions([&](const SecretSuggestion &s) { return Text::canonicallyEqual(s.detection.value, copy.value); });
-    return secretWithID(copy.id);
+    return m_queries.secretWithID(copy.id);
 }
 
 bool VaultStore::markCopied(const QUuid &id)
 {
-    const qsizetype index = indexOf(id);
+    const qsizetype index = m_queries.indexOf(id);
     if (index < 0)
         return false;
     changeItem(index).lastCopiedAt = now();
@@ -549,7 +442,7 @@ bool VaultStore::markCopied(const QUuid &id)
 
 bool VaultStore::markAgentUse(const QUuid &id)
 {
-    const qsizetype index = indexOf(id);
+    const qsizetype index = m_queries.indexOf(id);
     if (index < 0)
         return false;
     changeItem(index).lastAgentUseAt = now();
@@ -568,7 +461,7 @@ QList<bool> VaultStore::recordExposures(const QList<Sighting> &sightings)
     QList<QUuid> changed;
     for (qsizetype i = 0; i < sightings.size(); ++i) {
         const Sighting &sighting = sightings.at(i);
-        const qsizetype index = indexOf(sighting.id);
+        const qsizetype index = m_queries.indexOf(sighting.id);
         if (index < 0)
             continue;
         const QList<Exposure> &exposures = m_items.at(index).exposures;
@@ -591,7 +484,7 @@ QList<bool> VaultStore::recordExposures(const QList<Sighting> &sightings)
     if (!saveAndShow())
         return QList<bool>(sightings.size(), false);
     for (const QUuid &id : std::as_const(changed))
-        report(id, false, m_items.at(indexOf(id)).team);
+        report(id, false, m_items.at(m_queries.indexOf(id)).team);
     sortItems();
     flushChanges();
     return added;
@@ -599,7 +492,7 @@ QList<bool> VaultStore::recordExposures(const QList<Sighting> &sightings)
 
 bool VaultStore::dismissExposures(const QUuid &id)
 {
-    std::optional<Secret> secret = secretWithID(id);
+    std::optional<Secret> secret = m_queries.secretWithID(id);
     if (!secret)
         return false;
     const QString current = secret->fingerprint();
@@ -618,7 +511,7 @@ void VaultStore::suggest(const Detection &detection, const SecretSuggestion::Ori
     loadNow();
     // A value a key had before a rotation is no key to save: at most an exposure of that
     // old value, which is the leak scanner's to record.
-    if (secretWithValue(detection.value) || pastValueOf(detection.value))
+    if (m_queries.secretWithValue(detection.value) || m_queries.pastValueOf(detection.value))
         return;
     const QString id = shortFingerprint(detection.value);
     if (m_file.dismissedSuggestions.contains(id))
@@ -691,7 +584,8 @@ void VaultStore::restoreSuggestions()
             continue;
         // Saved or dismissed since the file was written (add saves before its offers go).
         const QString id = kept->id();
-        if (secretWithValue(kept->detection.value) || m_file.dismissedSuggestions.contains(id) || pastValueOf(kept->detection.value)
+        if (m_queries.secretWithValue(kept->detection.value) || m_file.dismissedSuggestions.contains(id)
+            || m_queries.pastValueOf(kept->detection.value)
             || std::any_of(m_suggestions.cbegin(), m_suggestions.cend(), [&](const SecretSuggestion &s) { return s.id() == id; }))
             continue;
         m_suggestions.append(std::move(*kept));
@@ -699,30 +593,6 @@ void VaultStore::restoreSuggestions()
     }
     if (restored)
         suggestionsDidChange();
-}
-
-std::optional<QString> VaultStore::pastValueHash(const QString &value) const
-{
-    const std::optional<QByteArray> key = derivedKey(pastValuesPurpose);
-    if (!key)
-        return std::nullopt;
-    return QString::fromLatin1(
-        QMessageAuthenticationCode::hash(Text::nfc(Text::trimmed(value)).toUtf8(), *key, QCryptographicHash::Sha256).toHex());
-}
-
-std::optional<PastValue> VaultStore::pastValueOf(const QString &value) const
-{
-    if (m_file.pastValues.isEmpty())
-        return std::nullopt;
-    const std::optional<QString> hash = pastValueHash(value);
-    if (!hash)
-        return std::nullopt;
-    // Newest first: a value two keys held counts for the one that held it last.
-    for (auto it = m_file.pastValues.crbegin(); it != m_file.pastValues.crend(); ++it) {
-        if (it->hash == *hash && indexOf(it->id) >= 0)
-            return *it;
-    }
-    return std::nullopt;
 }
 
 void VaultStore::rememberPastValues(const Secret &before, const Secret &after)
@@ -733,7 +603,7 @@ void VaultStore::rememberPastValues(const Secret &before, const Secret &after)
         if (Text::trimmed(value).isEmpty()
             || std::any_of(now.cbegin(), now.cend(), [&](const QString &kept) { return Text::canonicallyEqual(kept, value); }))
             continue;
-        const std::optional<QString> hash = pastValueHash(value);
+        const std::optional<QString> hash = m_queries.pastValueHash(value);
         if (!hash)
             return;
         m_file.pastValues.removeIf([&](const PastValue &past) { return past.id == before.id && past.hash == *hash; });
@@ -784,26 +654,6 @@ bool VaultStore::removeTeam(const QString &key)
     return saveAndShow(true);
 }
 
-QList<Secret> VaultStore::teamSecrets(const QString &key) const
-{
-    QList<Secret> out;
-    for (const Secret &secret : m_items) {
-        if (secret.team == key)
-            out.append(secret);
-    }
-    return out;
-}
-
-QList<QUuid> VaultStore::personalSecretIDs() const
-{
-    QList<QUuid> out;
-    for (const Secret &secret : m_items) {
-        if (!secret.team)
-            out.append(secret.id);
-    }
-    return out;
-}
-
 // Remote changes
 
 namespace {
@@ -846,7 +696,7 @@ const SyncBase *syncBaseIn(const QList<SyncBase> &bases, const QUuid &id)
 
 std::optional<SyncBase> VaultStore::syncBaseOf(const Secret &secret) const
 {
-    const std::optional<QByteArray> key = derivedKey(syncBasesPurpose);
+    const std::optional<QByteArray> key = m_queries.derivedKey(syncBasesPurpose);
     if (!key)
         return std::nullopt;
     SyncBase base;
@@ -878,7 +728,7 @@ void VaultStore::setSyncBase(const QUuid &id, std::optional<SyncBase> base)
 bool VaultStore::layLocalFields(const Secret &local, Secret &incoming) const
 {
     const SyncBase *base = syncBaseIn(m_file.syncBases, local.id);
-    const std::optional<QByteArray> key = derivedKey(syncBasesPurpose);
+    const std::optional<QByteArray> key = m_queries.derivedKey(syncBasesPurpose);
     // Without a record of the key before its change here, every field counts as changed there.
     if (!base || !key)
         return false;
@@ -922,7 +772,7 @@ QStringList VaultStore::valuesChangedHere(const Secret &local) const
 {
     const QStringList values = local.secretValues();
     const SyncBase *base = syncBaseIn(m_file.syncBases, local.id);
-    const std::optional<QByteArray> key = derivedKey(syncBasesPurpose);
+    const std::optional<QByteArray> key = m_queries.derivedKey(syncBasesPurpose);
     if (!base || !key)
         return values;
     const QHash<QString, QString> hashed = fieldHashes(*key, local.toJson());
@@ -958,7 +808,7 @@ VaultStore::MergeResult VaultStore::mergeRemote(const Secret &incoming, RemoteOr
 {
     if (!loadNow())
         return MergeResult::notApplied;
-    const qsizetype index = indexOf(incoming.id);
+    const qsizetype index = m_queries.indexOf(incoming.id);
     // Local changes to a key of a read-only team never stand.
     if (isReadOnly(index >= 0 ? m_items.at(index).team : incoming.team))
         order = RemoteOrder::later;
@@ -1031,29 +881,8 @@ bool VaultStore::applyRemoteDeletion(const QUuid &id)
 
 bool VaultStore::isWritableTeam(const QString &key) const
 {
-    const std::optional<Team> team = teamForKey(key);
+    const std::optional<Team> team = m_queries.teamForKey(key);
     return team && team->canEdit;
-}
-
-qsizetype VaultStore::indexOf(const QUuid &id) const
-{
-    if (!m_placesKnown) {
-        m_places.clear();
-        m_places.reserve(m_items.size());
-        // The first of two items with one identity is the one found, as a scan from the front would.
-        for (qsizetype i = m_items.size() - 1; i >= 0; --i)
-            m_places.insert(m_items.at(i).id, i);
-        m_placesKnown = true;
-    }
-    const qsizetype index = m_places.value(id, -1);
-    Q_ASSERT(index < 0 || m_items.at(index).id == id);
-    return index;
-}
-
-void VaultStore::forgetPlaces()
-{
-    m_places.clear();
-    m_placesKnown = false;
 }
 
 bool VaultStore::saveAndShow(bool deferrable)
@@ -1106,7 +935,7 @@ bool VaultStore::commit(const QUuid &id, bool deleted, const std::optional<QStri
         return false;
     std::optional<QString> team = deletedTeam;
     if (!deleted) {
-        const qsizetype index = indexOf(id);
+        const qsizetype index = m_queries.indexOf(id);
         team = index >= 0 ? m_items.at(index).team : std::nullopt;
     }
     report(id, deleted, team);
@@ -1151,9 +980,7 @@ Secret &VaultStore::changeItem(qsizetype index, bool visible)
 void VaultStore::appendItem(Secret secret)
 {
     m_encoder.invalidate(secret.id);
-    // Every other item keeps its place; a second item of a known identity is never the one found.
-    if (m_placesKnown && !m_places.contains(secret.id))
-        m_places.insert(secret.id, m_items.size());
+    m_queries.noteAppended(secret.id, m_items.size());
     m_items.append(std::move(secret));
     m_itemsChanged = true;
 }
@@ -1165,9 +992,9 @@ void VaultStore::removeItems(Predicate predicate)
     // when the identity comes back.
     if (m_items.removeIf(predicate) > 0) {
         m_itemsChanged = true;
-        forgetPlaces();
+        m_queries.forgetPlaces();
         // A key that is gone has no field left to merge.
-        m_file.syncBases.removeIf([&](const SyncBase &base) { return indexOf(base.id) < 0; });
+        m_file.syncBases.removeIf([&](const SyncBase &base) { return m_queries.indexOf(base.id) < 0; });
     }
 }
 
@@ -1186,7 +1013,7 @@ void VaultStore::sortItems()
     for (const qsizetype index : order)
         sorted.append(std::move(m_items[index]));
     m_items = std::move(sorted);
-    forgetPlaces();
+    m_queries.forgetPlaces();
     m_itemsChanged = true;
 }
 

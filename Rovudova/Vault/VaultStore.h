@@ -7,6 +7,7 @@
 #include "Support/AtomicFile.h"
 #include "Vault/SecretSuggestion.h"
 #include "Vault/VaultKeyCache.h"
+#include "Vault/VaultQueries.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -26,8 +27,9 @@ class Clock;
 class KeyStore;
 class UserDefaults;
 
-// The one holder of the decrypted vault. Every subsystem reads and changes secrets, suggestions
-// and teams through it; screens observe its fields, which notify only on a real change. Main thread
+// The one holder of the decrypted vault. Every subsystem changes secrets, suggestions and teams
+// through it and reads them through its queries() (VaultQueries, a view of the same fields that
+// changes nothing); screens observe its signals, which notify only on a real change. Main thread
 // only, no locks: an operation and its save form one uninterrupted step.
 //
 // Every change is written at once as a whole new vault file (atomically), then shown to
@@ -55,7 +57,6 @@ public:
     static constexpr qsizetype maxSuggestions = 20;
     // The past values kept per key, newest last.
     static constexpr qsizetype maxPastValues = 20;
-    static constexpr QByteArrayView pastValuesPurpose{"rovudova past values of keys"};
     static constexpr QByteArrayView syncBasesPurpose{"rovudova sync bases of keys"};
     // The largest vault file read or written (256 MiB): anything bigger is refused, not read
     // into memory.
@@ -103,6 +104,8 @@ public:
     ~VaultStore() override;
 
     QString dataDirectory() const { return m_dataDirectory; }
+    // What the loaded vault holds, found, listed and counted: lives as long as the store.
+    const VaultQueries &queries() const { return m_queries; }
     // The clock its dates and health levels are read from; views that show a level use it too.
     const Clock &clock() const { return m_clock; }
     QString vaultFilePath() const;
@@ -114,22 +117,10 @@ public:
     bool isLoaded() const { return m_loaded; }
     const std::optional<QString> &loadError() const { return m_loadError; }
     QString loadErrorText() const { return m_loadError.value_or(QString()); }
-    // Kept in the standard order (vaultItemOrder) by the operations that sort.
-    const QList<Secret> &items() const { return m_items; }
-    // Kept in teamNameOrder.
-    const QList<Team> &teams() const { return m_teams; }
-    // Detected keys offered for saving, newest first, at most maxSuggestions. Those that did
-    // not come from the clipboard are written with the vault and offered again after a
-    // restart, until saved or dismissed.
-    const QList<SecretSuggestion> &suggestions() const { return m_suggestions; }
     int alertCount() const { return m_alertCount; }
     int warnCount() const { return m_warnCount; }
     // False from a failed save until a save succeeds again.
     bool lastSaveSucceeded() const { return m_lastSaveSucceeded; }
-
-    // The rest of the document as last read: written back with every save.
-    const QHash<QUuid, QDateTime> &tombstones() const { return m_file.tombstones; }
-    const QSet<QString> &dismissedSuggestions() const { return m_file.dismissedSuggestions; }
 
     const LocalChange &onLocalChange() const { return m_onLocalChange; }
     // Installed by cloud sync when it starts, removed (an empty function) when it stops.
@@ -168,31 +159,24 @@ public:
     // (VaultFileEncoder::setPrimingHook): lets a test change the vault while it is under way.
     void setLoadEncodingHook(VaultFileEncoder::PrimingHook hook) { m_encoder.setPrimingHook(std::move(hook)); }
 
-    // A key of its own for `purpose`, derived from the vault key (VaultKey::derive); none
-    // while the vault key has not been read. Never asks the key store.
-    std::optional<QByteArray> derivedKey(QByteArrayView purpose) const;
-
-    // Finding. Read only; none of them loads, so while not loaded they find nothing.
-    std::optional<Team> teamForKey(const QString &key) const;
-    std::optional<Secret> secretWithID(const QUuid &id) const;
-    // The first item whose environment name (its own, or the one derived from its name, as
-    // the agents are shown) equals the text ignoring case; else the first whose display name
-    // does.
-    std::optional<Secret> findSecret(const QString &text) const;
-    // The first extra field whose environment name equals the text ignoring case, with its
-    // secret.
-    std::optional<std::pair<Secret, SecretField>> findField(const QString &text) const;
-    // The first item whose value is the text; else the first with an extra field that is.
-    std::optional<Secret> secretWithValue(const QString &text) const;
-    // The value a key had before it was replaced (update, or a fetched copy with another
-    // value): the key and its fingerprint of then. None for any other text, for a key since
-    // deleted, and while the vault key is unknown.
-    std::optional<PastValue> pastValueOf(const QString &value) const;
-    // Items with health 2 or more, most urgent first.
-    QList<Secret> attentionSecrets() const;
-    int exposedCount() const;
-    // Items that share a value, groups of two or more, each in the order of items.
-    QList<QList<Secret>> duplicateGroups() const;
+    // Reading, on its way to queries(): these forward to it until their callers read there.
+    const QList<Secret> &items() const { return m_queries.items(); }
+    const QList<Team> &teams() const { return m_queries.teams(); }
+    const QList<SecretSuggestion> &suggestions() const { return m_queries.suggestions(); }
+    const QHash<QUuid, QDateTime> &tombstones() const { return m_queries.tombstones(); }
+    const QSet<QString> &dismissedSuggestions() const { return m_queries.dismissedSuggestions(); }
+    std::optional<QByteArray> derivedKey(QByteArrayView purpose) const { return m_queries.derivedKey(purpose); }
+    std::optional<Team> teamForKey(const QString &key) const { return m_queries.teamForKey(key); }
+    std::optional<Secret> secretWithID(const QUuid &id) const { return m_queries.secretWithID(id); }
+    std::optional<Secret> findSecret(const QString &text) const { return m_queries.findSecret(text); }
+    std::optional<std::pair<Secret, SecretField>> findField(const QString &text) const { return m_queries.findField(text); }
+    std::optional<Secret> secretWithValue(const QString &text) const { return m_queries.secretWithValue(text); }
+    std::optional<PastValue> pastValueOf(const QString &value) const { return m_queries.pastValueOf(value); }
+    QList<Secret> attentionSecrets() const { return m_queries.attentionSecrets(); }
+    int exposedCount() const { return m_queries.exposedCount(); }
+    QList<QList<Secret>> duplicateGroups() const { return m_queries.duplicateGroups(); }
+    QList<Secret> teamSecrets(const QString &key) const { return m_queries.teamSecrets(key); }
+    QList<QUuid> personalSecretIDs() const { return m_queries.personalSecretIDs(); }
 
     // Changing. Each change is saved at once and reported, except for keys of a team the user
     // may only read. Each answers whether it was done: a change that could not be saved is
@@ -255,8 +239,6 @@ public:
     bool upsertTeam(const Team &team);
     // Forgets the team and its secrets on this computer only: no tombstones, nothing reported.
     bool removeTeam(const QString &key);
-    QList<Secret> teamSecrets(const QString &key) const;
-    QList<QUuid> personalSecretIDs() const;
 
     // Changes fetched by cloud sync: saved, never reported back. notApplied also when the
     // change could not be saved. A key of a team this device may not write takes the fetched
@@ -342,9 +324,6 @@ private:
     // The team key names a known team whose keys the user may change.
     bool isWritableTeam(const QString &key) const;
     bool isReadOnly(const std::optional<QString> &team) const { return team && !isWritableTeam(*team); }
-    qsizetype indexOf(const QUuid &id) const;
-    // After anything that moves, removes or replaces items wholesale.
-    void forgetPlaces();
     // After a change that may move a secret in the order: sort, save, show, report. False
     // (the change undone, nobody told) when the save failed.
     bool commit(const QUuid &id, bool deleted, const std::optional<QString> &deletedTeam = std::nullopt);
@@ -388,8 +367,6 @@ private:
     QJsonArray keptSuggestions() const;
     // After a load: the offers the file kept, behind those made meanwhile.
     void restoreSuggestions();
-    // The keyed hash a past value is known by; none while the vault key is unknown.
-    std::optional<QString> pastValueHash(const QString &value) const;
     // `before` is replaced by `after`: its secret values that `after` does not hold become past.
     void rememberPastValues(const Secret &before, const Secret &after);
     // The key is about to change here: unless its earlier change has not reached the cloud
@@ -415,10 +392,6 @@ private:
     AtomicFile::Options m_writeOptions;
 
     QList<Secret> m_items;
-    // Where each identity stands in m_items, made at the first lookup after a change of order:
-    // a sync looks up every one of 10,000 secrets. Changing an item never changes its identity.
-    mutable QHash<QUuid, qsizetype> m_places;
-    mutable bool m_placesKnown = false;
     // Each secret's JSON as last written, so a save encodes only what changed.
     VaultFileEncoder m_encoder;
     bool m_itemsChanged = false;
@@ -454,4 +427,7 @@ private:
     bool m_applyingRemote = false;
     // The message of the failed save, cleared by the next one that succeeds.
     std::optional<QString> m_saveError;
+    // Reads the fields above in place. Wherever items move, come or go the store tells it
+    // (forgetPlaces, noteAppended), so its index of where each identity stands stays right.
+    VaultQueries m_queries{m_items, m_teams, m_suggestions, m_file, m_keys, m_clock};
 };
