@@ -78,7 +78,7 @@ void AgentScreenModel::storeChanged()
     if (!store.isLoaded())
         return;
     QStringList names;
-    for (const Secret &secret : store.items()) {
+    for (const Secret &secret : store.queries().items()) {
         if (!secret.envName.isEmpty())
             names.append(secret.envName);
     }

@@ -75,10 +75,10 @@ QString QuickGuideModel::proofChip(const QString &proof)
     return proof.left(length).toUpper() + proof.mid(length);
 }
 
-QStringList QuickGuideModel::keyNames(const VaultStore &store)
+QStringList QuickGuideModel::keyNames(const VaultQueries &vault)
 {
     QStringList names;
-    for (const Secret &secret : store.items())
+    for (const Secret &secret : vault.items())
         names.append(secret.effectiveEnvName());
     return names;
 }
@@ -203,7 +203,7 @@ QCoro::Task<> QuickGuideModel::connectAgentsTask()
     // outlive it, are sure to be there.
     QPointer<QuickGuideModel> self(this);
     AgentBridge &bridge = m_agent.bridge;
-    const QStringList names = keyNames(m_app.store);
+    const QStringList names = keyNames(m_app.store.queries());
     setBusy(true);
 
     // A file that could not be written stays in the global lastError, which the Agent tab

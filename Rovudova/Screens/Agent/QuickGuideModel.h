@@ -12,7 +12,7 @@
 
 struct AgentScreenServices;
 struct AppServices;
-class VaultStore;
+class VaultQueries;
 
 // The quick guide's logic: six pages, where the reader is, what the footer offers, and the
 // agents page's connect step. One per presentation, so every presentation starts at page 0.
@@ -72,7 +72,7 @@ public:
     static QString proofChip(const QString &proof);
     // The environment names the connect step writes: every key's, derived from its display
     // name when it has none, in vault order, duplicates kept.
-    static QStringList keyNames(const VaultStore &store);
+    static QStringList keyNames(const VaultQueries &vault);
 
     int page() const { return m_page; }
     void setPage(int page);

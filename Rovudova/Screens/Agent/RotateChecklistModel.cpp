@@ -9,7 +9,7 @@ RotateChecklistModel::RotateChecklistModel(VaultStore &store, QString teamID, QS
     : QObject(parent), m_store(store), m_teamID(std::move(teamID)), m_memberName(std::move(memberName)),
       m_since(std::move(since))
 {
-    m_rows = derive(m_store.teamSecrets(m_teamID), m_since);
+    m_rows = derive(m_store.queries().teamSecrets(m_teamID), m_since);
     connect(&m_store, &VaultStore::itemsChanged, this, &RotateChecklistModel::refresh);
     if (language)
         connect(language, &LanguageSwitcher::languageChanged, this, &RotateChecklistModel::changed);
@@ -28,7 +28,7 @@ QList<RotateChecklistModel::Row> RotateChecklistModel::derive(const QList<Secret
 
 void RotateChecklistModel::refresh()
 {
-    QList<Row> rows = derive(m_store.teamSecrets(m_teamID), m_since);
+    QList<Row> rows = derive(m_store.queries().teamSecrets(m_teamID), m_since);
     bool rotatingGone = false;
     if (!m_rotating.isNull())
         rotatingGone = std::none_of(rows.cbegin(), rows.cend(), [this](const Row &row) { return row.id == m_rotating; });

@@ -122,7 +122,7 @@ std::optional<Team> TeamSheetModel::team() const
 {
     if (m_teamID.isEmpty())
         return std::nullopt;
-    return m_s.store.teamForKey(m_teamID);
+    return m_s.store.queries().teamForKey(m_teamID);
 }
 
 bool TeamSheetModel::isOwner() const
@@ -146,7 +146,7 @@ QString TeamSheetModel::title() const
 QString TeamSheetModel::subtitle() const
 {
     const std::optional<Team> t = team();
-    return t ? TeamsScreenModel::teamDetail(*t, m_s.store.teamSecrets(m_teamID).size()) : QString();
+    return t ? TeamsScreenModel::teamDetail(*t, m_s.store.queries().teamSecrets(m_teamID).size()) : QString();
 }
 
 QString TeamSheetModel::languageCode() const { return AppLanguages::code(AppLanguages::current(m_s.defaults)); }
@@ -187,7 +187,7 @@ QVariant TeamSheetModel::keyRows() const
 {
     QVariantList rows;
     const Clock &clock = m_s.store.clock();
-    for (const Secret &key : m_s.store.teamSecrets(m_teamID)) {
+    for (const Secret &key : m_s.store.queries().teamSecrets(m_teamID)) {
         rows.append(QVariantMap{{QStringLiteral("host"), QVariant::fromValue(const_cast<TeamSheetModel *>(this))},
                                 {QStringLiteral("id"), key.id.toString(QUuid::WithoutBraces)},
                                 {QStringLiteral("name"), key.name},
@@ -233,7 +233,7 @@ QString TeamSheetModel::deleteMessage() const
     if (isOwner())
         return Tr::text("Mọi thành viên mất quyền truy cập ngay và %lld key của nhóm bị xoá khỏi đám mây. Nên chuyển key "
                         "cần giữ về kho cá nhân trước.",
-                        qlonglong(m_s.store.teamSecrets(m_teamID).size()));
+                        qlonglong(m_s.store.queries().teamSecrets(m_teamID).size()));
     return Tr::tr("Key của nhóm sẽ bị xoá khỏi máy này. Bạn cần được mời lại để vào nhóm.");
 }
 
@@ -519,7 +519,7 @@ QCoro::Task<> TeamSheetModel::removeMemberTask(TeamMember member, TeamShare shar
         self->m_removing.reset();
         self->setShare(saved);
     }
-    if (accepted && !store.teamSecrets(team.id()).isEmpty()) {
+    if (accepted && !store.queries().teamSecrets(team.id()).isEmpty()) {
         // No toast: the checklist says what happened, a moment after the save.
         if (self) {
             OneShotTimer *pause = self->m_s.makeTimer().release();

@@ -67,14 +67,15 @@ QString TeamsScreenModel::teamDetail(const Team &team, qsizetype keyCount)
 
 QVariantList TeamsScreenModel::teams() const
 {
-    const QList<Team> &all = m_s.store.teams();
+    const VaultQueries &vault = m_s.store.queries();
+    const QList<Team> &all = vault.teams();
     QVariantList rows;
     rows.reserve(all.size());
     for (const Team &team : all) {
         const QString key = team.id();
         rows.append(QVariantMap{{QStringLiteral("key"), key},
                                 {QStringLiteral("name"), team.name},
-                                {QStringLiteral("detail"), teamDetail(team, m_s.store.teamSecrets(key).size())},
+                                {QStringLiteral("detail"), teamDetail(team, vault.teamSecrets(key).size())},
                                 {QStringLiteral("divider"), key != all.last().id()}});
     }
     return rows;
@@ -102,7 +103,7 @@ QString TeamsScreenModel::openName() const
 {
     if (!m_open)
         return {};
-    const std::optional<Team> current = m_s.store.teamForKey(m_open->id());
+    const std::optional<Team> current = m_s.store.queries().teamForKey(m_open->id());
     return current ? current->name : m_open->name;
 }
 
@@ -206,7 +207,7 @@ void TeamsScreenModel::createSheetDone(std::optional<Team> team)
 
 void TeamsScreenModel::openTeam(const QString &key)
 {
-    if (const std::optional<Team> team = m_s.store.teamForKey(key))
+    if (const std::optional<Team> team = m_s.store.queries().teamForKey(key))
         setOpen(team);
 }
 
@@ -217,7 +218,7 @@ void TeamsScreenModel::takeRouterRequest()
     const std::optional<QString> key = m_s.router.openTeam();
     if (!key)
         return;
-    const std::optional<Team> team = m_s.store.teamForKey(*key);
+    const std::optional<Team> team = m_s.store.queries().teamForKey(*key);
     if (!team)
         return;
     setOpen(team);

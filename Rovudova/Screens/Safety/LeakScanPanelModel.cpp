@@ -127,11 +127,11 @@ LeakScanPanelModel::~LeakScanPanelModel() = default;
 QHash<QString, qint64> LeakScanPanelModel::exposureCounts(const VaultStore &store)
 {
     QHash<QString, qint64> counts;
-    for (const Secret &secret : store.items()) {
+    for (const Secret &secret : store.queries().items()) {
         for (const Exposure &exposure : secret.activeExposures())
             ++counts[exposure.source];
     }
-    for (const SecretSuggestion &suggestion : store.suggestions()) {
+    for (const SecretSuggestion &suggestion : store.queries().suggestions()) {
         if (const auto *history = std::get_if<SecretSuggestion::AgentHistory>(&suggestion.origin))
             ++counts[history->source];
     }

@@ -202,7 +202,7 @@ SafetyModel::Overview assemble(const QList<Secret> &items, const std::function<c
 SafetyModel::Overview SafetyModel::derive(const VaultStore &store, const QString &locale, const QTimeZone &zone)
 {
     const QDateTime now = store.clock().now();
-    const QList<Secret> &items = store.items();
+    const QList<Secret> &items = store.queries().items();
     const DateText::Writer dates(locale, zone);
     const RowWords words;
     KeyState state;
@@ -298,7 +298,7 @@ void SafetyModel::refresh()
 void SafetyModel::rederive(bool notify)
 {
     const VaultStore &store = m_services.store;
-    const QList<Secret> &items = store.items();
+    const QList<Secret> &items = store.queries().items();
     const QDateTime now = store.clock().now();
     const quint64 walk = ++m_walk;
     // Made only when a key needs it: writing dates sets up the locale's formatters.
@@ -340,7 +340,7 @@ QVariantMap SafetyModel::testState() const
 {
     QString rotatingName;
     if (!m_rotating.isNull()) {
-        if (const std::optional<Secret> secret = m_services.store.secretWithID(m_rotating))
+        if (const std::optional<Secret> secret = m_services.store.queries().secretWithID(m_rotating))
             rotatingName = secret->name;
     }
     return {

@@ -72,8 +72,8 @@ void SourceFindingsModel::refresh()
         m_exposed.clear();
         m_unknown.clear();
     } else {
-        m_exposed = exposedHere(m_source, m_services.store.items());
-        m_unknown = unknownHere(m_source, m_services.store.suggestions());
+        m_exposed = exposedHere(m_source, m_services.store.queries().items());
+        m_unknown = unknownHere(m_source, m_services.store.queries().suggestions());
     }
     Q_EMIT changed();
 }

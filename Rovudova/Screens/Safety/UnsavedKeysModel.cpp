@@ -30,7 +30,7 @@ UnsavedKeysModel::UnsavedKeysModel(Services services, QObject *parent)
 
 void UnsavedKeysModel::refresh()
 {
-    m_rows = m_services.store.suggestions();
+    m_rows = m_services.store.queries().suggestions();
     Q_EMIT changed();
 }
 
@@ -67,7 +67,7 @@ QStringList UnsavedKeysModel::ids() const
 
 const SecretSuggestion *UnsavedKeysModel::find(const QString &id) const
 {
-    for (const SecretSuggestion &s : m_services.store.suggestions()) {
+    for (const SecretSuggestion &s : m_services.store.queries().suggestions()) {
         if (s.id() == id)
             return &s;
     }

@@ -94,7 +94,7 @@ std::optional<Secret> EditorDetectionModel::duplicateOf() const
     const Secret &draft = m_draft.secret();
     if (draft.value.isEmpty())
         return std::nullopt;
-    const QList<Secret> &items = m_store.items();
+    const QList<Secret> &items = m_store.queries().items();
     if (!m_valuePlacesValid) {
         m_valuePlaces.clear();
         m_valuePlaces.reserve(items.size());

@@ -23,14 +23,14 @@ bool EditorFooterModel::showsVaultPicker() const
 {
     if (m_draft.isEditing())
         return false;
-    const QList<Team> &teams = m_store.teams();
+    const QList<Team> &teams = m_store.queries().teams();
     return std::any_of(teams.begin(), teams.end(), [](const Team &team) { return team.canEdit; });
 }
 
 QVariantList EditorFooterModel::vaultOptions() const
 {
     QVariantList options{EditorDraft::option(QString(), Tr::tr("Kho cá nhân"), QStringLiteral("person.fill"))};
-    for (const Team &team : m_store.teams()) {
+    for (const Team &team : m_store.queries().teams()) {
         if (team.canEdit)
             options.append(EditorDraft::option(team.id(), team.name, QStringLiteral("person.2.fill")));
     }

@@ -65,7 +65,7 @@ void RotateSheetModel::setSecretId(const QString &id)
 {
     if (id == secretId())
         return;
-    if (const std::optional<Secret> found = m_services.store.secretWithID(QUuid::fromString(id)))
+    if (const std::optional<Secret> found = m_services.store.queries().secretWithID(QUuid::fromString(id)))
         setSecret(*found);
 }
 
@@ -180,7 +180,7 @@ bool RotateSheetModel::save()
     if (!canSave())
         return false;
     VaultStore &store = m_services.store;
-    std::optional<Secret> current = store.secretWithID(m_secret->id);
+    std::optional<Secret> current = store.queries().secretWithID(m_secret->id);
     // Nothing stored: the new key stays here and on the clipboard, or it would be lost while
     // the user goes on to revoke the old one.
     QString failure;

@@ -21,7 +21,7 @@ SecretActions::SecretActions(AppServices &services, QObject *parent)
 
 bool SecretActions::copy(const QUuid &id)
 {
-    const std::optional<Secret> secret = m_services.store.secretWithID(id);
+    const std::optional<Secret> secret = m_services.store.queries().secretWithID(id);
     if (!secret)
         return false;
     m_services.clipboard.copy(secret->value);
@@ -43,13 +43,13 @@ void SecretActions::copyValue(const QString &id) { copy(QUuid::fromString(id)); 
 
 void SecretActions::copyRunCommand(const QString &id)
 {
-    if (const std::optional<Secret> secret = m_services.store.secretWithID(QUuid::fromString(id)))
+    if (const std::optional<Secret> secret = m_services.store.queries().secretWithID(QUuid::fromString(id)))
         m_services.clipboard.copyPlain(CopyFormats::text(CopyFormat::cyRun, *secret));
 }
 
 void SecretActions::toggleFavorite(const QString &id)
 {
-    std::optional<Secret> secret = m_services.store.secretWithID(QUuid::fromString(id));
+    std::optional<Secret> secret = m_services.store.queries().secretWithID(QUuid::fromString(id));
     if (!secret)
         return;
     secret->isFavorite = !secret->isFavorite;

@@ -169,7 +169,7 @@ void SecretDetailModel::setSecretId(const QString &id)
 
 std::optional<Secret> SecretDetailModel::secret() const
 {
-    return m_id.isNull() ? std::nullopt : m_services.store.secretWithID(m_id);
+    return m_id.isNull() ? std::nullopt : m_services.store.queries().secretWithID(m_id);
 }
 
 void SecretDetailModel::setRevealed(bool revealed)
@@ -247,7 +247,7 @@ QString SecretDetailModel::envName() const
 QString SecretDetailModel::teamChip() const
 {
     const std::optional<Secret> s = secret();
-    const std::optional<Team> team = s && s->team ? m_services.store.teamForKey(*s->team) : std::nullopt;
+    const std::optional<Team> team = s && s->team ? m_services.store.queries().teamForKey(*s->team) : std::nullopt;
     if (!team)
         return {};
     return team->canEdit ? team->name : Tr::text("%@ · chỉ xem", team->name);
@@ -256,7 +256,7 @@ QString SecretDetailModel::teamChip() const
 QString SecretDetailModel::teamHelp() const
 {
     const std::optional<Secret> s = secret();
-    const std::optional<Team> team = s && s->team ? m_services.store.teamForKey(*s->team) : std::nullopt;
+    const std::optional<Team> team = s && s->team ? m_services.store.queries().teamForKey(*s->team) : std::nullopt;
     return team ? Tr::text("Kho nhóm %@", team->name) : QString();
 }
 
@@ -275,7 +275,7 @@ bool SecretDetailModel::editable() const
         return false;
     if (!s->team)
         return true;
-    const std::optional<Team> team = m_services.store.teamForKey(*s->team);
+    const std::optional<Team> team = m_services.store.queries().teamForKey(*s->team);
     return team && team->canEdit;
 }
 
@@ -491,7 +491,7 @@ void SecretDetailModel::toggleFavorite()
 void SecretDetailModel::openTeam()
 {
     const std::optional<Secret> s = secret();
-    const std::optional<Team> team = s && s->team ? m_services.store.teamForKey(*s->team) : std::nullopt;
+    const std::optional<Team> team = s && s->team ? m_services.store.queries().teamForKey(*s->team) : std::nullopt;
     if (!team)
         return;
     AppRouter &router = m_services.router;
@@ -698,7 +698,7 @@ QVariantList SecretDetailModel::menuSections() const
     if (!editable())
         return sections;
     QVariantList moves;
-    for (const Team &team : m_services.store.teams()) {
+    for (const Team &team : m_services.store.queries().teams()) {
         if (team.canEdit && std::optional(team.id()) != s->team)
             moves.append(menuItem(team.name, QStringLiteral("person.2.fill"), Tr::tr("cả nhóm sẽ thấy"), false,
                                   QStringLiteral("move"), team.id()));
@@ -732,7 +732,7 @@ bool SecretDetailModel::moveTo(const QString &team)
     if (!moved)
         return false;
     m_services.router.setSelectedSecret(moved->id);
-    const std::optional<Team> known = destination ? m_services.store.teamForKey(*destination) : std::nullopt;
+    const std::optional<Team> known = destination ? m_services.store.queries().teamForKey(*destination) : std::nullopt;
     m_services.toaster.show(Tr::text("Đã chuyển %@ vào %@", s->name, known ? known->name : Tr::tr("kho cá nhân")),
                             QStringLiteral("person.2.fill"));
     return true;

@@ -119,7 +119,7 @@ void SecretEditorModel::startQuickSave(std::optional<QString> text, std::optiona
 
 bool SecretEditorModel::startEdit(const QUuid &id)
 {
-    std::optional<Secret> stored = m_services.store.secretWithID(id);
+    std::optional<Secret> stored = m_services.store.queries().secretWithID(id);
     if (!stored)
         return false;
     m_text.reset();
@@ -429,7 +429,7 @@ bool SecretEditorModel::save()
             m_services.clipboard.clearAll();
         toast = Tr::text("Đã cất %@ vào kho", stored->name);
     } else {
-        if (!store.secretWithID(m_state->m_secret.id)) {
+        if (!store.queries().secretWithID(m_state->m_secret.id)) {
             m_services.toaster.show(store.isLoaded() ? Tr::tr("Key không còn tồn tại") : failureText(), failureIcon);
             return false;
         }

@@ -7,7 +7,7 @@
 #include "Model/SecretHealth.h"
 #include "Support/Clock.h"
 #include "Support/Text.h"
-#include "Vault/VaultStore.h"
+#include "Vault/VaultQueries.h"
 
 namespace SecretLook {
 
@@ -52,11 +52,11 @@ QString subtitle(const Secret &secret)
     return secret.envName.isEmpty() ? maskedPreview(secret.value) : secret.envName;
 }
 
-QVariantMap row(const Secret &secret, const VaultStore &store, const Clock &clock)
+QVariantMap row(const Secret &secret, const VaultQueries &vault, const Clock &clock)
 {
     QString teamName;
     if (secret.team) {
-        if (const std::optional<Team> team = store.teamForKey(*secret.team))
+        if (const std::optional<Team> team = vault.teamForKey(*secret.team))
             teamName = team->name;
     }
     const int health = secret.health(clock);

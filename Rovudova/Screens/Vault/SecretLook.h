@@ -9,7 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class Clock;
-class VaultStore;
+class VaultQueries;
 struct Secret;
 
 // How a stored key is drawn in a row or a tile: its tile (card style, monogram or symbol),
@@ -34,7 +34,7 @@ QString subtitle(const Secret &secret);
 // What a row shows of a secret, as QML reads it: id, name, kind (raw), service, favorite,
 // team (the chip's team name, "" when the team is not known here), subtitle, health and
 // healthLabel. Holds no value.
-QVariantMap row(const Secret &secret, const VaultStore &store, const Clock &clock);
+QVariantMap row(const Secret &secret, const VaultQueries &vault, const Clock &clock);
 
 } // namespace SecretLook
 

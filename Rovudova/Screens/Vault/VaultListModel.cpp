@@ -82,7 +82,7 @@ VaultListModel::VaultListModel(AppServices &services, QObject *parent)
     // rotation date passes while the list shows.
     if (m_services.minuteTick)
         connect(m_services.minuteTick, &MinuteTick::ticked, this, &VaultListModel::minutePassed);
-    m_seen = store.items();
+    m_seen = store.queries().items();
     refresh(true);
     updateBanners();
 }
@@ -94,13 +94,13 @@ QVariant VaultListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const Row &row = m_rows.at(index.row());
-    const QList<Secret> &items = m_services.store.items();
+    const QList<Secret> &items = m_services.store.queries().items();
     if (row.position < 0 || row.position >= items.size() || items.at(row.position).id != row.id)
         return {};
     const Secret &secret = items.at(row.position);
     switch (role) {
     case SecretRole:
-        return SecretLook::row(secret, m_services.store, m_services.store.clock());
+        return SecretLook::row(secret, m_services.store.queries(), m_services.store.clock());
     case IdRole:
         return secret.id.toString(QUuid::WithoutBraces);
     case NameRole:
@@ -232,7 +232,7 @@ QVariantList VaultListModel::kindRows() const
 
 QVariantList VaultListModel::vaultRows() const
 {
-    const QList<Team> &teams = m_services.store.teams();
+    const QList<Team> &teams = m_services.store.queries().teams();
     if (teams.isEmpty())
         return {};
     auto *host = const_cast<VaultListModel *>(this);
@@ -260,7 +260,7 @@ QVariantList VaultListModel::chips() const
             out.append(chip(host, QStringLiteral("person.fill"), Tr::tr("Cá nhân"), QStringLiteral("clearScope")));
         } else {
             // A team no longer here is named by its key, and can still be cleared.
-            const std::optional<Team> team = m_services.store.teamForKey(*m_scope);
+            const std::optional<Team> team = m_services.store.queries().teamForKey(*m_scope);
             out.append(chip(host, QStringLiteral("person.2.fill"), team ? team->name : *m_scope, QStringLiteral("clearScope")));
         }
     }
@@ -297,13 +297,13 @@ void VaultListModel::activate(const QString &action, const QString &value)
         clearFiltersAndClose();
 }
 
-int VaultListModel::totalCount() const { return int(m_services.store.items().size()); }
+int VaultListModel::totalCount() const { return int(m_services.store.queries().items().size()); }
 
 QString VaultListModel::countText() const { return Tr::count("%n khoá", nullptr, qint64(totalCount())); }
 
 QString VaultListModel::content() const { return m_content; }
 
-bool VaultListModel::hasSuggestion() const { return !m_services.store.suggestions().isEmpty(); }
+bool VaultListModel::hasSuggestion() const { return !m_services.store.queries().suggestions().isEmpty(); }
 
 QList<QUuid> VaultListModel::rowIDs() const
 {
@@ -365,7 +365,7 @@ void VaultListModel::startQuickSave() { m_services.router.setQuickSave(QuickSave
 
 void VaultListModel::saveSuggestion()
 {
-    const QList<SecretSuggestion> &suggestions = m_services.store.suggestions();
+    const QList<SecretSuggestion> &suggestions = m_services.store.queries().suggestions();
     if (suggestions.isEmpty())
         return;
     QuickSaveRequest request = QuickSaveRequest::withSuggestion(suggestions.first());
@@ -375,7 +375,7 @@ void VaultListModel::saveSuggestion()
 
 void VaultListModel::dismissSuggestion()
 {
-    const QList<SecretSuggestion> &suggestions = m_services.store.suggestions();
+    const QList<SecretSuggestion> &suggestions = m_services.store.queries().suggestions();
     if (!suggestions.isEmpty()) {
         const SecretSuggestion first = suggestions.first();
         m_services.store.dismissSuggestion(first);
@@ -384,7 +384,7 @@ void VaultListModel::dismissSuggestion()
 
 QSet<QUuid> VaultListModel::touchedSinceSeen()
 {
-    const QList<Secret> &items = m_services.store.items();
+    const QList<Secret> &items = m_services.store.queries().items();
     QSet<QUuid> touched;
     // Most changes leave every key where it was, or move a few: the keys are compared where
     // they stood, and looked up only where that is another key.
@@ -470,14 +470,14 @@ void VaultListModel::retranslate()
 void VaultListModel::updateBanners()
 {
     const VaultStore &store = m_services.store;
-    if (const int exposed = store.exposedCount(); exposed > 0)
+    if (const int exposed = store.queries().exposedCount(); exposed > 0)
         m_dueBanner = Tr::text("%lld key bị lộ — rotate ngay", qint64(exposed));
-    else if (const qsizetype due = store.attentionSecrets().size(); due > 0)
+    else if (const qsizetype due = store.queries().attentionSecrets().size(); due > 0)
         m_dueBanner = Tr::text("%lld key đến hạn rotate", qint64(due));
     else
         m_dueBanner.clear();
 
-    const QList<SecretSuggestion> &suggestions = store.suggestions();
+    const QList<SecretSuggestion> &suggestions = store.queries().suggestions();
     if (suggestions.isEmpty()) {
         m_suggestionTitle.clear();
         m_suggestionPreview.clear();
@@ -494,7 +494,7 @@ const QList<VaultListModel::Prepared> &VaultListModel::preparedTexts()
 {
     if (m_preparedValid)
         return m_preparedAt;
-    const QList<Secret> &items = m_services.store.items();
+    const QList<Secret> &items = m_services.store.queries().items();
     m_preparedAt.clear();
     m_preparedAt.reserve(items.size());
     // Two items with one identity share their texts: the first one's, as the store finds it.
@@ -512,7 +512,7 @@ const VaultListModel::Prepared &VaultListModel::prepared(const Secret &secret)
     const VaultStore &store = m_services.store;
     Prepared entry;
     if (secret.team) {
-        if (const std::optional<Team> team = store.teamForKey(*secret.team))
+        if (const std::optional<Team> team = store.queries().teamForKey(*secret.team))
             entry.texts.append(searchForm(team->name));
     }
     entry.texts.append(searchForm(secret.name));
@@ -525,7 +525,7 @@ const VaultListModel::Prepared &VaultListModel::prepared(const Secret &secret)
 
 QList<qsizetype> VaultListModel::filteredPositions()
 {
-    const QList<Secret> &items = m_services.store.items();
+    const QList<Secret> &items = m_services.store.queries().items();
     const QString needle = normalizedQuery(m_query);
     const QList<Prepared> *texts = needle.isEmpty() ? nullptr : &preparedTexts();
     const Clock &clock = m_services.store.clock();
@@ -549,7 +549,7 @@ QList<qsizetype> VaultListModel::filteredPositions()
 
 void VaultListModel::setRowsAsReset(const QList<qsizetype> &positions)
 {
-    const QList<Secret> &items = m_services.store.items();
+    const QList<Secret> &items = m_services.store.queries().items();
     beginResetModel();
     m_rows.clear();
     m_rows.reserve(positions.size());
@@ -560,7 +560,7 @@ void VaultListModel::setRowsAsReset(const QList<qsizetype> &positions)
 
 void VaultListModel::refresh(bool storeChanged, const QSet<QUuid> *touched)
 {
-    const QList<Secret> &items = m_services.store.items();
+    const QList<Secret> &items = m_services.store.queries().items();
     const QList<qsizetype> wanted = filteredPositions();
 
     // Where each key stands now, and the rows that come in (and read their key afresh).
@@ -676,7 +676,7 @@ void VaultListModel::rowsChanged(const QSet<QUuid> *touched, const QSet<QUuid> &
 
 void VaultListModel::emitContentIfChanged()
 {
-    const QString content = m_services.store.items().isEmpty() ? QStringLiteral("firstKey")
+    const QString content = m_services.store.queries().items().isEmpty() ? QStringLiteral("firstKey")
                             : m_rows.isEmpty()                  ? QStringLiteral("noMatch")
                                                                 : QStringLiteral("rows");
     if (content == m_content)

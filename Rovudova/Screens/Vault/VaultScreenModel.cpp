@@ -76,7 +76,7 @@ QString VaultScreenModel::listSelection() const { return m_wide ? text(m_service
 QString VaultScreenModel::detailId() const
 {
     const std::optional<QUuid> selected = m_services.router.selectedSecret();
-    if (!selected || !m_services.store.secretWithID(*selected))
+    if (!selected || !m_services.store.queries().secretWithID(*selected))
         return {};
     return text(selected);
 }
@@ -162,7 +162,7 @@ void VaultScreenModel::selectFirstIfNone()
 {
     if (m_services.router.selectedSecret())
         return;
-    const QList<Secret> &items = m_services.store.items();
+    const QList<Secret> &items = m_services.store.queries().items();
     if (!items.isEmpty())
         m_services.router.setSelectedSecret(items.first().id);
 }

@@ -63,7 +63,7 @@ void seedFieldsAndExposures(AppFixture &f)
                          QStringLiteral("~/Library/Application Support/Cursor/User/workspaceStorage/4f1c2a9e/state.vscdb"),
                          stored.fingerprint());
     clock.setNow(now.addSecs(-8 * day));
-    stored = *store.secretWithID(stored.id);
+    stored = *store.queries().secretWithID(stored.id);
     stored.value = QStringLiteral("sk_live_FAKEfakeFAKEfake0017");
     store.update(stored);
     clock.setNow(now.addSecs(-5 * day));
@@ -375,14 +375,14 @@ GalleryVaults *GalleryVaults::create(QQmlEngine *, QJSEngine *)
 QVariantList GalleryVaults::rows() const
 {
     QVariantList out;
-    for (const Secret &secret : m_seeded->store().items())
-        out.append(SecretLook::row(secret, m_seeded->store(), m_seeded->vault.clock));
+    for (const Secret &secret : m_seeded->store().queries().items())
+        out.append(SecretLook::row(secret, m_seeded->store().queries(), m_seeded->vault.clock));
     return out;
 }
 
 QString GalleryVaults::valueOf(const QString &name) const
 {
-    for (const Secret &secret : m_seeded->store().items()) {
+    for (const Secret &secret : m_seeded->store().queries().items()) {
         if (secret.name == name)
             return secret.value;
     }
@@ -406,7 +406,7 @@ QVariant GalleryVaults::quickSave(const QString &text, const QString &origin) co
 
 QString GalleryVaults::idOf(const QString &name) const
 {
-    for (const Secret &secret : m_seeded->store().items()) {
+    for (const Secret &secret : m_seeded->store().queries().items()) {
         if (secret.name == name)
             return secret.id.toString(QUuid::WithoutBraces);
     }
@@ -455,7 +455,7 @@ VaultScreenModel *GalleryVaults::screen(const QString &vault, const QString &sel
     screen.services.reset(new AppServices{f.services.defaults, f.services.lock, f.services.store, f.services.toaster,
                                           *screen.router, f.services.clipboard, m_language, f.services.arguments,
                                           f.services.startup});
-    for (const Secret &secret : f.store().items()) {
+    for (const Secret &secret : f.store().queries().items()) {
         if (secret.name == selected)
             screen.router->setSelectedSecret(secret.id);
     }

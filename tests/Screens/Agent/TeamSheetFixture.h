@@ -29,7 +29,7 @@ struct TeamPerson {
         vault.load();
     }
     VaultStore &store() { return *vault.store; }
-    Team team() const { return vault.store->teams().constFirst(); }
+    Team team() const { return vault.store->queries().teams().constFirst(); }
 };
 
 class TeamSheetFixture {

@@ -61,7 +61,7 @@ class TestTeamInvite : public QObject {
         return model;
     }
 
-    Team storedTeam() const { return *m_anna->store().teamForKey(m_team.id()); }
+    Team storedTeam() const { return *m_anna->store().queries().teamForKey(m_team.id()); }
 
     static QString pendingDetail(const TeamSheetModel &model)
     {

@@ -49,7 +49,7 @@ QStringList memberLines(const TeamSheetModel &model)
 
 Secret byName(const VaultStore &store, const QString &name)
 {
-    for (const Secret &s : store.items())
+    for (const Secret &s : store.queries().items())
         if (s.name == name)
             return s;
     return {};
@@ -377,8 +377,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(toast(), u"Đã xoá nhóm Backend"_s, 10000);
         QCOMPARE(toastWhenClosed, QString());
         QCOMPARE(m_f->window.toaster.current().icon, u"checkmark.circle.fill"_s);
-        QVERIFY(m_anna->store().teams().isEmpty());
-        QVERIFY(m_anna->store().items().isEmpty());
+        QVERIFY(m_anna->store().queries().teams().isEmpty());
+        QVERIFY(m_anna->store().queries().items().isEmpty());
         QVERIFY(model->teamGone());
         // Gone for the member too.
         QVERIFY_THROWS_EXCEPTION(ck::CloudError, wait(m_bao->service.fetchShare(m_bao->team())));
@@ -394,8 +394,8 @@ private Q_SLOTS:
         model->confirmDeleteOrLeave();
         QTRY_COMPARE_WITH_TIMEOUT(toast(), u"Đã rời nhóm Backend"_s, 10000);
         QCOMPARE(closed.count(), 1);
-        QVERIFY(m_bao->store().teams().isEmpty());
-        QVERIFY(m_bao->store().items().isEmpty());
+        QVERIFY(m_bao->store().queries().teams().isEmpty());
+        QVERIFY(m_bao->store().queries().items().isEmpty());
         // Anna's list no longer holds him.
         auto owners = openSheet(*m_anna);
         QCOMPARE(memberLines(*owners).size(), 3);
@@ -419,8 +419,8 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
         QCOMPARE(closed.count(), 0);
         QVERIFY(toast().isEmpty());
-        QCOMPARE(m_anna->store().teams().size(), 1);
-        QCOMPARE(m_anna->store().items().size(), 1);
+        QCOMPARE(m_anna->store().queries().teams().size(), 1);
+        QCOMPARE(m_anna->store().queries().items().size(), 1);
         QVERIFY(!model->teamGone());
     }
 

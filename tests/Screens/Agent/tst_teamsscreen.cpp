@@ -276,7 +276,7 @@ private Q_SLOTS:
         model->startJoin();
         model.reset();
         QTRY_COMPARE_WITH_TIMEOUT(m_bao->app.toaster.current().text, u"Đã vào nhóm Backend"_s, 10000);
-        QVERIFY(m_bao->app.vault.store->teams().size() == 1);
+        QVERIFY(m_bao->app.vault.store->queries().teams().size() == 1);
     }
 
     void createBlankName()
@@ -307,7 +307,7 @@ private Q_SLOTS:
         sheet->startCreate(); // a second Return creates nothing
         QVERIFY(closed.wait(10000));
         QVERIFY(!model->createSheet());
-        const QList<Team> teams = m_bao->app.vault.store->teams();
+        const QList<Team> teams = m_bao->app.vault.store->queries().teams();
         QCOMPARE(teams.size(), 1);
         QCOMPARE(teams.constFirst().name, u"Prod – Dev"_s);
         QVERIFY(teams.constFirst().isOwner);
@@ -334,7 +334,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->name(), u"Prod"_s);
         QVERIFY(sheet->canCreate());
         QCOMPARE(model->createSheet(), sheet);
-        QVERIFY(m_bao->app.vault.store->teams().isEmpty());
+        QVERIFY(m_bao->app.vault.store->queries().teams().isEmpty());
 
         m_sim->faults().clear();
         QSignalSpy done(model.get(), &TeamsScreenModel::createSheetChanged);
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QVERIFY(m_bao->timers.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!sheet, 5000); // the sheet's model is gone …
         QTRY_COMPARE_WITH_TIMEOUT(m_bao->timers.size(), 1, 10000); // … and the creation ended
-        QCOMPARE(m_bao->app.vault.store->teams().size(), 1);
+        QCOMPARE(m_bao->app.vault.store->queries().teams().size(), 1);
         m_bao->timers.constFirst()->advance(350ms);
         QCOMPARE(model->openName(), u"Prod"_s);
     }

@@ -49,7 +49,7 @@ struct SafetyFixture {
     }
     void expose(const Secret &secret, const QString &source)
     {
-        const Secret stored = *store().secretWithID(secret.id);
+        const Secret stored = *store().queries().secretWithID(secret.id);
         QVERIFY(store().recordExposure(stored.id, source, u"~/."_s + source + u"/"_s + QUuid::createUuid().toString(),
                                        stored.fingerprint()));
     }
@@ -175,7 +175,7 @@ void TestSafetyModel::dueBeforeExpiringWhateverTheVaultOrder()
     f.add(u"soon-2"_s, [&](Secret &s) { s.expiresAt = f.now().addSecs(5 * day); });
     f.add(u"calm"_s);
     QStringList storeOrder;
-    for (const Secret &s : f.store().items())
+    for (const Secret &s : f.store().queries().items())
         storeOrder.append(s.name);
     QCOMPARE(storeOrder, (QStringList{u"calm"_s, u"soon-2"_s, u"soon-1"_s, u"expired"_s, u"overdue"_s}));
     const auto model = f.model();
@@ -206,7 +206,7 @@ void TestSafetyModel::exposureSourcesAndRotation()
 
     // A new value: the old sightings no longer count, and the model follows the store.
     QSignalSpy changed(model.get(), &SafetyModel::changed);
-    Secret rotated = *f.store().secretWithID(key.id);
+    Secret rotated = *f.store().queries().secretWithID(key.id);
     rotated.value = u"a-brand-new-value-0123456789"_s;
     QVERIFY(f.store().update(rotated));
     QVERIFY(changed.count() >= 1);
@@ -344,7 +344,7 @@ void TestSafetyModel::keptResultsFollowEachChange()
     SafetyModel model(SafetyModel::Services{f.store(), f.app.router, f.locale, f.zone, [](int) { return 0; }, &minutes});
     QSignalSpy changed(&model, &SafetyModel::changed);
     const auto update = [&](const Secret &secret, const std::function<void(Secret &)> &edit) {
-        Secret s = *f.store().secretWithID(secret.id);
+        Secret s = *f.store().queries().secretWithID(secret.id);
         edit(s);
         QVERIFY(f.store().update(s));
     };

@@ -33,9 +33,9 @@ public:
     // An empty vault; nothing selected, no change recorded.
     Q_INVOKABLE void reset()
     {
-        for (const Secret &secret : QList<Secret>(m_f.store().items()))
+        for (const Secret &secret : QList<Secret>(m_f.store().queries().items()))
             m_f.store().deleteSecret(secret.id);
-        for (const SecretSuggestion &suggestion : QList<SecretSuggestion>(m_f.store().suggestions()))
+        for (const SecretSuggestion &suggestion : QList<SecretSuggestion>(m_f.store().queries().suggestions()))
             m_f.store().dismissSuggestion(suggestion);
         m_f.router.setSelectedSecret(std::nullopt);
         m_f.router.setOpenTab(std::nullopt);

@@ -258,7 +258,7 @@ private Q_SLOTS:
 
         model.dismissAll(model.ids());
         QCOMPARE(model.count(), 0);
-        QVERIFY(app.store().suggestions().isEmpty());
+        QVERIFY(app.store().queries().suggestions().isEmpty());
     }
 
     void dismissAllKeepsWhatArrivedLater()
@@ -272,12 +272,12 @@ private Q_SLOTS:
         const QString later = freshValue();
         app.store().suggest(detection(later), SecretSuggestion::Clipboard{});
         model.dismissAll(drawn);
-        QCOMPARE(app.store().suggestions().size(), 1);
-        QCOMPARE(app.store().suggestions().constFirst().detection.value, later);
+        QCOMPARE(app.store().queries().suggestions().size(), 1);
+        QCOMPARE(app.store().queries().suggestions().constFirst().detection.value, later);
         QCOMPARE(model.count(), 1);
         QVERIFY(!model.showsDismissAll());
         for (const QString &id : drawn)
-            QVERIFY(app.store().dismissedSuggestions().contains(id));
+            QVERIFY(app.store().queries().dismissedSuggestions().contains(id));
     }
 
     void unsavedSaveAsksForTheEditorAndKeepsTheRow()
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(routed.router.quickSave()->text, std::optional<QString>(value));
         QCOMPARE(routed.router.quickSave()->suggestion->detection.value, value);
         // The suggestion stays until the editor saves the key.
-        QCOMPARE(app.store().suggestions().size(), 1);
+        QCOMPARE(app.store().queries().suggestions().size(), 1);
     }
 
     void skipUnknownIsRemembered()

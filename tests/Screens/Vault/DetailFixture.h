@@ -65,7 +65,7 @@ struct DetailFixture {
         model->setSecretId(stored.id.toString(QUuid::WithoutBraces));
         return stored;
     }
-    Secret stored() { return *app.store().secretWithID(QUuid::fromString(model->secretId())); }
+    Secret stored() { return *app.store().queries().secretWithID(QUuid::fromString(model->secretId())); }
     void expose(const Secret &secret, const QString &source = QStringLiteral("Claude Code"))
     {
         app.store().recordExposure(secret.id, source, QStringLiteral("~/.claude/x.jsonl"), secret.fingerprint());

@@ -312,7 +312,7 @@ void TestEditorDetection::typing()
     }
     m.identity()->setNameText(u"Đã gõ"_s);
     QVERIFY(m.save());
-    QCOMPARE(f.store().secretWithID(m.draft().id)->value, stored);
+    QCOMPARE(f.store().queries().secretWithID(m.draft().id)->value, stored);
 }
 
 void TestEditorDetection::typedNameLineFillsTheEnvironmentName()

@@ -18,7 +18,7 @@ public:
     // An empty vault, an empty clipboard.
     Q_INVOKABLE void reset()
     {
-        for (const Secret &secret : QList<Secret>(m_f.store().items()))
+        for (const Secret &secret : QList<Secret>(m_f.store().queries().items()))
             m_f.store().deleteSecret(secret.id);
         QGuiApplication::clipboard()->clear();
     }

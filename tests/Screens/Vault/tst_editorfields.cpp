@@ -336,12 +336,12 @@ void TestEditorFields::rotation()
     QVERIFY(!m.dates()->rotationChoiceList().contains(45));
     m.identity()->setNote(u"ghi chú"_s);
     QVERIFY(m.save());
-    QCOMPARE(f.store().secretWithID(stored.id)->rotateEveryDays, std::optional<qint64>(45));
+    QCOMPARE(f.store().queries().secretWithID(stored.id)->rotateEveryDays, std::optional<qint64>(45));
 
     QVERIFY(m.startEdit(stored.id));
     m.dates()->setRotateEveryDays(90);
     QVERIFY(m.save());
-    QCOMPARE(f.store().secretWithID(stored.id)->rotateEveryDays, std::optional<qint64>(90));
+    QCOMPARE(f.store().queries().secretWithID(stored.id)->rotateEveryDays, std::optional<qint64>(90));
 }
 
 void TestEditorFields::rotationTitles_data()
@@ -405,7 +405,7 @@ void TestEditorFields::expiryOnANewKey()
     m.valueEdited(u"tok-FAKE-expiring-0001"_s);
     m.identity()->setNameText(u"Expiring"_s);
     QVERIFY(m.save());
-    QCOMPARE(f.store().secretWithID(id)->expiresAt, m.draft().expiresAt);
+    QCOMPARE(f.store().queries().secretWithID(id)->expiresAt, m.draft().expiresAt);
 }
 
 void TestEditorFields::expiryOfAnEditedKey()
@@ -441,7 +441,7 @@ void TestEditorFields::expiryOfAnEditedKey()
     QVERIFY(m.startEdit(dated.id));
     m.dates()->setHasExpiry(false);
     QVERIFY(m.save());
-    QVERIFY(!f.store().secretWithID(dated.id)->expiresAt.has_value());
+    QVERIFY(!f.store().queries().secretWithID(dated.id)->expiresAt.has_value());
 }
 
 void TestEditorFields::savedKeyHoldsTheLowerSections()

@@ -12,11 +12,11 @@ public:
         m_f.unlock();
     }
 
-    Q_INVOKABLE int storedCount() const { return int(m_f.store().items().size()); }
+    Q_INVOKABLE int storedCount() const { return int(m_f.store().queries().items().size()); }
     // The labels of the stored key's extra fields, or "none" when it has no list of fields.
     Q_INVOKABLE QVariant storedFieldLabels() const
     {
-        const QList<Secret> &items = m_f.store().items();
+        const QList<Secret> &items = m_f.store().queries().items();
         if (items.size() != 1 || !items.first().fields)
             return QStringLiteral("none");
         QStringList labels;

@@ -207,7 +207,7 @@ void TestRotateSheetModel::saveStoresTheRotationAndEmptiesTheClipboard()
     QSignalSpy done(model.get(), &RotateSheetModel::done);
 
     QVERIFY(model->save());
-    const std::optional<Secret> saved = f->store().secretWithID(stored.id);
+    const std::optional<Secret> saved = f->store().queries().secretWithID(stored.id);
     QVERIFY(saved);
     QCOMPARE(saved->value, newOpenAI);
     QCOMPARE(saved->rotatedAt, f->vault.clock.now());
@@ -255,7 +255,7 @@ void TestRotateSheetModel::saveThatCannotBeWrittenKeepsEverything()
 
     QVERIFY(!model->save());
     QCOMPARE(done.count(), 0);
-    QCOMPARE(f->store().secretWithID(stored.id)->value, oldOpenAI);
+    QCOMPARE(f->store().queries().secretWithID(stored.id)->value, oldOpenAI);
     QCOMPARE(f->clipboard.text(), newOpenAI);
     QVERIFY(!f->store().loadErrorText().isEmpty());
     QCOMPARE(f->toaster.current().text, f->store().loadErrorText());
@@ -264,7 +264,7 @@ void TestRotateSheetModel::saveThatCannotBeWrittenKeepsEverything()
     // Room again: the same sheet saves.
     f->store().setWriteOptions({});
     QVERIFY(model->save());
-    QCOMPARE(f->store().secretWithID(stored.id)->value, newOpenAI);
+    QCOMPARE(f->store().queries().secretWithID(stored.id)->value, newOpenAI);
 }
 
 void TestRotateSheetModel::providerPage_data()

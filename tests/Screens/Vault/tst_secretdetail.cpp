@@ -222,7 +222,7 @@ void TestSecretDetail::deleteCallsBackOnlyWhenDeleted()
     QVERIFY(f.model->deleteSecret());
     QCOMPARE(deleted.size(), 1);
     QVERIFY(!f.model->exists());
-    QCOMPARE(f.app.store().items().size(), 0);
+    QCOMPARE(f.app.store().queries().items().size(), 0);
     // Nothing left to delete: no second call back.
     QVERIFY(!f.model->deleteSecret());
     QCOMPARE(deleted.size(), 1);

@@ -31,7 +31,7 @@ public:
     // An empty vault, an empty clipboard, no toast, no request.
     Q_INVOKABLE void reset()
     {
-        for (const Secret &secret : QList<Secret>(m_f.store().items()))
+        for (const Secret &secret : QList<Secret>(m_f.store().queries().items()))
             m_f.store().deleteSecret(secret.id);
         m_f.clipboard.copyPlain(QString());
         m_f.clipboard.cancelClear();
@@ -99,10 +99,10 @@ public:
     }
     // What sync does with a key deleted on another computer.
     Q_INVOKABLE void deleteRemotely(const QString &id) { m_f.store().applyRemoteDeletion(QUuid::fromString(id)); }
-    Q_INVOKABLE bool exists(const QString &id) const { return m_f.store().secretWithID(QUuid::fromString(id)).has_value(); }
+    Q_INVOKABLE bool exists(const QString &id) const { return m_f.store().queries().secretWithID(QUuid::fromString(id)).has_value(); }
     Q_INVOKABLE bool copiedEver(const QString &id) const
     {
-        const std::optional<Secret> s = m_f.store().secretWithID(QUuid::fromString(id));
+        const std::optional<Secret> s = m_f.store().queries().secretWithID(QUuid::fromString(id));
         return s && s->lastCopiedAt;
     }
     Q_INVOKABLE QString clipboardText() const { return m_f.clipboard.text().value_or(QString()); }

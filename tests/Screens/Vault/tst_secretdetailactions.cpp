@@ -295,11 +295,11 @@ void TestSecretDetailActions::moves()
         QVERIFY(f.model->exists());
         QCOMPARE(f.app.router.selectedSecret(), std::optional(s.id));
         QVERIFY(!f.app.toaster.isShowing());
-        QCOMPARE(f.app.store().items().size(), 1);
+        QCOMPARE(f.app.store().queries().items().size(), 1);
         return;
     }
-    QCOMPARE(f.app.store().items().size(), 1);
-    const Secret copy = f.app.store().items().first();
+    QCOMPARE(f.app.store().queries().items().size(), 1);
+    const Secret copy = f.app.store().queries().items().first();
     QCOMPARE(copy.team, to.isEmpty() ? std::nullopt : std::optional(to));
     QCOMPARE(f.app.router.selectedSecret(), std::optional(copy.id));
     QVERIFY(copy.id != s.id);

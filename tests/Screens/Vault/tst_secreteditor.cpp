@@ -303,12 +303,12 @@ void TestSecretEditor::saveTrimsAndDerives()
     QCOMPARE(m.canSave(), canSave);
     QCOMPARE(m.save(), canSave);
     if (!canSave) {
-        QVERIFY(f.store().items().isEmpty());
+        QVERIFY(f.store().queries().items().isEmpty());
         QCOMPARE(closed.count(), 0);
         QCOMPARE(m.draft().name, name);
         return;
     }
-    const Secret stored = f.store().items().value(0);
+    const Secret stored = f.store().queries().items().value(0);
     QCOMPARE(stored.name, storedName);
     QCOMPARE(stored.envName, storedEnvName);
     QCOMPARE(stored.value, value);
@@ -383,7 +383,7 @@ void TestSecretEditor::service()
     QCOMPARE(m.draft().service, QString());
     m.identity()->setService(u"google"_s);
     QVERIFY(f.fillAndSave(FakeKeys::google(), u"Gemini"_s));
-    QCOMPARE(f.store().items().first().service, u"google"_s);
+    QCOMPARE(f.store().queries().items().first().service, u"google"_s);
 
     // An identity the catalogue does not know stays as it is.
     Secret internal = makeSecret(u"Nội bộ"_s, u"internal-0123456789"_s);
@@ -393,7 +393,7 @@ void TestSecretEditor::service()
     QCOMPARE(f.model->identity()->service(), u"máy-chủ-nội-bộ"_s);
     f.model->identity()->setNameText(u"Nội bộ mới"_s);
     QVERIFY(f.model->save());
-    QCOMPARE(f.store().secretWithID(internal.id)->service, u"máy-chủ-nội-bộ"_s);
+    QCOMPARE(f.store().queries().secretWithID(internal.id)->service, u"máy-chủ-nội-bộ"_s);
 }
 
 void TestSecretEditor::quickSaveStoresTheKey()
@@ -404,8 +404,8 @@ void TestSecretEditor::quickSaveStoresTheKey()
     f.clock().advanceSeconds(3600);
     QVERIFY(f.fillAndSave(openAIKey, u"My key"_s));
 
-    QCOMPARE(f.store().items().size(), 1);
-    const Secret stored = f.store().items().first();
+    QCOMPARE(f.store().queries().items().size(), 1);
+    const Secret stored = f.store().queries().items().first();
     QCOMPARE(stored.id, m.draft().id);
     QCOMPARE(stored.createdAt, f.clock().now());
     QCOMPARE(stored.updatedAt, f.clock().now());
@@ -429,7 +429,7 @@ void TestSecretEditor::quickSaveStoresTheKey()
     g.model->close();
     QCOMPARE(closedEmpty.count(), 1);
     QCOMPARE(closedEmpty.first().first().toString(), QString());
-    QVERIFY(g.store().items().isEmpty());
+    QVERIFY(g.store().queries().items().isEmpty());
 }
 
 void TestSecretEditor::editStoresTheChange()
@@ -444,7 +444,7 @@ void TestSecretEditor::editStoresTheChange()
     QVERIFY(m.startEdit(key.id));
     m.identity()->setNameText(u"OpenAI cũ"_s);
     QVERIFY(m.save());
-    Secret stored = *f.store().secretWithID(key.id);
+    Secret stored = *f.store().queries().secretWithID(key.id);
     QCOMPARE(stored.name, u"OpenAI cũ"_s);
     QCOMPARE(stored.updatedAt, f.clock().now());
     QCOMPARE(stored.rotatedAt, key.rotatedAt);
@@ -459,10 +459,10 @@ void TestSecretEditor::editStoresTheChange()
     QVERIFY(m.startEdit(key.id));
     m.valueEdited(FakeKeys::openaiServiceAccount());
     QVERIFY(m.save());
-    stored = *f.store().secretWithID(key.id);
+    stored = *f.store().queries().secretWithID(key.id);
     QCOMPARE(stored.value, FakeKeys::openaiServiceAccount());
     QCOMPARE(stored.rotatedAt, f.clock().now());
-    QCOMPARE(f.store().items().size(), 1);
+    QCOMPARE(f.store().queries().items().size(), 1);
 }
 
 void TestSecretEditor::vaultPicker_data()
@@ -494,7 +494,7 @@ void TestSecretEditor::vaultPicker()
     QCOMPARE(titles(shown), options);
     // In the store's order, by team key.
     QStringList editable;
-    for (const Team &team : f.store().teams()) {
+    for (const Team &team : f.store().queries().teams()) {
         if (team.canEdit)
             editable.append(team.id());
     }
@@ -517,7 +517,7 @@ void TestSecretEditor::teamChoice()
     QVERIFY(!m.draft().team);
     m.footer()->setTeamKey(u"owner/zone-a"_s);
     QVERIFY(f.fillAndSave(openAIKey, u"Của nhóm"_s));
-    const Secret teamKey = f.store().items().first();
+    const Secret teamKey = f.store().queries().items().first();
     QCOMPARE(teamKey.team, u"owner/zone-a"_s);
 
     // "Kho cá nhân" again: no team.
@@ -526,14 +526,14 @@ void TestSecretEditor::teamChoice()
     f.model->footer()->setTeamKey(u"owner/zone-a"_s);
     f.model->footer()->setTeamKey(QString());
     QVERIFY(f.fillAndSave(FakeKeys::google(), u"Của tôi"_s));
-    QVERIFY(!f.store().secretWithID(f.model->draft().id)->team);
+    QVERIFY(!f.store().queries().secretWithID(f.model->draft().id)->team);
 
     // Edit mode offers no picker and keeps the key's team.
     QVERIFY(f.model->startEdit(teamKey.id));
     QVERIFY(!f.model->footer()->showsVaultPicker());
     f.model->identity()->setNameText(u"Của nhóm, đổi tên"_s);
     QVERIFY(f.model->save());
-    QCOMPARE(f.store().secretWithID(teamKey.id)->team, u"owner/zone-a"_s);
+    QCOMPARE(f.store().queries().secretWithID(teamKey.id)->team, u"owner/zone-a"_s);
 }
 
 void TestSecretEditor::downloadedFileOffer()
@@ -676,7 +676,7 @@ void TestSecretEditor::failedWriteKeepsTheEditorAndTheClipboard()
 
     QVERIFY(!f.fillAndSave(openAIKey, u"Đĩa đầy"_s));
     QCOMPARE(closed.count(), 0);
-    QVERIFY(f.store().items().isEmpty());
+    QVERIFY(f.store().queries().items().isEmpty());
     QVERIFY(!f.store().loadErrorText().isEmpty());
     QCOMPARE(f.app.toaster.current().text, f.store().loadErrorText());
     QVERIFY(f.app.toaster.current().isDanger());
@@ -687,7 +687,7 @@ void TestSecretEditor::failedWriteKeepsTheEditorAndTheClipboard()
     f.store().setWriteOptions({});
     QVERIFY(f.model->save());
     QCOMPARE(closed.count(), 1);
-    QCOMPARE(f.store().items().size(), 1);
+    QCOMPARE(f.store().queries().items().size(), 1);
     QCOMPARE(XClip::pasted(), std::nullopt);
 }
 
@@ -702,7 +702,7 @@ void TestSecretEditor::editOfADeletedKey()
 
     QVERIFY(!f.model->save());
     QCOMPARE(closed.count(), 0);
-    QVERIFY(f.store().items().isEmpty());
+    QVERIFY(f.store().queries().items().isEmpty());
     QCOMPARE(f.app.toaster.current().text, u"Key không còn tồn tại"_s);
     QVERIFY(f.app.toaster.current().isDanger());
 }

@@ -15,10 +15,10 @@ public:
     // An empty vault and the default settings.
     Q_INVOKABLE void reset()
     {
-        for (const Secret &secret : QList<Secret>(m_f.store().items()))
+        for (const Secret &secret : QList<Secret>(m_f.store().queries().items()))
             m_f.store().deleteSecret(secret.id);
         m_f.defaults().remove(QStringLiteral("clearAfterQuickSave"));
-        for (const Team &team : QList<Team>(m_f.store().teams()))
+        for (const Team &team : QList<Team>(m_f.store().queries().teams()))
             m_f.store().removeTeam(team.id());
     }
     // A team the user may add keys to; its identity.
@@ -35,13 +35,13 @@ public:
     Q_INVOKABLE QStringList names() const
     {
         QStringList out;
-        for (const Secret &secret : m_f.store().items())
+        for (const Secret &secret : m_f.store().queries().items())
             out.append(secret.name);
         return out;
     }
     Q_INVOKABLE QString envNameOf(const QString &id) const
     {
-        const std::optional<Secret> s = m_f.store().secretWithID(QUuid::fromString(id));
+        const std::optional<Secret> s = m_f.store().queries().secretWithID(QUuid::fromString(id));
         return s ? s->envName : QString();
     }
     Q_INVOKABLE QVariant setting(const QString &key) const { return m_f.defaults().value(key); }

@@ -44,7 +44,7 @@ struct RowFixture {
     }
 
     Secret add(Secret secret) { return *app.store().add(std::move(secret)); }
-    Secret stored(const Secret &secret) { return *app.store().secretWithID(secret.id); }
+    Secret stored(const Secret &secret) { return *app.store().queries().secretWithID(secret.id); }
     static QString id(const Secret &secret) { return secret.id.toString(QUuid::WithoutBraces); }
 };
 
@@ -159,7 +159,7 @@ void TestSecretRow::healthBadge()
         s.rotateEveryDays = 30;
         s.rotatedAt = now.addDays(-40);
     }
-    const QVariantMap row = SecretLook::row(s, f.app.store(), f.app.vault.clock);
+    const QVariantMap row = SecretLook::row(s, f.app.store().queries(), f.app.vault.clock);
     QCOMPARE(row.value(u"health"_s).toInt(), level);
     QCOMPARE(row.value(u"healthLabel"_s).toString(), label);
     QVERIFY(!row.contains(u"value"_s));
@@ -177,10 +177,10 @@ void TestSecretRow::teamChipOnlyForAKnownTeam()
     Secret stale = makeSecret(u"Nhóm đã rời"_s, u"value-two-0123456789"_s);
     stale.team = u"owner/zone-gone"_s;
 
-    QCOMPARE(SecretLook::row(known, f.app.store(), f.app.vault.clock).value(u"team"_s).toString(), u"Nhóm backend"_s);
-    QCOMPARE(SecretLook::row(stale, f.app.store(), f.app.vault.clock).value(u"team"_s).toString(), QString());
+    QCOMPARE(SecretLook::row(known, f.app.store().queries(), f.app.vault.clock).value(u"team"_s).toString(), u"Nhóm backend"_s);
+    QCOMPARE(SecretLook::row(stale, f.app.store().queries(), f.app.vault.clock).value(u"team"_s).toString(), QString());
     QVERIFY(f.app.store().removeTeam(team.id()));
-    QCOMPARE(SecretLook::row(known, f.app.store(), f.app.vault.clock).value(u"team"_s).toString(), QString());
+    QCOMPARE(SecretLook::row(known, f.app.store().queries(), f.app.vault.clock).value(u"team"_s).toString(), QString());
 }
 
 void TestSecretRow::copyButtonCopiesConcealedWithAToast_data()
@@ -288,7 +288,7 @@ void TestSecretRow::actionsOnADeletedKeyDoNothing()
     f.actions->copyWithToast(RowFixture::id(s));
     f.actions->copyRunCommand(RowFixture::id(s));
 
-    QVERIFY(f.app.store().items().isEmpty());
+    QVERIFY(f.app.store().queries().items().isEmpty());
     QVERIFY(f.app.vault.changes.isEmpty());
     QCOMPARE(XClip::pasted(), std::nullopt);
     QVERIFY(!f.app.toaster.isShowing());

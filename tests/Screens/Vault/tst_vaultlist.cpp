@@ -48,7 +48,7 @@ struct ListFixture {
     QStringList inStoreOrder(const QStringList &names) const
     {
         QStringList out;
-        for (const Secret &secret : app.vault.store->items()) {
+        for (const Secret &secret : app.vault.store->queries().items()) {
             if (names.contains(secret.name))
                 out.append(secret.name);
         }
@@ -98,7 +98,7 @@ void seed(ListFixture &f)
     due.rotateEveryDays = 30;
     f.add(due);
     f.app.vault.clock.setNow(later);
-    QCOMPARE(f.store().items().size(), 10);
+    QCOMPARE(f.store().queries().items().size(), 10);
 }
 
 } // namespace
@@ -194,7 +194,7 @@ void TestVaultList::rowsKeepTheStoreOrder()
     ListFixture f;
     seed(f);
     QStringList stored;
-    for (const Secret &secret : f.store().items())
+    for (const Secret &secret : f.store().queries().items())
         stored.append(secret.name);
     // The favourite first, then the newest.
     QCOMPARE(stored.first(), u"Wifi"_s);
@@ -232,7 +232,7 @@ void TestVaultList::rowsFollowTheStoreInPlace()
     QSignalSpy changes(f.model.get(), &QAbstractItemModel::dataChanged);
 
     // A favourite goes first: one move, the others stay where they are.
-    std::optional<Secret> openai = f.store().findSecret(u"OpenAI prod"_s);
+    std::optional<Secret> openai = f.store().queries().findSecret(u"OpenAI prod"_s);
     QVERIFY(openai);
     openai->isFavorite = true;
     QVERIFY(f.store().update(*openai));
@@ -267,7 +267,7 @@ void TestVaultList::rowsMatchAFreshListAfterAnyChange()
     const QStringList filters{u"all"_s, u"favorites"_s, u"attention"_s, u"token"_s, u"apiKey"_s};
     const QList<QVariant> scopes{QVariant::fromValue(nullptr), QVariant(QString(u""_s)), QVariant(u"owner/zone-a"_s)};
     for (int step = 0; step < 300; ++step) {
-        const QList<Secret> &items = f.store().items();
+        const QList<Secret> &items = f.store().queries().items();
         switch (random.bounded(7)) {
         case 0:
             f.model->setQuery(queries.at(random.bounded(int(queries.size()))));
@@ -348,7 +348,7 @@ void TestVaultList::oneChangeTouchesOnlyItsRow()
     ListFixture f;
     seed(f);
     f.model->setFilterName(filter);
-    const std::optional<Secret> selected = f.store().findSecret(u"Hết hạn"_s);
+    const std::optional<Secret> selected = f.store().queries().findSecret(u"Hết hạn"_s);
     QVERIFY(selected);
     const QString selection = selected->id.toString(QUuid::WithoutBraces);
     f.model->setSelection(selection);
@@ -364,7 +364,7 @@ void TestVaultList::oneChangeTouchesOnlyItsRow()
             told.append(f.model->data(f.model->index(row), VaultListModel::NameRole).toString());
     });
 
-    std::optional<Secret> secret = target.isEmpty() ? std::nullopt : f.store().findSecret(target);
+    std::optional<Secret> secret = target.isEmpty() ? std::nullopt : f.store().queries().findSecret(target);
     QVERIFY(target.isEmpty() || secret);
     if (change == u"note"_s) {
         secret->note = u"đã đổi"_s;
@@ -419,7 +419,7 @@ void TestVaultList::attentionBanner()
     // The exposure dismissed: the two keys due are left.
     QVERIFY(f.store().dismissExposures(exposed.id));
     QCOMPARE(f.model->dueBanner(), u"2 key đến hạn rotate"_s);
-    for (const Secret &secret : QList<Secret>(f.store().items()))
+    for (const Secret &secret : QList<Secret>(f.store().queries().items()))
         QVERIFY(f.store().deleteSecret(secret.id));
     QCOMPARE(f.model->dueBanner(), QString());
 }
@@ -544,14 +544,14 @@ void TestVaultList::saveAndDismissSuggestion()
     QVERIFY(request);
     QCOMPARE(request->text, std::optional<QString>(value));
     QVERIFY(request->suggestion);
-    QCOMPARE(*request->suggestion, f.store().suggestions().first());
+    QCOMPARE(*request->suggestion, f.store().queries().suggestions().first());
     // Only the editor's save takes it away.
-    QCOMPARE(f.store().suggestions().size(), 1);
+    QCOMPARE(f.store().queries().suggestions().size(), 1);
 
     f.model->dismissSuggestion();
-    QVERIFY(f.store().suggestions().isEmpty());
+    QVERIFY(f.store().queries().suggestions().isEmpty());
     f.store().suggest(Detection::detect(value), SecretSuggestion::Clipboard{});
-    QVERIFY(f.store().suggestions().isEmpty());
+    QVERIFY(f.store().queries().suggestions().isEmpty());
     QVERIFY(!f.model->hasSuggestion());
 }
 

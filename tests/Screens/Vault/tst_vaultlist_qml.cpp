@@ -24,10 +24,10 @@ public:
     // An empty, loaded vault without suggestions; nothing selected, no request.
     Q_INVOKABLE void reset()
     {
-        for (const Secret &secret : QList<Secret>(m_f.store().items()))
+        for (const Secret &secret : QList<Secret>(m_f.store().queries().items()))
             m_f.store().deleteSecret(secret.id);
-        while (!m_f.store().suggestions().isEmpty())
-            m_f.store().dismissSuggestion(m_f.store().suggestions().first());
+        while (!m_f.store().queries().suggestions().isEmpty())
+            m_f.store().dismissSuggestion(m_f.store().queries().suggestions().first());
         m_f.router.setSelectedSecret(std::nullopt);
         m_f.router.setQuickSave(std::nullopt);
         m_quickSaves = 0;
@@ -47,14 +47,14 @@ public:
 
     Q_INVOKABLE bool isFavorite(const QString &id) const
     {
-        const std::optional<Secret> s = m_f.store().secretWithID(QUuid::fromString(id));
+        const std::optional<Secret> s = m_f.store().queries().secretWithID(QUuid::fromString(id));
         return s && s->isFavorite;
     }
 
     // Records the key's value as seen in a shell history.
     Q_INVOKABLE void expose(const QString &id)
     {
-        const std::optional<Secret> s = m_f.store().secretWithID(QUuid::fromString(id));
+        const std::optional<Secret> s = m_f.store().queries().secretWithID(QUuid::fromString(id));
         if (s)
             m_f.store().recordExposure(s->id, QStringLiteral("Shell"), QStringLiteral("~/.zsh_history"), s->fingerprint());
     }
@@ -64,7 +64,7 @@ public:
         m_f.store().suggest(Detection::detect(text), SecretSuggestion::Clipboard{});
     }
 
-    Q_INVOKABLE int suggestionCount() const { return int(m_f.store().suggestions().size()); }
+    Q_INVOKABLE int suggestionCount() const { return int(m_f.store().queries().suggestions().size()); }
 
 Q_SIGNALS:
     void changed();

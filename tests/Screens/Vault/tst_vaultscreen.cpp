@@ -158,8 +158,8 @@ void TestVaultScreen::wideBeforeTheVaultIsRead()
     QCOMPARE(app.router.selectedSecret(), std::nullopt);
     app.vault.load();
     QVERIFY(app.store().isLoaded());
-    QCOMPARE(app.router.selectedSecret(), app.store().items().first().id);
-    QCOMPARE(screen.detailId(), idText(app.store().items().first().id));
+    QCOMPARE(app.router.selectedSecret(), app.store().queries().items().first().id);
+    QCOMPARE(screen.detailId(), idText(app.store().queries().items().first().id));
 }
 
 void TestVaultScreen::staleSelectionShowsTheEmptyDetail()

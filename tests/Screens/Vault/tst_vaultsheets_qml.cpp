@@ -46,7 +46,7 @@ public:
     }
     Q_INVOKABLE QString storedValue() const
     {
-        const std::optional<Secret> secret = m_f.store().secretWithID(m_seeded);
+        const std::optional<Secret> secret = m_f.store().queries().secretWithID(m_seeded);
         return secret ? secret->value : QString();
     }
     Q_INVOKABLE void copy(const QString &text) { m_f.clipboard.copyPlain(text); }
