@@ -27,7 +27,7 @@ MacSidebarModel::MacSidebarModel(AppServices &services, QObject *parent)
 
 void MacSidebarModel::updateKeyCount()
 {
-    const int count = int(m_services.store.items().size());
+    const int count = int(m_services.store.queries().items().size());
     if (count == m_keyCount)
         return;
     m_keyCount = count;

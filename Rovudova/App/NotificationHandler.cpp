@@ -2,7 +2,7 @@
 
 #include "App/AppRouter.h"
 #include "Suggestions/SuggestionPanel.h"
-#include "Vault/VaultStore.h"
+#include "Vault/VaultQueries.h"
 
 NotificationHandler::NotificationHandler(Services services, QObject *parent)
     : QObject(parent)
@@ -38,7 +38,7 @@ void NotificationHandler::handleResponse(const std::optional<QString> &suggestio
     m_services.router.showMainWindow();
     if (suggestion) {
         // Newest first; the user may have saved or dismissed it since the notification came.
-        for (const SecretSuggestion &offered : m_services.store.suggestions()) {
+        for (const SecretSuggestion &offered : m_services.vault.suggestions()) {
             if (offered.id() == *suggestion) {
                 m_services.router.setQuickSave(QuickSaveRequest::withSuggestion(offered));
                 return;

@@ -9,7 +9,7 @@
 
 class AppRouter;
 class SuggestionPanel;
-class VaultStore;
+class VaultQueries;
 
 // What a click on one of the application's notifications does. Only the notification's user
 // info counts, never which button was clicked: "suggestion" (a suggestion's short
@@ -22,7 +22,7 @@ class NotificationHandler final : public QObject {
 public:
     struct Services {
         AppRouter &router;
-        VaultStore &store;
+        const VaultQueries &vault;
         SuggestionPanel &panel;
     };
 

@@ -184,7 +184,7 @@ void RootViewModel::updateBadges()
     // Exposed, expired and due for rotation are the levels from rotationDue up. The counts
     // outlive a lock (the tray shows them), the keys do not.
     const int attention = store.isLoaded() ? store.alertCount() + store.warnCount() : 0;
-    const int count = attention + int(store.suggestions().size());
+    const int count = attention + int(store.queries().suggestions().size());
     if (count == m_safetyBadge)
         return;
     m_safetyBadge = count;

@@ -14,7 +14,7 @@ TrayStatus::TrayStatus(VaultStore &store, AppLock &lock, QObject *parent)
     connect(&lock, &AppLock::isLockedChanged, this, &TrayStatus::refresh);
     m_state.alertCount = store.alertCount();
     m_state.warnCount = store.warnCount();
-    m_state.suggestionCount = int(store.suggestions().size());
+    m_state.suggestionCount = int(store.queries().suggestions().size());
     m_state.locked = lock.isLocked();
 }
 
@@ -37,7 +37,7 @@ void TrayStatus::refresh()
     TrayState state = m_state;
     state.alertCount = m_store.alertCount();
     state.warnCount = m_store.warnCount();
-    state.suggestionCount = int(m_store.suggestions().size());
+    state.suggestionCount = int(m_store.queries().suggestions().size());
     state.locked = m_lock.isLocked();
     update(state);
 }

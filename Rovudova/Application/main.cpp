@@ -219,7 +219,7 @@ int main(int argc, char *argv[])
 
     // Clicks on notifications reach the handler from the first moment; the start-up does it
     // again, in its place, with the suggestions' category.
-    NotificationHandler notificationHandler({router, store, panel});
+    NotificationHandler notificationHandler({router, store.queries(), panel});
     notificationHandler.attach(notifications);
     AppNotifications::registerCategories(notifications);
     // A toast that no window would show goes to the desktop.
@@ -325,7 +325,7 @@ int main(int argc, char *argv[])
     services.isCLIInstalled = [&bridge] { return bridge.isCLIInstalled(); };
     services.diskMonitor = &diskMonitor;
     QmlFolderDialog cleanerDialog;
-    DiskCleaner cleaner({defaults, Clock::system(), store, cleanerDialog, fileManager, toaster,
+    DiskCleaner cleaner({defaults, Clock::system(), store.queries(), cleanerDialog, fileManager, toaster,
                          diskMonitor, Paths::realHome()});
     DiskCleanupService cleanup(cleaner, fileManager, defaults, &scanner);
     services.cleanup = &cleanup;

@@ -169,7 +169,9 @@ void SuggestionPanel::withdrawSuggestions(const std::function<bool(const SecretS
 void SuggestionPanel::followVault(const VaultStore &store)
 {
     connect(&store, &VaultStore::itemsChanged, this, [this, &store] {
-        withdrawSuggestions([&store](const SecretSuggestion &offer) { return store.secretWithValue(offer.detection.value).has_value(); });
+        withdrawSuggestions([&vault = store.queries()](const SecretSuggestion &offer) {
+            return vault.secretWithValue(offer.detection.value).has_value();
+        });
     });
 }
 

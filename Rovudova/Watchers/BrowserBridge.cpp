@@ -209,7 +209,8 @@ QCoro::Task<BrowserBridge::Outcome> BrowserBridge::post(QString path, QString or
         co_return Outcome{};
     const std::optional<LoginSite> site = requestSite(body);
     if (path == QLatin1String("/status")) {
-        co_return Outcome{200, {{QStringLiteral("ok"), true}, {QStringLiteral("count"), m_services.store.items().size()}}};
+        const qsizetype count = m_services.store.queries().items().size();
+        co_return Outcome{200, {{QStringLiteral("ok"), true}, {QStringLiteral("count"), count}}};
     }
     if (path == QLatin1String("/lookup"))
         co_return lookup(site);
@@ -336,7 +337,7 @@ BrowserBridge::Outcome BrowserBridge::lookup(const std::optional<LoginSite> &sit
     if (!site)
         return Outcome{400, error(QStringLiteral("host"))};
     QJsonArray items;
-    for (const Secret &secret : m_services.store.items()) {
+    for (const Secret &secret : m_services.store.queries().items()) {
         if (secret.kind != SecretKind::password || !secret.matchesSite(*site))
             continue;
         items.append(QJsonObject{
@@ -353,7 +354,7 @@ QCoro::Task<BrowserBridge::Outcome> BrowserBridge::fill(std::optional<LoginSite>
     const QString idText = textField(body, "id").value_or(QString());
     // The canonical form only, as the extension got it from /lookup.
     const QUuid id = idText.size() == 36 ? QUuid::fromString(idText) : QUuid();
-    const std::optional<Secret> item = id.isNull() ? std::nullopt : m_services.store.secretWithID(id);
+    const std::optional<Secret> item = id.isNull() ? std::nullopt : m_services.store.queries().secretWithID(id);
     if (!site || !item || !item->matchesSite(*site))
         co_return Outcome{404, error(QStringLiteral("not found"))};
     // The password window that asks comes to the front above the browser by itself: that is
@@ -365,7 +366,7 @@ QCoro::Task<BrowserBridge::Outcome> BrowserBridge::fill(std::optional<LoginSite>
     if (!proved)
         co_return Outcome{403, error(QStringLiteral("denied"))};
     // What the vault holds now: the item may have changed or gone while the user was asked.
-    const std::optional<Secret> current = m_services.store.secretWithID(id);
+    const std::optional<Secret> current = m_services.store.queries().secretWithID(id);
     if (!current || !current->matchesSite(*site))
         co_return Outcome{404, error(QStringLiteral("not found"))};
     m_services.store.markCopied(id);
@@ -387,7 +388,7 @@ BrowserBridge::Outcome BrowserBridge::save(const std::optional<LoginSite> &site,
 
 std::optional<Secret> BrowserBridge::matchingItem(const LoginSite &site, const QString &account) const
 {
-    for (const Secret &secret : m_services.store.items()) {
+    for (const Secret &secret : m_services.store.queries().items()) {
         if (secret.kind == SecretKind::password && secret.matchesSite(site)
             && secret.account.value_or(QString()) == account)
             return secret;
@@ -398,7 +399,7 @@ std::optional<Secret> BrowserBridge::matchingItem(const LoginSite &site, const Q
 QString BrowserBridge::savePassword(const LoginSite &site, const QString &account, const QString &password,
                                     bool generated)
 {
-    if (m_services.store.secretWithValue(password))
+    if (m_services.store.queries().secretWithValue(password))
         return QStringLiteral("exists");
     const std::optional<Secret> matching = matchingItem(site, account);
     const QString host = site.displayHost();
@@ -427,7 +428,7 @@ void BrowserBridge::storePassword(const std::optional<QUuid> &existing, const QS
         stored = m_services.store.add(makePasswordSecret(site, account, password)).has_value();
         if (stored)
             toast(Tr::text("Đã lưu mật khẩu %@", host), QStringLiteral("lock.fill"));
-    } else if (std::optional<Secret> item = m_services.store.secretWithID(*existing)) {
+    } else if (std::optional<Secret> item = m_services.store.queries().secretWithID(*existing)) {
         item->value = password;
         stored = m_services.store.update(*item);
         if (stored)

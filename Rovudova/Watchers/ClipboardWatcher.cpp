@@ -187,9 +187,10 @@ QCoro::Task<> ClipboardWatcher::examine(qint64 change)
 void ClipboardWatcher::suggest(const QList<Detection> &found)
 {
     VaultStore &store = m_services.store;
+    const VaultQueries &vault = store.queries();
     QList<Detection> fresh;
     for (const Detection &d : found) {
-        if (!store.secretWithValue(d.value) && !store.dismissedSuggestions().contains(shortFingerprint(d.value)))
+        if (!vault.secretWithValue(d.value) && !vault.dismissedSuggestions().contains(shortFingerprint(d.value)))
             fresh.append(d);
     }
     if (fresh.isEmpty())
@@ -198,7 +199,7 @@ void ClipboardWatcher::suggest(const QList<Detection> &found)
     for (qsizetype i = std::min(fresh.size(), maxSuggestions) - 1; i >= 0; --i)
         store.suggest(fresh.at(i), SecretSuggestion::Clipboard{});
     const QString value = fresh.constFirst().value;
-    const auto &suggestions = store.suggestions();
+    const auto &suggestions = store.queries().suggestions();
     const auto shown = std::find_if(suggestions.cbegin(), suggestions.cend(),
                                     [&](const SecretSuggestion &s) { return s.detection.value == value; });
     if (shown != suggestions.cend() && m_onSuggestion)

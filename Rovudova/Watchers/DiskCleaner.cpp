@@ -14,7 +14,7 @@
 #include "Support/Observed.h"
 #include "Support/Paths.h"
 #include "Support/UserDefaults.h"
-#include "Vault/VaultStore.h"
+#include "Vault/VaultQueries.h"
 #include "Watchers/DiskMonitor.h"
 
 #include <QCoroFuture>
@@ -49,7 +49,7 @@ DiskCleaner::DiskCleaner(Services services, QObject *parent)
     : QObject(parent)
     , m_defaults(services.defaults)
     , m_clock(services.clock)
-    , m_store(services.store)
+    , m_vault(services.vault)
     , m_folderDialog(services.folderDialog)
     , m_fileManager(services.fileManager)
     , m_toaster(services.toaster)
@@ -124,7 +124,7 @@ QCoro::Task<> DiskCleaner::measure()
         co_return;
     setIsMeasuring(true);
     QSet<QString> leaked;
-    for (const Secret &secret : m_store.items()) {
+    for (const Secret &secret : m_vault.items()) {
         for (const Exposure &exposure : secret.activeExposures())
             leaked.insert(exposure.location);
     }

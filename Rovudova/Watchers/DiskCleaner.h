@@ -16,7 +16,7 @@ class FileManager;
 class FolderDialog;
 class Toaster;
 class UserDefaults;
-class VaultStore;
+class VaultQueries;
 
 // Finds the disk space that AI agents and editors leave in the Home folder (browser
 // recordings, old agent histories, editor caches) and the files that still hold leaked keys,
@@ -46,7 +46,7 @@ public:
         UserDefaults &defaults;
         const Clock &clock;
         // Where the leaked locations come from (the vault as loaded, never loaded for this).
-        VaultStore &store;
+        const VaultQueries &vault;
         FolderDialog &folderDialog;
         FileManager &fileManager;
         Toaster &toaster;
@@ -107,7 +107,7 @@ private:
 
     UserDefaults &m_defaults;
     const Clock &m_clock;
-    VaultStore &m_store;
+    const VaultQueries &m_vault;
     FolderDialog &m_folderDialog;
     FileManager &m_fileManager;
     Toaster &m_toaster;

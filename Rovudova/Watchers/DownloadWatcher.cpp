@@ -191,16 +191,17 @@ QCoro::Task<> DownloadWatcher::scan(bool manual)
     co_await store.load();
     if (!self)
         co_return;
+    const VaultQueries &vault = store.queries();
     QList<SecretSuggestion> added;
     for (const Found &found : std::as_const(out->found)) {
         const QString &value = found.file.detection.value;
-        if (store.secretWithValue(value) || store.dismissedSuggestions().contains(shortFingerprint(value)))
+        if (vault.secretWithValue(value) || vault.dismissedSuggestions().contains(shortFingerprint(value)))
             continue;
-        const qsizetype before = store.suggestions().size();
+        const qsizetype before = vault.suggestions().size();
         store.suggest(found.file.detection, SecretSuggestion::DownloadedFile{found.path});
-        if (store.suggestions().size() <= before)
+        if (vault.suggestions().size() <= before)
             continue;
-        const auto &suggestions = store.suggestions();
+        const auto &suggestions = vault.suggestions();
         const auto made = std::find_if(suggestions.cbegin(), suggestions.cend(),
                                        [&](const SecretSuggestion &s) { return s.detection.value == value; });
         if (made != suggestions.cend())

@@ -355,7 +355,7 @@ void TestAppRouter::lockNow()
     QCOMPARE(lockSpy.count(), locked ? 1 : 0);
     // The decrypted vault leaves memory whatever the setting says.
     QVERIFY(!f.vault.store->isLoaded());
-    QVERIFY(f.vault.store->items().isEmpty());
+    QVERIFY(f.vault.store->queries().items().isEmpty());
 }
 
 void TestAppRouter::generatePasswordCommand()

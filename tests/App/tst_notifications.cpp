@@ -201,12 +201,12 @@ private Q_SLOTS:
         app.windows.hasWindow = true;
         app.unlock();
         app.store().suggest(Detection::detect(fakeKey), SecretSuggestion::Clipboard{});
-        QCOMPARE(app.store().suggestions().size(), 1);
+        QCOMPARE(app.store().queries().suggestions().size(), 1);
         FakeSystemSounds sounds;
         SuggestionPanel panel(SuggestionPanel::Services{app.defaults(), sounds}, std::make_unique<FakeOneShotTimer>());
-        panel.showSuggestion(app.store().suggestions().first(), 1);
+        panel.showSuggestion(app.store().queries().suggestions().first(), 1);
         QVERIFY(panel.isVisible());
-        NotificationHandler handler(NotificationHandler::Services{app.router, app.store(), panel});
+        NotificationHandler handler(NotificationHandler::Services{app.router, app.store().queries(), panel});
         handler.attach(*m_center);
         handler.attach(*m_center);
         AppNotifications::registerCategories(*m_center);

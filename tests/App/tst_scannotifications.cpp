@@ -225,10 +225,10 @@ private Q_SLOTS:
         FakeSystemSounds sounds;
         SuggestionPanel panel(SuggestionPanel::Services{app.defaults(), sounds}, std::make_unique<FakeOneShotTimer>());
         app.store().suggest(Detection::detect(QStringLiteral("sk-proj-scanNotifyValue0123456789abcdefghij")), SecretSuggestion::Clipboard{});
-        QCOMPARE(app.store().suggestions().size(), 1);
-        panel.showSuggestion(app.store().suggestions().first(), 1);
+        QCOMPARE(app.store().queries().suggestions().size(), 1);
+        panel.showSuggestion(app.store().queries().suggestions().first(), 1);
         QVERIFY(panel.isVisible());
-        NotificationHandler handler(NotificationHandler::Services{app.router, app.store(), panel});
+        NotificationHandler handler(NotificationHandler::Services{app.router, app.store().queries(), panel});
         handler.attach(*m_center);
 
         if (exposure)

@@ -525,7 +525,7 @@ private Q_SLOTS:
         QCOMPARE(card->host, QStringLiteral("example.com:8080"));
         QVERIFY(!card->existing);
         f->panel.press(CardButton::primary);
-        const Secret added = *f->store->secretWithValue(QStringLiteral("pw-plain"));
+        const Secret added = *f->store->queries().secretWithValue(QStringLiteral("pw-plain"));
         QCOMPARE(added.website, std::optional<QString>(u"http://example.com:8080"_s));
         QCOMPARE(f->toaster.current().text, QStringLiteral("Đã lưu mật khẩu example.com:8080"));
         const Answer bad = post(QStringLiteral("/save"), withToken(token, {{QStringLiteral("origin"), u"example.com"_s},
@@ -567,7 +567,7 @@ private Q_SLOTS:
         QCOMPARE(allowed.body, (QJsonObject{{QStringLiteral("account"), QStringLiteral("ana")},
                                             {QStringLiteral("password"), QStringLiteral("hunter2!")}}));
         QCOMPARE(f->authenticator.reasons(), QStringList{QStringLiteral("Điền mật khẩu Example vào example.com")});
-        QCOMPARE(f->store->secretWithID(item.id)->lastCopiedAt, f->clock.now());
+        QCOMPARE(f->store->queries().secretWithID(item.id)->lastCopiedAt, f->clock.now());
 
         // Refused.
         f->authenticator.setAnswer(false);
@@ -638,7 +638,7 @@ private Q_SLOTS:
         ana.fields = QList<SecretField>{{QUuid::createUuid(), QStringLiteral("PIN"), QString(),
                                          QStringLiteral("field-password"), true}};
         add(ana);
-        const qsizetype before = f->store->items().size();
+        const qsizetype before = f->store->queries().items().size();
         f->panel.hide();
 
         const Answer answer = post(QStringLiteral("/save"), withToken(token, body));
@@ -647,14 +647,14 @@ private Q_SLOTS:
             QCOMPARE(answer.body, (QJsonObject{{QStringLiteral("result"), result}}));
         else
             QCOMPARE(answer.body, errorBody("password"));
-        QCOMPARE(f->store->items().size(), before + (result == QLatin1String("saved") ? 1 : 0));
+        QCOMPARE(f->store->queries().items().size(), before + (result == QLatin1String("saved") ? 1 : 0));
         QCOMPARE(f->panel.isVisible(), !card.isEmpty());
         if (card == QLatin1String("saved")) {
             const auto *saved = std::get_if<PasswordSavedCardContent>(&*f->panel.card());
             QVERIFY(saved);
             QCOMPARE(saved->host, QStringLiteral("example.com"));
             QCOMPARE(saved->account, QStringLiteral("bob"));
-            const Secret stored = *f->store->secretWithID(saved->id);
+            const Secret stored = *f->store->queries().secretWithID(saved->id);
             QCOMPARE(stored.value, body.value(QLatin1String("password")).toString());
             QCOMPARE(stored.account, std::optional<QString>(QStringLiteral("bob")));
         }
@@ -692,15 +692,15 @@ private Q_SLOTS:
         f->panel.press(CardButton::primary);
         QVERIFY(!f->panel.isVisible());
         if (updates) {
-            QCOMPARE(f->store->items().size(), 1);
-            const Secret updated = *f->store->secretWithID(ana.id);
+            QCOMPARE(f->store->queries().items().size(), 1);
+            const Secret updated = *f->store->queries().secretWithID(ana.id);
             QCOMPARE(updated.value, QStringLiteral("new-password"));
             QCOMPARE(updated.rotatedAt, f->clock.now());
             QCOMPARE(f->toaster.current().text, QStringLiteral("Đã cập nhật mật khẩu example.com"));
             QCOMPARE(f->toaster.current().icon, QStringLiteral("checkmark.circle.fill"));
         } else {
-            QCOMPARE(f->store->items().size(), 2);
-            const Secret added = *f->store->secretWithValue(QStringLiteral("new-password"));
+            QCOMPARE(f->store->queries().items().size(), 2);
+            const Secret added = *f->store->queries().secretWithValue(QStringLiteral("new-password"));
             QCOMPARE(added.kind, SecretKind::password);
             QCOMPARE(added.website, std::optional<QString>(QStringLiteral("example.com")));
             QCOMPARE(added.account, std::optional<QString>(account.trimmed()));
@@ -721,7 +721,7 @@ private Q_SLOTS:
         QVERIFY(f->store->deleteSecret(ana.id));
         f->panel.press(CardButton::primary);
         QCOMPARE(f->toaster.current().text, QStringLiteral("Không lưu được mật khẩu example.com"));
-        QVERIFY(!f->store->secretWithValue(QStringLiteral("new-password")));
+        QVERIFY(!f->store->queries().secretWithValue(QStringLiteral("new-password")));
     }
 
     // `site`: a website as stored (a bare host is https on 443), the item made for it.

@@ -138,7 +138,7 @@ struct WatcherFixture {
     QStringList suggestedValues() const
     {
         QStringList values;
-        for (const SecretSuggestion &s : vault.store->suggestions())
+        for (const SecretSuggestion &s : vault.store->queries().suggestions())
             values.append(s.detection.value);
         return values;
     }
@@ -228,7 +228,7 @@ void TestClipboardWatcher::contentFromBeforeTheWatcherIsNeverExamined()
     f.hook();
     f.poll();
     QVERIFY(f.hooked.isEmpty());
-    QVERIFY(f.vault.store->suggestions().isEmpty());
+    QVERIFY(f.vault.store->queries().suggestions().isEmpty());
 
     QVERIFY(f.copyAndPoll(githubKey('b')));
     QCOMPARE(f.suggestedValues(), QStringList{githubKey('b')});
@@ -241,11 +241,11 @@ void TestClipboardWatcher::aCopiedKeyIsSuggestedOnce()
     const QString key = githubKey('k');
     logged->clear();
     QVERIFY(f.copyAndPoll(key));
-    QCOMPARE(f.vault.store->suggestions().size(), 1);
+    QCOMPARE(f.vault.store->queries().suggestions().size(), 1);
     // At the default level nothing says how long the copied key is or whose it looks like.
     for (const QString &line : std::as_const(*logged))
         QVERIFY2(!line.contains(u"github"_s, Qt::CaseInsensitive) && !line.contains(u"len="_s), qPrintable(line));
-    const SecretSuggestion suggestion = f.vault.store->suggestions().constFirst();
+    const SecretSuggestion suggestion = f.vault.store->queries().suggestions().constFirst();
     QCOMPARE(suggestion.detection.value, key);
     QVERIFY(suggestion.isFromClipboard());
     QCOMPARE(f.shown.size(), 1);
@@ -253,7 +253,7 @@ void TestClipboardWatcher::aCopiedKeyIsSuggestedOnce()
     QCOMPARE(f.shown.at(0).second, 1);
 
     QVERIFY(f.copyAndPoll(key));
-    QCOMPARE(f.vault.store->suggestions().size(), 1);
+    QCOMPARE(f.vault.store->queries().suggestions().size(), 1);
     QCOMPARE(f.shown.size(), 2);
     QCOMPARE(f.shown.at(1).first, suggestion);
     QCOMPARE(f.shown.at(1).second, 1);
@@ -272,7 +272,7 @@ void TestClipboardWatcher::sevenKeysGiveFiveSuggestions()
     QCOMPARE(expected.size(), 7);
 
     QVERIFY(f.copyAndPoll(text));
-    const QList<SecretSuggestion> &made = f.vault.store->suggestions();
+    const QList<SecretSuggestion> &made = f.vault.store->queries().suggestions();
     QCOMPARE(made.size(), 5);
     for (qsizetype i = 0; i < 5; ++i)
         QCOMPARE(made.at(i).detection.value, expected.at(i).value);
@@ -336,7 +336,7 @@ void TestClipboardWatcher::ownCopyGoesToTheHookOnly()
     f.poll();
     QCOMPARE(f.hooked.size(), 1);
     QCOMPARE(f.hooked.at(0).first, key);
-    QVERIFY(f.vault.store->suggestions().isEmpty());
+    QVERIFY(f.vault.store->queries().suggestions().isEmpty());
     QVERIFY(f.shown.isEmpty());
 }
 
@@ -381,7 +381,7 @@ void TestClipboardWatcher::hookThatTakesEndsTheChange()
     QVERIFY(f.copyAndPoll(githubKey('t')));
     QVERIFY(f.copyAndPoll(inviteURL));
     QCOMPARE(f.hooked.size(), 2);
-    QVERIFY(f.vault.store->suggestions().isEmpty());
+    QVERIFY(f.vault.store->queries().suggestions().isEmpty());
     QVERIFY(!f.invitation());
 
     // Taken away, the next copy goes on to the suggestions.
@@ -476,7 +476,7 @@ void TestClipboardWatcher::storedAndDismissedValuesAreNotSuggested()
     stored.value = githubKey('s');
     QVERIFY(f.vault.store->add(stored));
     f.vault.store->suggest(Detection::detect(githubKey('d')), SecretSuggestion::Clipboard{});
-    QVERIFY(f.vault.store->dismissSuggestion(f.vault.store->suggestions().constFirst()));
+    QVERIFY(f.vault.store->dismissSuggestion(f.vault.store->queries().suggestions().constFirst()));
     const QString text = githubKey('s') + u" then "_s + githubKey('d') + u" then "_s + githubKey('n');
 
     QVERIFY(f.copyAndPoll(text));
@@ -498,7 +498,7 @@ void TestClipboardWatcher::lockedOffersOnlyInvitations()
     QVERIFY(!f.vault.store->isLoaded());
 
     QVERIFY(f.copyAndPoll(githubKey('l')));
-    QVERIFY(f.vault.store->suggestions().isEmpty());
+    QVERIFY(f.vault.store->queries().suggestions().isEmpty());
     QVERIFY(f.shown.isEmpty());
     QVERIFY(!f.vault.store->isLoaded());
 

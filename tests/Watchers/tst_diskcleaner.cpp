@@ -104,7 +104,7 @@ struct CleanerFixture {
 
     DiskCleaner &make()
     {
-        cleaner = std::make_unique<DiskCleaner>(DiskCleaner::Services{*vault.defaults, vault.clock, *vault.store, dialog,
+        cleaner = std::make_unique<DiskCleaner>(DiskCleaner::Services{*vault.defaults, vault.clock, vault.store->queries(), dialog,
                                                                       fileManager, toaster, monitor, home});
         return *cleaner;
     }
@@ -122,7 +122,7 @@ struct CleanerFixture {
         const std::optional<Secret> added = vault.store->add(secret);
         QVERIFY(added);
         QVERIFY(vault.store->recordExposure(added->id, u"claude"_s, location, added->fingerprint()));
-        QVERIFY(!vault.store->secretWithID(added->id)->activeExposures().isEmpty());
+        QVERIFY(!vault.store->queries().secretWithID(added->id)->activeExposures().isEmpty());
     }
 
     // The Trash of the throwaway home: what each .trashinfo says the original path was, for the

@@ -103,7 +103,7 @@ struct DownloadsFixture {
     QList<SecretSuggestion> suggestionsOf(const QString &path) const
     {
         QList<SecretSuggestion> out;
-        for (const SecretSuggestion &s : vault.store->suggestions()) {
+        for (const SecretSuggestion &s : vault.store->queries().suggestions()) {
             const auto *file = std::get_if<SecretSuggestion::DownloadedFile>(&s.origin);
             if (file && file->path == path)
                 out.append(s);
@@ -151,7 +151,7 @@ void TestDownloadWatcher::firstStartProposesWhatIsThere()
     QCOMPARE(suggestion.detection.value, key);
     QCOMPARE(suggestion.origin, SecretSuggestion::Origin(SecretSuggestion::DownloadedFile{f.path(u".env"_s)}));
     QCOMPARE(f.watcher->lastFound(), f.found.at(0));
-    QCOMPARE(f.vault.store->suggestions().constFirst(), suggestion);
+    QCOMPARE(f.vault.store->queries().suggestions().constFirst(), suggestion);
     // Remembered in the settings, for the next start.
     const QVariantMap stored = f.vault.defaults->value(QLatin1String(DownloadWatcher::seenKey)).toMap();
     QCOMPARE(stored.keys(), QStringList{f.path(u".env"_s)});
@@ -298,7 +298,7 @@ void TestDownloadWatcher::storedDismissedAndRepeatedValues()
     stored.value = openAIKey(u"Stored1"_s);
     QVERIFY(f.vault.store->add(stored));
     f.vault.store->suggest(Detection::detect(openAIKey(u"Dismissed2"_s)), SecretSuggestion::Clipboard{});
-    QVERIFY(f.vault.store->dismissSuggestion(f.vault.store->suggestions().constFirst()));
+    QVERIFY(f.vault.store->dismissSuggestion(f.vault.store->queries().suggestions().constFirst()));
 
     QVERIFY(write(f.path(u"stored.env"_s), dotenv(openAIKey(u"Stored1"_s))));
     QVERIFY(write(f.path(u"dismissed.env"_s), dotenv(openAIKey(u"Dismissed2"_s))));
@@ -320,13 +320,13 @@ void TestDownloadWatcher::atTheStoresCapNothingIsReported()
     DownloadsFixture f;
     for (int i = 0; i < VaultStore::maxSuggestions; ++i)
         f.vault.store->suggest(Detection::detect(openAIKey(u"Full%1Cap"_s.arg(i))), SecretSuggestion::Clipboard{});
-    QCOMPARE(f.vault.store->suggestions().size(), VaultStore::maxSuggestions);
+    QCOMPARE(f.vault.store->queries().suggestions().size(), VaultStore::maxSuggestions);
     QVERIFY(write(f.path(u".env"_s), dotenv(openAIKey())));
     f.scan();
     QVERIFY(f.found.isEmpty());
     QVERIFY(f.watcher->lastFound().isEmpty());
-    QCOMPARE(f.vault.store->suggestions().size(), VaultStore::maxSuggestions);
-    QCOMPARE(f.vault.store->suggestions().constFirst().detection.value, openAIKey());
+    QCOMPARE(f.vault.store->queries().suggestions().size(), VaultStore::maxSuggestions);
+    QCOMPARE(f.vault.store->queries().suggestions().constFirst().detection.value, openAIKey());
 }
 
 void TestDownloadWatcher::switchedOff()
@@ -411,11 +411,11 @@ void TestDownloadWatcher::trashOfAMissingPathChangesNothing()
     f.scan();
     QVERIFY(QFile::remove(path));
     const QHash<QString, double> seen = f.watcher->seen();
-    const QList<SecretSuggestion> suggestions = f.vault.store->suggestions();
+    const QList<SecretSuggestion> suggestions = f.vault.store->queries().suggestions();
 
     QVERIFY(!f.watcher->trash(path));
     QCOMPARE(f.watcher->seen(), seen);
-    QCOMPARE(f.vault.store->suggestions(), suggestions);
+    QCOMPARE(f.vault.store->queries().suggestions(), suggestions);
 }
 
 // Behind the lock a scan that comes due waits; nothing is remembered until it is offered.

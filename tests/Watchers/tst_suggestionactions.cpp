@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(added);
         m_saved = added->id;
         m_app->store().suggest(offer().detection, offer().origin);
-        QCOMPARE(m_app->store().suggestions().size(), 1);
+        QCOMPARE(m_app->store().queries().suggestions().size(), 1);
 
         m_app->windows.hasWindow = true;
         m_app->windows.onRaise = [this] { m_log.append(QStringLiteral("window")); };
@@ -247,11 +247,11 @@ private Q_SLOTS:
 
         // What stayed and what went.
         const bool undone = card == Card::passwordSaved && button == CardButton::secondary;
-        const QList<Secret> &items = m_app->store().items();
+        const QList<Secret> &items = m_app->store().queries().items();
         const bool kept = std::any_of(items.begin(), items.end(), [this](const Secret &s) { return s.id == m_saved; });
         QCOMPARE(kept, !undone);
         const bool dismissed = card == Card::suggestion && button == CardButton::secondary;
-        QCOMPARE(m_app->store().suggestions().isEmpty(), dismissed);
+        QCOMPARE(m_app->store().queries().suggestions().isEmpty(), dismissed);
         QCOMPARE(m_panel->isVisible(), card == Card::pairing);
     }
 

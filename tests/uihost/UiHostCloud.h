@@ -81,7 +81,7 @@ public:
     {
         static const QStringList keyStates{QString::fromUtf8("ready"), QString::fromUtf8("waitingForCode"), QString::fromUtf8("noKey")};
         QJsonArray teams;
-        for (const Team &team : m_store.teams()) {
+        for (const Team &team : m_store.queries().teams()) {
             teams.append(QJsonObject{{QString::fromUtf8("name"), team.name},
                                      {QString::fromUtf8("key"), team.id()},
                                      {QString::fromUtf8("role"), team.roleLabel()},
@@ -89,8 +89,8 @@ public:
                                      {QString::fromUtf8("canEdit"), team.canEdit}});
         }
         QJsonArray keys;
-        for (const Secret &secret : m_store.items()) {
-            const std::optional<Team> team = secret.team ? m_store.teamForKey(*secret.team) : std::nullopt;
+        for (const Secret &secret : m_store.queries().items()) {
+            const std::optional<Team> team = secret.team ? m_store.queries().teamForKey(*secret.team) : std::nullopt;
             keys.append(QJsonObject{{QString::fromUtf8("name"), secret.name},
                                     {QString::fromUtf8("team"), team ? QJsonValue(team->name) : QJsonValue()},
                                     {QString::fromUtf8("fingerprint"), shortFingerprint(secret.value)}});
@@ -128,7 +128,7 @@ private:
 
     std::optional<Team> teamNamed(const QString &name) const
     {
-        for (const Team &team : m_store.teams()) {
+        for (const Team &team : m_store.queries().teams()) {
             if (team.name == name)
                 return team;
         }
@@ -238,7 +238,7 @@ private:
                 return noTeam(teamName);
             teamKey = team->id();
         }
-        for (const Secret &secret : m_store.items()) {
+        for (const Secret &secret : m_store.queries().items()) {
             if (secret.name == name && secret.team == teamKey) {
                 Secret changed = secret;
                 changed.value = value;

@@ -614,7 +614,7 @@ private:
         if (!screen)
             return out;
         const auto nameOf = [this](const QString &id) -> QJsonValue {
-            const std::optional<Secret> secret = m_store.secretWithID(QUuid::fromString(id));
+            const std::optional<Secret> secret = m_store.queries().secretWithID(QUuid::fromString(id));
             return secret ? QJsonValue(secret->name) : QJsonValue();
         };
         QJsonArray path;
@@ -630,7 +630,7 @@ private:
 
     QJsonObject open(const QString &name)
     {
-        const std::optional<Secret> secret = name.isEmpty() ? std::nullopt : m_store.findSecret(name);
+        const std::optional<Secret> secret = name.isEmpty() ? std::nullopt : m_store.queries().findSecret(name);
         if (!secret)
             return {{QStringLiteral("error"), QStringLiteral("no key named %1 in an open vault").arg(name)}};
         m_router.setSelectedSecret(secret->id);
@@ -781,7 +781,7 @@ private:
         QQmlEngine *engine = m_window.root() ? qmlEngine(m_window.root()) : nullptr;
         if (!window || !engine)
             return {{QStringLiteral("error"), QStringLiteral("no window")}};
-        const std::optional<Secret> secret = name.isEmpty() ? std::nullopt : m_store.findSecret(name);
+        const std::optional<Secret> secret = name.isEmpty() ? std::nullopt : m_store.queries().findSecret(name);
         if (!secret)
             return {{QStringLiteral("error"), QStringLiteral("no key named %1 in an open vault").arg(name)}};
         if (!m_rotateHost) {
@@ -830,7 +830,7 @@ private:
         QQmlEngine *engine = m_window.root() ? qmlEngine(m_window.root()) : nullptr;
         if (!window || !engine)
             return {{QStringLiteral("error"), QStringLiteral("no window")}};
-        const std::optional<Secret> secret = m_store.findSecret(name);
+        const std::optional<Secret> secret = m_store.queries().findSecret(name);
         if (!secret)
             return {{QStringLiteral("error"), QStringLiteral("no key named %1 in an open vault").arg(name)}};
         // Over the whole window, taking every click that the page leaves.
@@ -1216,7 +1216,7 @@ int main(int argc, char *argv[])
     // recording file manager; it moves into the Trash of the host's XDG_DATA_HOME.
     BootClockTimer diskTimer;
     DiskMonitor diskMonitor({defaults, clock, diskTimer, panel, DiskMonitor::storageOf(UiHostAgentServices::home())});
-    DiskCleaner diskCleaner({defaults, clock, store, agent.dialogs, agent.fileManager, toaster, diskMonitor,
+    DiskCleaner diskCleaner({defaults, clock, store.queries(), agent.dialogs, agent.fileManager, toaster, diskMonitor,
                              UiHostAgentServices::home()});
     DiskCleanupService cleanup(diskCleaner, agent.fileManager, defaults, nullptr);
     services.diskMonitor = &diskMonitor;
