@@ -122,7 +122,7 @@ int main(int argc, char **argv)
     defaults.setValue(QLatin1String(AppLock::requireUnlockKey), false);
     defaults.setValue(QLatin1String(LeakScanner::homeBookmarkKey), *FolderBookmark::make(home));
     VaultStore store(data, keys, defaults, Clock::system());
-    if (!QCoro::waitFor(store.load()) || store.items().size() != qsizetype(values.size()))
+    if (!QCoro::waitFor(store.load()) || store.queries().items().size() != qsizetype(values.size()))
         return std::fprintf(stderr, "FAILED: vault not loaded\n"), 1;
 
     FakeAuthenticator authenticator;
@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     // The merge's vault writes alone, on a copy of the first run's hits: each new exposure
     // saved on its own, as the store's single recordExposure does, against one save for all.
     QList<VaultStore::Sighting> sightings;
-    for (const Secret &secret : store.items()) {
+    for (const Secret &secret : store.queries().items()) {
         for (const Exposure &exposure : secret.exposures)
             sightings.append({secret.id, exposure.source, exposure.location + QStringLiteral(".copy"), exposure.fingerprint});
     }

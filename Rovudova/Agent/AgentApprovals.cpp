@@ -66,7 +66,7 @@ QCoro::Task<QString> AgentBridge::handleCommand(QString line, Caller caller)
         co_return vaultUnavailableReply(store.loadErrorText());
     if (request.command == QLatin1String("LS")) {
         QStringList lines;
-        for (const Secret &secret : store.items())
+        for (const Secret &secret : store.queries().items())
             lines += listLines(secret);
         co_return ok(lines.join(QLatin1Char('\n')));
     }
@@ -81,14 +81,14 @@ QCoro::Task<QString> AgentBridge::handleCommand(QString line, Caller caller)
     QSet<QUuid> seen;
     QList<EnvPair> pairs;
     for (const QString &name : splitNames(request.argument)) {
-        std::optional<Secret> secret = store.findSecret(name);
+        std::optional<Secret> secret = store.queries().findSecret(name);
         if (secret) {
             // A stored name may be empty: the variable is the one the listing shows.
             if (getOne)
                 pairs.append(EnvPair{secret->effectiveEnvName(), secret->value});
             else
                 pairs += secret->envVars();
-        } else if (const auto field = store.findField(name)) {
+        } else if (const auto field = store.queries().findField(name)) {
             secret = field->first;
             pairs.append(EnvPair{field->second.envName, field->second.value});
         } else {

@@ -172,10 +172,10 @@ MCPServer::KeyResolution MCPServer::envForKeys(const QStringList &names) const
         }
     };
     for (const QString &name : names) {
-        if (const std::optional<Secret> secret = m_services.store.findSecret(name)) {
+        if (const std::optional<Secret> secret = m_services.store.queries().findSecret(name)) {
             resolution.pairs += secret->envVars();
             use(*secret);
-        } else if (const auto field = m_services.store.findField(name)) {
+        } else if (const auto field = m_services.store.queries().findField(name)) {
             resolution.pairs.append(EnvPair{field->second.envName, field->second.value});
             use(field->first);
         } else {
@@ -188,7 +188,7 @@ MCPServer::KeyResolution MCPServer::envForKeys(const QStringList &names) const
 QList<EnvPair> MCPServer::redactionPairs() const
 {
     QList<EnvPair> pairs;
-    for (const Secret &secret : m_services.store.items()) {
+    for (const Secret &secret : m_services.store.queries().items()) {
         const QList<EnvPair> variables = secret.envVars();
         pairs += variables;
         // A password field without a variable is printed by `cat .env` all the same, and a value

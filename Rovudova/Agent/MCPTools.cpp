@@ -40,7 +40,7 @@ QString MCPServer::keyLine(const Secret &secret) const
 
 QByteArray MCPServer::listKeys(const MCP::Id &id) const
 {
-    const QList<Secret> &items = m_services.store.items();
+    const QList<Secret> &items = m_services.store.queries().items();
     if (items.isEmpty())
         return MCP::toolResultLine(id, QStringLiteral("No keys in Rovudova yet. Ask the user to add keys in the app."), false);
     QStringList lines;
@@ -64,7 +64,7 @@ QByteArray MCPServer::saveKey(const AgentCaller &caller, const QJsonObject &argu
     // The answer is the same whether or not the value is stored: otherwise any agent could
     // test guessed values against the vault without an approval. A stored value makes no
     // second suggestion.
-    if (!store.secretWithValue(offered))
+    if (!store.queries().secretWithValue(offered))
         suggest(caller, envName, offered, arguments.value(QLatin1String("note")));
     m_services.bridge.record(envName, true, caller, Tr::tr("Đề nghị lưu key"));
     return MCP::toolResultLine(
@@ -86,7 +86,7 @@ void MCPServer::suggest(const AgentCaller &caller, const QString &envName, const
 
     // The store keeps an earlier offer of the same value; that is the card shown. A value the
     // user dismissed before, or one detection changed, has no card.
-    const QList<SecretSuggestion> &suggestions = store.suggestions();
+    const QList<SecretSuggestion> &suggestions = store.queries().suggestions();
     const auto offer = std::find_if(suggestions.cbegin(), suggestions.cend(),
                                     [&](const SecretSuggestion &s) { return s.detection.value == offered; });
     if (offer != suggestions.cend())

@@ -203,8 +203,8 @@ std::shared_ptr<const LeakScan::NeedleSearch> LeakScanner::needleSearch(const QL
         return m_needleSearch;
     // The keys are derived here, on the main thread, so the cache never reaches the store.
     std::shared_ptr<const LeakScan::EngineCache> cache;
-    const std::optional<QByteArray> nameKey = m_store.derivedKey(engineNamePurpose);
-    const std::optional<QByteArray> sealKey = m_store.derivedKey(engineSealPurpose);
+    const std::optional<QByteArray> nameKey = m_store.queries().derivedKey(engineNamePurpose);
+    const std::optional<QByteArray> sealKey = m_store.queries().derivedKey(engineSealPurpose);
     if (nameKey && sealKey)
         cache = std::make_shared<const LeakScan::SealedEngineCache>(engineCachePath(), *nameKey, *VaultKey::fromBytes(*sealKey));
     m_needleSearch = LeakScan::NeedleSearch::make(needles, LeakScan::SearchKind::engineSplit, std::move(cache));

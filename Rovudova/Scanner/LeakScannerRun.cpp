@@ -45,13 +45,13 @@ QString title(const Secret &secret) { return secret.envName.isEmpty() ? secret.n
 
 bool holdsSuggestion(const VaultStore &store, const QString &id)
 {
-    const QList<SecretSuggestion> &suggestions = store.suggestions();
+    const QList<SecretSuggestion> &suggestions = store.queries().suggestions();
     return std::any_of(suggestions.cbegin(), suggestions.cend(), [&id](const SecretSuggestion &s) { return s.id() == id; });
 }
 
 qint64 agentHistorySuggestions(const VaultStore &store)
 {
-    const QList<SecretSuggestion> &suggestions = store.suggestions();
+    const QList<SecretSuggestion> &suggestions = store.queries().suggestions();
     return std::count_if(suggestions.cbegin(), suggestions.cend(), [](const SecretSuggestion &s) {
         return std::holds_alternative<SecretSuggestion::AgentHistory>(s.origin);
     });
@@ -268,8 +268,8 @@ QList<LeakScanner::Needle> LeakScanner::makeNeedles() const
     // key is copied or an exposure recorded, and a needle list in another order would compile
     // the search again at the next run.
     QList<const Secret *> secrets;
-    secrets.reserve(m_store.items().size());
-    for (const Secret &secret : m_store.items())
+    secrets.reserve(m_store.queries().items().size());
+    for (const Secret &secret : m_store.queries().items())
         secrets.append(&secret);
     std::sort(secrets.begin(), secrets.end(), [](const Secret *a, const Secret *b) { return a->id < b->id; });
     QList<Needle> needles;
@@ -303,7 +303,7 @@ QString LeakScanner::secretsHash(const QList<Needle> &needles) const
         return {};
     // The cursor file is not encrypted: it names the needle set by a digest keyed from the
     // vault key, which nobody without that key can test guesses of values against.
-    const std::optional<QByteArray> key = m_store.derivedKey(secretsHashPurpose);
+    const std::optional<QByteArray> key = m_store.queries().derivedKey(secretsHashPurpose);
     if (!key)
         // Matches no file: every file is read from its start.
         return QStringLiteral("unkeyed-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -337,7 +337,7 @@ LeakScanner::Merged LeakScanner::mergeFindings(const QList<Hit> &hits, const QLi
     QList<bool> oldValue;
     oldValue.reserve(hits.size());
     for (const Hit &hit : hits) {
-        const std::optional<Secret> secret = m_store.secretWithID(hit.id);
+        const std::optional<Secret> secret = m_store.queries().secretWithID(hit.id);
         // A value set aside by cloud sync: an exposure of that old value, like a rotated one.
         oldValue.append(secret && hit.fingerprint != secret->fingerprint());
         if (secret) {
@@ -358,7 +358,7 @@ LeakScanner::Merged LeakScanner::mergeFindings(const QList<Hit> &hits, const QLi
         }
         const Hit &hit = hits.at(i);
         ++merged.exposures;
-        if (const std::optional<Secret> secret = m_store.secretWithID(hit.id))
+        if (const std::optional<Secret> secret = m_store.queries().secretWithID(hit.id))
             merged.exposedNames.append(title(*secret));
         if (!merged.exposureSources.contains(hit.source))
             merged.exposureSources.append(hit.source);
@@ -368,8 +368,8 @@ LeakScanner::Merged LeakScanner::mergeFindings(const QList<Hit> &hits, const QLi
     QList<Unknown> unsaved;
     QList<VaultStore::Sighting> pastSightings;
     for (const Unknown &entry : unknown) {
-        const std::optional<PastValue> past = m_store.pastValueOf(Detection::detect(entry.value).value);
-        const std::optional<Secret> secret = past ? m_store.secretWithID(past->id) : std::nullopt;
+        const std::optional<PastValue> past = m_store.queries().pastValueOf(Detection::detect(entry.value).value);
+        const std::optional<Secret> secret = past ? m_store.queries().secretWithID(past->id) : std::nullopt;
         if (!secret) {
             unsaved.append(entry);
             continue;

@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(f.command(QStringLiteral("GETM Dashed DEMO_ORG")), ok(QStringLiteral("DEMO_ORG=") + b64(QStringLiteral("org"))));
         // The one GET answer is the value alone: no name goes anywhere.
         QCOMPARE(f.command(QStringLiteral("GET my-key")), ok(QStringLiteral("dashed")));
-        QTRY_VERIFY(f.store->secretWithID(demo.id)->lastAgentUseAt);
+        QTRY_VERIFY(f.store->queries().secretWithID(demo.id)->lastAgentUseAt);
     }
 
     void vaultOutOfReachIsAnError()
@@ -366,7 +366,7 @@ private Q_SLOTS:
         // "/usr/bin/claude|" + "|" + name would otherwise be claude's MCP run grant.
         BridgeFixture f;
         f.add(QStringLiteral("A"), QStringLiteral("KEY_A"), QStringLiteral("a"));
-        const Secret a = *f.store->findSecret(QStringLiteral("KEY_A"));
+        const Secret a = *f.store->queries().findSecret(QStringLiteral("KEY_A"));
         QVERIFY(QCoro::waitFor(f.bridge->approve({a}, claude, QStringLiteral("qua MCP (chạy lệnh)"), QString())));
         QCOMPARE(f.authenticator.reasons().size(), 1);
         const AgentCaller barred{QStringLiteral("claude"), QStringLiteral("/usr/bin/claude|"), 4242, 1000};

@@ -394,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(f->authenticator.reasons().size(), 1);
         QCOMPARE(f->bridge->log().size(), 2);
         QVERIFY(f->bridge->log().first().allowed);
-        QVERIFY(f->store->secretWithID(m_openAI.id)->lastAgentUseAt.has_value());
+        QVERIFY(f->store->queries().secretWithID(m_openAI.id)->lastAgentUseAt.has_value());
     }
 
     // While one call waits for the user, the session serves the others; each reply carries

@@ -126,13 +126,13 @@ private Q_SLOTS:
         lines.insert(store(expired).name, QStringLiteral("- OLD_KEY — Old · other"));
 
         QStringList expected;
-        for (const Secret &secret : f->store->items())
+        for (const Secret &secret : f->store->queries().items())
             expected.append(lines.value(secret.name));
         const QJsonObject reply = f->callTool(1, "list_keys", QJsonObject{{"ignored", true}});
         QCOMPARE(toolText(reply), QStringLiteral("Keys available (use the env name; values are never returned):\n")
                                       + expected.join(u'\n'));
         QCOMPARE(isError(reply), false);
-        for (const Secret &secret : f->store->items()) {
+        for (const Secret &secret : f->store->queries().items()) {
             for (const QString &value : secret.secretValues()) {
                 if (value.size() > 5)
                     QVERIFY2(!toolText(reply).contains(value), qPrintable(secret.name));
@@ -158,7 +158,7 @@ private Q_SLOTS:
         const QJsonObject reply = f->callTool(2, "save_key", arguments);
         QCOMPARE(toolText(reply), QStringLiteral("`name` and `value` are required"));
         QCOMPARE(isError(reply), true);
-        QVERIFY(f->store->suggestions().isEmpty());
+        QVERIFY(f->store->queries().suggestions().isEmpty());
         QVERIFY(f->bridge->log().isEmpty());
         QVERIFY(!f->panel->card());
     }
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(toolText(reply), offered(QStringLiteral("OTHER")));
         QCOMPARE(isError(reply), false);
         // But nothing is suggested a second time.
-        QVERIFY(f->store->suggestions().isEmpty());
+        QVERIFY(f->store->queries().suggestions().isEmpty());
         QVERIFY(!f->panel->card());
         QCOMPARE(f->bridge->log().size(), 1);
         QCOMPARE(f->bridge->log().first().name, QStringLiteral("OTHER"));
@@ -190,15 +190,15 @@ private Q_SLOTS:
     // The key is not stored: it becomes a suggestion from the agent, shown on the panel.
     void newValueIsOffered()
     {
-        const int itemsBefore = int(f->store->items().size());
+        const int itemsBefore = int(f->store->queries().items().size());
         const QJsonObject reply = f->callTool(
             4, "save_key", saveArguments(QStringLiteral("my key-2"), newKey, QStringLiteral("found in ~/app/.env")));
         QCOMPARE(toolText(reply), offered(QStringLiteral("MY_KEY_2")));
         QCOMPARE(isError(reply), false);
-        QCOMPARE(f->store->items().size(), itemsBefore);
+        QCOMPARE(f->store->queries().items().size(), itemsBefore);
 
-        QCOMPARE(f->store->suggestions().size(), 1);
-        const SecretSuggestion suggestion = f->store->suggestions().first();
+        QCOMPARE(f->store->queries().suggestions().size(), 1);
+        const SecretSuggestion suggestion = f->store->queries().suggestions().first();
         QCOMPARE(suggestion.origin, SecretSuggestion::Origin(SecretSuggestion::Agent{QStringLiteral("claude")}));
         QCOMPARE(suggestion.detection.value, newKey);
         QCOMPARE(suggestion.detection.envName, QStringLiteral("MY_KEY_2"));
@@ -240,7 +240,7 @@ private Q_SLOTS:
         // Whatever the detection found is replaced, an environment name in the value included.
         const QJsonObject reply = f->callTool(5, "save_key", saveArguments(name, QStringLiteral("GITHUB_TOKEN=") + newKey));
         QCOMPARE(toolText(reply), offered(envName));
-        QCOMPARE(f->store->suggestions().first().detection.envName, envName);
+        QCOMPARE(f->store->queries().suggestions().first().detection.envName, envName);
         QCOMPARE(f->bridge->log().first().name, envName);
     }
 
@@ -252,7 +252,7 @@ private Q_SLOTS:
         f->sounds.played.clear();
         const QJsonObject reply = f->callTool(7, "save_key", saveArguments(QStringLiteral("SECOND"), newKey, QStringLiteral("second")));
         QCOMPARE(toolText(reply), offered(QStringLiteral("SECOND")));
-        QCOMPARE(f->store->suggestions().size(), 1);
+        QCOMPARE(f->store->queries().suggestions().size(), 1);
         const auto *card = std::get_if<SuggestionCardContent>(&*f->panel->card());
         QVERIFY(card);
         QCOMPARE(card->suggestion.detection.envName, QStringLiteral("FIRST"));
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QFETCH(bool, dismissedBefore);
         if (dismissedBefore) {
             f->store->suggest(Detection::detect(newKey), SecretSuggestion::Clipboard{});
-            f->store->dismissSuggestion(f->store->suggestions().first());
+            f->store->dismissSuggestion(f->store->queries().suggestions().first());
         }
         const QJsonObject reply = f->callTool(8, "save_key", saveArguments(QStringLiteral("KEY"), value));
         QCOMPARE(toolText(reply), offered(QStringLiteral("KEY")));
@@ -288,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(!f->panel->card());
         QVERIFY(f->sounds.played.isEmpty());
         QCOMPARE(f->bridge->log().size(), 1);
-        QCOMPARE(f->store->suggestions().size(), dismissedBefore ? 0 : 1);
+        QCOMPARE(f->store->queries().suggestions().size(), dismissedBefore ? 0 : 1);
     }
 };
 

@@ -59,7 +59,7 @@ QList<QString> states(const ScanRecord &record)
 
 qsizetype exposures(const ScannerFixture &f, const Secret &secret)
 {
-    const std::optional<Secret> stored = f.store->secretWithID(secret.id);
+    const std::optional<Secret> stored = f.store->queries().secretWithID(secret.id);
     return stored ? stored->exposures.size() : -1;
 }
 
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(scanner.lastScan(), lastScan);
         QCOMPARE(f.notifications.posted.size(), 1);
         QCOMPARE(scanner.history().size(), 1);
-        QVERIFY(f.store->suggestions().isEmpty());
+        QVERIFY(f.store->queries().suggestions().isEmpty());
 
         QObject::disconnect(&scanner, &LeakScanner::sourceScanned, nullptr, nullptr);
         f.lock.setLocked(false);
@@ -255,7 +255,7 @@ private Q_SLOTS:
             QCOMPARE(finding.kind, Kind::unsaved);
             QCOMPARE(finding.title, QStringLiteral("GitHub"));
             QCOMPARE(finding.masked, maskedPreview(written));
-            const SecretSuggestion suggestion = f.store->suggestions().first();
+            const SecretSuggestion suggestion = f.store->queries().suggestions().first();
             QCOMPARE(suggestion.origin, SecretSuggestion::Origin(SecretSuggestion::AgentHistory{
                                             QStringLiteral("Shell"), QStringLiteral("~/.zsh_history")}));
         }
@@ -308,7 +308,7 @@ private Q_SLOTS:
             changed.name = QStringLiteral("Zulu");
         } else if (change == QLatin1String("order")) {
             // Favourites go first: the last one becomes the first.
-            changed = f.store->items().last();
+            changed = f.store->queries().items().last();
             changed.isFavorite = true;
         } else if (change == QLatin1String("note")) {
             changed.note = QStringLiteral("rotated in May");
@@ -322,7 +322,7 @@ private Q_SLOTS:
         else
             QVERIFY(f.store->update(changed));
         if (change == QLatin1String("order"))
-            QCOMPARE(f.store->items().first().id, changed.id);
+            QCOMPARE(f.store->queries().items().first().id, changed.id);
 
         f.run(false);
         QCOMPARE(scanner.cursorSecretsHash() != before, changesHash);
@@ -705,7 +705,7 @@ private Q_SLOTS:
             f.store->suggest(Detection::detect(key), SecretSuggestion::Clipboard{});
         if (dismissed) {
             f.store->suggest(Detection::detect(key), SecretSuggestion::Clipboard{});
-            QVERIFY(f.store->dismissSuggestion(f.store->suggestions().first()));
+            QVERIFY(f.store->dismissSuggestion(f.store->queries().suggestions().first()));
         }
         f.write(codexFile, line(key));
         f.write(shellFile, line(key));
@@ -720,7 +720,7 @@ private Q_SLOTS:
         QCOMPARE(scanner.history().size(), counted);
         if (counted)
             QCOMPARE(findingTitles(scanner.history().first(), Kind::unsaved), (QStringList{QStringLiteral("GitHub"), QStringLiteral("GitHub")}));
-        QVERIFY(f.store->suggestions().size() <= VaultStore::maxSuggestions);
+        QVERIFY(f.store->queries().suggestions().size() <= VaultStore::maxSuggestions);
         QCOMPARE(scanner.lastFoundTotal(), counted);
     }
 
@@ -738,7 +738,7 @@ private Q_SLOTS:
         QSignalSpy told(f.store.get(), &VaultStore::suggestionsChanged);
         f.run(false);
         QCOMPARE(scanner.lastResult()->newSuggestions, 30);
-        QCOMPARE(f.store->suggestions().size(), VaultStore::maxSuggestions);
+        QCOMPARE(f.store->queries().suggestions().size(), VaultStore::maxSuggestions);
         QCOMPARE(told.count(), 1);
     }
 
@@ -757,11 +757,11 @@ private Q_SLOTS:
         LeakScanner &scanner = f.make();
         f.run(false);
 
-        QVERIFY(f.store->suggestions().isEmpty());
+        QVERIFY(f.store->queries().suggestions().isEmpty());
         QVERIFY(f.notifications.posted.isEmpty());
         QCOMPARE(scanner.lastResult()->newSuggestions, 0);
         QCOMPARE(scanner.lastResult()->newExposures, 0);
-        const Secret stored = *f.store->secretWithID(key.id);
+        const Secret stored = *f.store->queries().secretWithID(key.id);
         QCOMPARE(stored.exposures.size(), 1);
         QCOMPARE(stored.exposures.first().fingerprint, shortFingerprint(old));
         QCOMPARE(stored.exposures.first().location, QStringLiteral("~/.zsh_history"));
@@ -772,8 +772,8 @@ private Q_SLOTS:
         // The new value in a history is the key's own exposure, as always.
         f.write(shellFile, line(key.value), true);
         f.run(false);
-        QCOMPARE(f.store->secretWithID(key.id)->activeExposures().size(), 1);
-        QVERIFY(f.store->suggestions().isEmpty());
+        QCOMPARE(f.store->queries().secretWithID(key.id)->activeExposures().size(), 1);
+        QVERIFY(f.store->queries().suggestions().isEmpty());
     }
 
     // A value cloud sync set aside when another computer's edit of the key came first is kept in
@@ -794,7 +794,7 @@ private Q_SLOTS:
 
         QVERIFY(f.notifications.posted.isEmpty());
         QCOMPARE(scanner.lastResult()->newExposures, 0);
-        const Secret stored = *f.store->secretWithID(key.id);
+        const Secret stored = *f.store->queries().secretWithID(key.id);
         QCOMPARE(stored.exposures.size(), 1);
         QCOMPARE(stored.exposures.first().fingerprint, shortFingerprint(mine));
         QVERIFY(stored.activeExposures().isEmpty());
