@@ -64,7 +64,7 @@ void firstRunOfTenThousand(benchmark::State &state)
                              CloudAccount::Login{QStringLiteral("anna"), QStringLiteral("Anna"), QStringLiteral("bench")});
         ManualClock clock;
         VaultStore store(data, keys, defaults, clock);
-        if (!wait(store.load()) || store.items().size() != VaultBench::secretCount)
+        if (!wait(store.load()) || store.queries().items().size() != VaultBench::secretCount)
             std::abort();
         CloudSync sync({container, account, store, defaults, clock, [] { return false; },
                         []() -> std::unique_ptr<OneShotTimer> { return std::make_unique<FakeOneShotTimer>(); }, data, {}});
@@ -178,7 +178,7 @@ void newDeviceFetchesTenThousand(benchmark::State &state)
 
         Machine desktop(sim, dir.filePath(QStringLiteral("desktop")), QStringLiteral("bench-desktop"));
         desktop.takeKeyFrom(laptop);
-        if (!wait(desktop.store->load()) || !desktop.store->items().isEmpty())
+        if (!wait(desktop.store->load()) || !desktop.store->queries().items().isEmpty())
             std::abort();
         int shown = 0;
         QObject::connect(desktop.store.get(), &VaultStore::itemsChanged, [&shown] { ++shown; });
@@ -188,7 +188,7 @@ void newDeviceFetchesTenThousand(benchmark::State &state)
         desktop.startAndSettle();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         // Pages of at most 200 records: one save and one change notice each.
-        if (desktop.store->items().size() != VaultBench::secretCount || shown > VaultBench::secretCount / 200 + 5)
+        if (desktop.store->queries().items().size() != VaultBench::secretCount || shown > VaultBench::secretCount / 200 + 5)
             std::abort();
         state.counters["notices"] = shown;
     }
@@ -211,11 +211,11 @@ void thousandRefusedSaves(benchmark::State &state)
         if (!wait(desktop.store->load()))
             std::abort();
         desktop.startAndSettle();
-        if (desktop.store->items().size() != count)
+        if (desktop.store->queries().items().size() != count)
             std::abort();
 
         // Both computers change every key; the laptop's changes reach the server first.
-        const QList<Secret> keys = desktop.store->items();
+        const QList<Secret> keys = desktop.store->queries().items();
         const auto change = [](Machine &machine, const Secret &secret, const QString &value) {
             Secret changed = secret;
             changed.value = value;
@@ -241,7 +241,7 @@ void thousandRefusedSaves(benchmark::State &state)
         if (sends != 2 || !desktop.sync->engine()->state().pendingRecordZoneChanges().isEmpty())
             std::abort();
         for (qsizetype i = 0; i < count; ++i) {
-            const Secret merged = *desktop.store->secretWithID(keys.at(i).id);
+            const Secret merged = *desktop.store->queries().secretWithID(keys.at(i).id);
             if (merged.value != QStringLiteral("laptop-%1").arg(i) || merged.previousValues.size() != 1
                 || merged.previousValues.constFirst().value != QStringLiteral("desktop-%1").arg(i))
                 std::abort();

@@ -498,12 +498,12 @@ void CloudSync::resumeIfUnlocked()
 QList<PendingRecordZoneChange> CloudSync::ownedSaves() const
 {
     QList<PendingRecordZoneChange> saves;
-    for (const Secret &secret : m_c.store.items()) {
+    for (const Secret &secret : m_c.store.queries().items()) {
         if (!secret.team) {
             saves.append({PendingRecordZoneChange::SaveRecord, ck::RecordID{recordNameOf(secret.id), vaultZoneID()}});
             continue;
         }
-        const std::optional<Team> team = m_c.store.teamForKey(*secret.team);
+        const std::optional<Team> team = m_c.store.queries().teamForKey(*secret.team);
         if (team && team->isOwner)
             saves.append({PendingRecordZoneChange::SaveRecord,
                           ck::RecordID{recordNameOf(secret.id), ck::ZoneID{team->zoneName, team->ownerName}}});
@@ -538,7 +538,7 @@ ck::RecordPtr CloudSync::makeRecord(const ck::RecordID &id)
     const std::optional<QUuid> uuid = VaultJson::uuidFromText(id.recordName);
     if (!uuid || !loadStoreNow())
         return nullptr;
-    const std::optional<Secret> secret = m_c.store.secretWithID(*uuid);
+    const std::optional<Secret> secret = m_c.store.queries().secretWithID(*uuid);
     if (!secret)
         return nullptr;
     const std::optional<VaultKey> key = currentKey();
@@ -587,7 +587,7 @@ bool CloudSync::fitsLocal(const QUuid &id, const std::optional<QString> &team) c
 {
     // A record may update only the item of its own zone: otherwise any member of a team could
     // overwrite, or pull into the team, a key of another vault whose identity it knows.
-    const std::optional<Secret> local = m_c.store.secretWithID(id);
+    const std::optional<Secret> local = m_c.store.queries().secretWithID(id);
     return !local || local->team == team;
 }
 
@@ -618,7 +618,7 @@ void CloudSync::savePending()
 
 void CloudSync::ensureTeam(const ck::ZoneID &zone)
 {
-    if (m_c.store.teamForKey(teamKey(zone)))
+    if (m_c.store.queries().teamForKey(teamKey(zone)))
         return;
     const bool mine = isCurrentUser(zone.ownerName);
     Team placeholder;
@@ -674,7 +674,7 @@ void CloudSync::applyShare(const ck::SharePtr &share)
             m_participantNames.insert(identity.userRecordID->recordName, ParticipantText::displayName(identity, language));
     }
     const QString key = teamKey(zone);
-    const std::optional<Team> local = m_c.store.teamForKey(key);
+    const std::optional<Team> local = m_c.store.queries().teamForKey(key);
     const bool isOwner = isCurrentUser(zone.ownerName);
     Team team;
     team.zoneName = zone.zoneName;
@@ -710,7 +710,7 @@ std::optional<CloudSync::TeamChange> CloudSync::makeTeamChange(const ck::Record 
         return std::nullopt;
     // A key of this team: a record of the zone that bears the identity of a key elsewhere
     // changed nothing here.
-    const std::optional<Secret> secret = m_c.store.secretWithID(*id);
+    const std::optional<Secret> secret = m_c.store.queries().secretWithID(*id);
     if (!secret || secret->team != teamKey(zone))
         return std::nullopt;
     TeamChange change;
@@ -731,7 +731,7 @@ void CloudSync::notifyTeamChanges(const QHash<QString, QList<TeamChange>> &chang
         const QList<TeamChange> &list = it.value();
         if (list.isEmpty())
             continue;
-        const std::optional<Team> team = m_c.store.teamForKey(it.key());
+        const std::optional<Team> team = m_c.store.queries().teamForKey(it.key());
         const QString teamName = team ? team->name : Tr::tr("Nhóm chung");
         QString body;
         if (list.size() == 1) {
@@ -769,7 +769,7 @@ QCoro::Task<> CloudSync::refreshTeamAndFetch(Team team, QList<ck::RecordID> refu
     // The fetch brings only what changed on the server since the last one: an edit it refused
     // would otherwise stay on this device alone, for good. A team still writable keeps it:
     // the next send tries again.
-    const std::optional<Team> now = m_c.store.teamForKey(key);
+    const std::optional<Team> now = m_c.store.queries().teamForKey(key);
     if (!now || now->canEdit)
         co_return;
     ck::Database &database =
@@ -809,7 +809,7 @@ VaultStore::RemoteOrder CloudSync::orderOf(const ck::Record &record, bool change
 VaultStore::MergeResult CloudSync::merge(const ck::RecordID &id, const Secret &incoming, VaultStore::RemoteOrder order,
                                          bool &resend)
 {
-    const bool wasHere = m_c.store.secretWithID(incoming.id).has_value();
+    const bool wasHere = m_c.store.queries().secretWithID(incoming.id).has_value();
     const VaultStore::MergeResult result = m_c.store.mergeRemote(incoming, order);
     if (result == VaultStore::MergeResult::keptAside)
         m_keptAside.append(keyLabel(id.recordName));
@@ -858,7 +858,7 @@ bool CloudSync::applyFetchedRecord(const ck::RecordPtr &record, bool changedHere
             return false;
         ensureTeam(id.zoneID);
         incoming.team = team;
-        if (const std::optional<Secret> local = m_c.store.secretWithID(incoming.id)) {
+        if (const std::optional<Secret> local = m_c.store.queries().secretWithID(incoming.id)) {
             incoming.isFavorite = local->isFavorite;
             incoming.lastCopiedAt = local->lastCopiedAt;
         }
@@ -943,7 +943,7 @@ std::optional<ck::RecordID> CloudSync::recordID(const QUuid &id, const std::opti
 {
     if (!team)
         return ck::RecordID{recordNameOf(id), vaultZoneID()};
-    const std::optional<Team> known = m_c.store.teamForKey(*team);
+    const std::optional<Team> known = m_c.store.queries().teamForKey(*team);
     if (!known)
         return std::nullopt;
     return ck::RecordID{recordNameOf(id), ck::ZoneID{known->zoneName, known->ownerName}};
@@ -1077,7 +1077,7 @@ void CloudSync::handleEngineEvent(const ck::SyncEngineEvent::Event &event, bool 
 QList<PendingRecordZoneChange> CloudSync::personalSaves() const
 {
     QList<PendingRecordZoneChange> saves;
-    for (const QUuid &id : m_c.store.personalSecretIDs())
+    for (const QUuid &id : m_c.store.queries().personalSecretIDs())
         saves.append({PendingRecordZoneChange::SaveRecord, ck::RecordID{recordNameOf(id), vaultZoneID()}});
     return saves;
 }
@@ -1097,7 +1097,7 @@ void CloudSync::handleAccountChange(ck::SyncEngineEvent::AccountChange::Type typ
     m_heldChanges.clear();
     m_stateFile.remove();
     m_sharedStateFile.remove();
-    const QList<Team> teams = m_c.store.teams();
+    const QList<Team> teams = m_c.store.queries().teams();
     VaultStore::Batch batch(m_c.store);
     for (const Team &team : teams)
         m_c.store.removeTeam(team.id());
@@ -1136,7 +1136,7 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
     // The teams as they were before this page: one first seen in it, or being joined, gives
     // no notices.
     QSet<QString> knownTeams;
-    for (const Team &team : m_c.store.teams()) {
+    for (const Team &team : m_c.store.queries().teams()) {
         if (!m_joining.contains(team.id()))
             knownTeams.insert(team.id());
     }
@@ -1156,7 +1156,7 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
         bool added = false;
         if (teamSecret) {
             const std::optional<QUuid> uuid = VaultJson::uuidFromText(record->recordID().recordName);
-            added = !uuid || !m_c.store.secretWithID(*uuid);
+            added = !uuid || !m_c.store.queries().secretWithID(*uuid);
         }
         if (applyFetchedRecord(record, unsent.contains(record->recordID())))
             resend.append({PendingRecordZoneChange::SaveRecord, record->recordID()});
@@ -1173,7 +1173,7 @@ void CloudSync::handleFetchedRecords(const ck::SyncEngineEvent::FetchedRecordZon
             continue;
         // Only the item of the deleted record's own zone goes: a deletion in a team zone must
         // never remove a personal key (or another team's) that shares its identity.
-        const std::optional<Secret> local = m_c.store.secretWithID(*uuid);
+        const std::optional<Secret> local = m_c.store.queries().secretWithID(*uuid);
         if (!local)
             continue;
         // Edited here and not sent yet: the edit stands and makes the key again, rather than
@@ -1309,7 +1309,7 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
     else
         tellKeptAside();
     for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
-        if (const std::optional<Team> team = m_c.store.teamForKey(it.key()))
+        if (const std::optional<Team> team = m_c.store.queries().teamForKey(it.key()))
             QTimer::singleShot(0, this, [this, team = *team, ids = it.value()] {
                 Async::start(refreshTeamAndFetch(team, ids));
             });
@@ -1324,10 +1324,10 @@ void CloudSync::handleSentRecords(const ck::SyncEngineEvent::SentRecordZoneChang
 void CloudSync::teamZoneDeleted(const ck::ZoneID &zone)
 {
     const QString key = teamKey(zone);
-    const std::optional<Team> team = m_c.store.teamForKey(key);
+    const std::optional<Team> team = m_c.store.queries().teamForKey(key);
     if (!team)
         return;
-    for (const Secret &secret : m_c.store.teamSecrets(key))
+    for (const Secret &secret : m_c.store.queries().teamSecrets(key))
         m_systemFields.remove(recordNameOf(secret.id));
     m_problems.clearZone(zone);
     m_c.store.removeTeam(key);
@@ -1394,7 +1394,7 @@ QCoro::Task<> CloudSync::retryUnreadable()
 QString CloudSync::keyLabel(const QString &recordName) const
 {
     if (const std::optional<QUuid> id = VaultJson::uuidFromText(recordName))
-        if (const std::optional<Secret> secret = m_c.store.secretWithID(*id))
+        if (const std::optional<Secret> secret = m_c.store.queries().secretWithID(*id))
             return secret->envName.isEmpty() ? secret->name : secret->envName;
     return recordName.left(8);
 }

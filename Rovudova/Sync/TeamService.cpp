@@ -195,7 +195,7 @@ QCoro::Task<Team> TeamService::accept(ck::ShareMetadata metadata)
 
 QCoro::Task<> TeamService::refreshTeam(QString teamKey)
 {
-    const std::optional<Team> local = m_c.store.teamForKey(teamKey);
+    const std::optional<Team> local = m_c.store.queries().teamForKey(teamKey);
     if (!local)
         co_return;
     const QPointer<TeamService> self(this);
@@ -203,7 +203,7 @@ QCoro::Task<> TeamService::refreshTeam(QString teamKey)
     if (!self)
         co_return;
     // The team may have changed while the share was on its way; only name and rights are ours.
-    Team team = m_c.store.teamForKey(teamKey).value_or(*local);
+    Team team = m_c.store.queries().teamForKey(teamKey).value_or(*local);
     if (const std::optional<QString> title = share->title(); title && !title->isEmpty())
         team.name = *title;
     team.canEdit = canEditFromShare(team, *share);

@@ -192,13 +192,13 @@ struct SyncComputer {
     void edit(const QUuid &id, const QString &value)
     {
         clock.advanceSeconds(1);
-        Secret secret = *store->secretWithID(id);
+        Secret secret = *store->queries().secretWithID(id);
         secret.value = value;
         QVERIFY(store->update(secret));
     }
     QString valueOf(const QUuid &id) const
     {
-        const std::optional<Secret> secret = store->secretWithID(id);
+        const std::optional<Secret> secret = store->queries().secretWithID(id);
         return secret ? secret->value : QString();
     }
     QList<ck::PendingRecordZoneChange> pending(bool shared = false) const

@@ -175,7 +175,7 @@ private Q_SLOTS:
 
         QVERIFY(!laptop->sync->applyFetchedRecord(record));
         QVERIFY(laptop->sync->pending().contains(nameB));
-        QVERIFY(!laptop->store->secretWithID(a.id));
+        QVERIFY(!laptop->store->queries().secretWithID(a.id));
         wait(laptop->sync->syncNow());
         QCOMPARE(laptop->sync->status(), CloudSyncStatus::waitingForKey(1));
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(wait(desktop->account->enterRecoveryCode(*code)));
         // keyReady resumed: the held record opened and went into the vault.
         QVERIFY(desktop->sync->pending().isEmpty());
-        QCOMPARE(desktop->store->secretWithID(secret.id)->value, secret.value);
+        QCOMPARE(desktop->store->queries().secretWithID(secret.id)->value, secret.value);
         QVERIFY(desktop->sync->status().kind != Kind::WaitingForKey);
         desktop->makeSync();
         desktop->startAndSettle();
@@ -253,7 +253,7 @@ private Q_SLOTS:
         auto fetched = std::make_shared<Record>(QStringLiteral("TeamSecret"), record->recordID());
         fetched->setEncryptedValue(QStringLiteral("payload"), VaultJson::compactBytes(incoming.toJson()));
         QVERIFY(!laptop->sync->applyFetchedRecord(fetched));
-        const Secret stored = *laptop->store->secretWithID(secret.id);
+        const Secret stored = *laptop->store->queries().secretWithID(secret.id);
         QCOMPARE(stored.note, QStringLiteral("edited elsewhere"));
         QCOMPARE(stored.team, ownedTeam().id());
         QVERIFY(stored.isFavorite);
@@ -367,9 +367,9 @@ private Q_SLOTS:
             fetched = std::make_shared<Record>(QStringLiteral("TeamSecret"), RecordID{name, zoneOf(joinedTeam())});
             fetched->setEncryptedValue(QStringLiteral("payload"), VaultJson::compactBytes(forged.toJson()));
         }
-        const QList<Secret> before = laptop->store->items();
+        const QList<Secret> before = laptop->store->queries().items();
         QVERIFY(!laptop->sync->applyFetchedRecord(fetched));
-        QCOMPARE(laptop->store->items(), before);
+        QCOMPARE(laptop->store->queries().items(), before);
         QVERIFY(laptop->sync->pending().isEmpty());
     }
 
@@ -386,8 +386,8 @@ private Q_SLOTS:
         QVERIFY(desktop);
         QVERIFY(desktop->loadStore());
         desktop->startAndSettle();
-        QTRY_VERIFY_WITH_TIMEOUT(desktop->store->secretWithID(secret.id), kWait);
-        QCOMPARE(desktop->store->secretWithID(secret.id)->value, secret.value);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop->store->queries().secretWithID(secret.id), kWait);
+        QCOMPARE(desktop->store->queries().secretWithID(secret.id)->value, secret.value);
         QVERIFY(desktop->sync->lastSync());
 
         secret.value = QStringLiteral("changed");
@@ -395,12 +395,12 @@ private Q_SLOTS:
         QVERIFY(laptop->store->update(secret));
         laptop->sendNow();
         wait(desktop->sync->syncNow());
-        QCOMPARE(desktop->store->secretWithID(secret.id)->value, QStringLiteral("changed"));
+        QCOMPARE(desktop->store->queries().secretWithID(secret.id)->value, QStringLiteral("changed"));
 
         QVERIFY(laptop->store->deleteSecret(secret.id));
         laptop->sendNow();
         wait(desktop->sync->syncNow());
-        QVERIFY(!desktop->store->secretWithID(secret.id));
+        QVERIFY(!desktop->store->queries().secretWithID(secret.id));
         QVERIFY(!desktop->sync->systemFields().contains(nameOf(secret.id)));
     }
 
@@ -436,7 +436,7 @@ private Q_SLOTS:
         SyncEngineEvent::FetchedRecordZoneChanges changes;
         changes.deletions.append({id, recordPersonal ? u"Secret"_s : u"TeamSecret"_s});
         laptop->sync->handleEngineEvent(changes, !recordPersonal);
-        QCOMPARE(!laptop->store->secretWithID(local.id), removed);
+        QCOMPARE(!laptop->store->queries().secretWithID(local.id), removed);
         QVERIFY(!laptop->sync->systemFields().contains(name));
     }
 
@@ -452,7 +452,7 @@ private Q_SLOTS:
         SyncEngineEvent::FetchedRecordZoneChanges changes;
         changes.modifications.append(other);
         laptop->sync->handleEngineEvent(changes, false);
-        QVERIFY(!laptop->store->secretWithID(secret.id));
+        QVERIFY(!laptop->store->queries().secretWithID(secret.id));
         QVERIFY(!laptop->sync->systemFields().contains(nameOf(secret.id)));
     }
 
@@ -512,7 +512,7 @@ private Q_SLOTS:
         auto first = std::make_shared<Record>(u"TeamSecret"_s, RecordID{nameOf(incoming.id), zoneOf(joinedTeam())});
         first->setEncryptedValue(u"payload"_s, VaultJson::compactBytes(incoming.toJson()));
         QVERIFY(!laptop->sync->applyFetchedRecord(first));
-        const std::optional<Team> placeholder = laptop->store->teamForKey(joinedTeam().id());
+        const std::optional<Team> placeholder = laptop->store->queries().teamForKey(joinedTeam().id());
         QVERIFY(placeholder);
         QCOMPARE(placeholder->name, u"Nhóm chung"_s);
         QVERIFY(!placeholder->isOwner);
@@ -528,7 +528,7 @@ private Q_SLOTS:
         // A refresh would have been started on a later turn of the loop.
         QVERIFY(postedCallsRan());
         QCOMPARE(laptop->teams.refreshed.size(), 1);
-        QCOMPARE(laptop->store->teamSecrets(joinedTeam().id()).size(), 2);
+        QCOMPARE(laptop->store->queries().teamSecrets(joinedTeam().id()).size(), 2);
     }
 
     // A fetched share of a team: its title, the user's rights and the names of its people; an
@@ -575,7 +575,7 @@ private Q_SLOTS:
         laptop->defaults->setValue(u"app.language"_s, u"en"_s);
         QVERIFY(!laptop->sync->applyFetchedRecord(share));
 
-        const std::optional<Team> team = laptop->store->teamForKey(owned ? ownedTeam().id() : joinedTeam().id());
+        const std::optional<Team> team = laptop->store->queries().teamForKey(owned ? ownedTeam().id() : joinedTeam().id());
         QVERIFY(team);
         QCOMPARE(team->name, name);
         QCOMPARE(team->isOwner, owned);
@@ -590,7 +590,7 @@ private Q_SLOTS:
         auto other = std::make_shared<Share>(CloudSync::vaultZoneID());
         other->setTitle(u"Vault"_s);
         laptop->sync->applyShare(other);
-        QCOMPARE(laptop->store->teams().size(), 1);
+        QCOMPARE(laptop->store->queries().teams().size(), 1);
     }
 
     // A page the vault could not store is not passed over: the engine keeps its place and
@@ -615,12 +615,12 @@ private Q_SLOTS:
         desktop->store->setWriteOptions(full);
         wait(desktop->sync->syncNow());
         QCOMPARE(desktop->sync->status().kind, Kind::Error);
-        QVERIFY(!desktop->store->secretWithID(secret.id));
+        QVERIFY(!desktop->store->queries().secretWithID(secret.id));
 
         desktop->store->setWriteOptions({});
         wait(desktop->sync->syncNow());
         QCOMPARE(desktop->sync->status().kind, Kind::Idle);
-        QCOMPARE(desktop->store->secretWithID(secret.id)->value, secret.value);
+        QCOMPARE(desktop->store->queries().secretWithID(secret.id)->value, secret.value);
     }
 
     // What a team notice says: one key added or changed, or the count and the first three names.
@@ -730,16 +730,16 @@ private Q_SLOTS:
         sent.failedRecordSaves.append({std::make_shared<Record>(u"TeamSecret"_s, RecordID{nameOf(joined.id), zoneOf(joinedTeam())}),
                                        CloudError(ErrorCode::ZoneNotFound)});
         laptop->sync->handleEngineEvent(sent, true);
-        QVERIFY(!laptop->store->teamForKey(joinedTeam().id()));
-        QVERIFY(!laptop->store->secretWithID(joined.id));
+        QVERIFY(!laptop->store->queries().teamForKey(joinedTeam().id()));
+        QVERIFY(!laptop->store->queries().secretWithID(joined.id));
         QVERIFY(!laptop->sync->systemFields().contains(nameOf(joined.id)));
         QCOMPARE(laptop->toasts, QStringList{u"Bạn không còn trong nhóm Friends|person.2.slash"_s});
 
         laptop->sync->handleEngineEvent(SyncEngineEvent::FetchedDatabaseChanges{{}, {zoneOf(ownedTeam())}}, false);
-        QVERIFY(!laptop->store->teamForKey(ownedTeam().id()));
-        QVERIFY(!laptop->store->secretWithID(owned.id));
+        QVERIFY(!laptop->store->queries().teamForKey(ownedTeam().id()));
+        QVERIFY(!laptop->store->queries().secretWithID(owned.id));
         QCOMPARE(laptop->toasts.size(), 1);
-        QVERIFY(laptop->store->secretWithID(personal.id));
+        QVERIFY(laptop->store->queries().secretWithID(personal.id));
     }
 
     // Signing out takes the teams and the state files, keeps personal keys and shows no
@@ -756,12 +756,12 @@ private Q_SLOTS:
 
         using Change = SyncEngineEvent::AccountChange;
         laptop->sync->handleEngineEvent(Change{Change::SignOut}, true);
-        QVERIFY(laptop->store->teamForKey(joinedTeam().id()));
+        QVERIFY(laptop->store->queries().teamForKey(joinedTeam().id()));
 
         laptop->sync->handleEngineEvent(Change{Change::SignOut}, false);
-        QVERIFY(!laptop->store->teamForKey(joinedTeam().id()));
-        QVERIFY(!laptop->store->secretWithID(joined.id));
-        QVERIFY(laptop->store->secretWithID(personal.id));
+        QVERIFY(!laptop->store->queries().teamForKey(joinedTeam().id()));
+        QVERIFY(!laptop->store->queries().secretWithID(joined.id));
+        QVERIFY(laptop->store->queries().secretWithID(personal.id));
         QVERIFY(!QFile::exists(laptop->sync->stateFilePath()));
         QVERIFY(!QFile::exists(laptop->sync->sharedStateFilePath()));
         QVERIFY(laptop->sync->systemFields().isEmpty());
@@ -1098,7 +1098,7 @@ private Q_SLOTS:
         laptop->locked = false;
         laptop->sync->resumeIfUnlocked();
         QVERIFY(laptop->sync->pending().isEmpty());
-        QVERIFY(laptop->store->secretWithID(secret.id));
+        QVERIFY(laptop->store->queries().secretWithID(secret.id));
         QCOMPARE(laptop->sync->status().kind, Kind::Error);
         // The pass it started runs afterwards and clears the error.
         QTRY_COMPARE_WITH_TIMEOUT(laptop->sync->status().kind, Kind::Idle, kWait);

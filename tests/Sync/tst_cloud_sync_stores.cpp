@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(phone);
         phone->loadAndSettle();
         QCOMPARE(phone->valueOf(small.id), small.value);
-        QVERIFY(!phone->store->secretWithID(huge.id));
+        QVERIFY(!phone->store->queries().secretWithID(huge.id));
         // Made small again, it syncs and the line goes.
         laptop->edit(huge.id, QStringLiteral("small now"));
         laptop->syncNow();
@@ -210,7 +210,7 @@ private Q_SLOTS:
         laptop->syncNow();
         phone->syncNow();
         for (SyncComputer *each : {laptop.get(), phone.get()}) {
-            const Secret seen = *each->store->secretWithID(key.id);
+            const Secret seen = *each->store->queries().secretWithID(key.id);
             QCOMPARE(seen.value, QStringLiteral("at once, phone"));
             QStringList previous;
             for (const PreviousValue &kept : seen.previousValues)
@@ -223,7 +223,7 @@ private Q_SLOTS:
 
         // At once again, on different fields: each computer's change stands, nothing is set
         // aside and nobody is told.
-        Secret noted = *laptop->store->secretWithID(key.id);
+        Secret noted = *laptop->store->queries().secretWithID(key.id);
         noted.note = QStringLiteral("rotated by the laptop");
         QVERIFY(laptop->store->update(noted));
         phone->edit(key.id, QStringLiteral("new value, phone"));
@@ -231,7 +231,7 @@ private Q_SLOTS:
         laptop->syncNow();
         phone->syncNow();
         for (SyncComputer *each : {laptop.get(), phone.get()}) {
-            const Secret seen = *each->store->secretWithID(key.id);
+            const Secret seen = *each->store->queries().secretWithID(key.id);
             QCOMPARE(seen.value, QStringLiteral("new value, phone"));
             QCOMPARE(seen.note, QStringLiteral("rotated by the laptop"));
             QVERIFY(!each->store->hasSyncBase(key.id));
@@ -258,7 +258,7 @@ private Q_SLOTS:
         m_faults->hold(QStringLiteral("modifyRecords"));
         QCoro::Task<> pass = laptop->sync->syncNow();
         QTRY_COMPARE(m_faults->held(), 1);
-        Secret noted = *laptop->store->secretWithID(key.id);
+        Secret noted = *laptop->store->queries().secretWithID(key.id);
         noted.note = QStringLiteral("noted meanwhile");
         QVERIFY(laptop->store->update(noted));
         m_faults->release();
@@ -271,7 +271,7 @@ private Q_SLOTS:
         laptop->syncNow();
         phone->syncNow();
         for (SyncComputer *each : {laptop.get(), phone.get()}) {
-            const Secret seen = *each->store->secretWithID(key.id);
+            const Secret seen = *each->store->queries().secretWithID(key.id);
             QCOMPARE(seen.value, QStringLiteral("phone, later"));
             QCOMPARE(seen.note, QStringLiteral("noted meanwhile"));
             QCOMPARE(seen.previousValues.size(), 0);

@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(desktop->valueOf(key.id), key.value);
         const auto previous = [](SyncComputer &computer, const QUuid &id) {
             QStringList values;
-            const Secret secret = computer.store->secretWithID(id).value(); // the loop reads a copy that lives
+            const Secret secret = computer.store->queries().secretWithID(id).value(); // the loop reads a copy that lives
             for (const PreviousValue &kept : secret.previousValues)
                 values.append(kept.value);
             return values;
@@ -239,9 +239,9 @@ private Q_SLOTS:
         desktop->syncNow();
         desktop->sendNow();
         QCOMPARE(desktop->valueOf(key.id), u"changed"_s);
-        QVERIFY(desktop->store->secretWithID(desktopOnly.id));
+        QVERIFY(desktop->store->queries().secretWithID(desktopOnly.id));
         laptop->syncNow();
-        QVERIFY(laptop->store->secretWithID(desktopOnly.id));
+        QVERIFY(laptop->store->queries().secretWithID(desktopOnly.id));
         QCOMPARE(laptop->valueOf(key.id), u"changed"_s);
     }
 
@@ -260,19 +260,19 @@ private Q_SLOTS:
         bao->syncNow();
         desktop->syncNow();
         const QString baoKey = baosKey(*laptop, team);
-        QVERIFY(bao->store->teamForKey(baoKey));
-        QVERIFY(bao->store->secretWithID(db.id));
-        QVERIFY(desktop->store->teamForKey(team.team.id()));
-        QVERIFY(desktop->store->teamForKey(team.team.id())->isOwner);
+        QVERIFY(bao->store->queries().teamForKey(baoKey));
+        QVERIFY(bao->store->queries().secretWithID(db.id));
+        QVERIFY(desktop->store->queries().teamForKey(team.team.id()));
+        QVERIFY(desktop->store->queries().teamForKey(team.team.id())->isOwner);
 
         wait(laptop->container->privateCloudDatabase().modifyRecordZones({}, {team.zone}));
         bao->syncNow();
         desktop->syncNow();
-        QVERIFY(!bao->store->teamForKey(baoKey));
-        QVERIFY(!bao->store->secretWithID(db.id));
+        QVERIFY(!bao->store->queries().teamForKey(baoKey));
+        QVERIFY(!bao->store->queries().secretWithID(db.id));
         QCOMPARE(bao->toasts, QStringList{u"Bạn không còn trong nhóm Backend|person.2.slash"_s});
-        QVERIFY(!desktop->store->teamForKey(team.team.id()));
-        QVERIFY(!desktop->store->secretWithID(db.id));
+        QVERIFY(!desktop->store->queries().teamForKey(team.team.id()));
+        QVERIFY(!desktop->store->queries().secretWithID(db.id));
         QVERIFY(desktop->toasts.isEmpty());
     }
 
@@ -289,14 +289,14 @@ private Q_SLOTS:
         anna->sendNow();
         join(*bao, team);
         bao->syncNow();
-        QVERIFY(bao->store->secretWithID(db.id));
+        QVERIFY(bao->store->queries().secretWithID(db.id));
 
         changeBao(*anna, team, std::nullopt);
         bao->edit(db.id, u"edited-too-late"_s);
         QCOMPARE(bao->pending(true).size(), 1);
         bao->sendNow();
-        QVERIFY(!bao->store->teamForKey(baosKey(*anna, team)));
-        QVERIFY(!bao->store->secretWithID(db.id));
+        QVERIFY(!bao->store->queries().teamForKey(baosKey(*anna, team)));
+        QVERIFY(!bao->store->queries().secretWithID(db.id));
         QCOMPARE(bao->toasts, QStringList{u"Bạn không còn trong nhóm Backend|person.2.slash"_s});
     }
 
@@ -315,13 +315,13 @@ private Q_SLOTS:
         join(*bao, team);
         bao->syncNow();
         const QString key = baosKey(*anna, team);
-        QVERIFY(bao->store->teamForKey(key)->canEdit);
+        QVERIFY(bao->store->queries().teamForKey(key)->canEdit);
 
         changeBao(*anna, team, ParticipantPermission::ReadOnly);
         bao->edit(db.id, u"not-allowed"_s);
         bao->sendNow();
         QTRY_COMPARE_WITH_TIMEOUT(bao->teams.refreshed, QStringList{key}, kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!bao->store->teamForKey(key)->canEdit, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!bao->store->queries().teamForKey(key)->canEdit, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(bao->valueOf(db.id), db.value, kWait);
         QVERIFY(bao->pending(true).isEmpty());
         QVERIFY(bao->toasts.isEmpty());
@@ -344,7 +344,7 @@ private Q_SLOTS:
         const QString baoKey = baosKey(*laptop, team);
         QVERIFY(bao->store->upsertTeam(Team{team.zone.zoneName, laptop->userName(), u"Backend"_s, false, true, std::nullopt}));
         wait(bao->sync->fetchJoined(baoKey));
-        QVERIFY(bao->store->secretWithID(db.id));
+        QVERIFY(bao->store->queries().secretWithID(db.id));
         bao->syncNow();
         QVERIFY(bao->notices.isEmpty()); // the first fetch after joining
         laptop->syncNow();
@@ -357,7 +357,7 @@ private Q_SLOTS:
         const std::optional<QString> code = wait(bao->account->makeRecoveryCode());
         QVERIFY(code && wait(baoDesktop->account->enterRecoveryCode(*code)));
         baoDesktop->loadAndSettle();
-        QVERIFY(baoDesktop->store->secretWithID(db.id));
+        QVERIFY(baoDesktop->store->queries().secretWithID(db.id));
 
         bao->edit(db.id, u"postgres://new"_s);
         bao->sendNow();
@@ -400,14 +400,14 @@ private Q_SLOTS:
 
         using Change = SyncEngineEvent::AccountChange;
         laptop->sync->handleEngineEvent(Change{Change::SignOut}, true);
-        QVERIFY(laptop->store->teamForKey(team.team.id()));
+        QVERIFY(laptop->store->queries().teamForKey(team.team.id()));
 
         const QString user = laptop->userName();
         m_sim->admin().signOut(laptop->deviceID);
         laptop->syncNow();
-        QVERIFY(!laptop->store->teamForKey(team.team.id()));
-        QVERIFY(!laptop->store->secretWithID(teamKey.id));
-        QVERIFY(laptop->store->secretWithID(personal.id));
+        QVERIFY(!laptop->store->queries().teamForKey(team.team.id()));
+        QVERIFY(!laptop->store->queries().secretWithID(teamKey.id));
+        QVERIFY(laptop->store->queries().secretWithID(personal.id));
         QVERIFY(!QFile::exists(laptop->sync->stateFilePath()));
         QVERIFY(!QFile::exists(laptop->sync->sharedStateFilePath()));
         QCOMPARE(laptop->sync->status().kind, Kind::NoAccount);
@@ -460,7 +460,7 @@ private Q_SLOTS:
         wait(database.modifyRecords({}, {forged->recordID(), odd->recordID()}, SavePolicy::IfServerRecordUnchanged, false));
         bao->syncNow();
         QCOMPARE(bao->valueOf(personal.id), personal.value);
-        QVERIFY(!bao->store->secretWithID(personal.id)->team);
+        QVERIFY(!bao->store->queries().secretWithID(personal.id)->team);
         QVERIFY(!bao->sync->systemFields().contains(u"not-a-uuid"_s));
         QVERIFY(bao->toasts.isEmpty());
         QVERIFY(bao->notices.isEmpty());

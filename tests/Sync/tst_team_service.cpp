@@ -50,7 +50,7 @@ struct Person {
         store = std::make_unique<VaultStore>(dir.filePath(u"data"_s), keys, *defaults, clock);
         TeamService::Collaborators collaborators{container, *store, *defaults, clock};
         collaborators.fetchJoined = [this](const QString &joined) -> QCoro::Task<> {
-            fetches.append(joined + QString::fromUtf8(store->teamForKey(joined) ? " stored" : " missing"));
+            fetches.append(joined + QString::fromUtf8(store->queries().teamForKey(joined) ? " stored" : " missing"));
             co_return;
         };
         collaborators.requestSyncNow = [this] { ++syncRequests; };
@@ -65,7 +65,7 @@ struct Person {
         store.reset();
     }
 
-    std::optional<Team> team(const QString &key) const { return store->teamForKey(key); }
+    std::optional<Team> team(const QString &key) const { return store->queries().teamForKey(key); }
 };
 
 template <typename Call>
@@ -196,7 +196,7 @@ private Q_SLOTS:
         for (const QString &call : calls)
             QCOMPARE(faults().calls(call), before.value(call));
         QCOMPARE(faults().calls(u"accountStatus"_s), statusCalls + 3);
-        QCOMPARE(m_anna->store->teams().size(), 1);
+        QCOMPARE(m_anna->store->queries().teams().size(), 1);
 
         // Its text, in the chosen language.
         QCOMPARE(TeamService::Error(TeamService::TeamError::noAccount).localizedDescription(),
@@ -230,11 +230,11 @@ private Q_SLOTS:
             : call == u"invite"_s                    ? finished(service.invite(u"bao@sim.invalid"_s, false, team))
             : call == u"prepare"_s                   ? finished(service.prepareShare(team))
                                                      : finished(service.renameTeam(team, u"Ops"_s));
-        const QList<Team> teams = person.store->teams();
+        const QList<Team> teams = person.store->queries().teams();
         person.service.reset();
         QCOMPARE(cloudErrorOf([&] { wait(std::move(pending)); }), ErrorCode::OperationCancelled);
         QCOMPARE(faults().calls(nextCall), before);
-        QCOMPARE(person.store->teams(), teams);
+        QCOMPARE(person.store->queries().teams(), teams);
     }
 
     void acceptingOnesOwnLinkStoresNothing()
@@ -244,7 +244,7 @@ private Q_SLOTS:
         const int accepts = faults().calls(u"acceptShare"_s);
         QCOMPARE(teamErrorOf([&] { wait(m_anna->service->join(link)); }), TeamService::TeamError::ownTeam);
         QCOMPARE(faults().calls(u"acceptShare"_s), accepts);
-        QCOMPARE(m_anna->store->teams(), QList<Team>{team});
+        QCOMPARE(m_anna->store->queries().teams(), QList<Team>{team});
         QVERIFY(m_anna->fetches.isEmpty());
     }
 
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(renamed.name, u"Hạ tầng"_s);
         QCOMPARE(renamed.zoneName, team.zoneName);
         QCOMPARE(renamed.id(), team.id());
-        QCOMPARE(m_anna->store->teams().size(), 1);
+        QCOMPARE(m_anna->store->queries().teams().size(), 1);
         QCOMPARE(wait(m_anna->service->fetchShare(team))->title(), u"Hạ tầng"_s);
         // The member learns it from the share.
         wait(m_bao->service->refreshTeam(joined.id()));
@@ -692,7 +692,7 @@ private Q_SLOTS:
     void joinOfALinkThatIsNoShare()
     {
         QVERIFY(cloudErrorOf([&] { wait(m_bao->service->join(QUrl(u"https://cloud.rovudova.invalid/share/nothing"_s))); }));
-        QVERIFY(m_bao->store->teams().isEmpty());
+        QVERIFY(m_bao->store->queries().teams().isEmpty());
     }
 };
 
