@@ -96,7 +96,7 @@ void deriveAfterAChange(benchmark::State &state)
     if (!loadVault(app, state))
         return;
     SafetyModel model(SafetyModel::Services{app.store(), app.router, QStringLiteral("en_US"), QTimeZone::utc(), [](int) { return 0; }});
-    Secret changed = app.store().items().at(500);
+    Secret changed = app.store().queries().items().at(500);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -108,7 +108,7 @@ void storeChangeToFrame(benchmark::State &state)
     if (!page)
         return;
     for (auto _ : state) {
-        Secret secret = *s.app.store().secretWithID(s.id);
+        Secret secret = *s.app.store().queries().secretWithID(s.id);
         secret.isFavorite = !secret.isFavorite;
         s.app.store().update(secret);
         benchmark::DoNotOptimize(window.view.grabWindow());

@@ -26,7 +26,7 @@ struct Editor {
     {
         app.vault.writeVault(document());
         app.unlock();
-        if (app.store().items().size() != secretCount) {
+        if (app.store().queries().items().size() != secretCount) {
             state.SkipWithError("load failed");
             return false;
         }

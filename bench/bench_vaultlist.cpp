@@ -30,7 +30,7 @@ struct Services {
     {
         app.vault.writeVault(document());
         app.unlock();
-        if (app.store().items().size() == secretCount)
+        if (app.store().queries().items().size() == secretCount)
             return true;
         state.SkipWithError("load failed");
         return false;
@@ -119,7 +119,7 @@ void storeChangeToFrame(benchmark::State &state)
         return;
     QRandomGenerator random(3);
     for (auto _ : state) {
-        Secret secret = s.store().items().at(random.bounded(int(s.store().items().size())));
+        Secret secret = s.store().queries().items().at(random.bounded(int(s.store().queries().items().size())));
         secret.isFavorite = !secret.isFavorite;
         s.store().update(secret);
         benchmark::DoNotOptimize(list.view.grabWindow());
@@ -140,7 +140,7 @@ void storeNoticeToFrame(benchmark::State &state)
     QRandomGenerator random(3);
     for (auto _ : state) {
         state.PauseTiming();
-        Secret secret = s.store().items().at(random.bounded(int(s.store().items().size())));
+        Secret secret = s.store().queries().items().at(random.bounded(int(s.store().queries().items().size())));
         secret.isFavorite = !secret.isFavorite;
         {
             const QSignalBlocker quiet(&s.store());

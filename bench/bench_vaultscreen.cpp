@@ -23,7 +23,7 @@ void switchToVaultTab(benchmark::State &state, int width)
     AppFixture app;
     app.vault.writeVault(document());
     app.unlock();
-    if (app.store().items().size() != secretCount) {
+    if (app.store().queries().items().size() != secretCount) {
         state.SkipWithError("load failed");
         return;
     }

@@ -115,7 +115,7 @@ void loadVault(benchmark::State &state)
         store.reset();
         state.ResumeTiming();
         store = std::make_unique<VaultStore>(fixture.dataDirectory(), fixture.keys, fixture.defaults, Clock::system());
-        if (!QCoro::waitFor(store->load()) || store->items().size() != count) {
+        if (!QCoro::waitFor(store->load()) || store->queries().items().size() != count) {
             state.SkipWithError("load failed");
             return;
         }

@@ -159,25 +159,6 @@ public:
     // (VaultFileEncoder::setPrimingHook): lets a test change the vault while it is under way.
     void setLoadEncodingHook(VaultFileEncoder::PrimingHook hook) { m_encoder.setPrimingHook(std::move(hook)); }
 
-    // Reading, on its way to queries(): these forward to it until their callers read there.
-    const QList<Secret> &items() const { return m_queries.items(); }
-    const QList<Team> &teams() const { return m_queries.teams(); }
-    const QList<SecretSuggestion> &suggestions() const { return m_queries.suggestions(); }
-    const QHash<QUuid, QDateTime> &tombstones() const { return m_queries.tombstones(); }
-    const QSet<QString> &dismissedSuggestions() const { return m_queries.dismissedSuggestions(); }
-    std::optional<QByteArray> derivedKey(QByteArrayView purpose) const { return m_queries.derivedKey(purpose); }
-    std::optional<Team> teamForKey(const QString &key) const { return m_queries.teamForKey(key); }
-    std::optional<Secret> secretWithID(const QUuid &id) const { return m_queries.secretWithID(id); }
-    std::optional<Secret> findSecret(const QString &text) const { return m_queries.findSecret(text); }
-    std::optional<std::pair<Secret, SecretField>> findField(const QString &text) const { return m_queries.findField(text); }
-    std::optional<Secret> secretWithValue(const QString &text) const { return m_queries.secretWithValue(text); }
-    std::optional<PastValue> pastValueOf(const QString &value) const { return m_queries.pastValueOf(value); }
-    QList<Secret> attentionSecrets() const { return m_queries.attentionSecrets(); }
-    int exposedCount() const { return m_queries.exposedCount(); }
-    QList<QList<Secret>> duplicateGroups() const { return m_queries.duplicateGroups(); }
-    QList<Secret> teamSecrets(const QString &key) const { return m_queries.teamSecrets(key); }
-    QList<QUuid> personalSecretIDs() const { return m_queries.personalSecretIDs(); }
-
     // Changing. Each change is saved at once and reported, except for keys of a team the user
     // may only read. Each answers whether it was done: a change that could not be saved is
     // undone and answers none or false.

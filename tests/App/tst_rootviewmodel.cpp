@@ -153,7 +153,7 @@ private Q_SLOTS:
         RootViewModel model(f.services);
         QCOMPARE(model.badge(CYTab::safety), 0);
         f.unlock();
-        QCOMPARE(f.store().attentionSecrets().size(), 3);
+        QCOMPARE(f.store().queries().attentionSecrets().size(), 3);
         QCOMPARE(model.badge(CYTab::safety), 3);
 
         offerFromClipboard(f.store(), u"value-offered-000000000006"_s);

@@ -120,7 +120,7 @@ void TestSecretServiceKeyStore::vaultStoreReadsTheKeyOnItsWorker()
     }
     VaultStore next(data, s.store, s.settings, Clock::system());
     QVERIFY(QCoro::waitFor(next.load()));
-    QCOMPARE(next.items().size(), 1);
+    QCOMPARE(next.queries().items().size(), 1);
     QVERIFY(!next.loadError());
 }
 

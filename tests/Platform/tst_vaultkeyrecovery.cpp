@@ -78,7 +78,7 @@ int startOnce(int argc, char *argv[])
             return 2;
     }
     QJsonArray names;
-    for (const Secret &secret : store.items())
+    for (const Secret &secret : store.queries().items())
         names.append(secret.name);
     const QJsonObject out{{u"loaded"_s, loaded}, {u"error"_s, store.loadErrorText()}, {u"names"_s, names}};
     std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);

@@ -894,7 +894,7 @@ private Q_SLOTS:
             vault.write(sealVaultFile(document, *VaultKey::fromBytes(*laptop->keys.stored)).value());
         }
         QVERIFY(laptop->loadStore());
-        QCOMPARE(laptop->store->items().size(), qsizetype(count));
+        QCOMPARE(laptop->store->queries().items().size(), qsizetype(count));
         // Each call waits at the store's door; the main thread does not turn while one is let
         // through, so the next is held again before it can be made.
         const auto letThrough = [&] {
@@ -950,8 +950,8 @@ private Q_SLOTS:
         QCOMPARE(storeRecordCount(QStringLiteral("Vault")), qsizetype(count));
         QCOMPARE(QSet<QString>(serverRecords(QStringLiteral("Vault")).keyBegin(), serverRecords(QStringLiteral("Vault")).keyEnd()),
                  QSet<QString>(keys.keyBegin(), keys.keyEnd()));
-        QCOMPARE(laptop->store->items().size(), qsizetype(count));
-        for (const Secret &secret : laptop->store->items()) {
+        QCOMPARE(laptop->store->queries().items().size(), qsizetype(count));
+        for (const Secret &secret : laptop->store->queries().items()) {
             QCOMPARE(secret.value, keys.value(nameOf(secret.id)).value);
             QVERIFY(secret.previousValues.isEmpty());
         }

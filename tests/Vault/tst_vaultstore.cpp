@@ -105,7 +105,7 @@ void TestVaultStore::firstStartIsEmptyUntilTheFirstChange()
     QVERIFY(f->load());
     QVERIFY(f->store->isLoaded());
     QCOMPARE(loadedSpy.count(), 1);
-    QVERIFY(f->store->items().isEmpty());
+    QVERIFY(f->store->queries().items().isEmpty());
     QVERIFY(!f->store->loadError());
     QVERIFY(!f->fileExists());
 
@@ -129,11 +129,11 @@ void TestVaultStore::roundTrip()
 
     VaultStore &next = f->reopen();
     QVERIFY(f->load());
-    QCOMPARE(next.items(), f->fileOnDisk()->items);
-    QCOMPARE(next.items().size(), 2);
-    QCOMPARE(next.items().at(0).id, team1.id); // the newer first, whatever the file's order
-    QCOMPARE(next.teams(), QList<Team>{team});
-    QCOMPARE(next.tombstones().value(gone), f->clock.now());
+    QCOMPARE(next.queries().items(), f->fileOnDisk()->items);
+    QCOMPARE(next.queries().items().size(), 2);
+    QCOMPARE(next.queries().items().at(0).id, team1.id); // the newer first, whatever the file's order
+    QCOMPARE(next.queries().teams(), QList<Team>{team});
+    QCOMPARE(next.queries().tombstones().value(gone), f->clock.now());
     QVERIFY(!next.loadError());
 }
 
@@ -145,7 +145,7 @@ void TestVaultStore::loadReadsOnce()
     QFile::remove(f->vaultPath());
     QVERIFY(QFile(f->vaultPath()).open(QIODevice::WriteOnly));
     QVERIFY(f->load());
-    QCOMPARE(f->store->items().size(), 1);
+    QCOMPARE(f->store->queries().items().size(), 1);
     QVERIFY(!f->store->loadError());
     QCOMPARE(f->keys.reads, 1);
 }
@@ -191,7 +191,7 @@ void TestVaultStore::keyIsReadOffTheMainThread()
     QVERIFY(QCoro::waitFor(second));
     QVERIFY(store.isLoaded());
     QCOMPARE(gated.reads.load(), 1);
-    QVERIFY(store.items().isEmpty());
+    QVERIFY(store.queries().items().isEmpty());
 }
 
 void TestVaultStore::nothingIsWrittenWhileUnloaded()
@@ -206,8 +206,8 @@ void TestVaultStore::nothingIsWrittenWhileUnloaded()
     const QByteArray before = f->fileBytes();
     f->store->unload();
     QVERIFY(!f->store->isLoaded());
-    QVERIFY(f->store->items().isEmpty());
-    QVERIFY(f->store->teams().isEmpty());
+    QVERIFY(f->store->queries().items().isEmpty());
+    QVERIFY(f->store->queries().teams().isEmpty());
 
     // Whatever runs while locked finds nothing and writes nothing.
     f->changes.clear();
@@ -243,7 +243,7 @@ void TestVaultStore::unloadKeepsKeyErrorAndCounts()
     QVERIFY(!f->store->onLocalChange());
     QVERIFY(f->load());
     QCOMPARE(f->keys.reads, 1); // the key stayed cached
-    QCOMPARE(f->store->items().size(), 1);
+    QCOMPARE(f->store->queries().items().size(), 1);
 }
 
 void TestVaultStore::undecryptableFileIsKeptAside_data()
@@ -272,7 +272,7 @@ void TestVaultStore::undecryptableFileIsKeptAside()
 
     QVERIFY(f->load());
     QVERIFY(f->store->isLoaded());
-    QVERIFY(f->store->items().isEmpty());
+    QVERIFY(f->store->queries().items().isEmpty());
     QCOMPARE(f->store->loadErrorText(), kDecryptMessage);
     const QString copy = u"vault.cy.unreadable-%1"_s.arg(f->clock.now().toSecsSinceEpoch());
     QCOMPARE(unreadableCopies(f->dataDirectory()), QStringList{copy});
@@ -372,7 +372,7 @@ void TestVaultStore::failedSaveLeavesThePreviousVault()
     const std::optional<VaultFile> onDisk = f->fileOnDisk();
     QVERIFY(onDisk);
     QCOMPARE(*onDisk, previous);
-    QCOMPARE(f->store->items(), previous.items);
+    QCOMPARE(f->store->queries().items(), previous.items);
     QCOMPARE(QDir(f->dataDirectory()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{u"vault.cy"_s});
 
@@ -380,7 +380,7 @@ void TestVaultStore::failedSaveLeavesThePreviousVault()
     f->store->setWriteOptions({});
     QVERIFY(f->store->add(late));
     QCOMPARE(f->fileOnDisk()->items.size(), 21);
-    QCOMPARE(f->fileOnDisk()->items, f->store->items());
+    QCOMPARE(f->fileOnDisk()->items, f->store->queries().items());
 }
 
 void TestVaultStore::failedChangeIsUndoneAndAnswered_data()
@@ -408,8 +408,8 @@ void TestVaultStore::failedChangeIsUndoneAndAnswered()
     f->store->suggest(offered, SecretSuggestion::Agent{u"Claude"_s});
     f->clock.advanceSeconds(10);
     f->changes.clear();
-    const QList<Secret> items = f->store->items();
-    const QList<SecretSuggestion> suggestions = f->store->suggestions();
+    const QList<Secret> items = f->store->queries().items();
+    const QList<SecretSuggestion> suggestions = f->store->queries().suggestions();
     QVERIFY(!f->store->loadError());
     QVERIFY(f->store->lastSaveSucceeded());
 
@@ -474,21 +474,21 @@ void TestVaultStore::failedChangeIsUndoneAndAnswered()
     QCOMPARE(alertSpy.count(), 0);
     // The store holds exactly what the file holds.
     const VaultFile onDisk = *f->fileOnDisk();
-    QCOMPARE(f->store->items(), items);
+    QCOMPARE(f->store->queries().items(), items);
     QCOMPARE(onDisk.items, items);
-    QCOMPARE(onDisk.teams, std::optional<QList<Team>>(f->store->teams()));
-    QCOMPARE(f->store->teams(), QList<Team>{team});
-    QCOMPARE(onDisk.tombstones, f->store->tombstones());
-    QVERIFY(f->store->tombstones().isEmpty());
-    QCOMPARE(onDisk.dismissedSuggestions, f->store->dismissedSuggestions());
-    QCOMPARE(f->store->suggestions(), suggestions);
+    QCOMPARE(onDisk.teams, std::optional<QList<Team>>(f->store->queries().teams()));
+    QCOMPARE(f->store->queries().teams(), QList<Team>{team});
+    QCOMPARE(onDisk.tombstones, f->store->queries().tombstones());
+    QVERIFY(f->store->queries().tombstones().isEmpty());
+    QCOMPARE(onDisk.dismissedSuggestions, f->store->queries().dismissedSuggestions());
+    QCOMPARE(f->store->queries().suggestions(), suggestions);
 
     // A restart finds the same.
     {
         VaultStore next(f->dataDirectory(), f->keys, *f->defaults, f->clock);
         QVERIFY(QCoro::waitFor(next.load()));
-        QCOMPARE(next.items(), items);
-        QCOMPARE(next.teams(), QList<Team>{team});
+        QCOMPARE(next.queries().items(), items);
+        QCOMPARE(next.queries().teams(), QList<Team>{team});
     }
 
     // With room again the same change is done, written, and the error is gone.
@@ -502,7 +502,7 @@ void TestVaultStore::failedChangeIsUndoneAndAnswered()
         std::sort(list.begin(), list.end(), [](const Secret &x, const Secret &y) { return x.id < y.id; });
         return list;
     };
-    QCOMPARE(byID(f->fileOnDisk()->items), byID(f->store->items()));
+    QCOMPARE(byID(f->fileOnDisk()->items), byID(f->store->queries().items()));
 }
 
 void TestVaultStore::noNewKeyOverAnExistingVault_data()
@@ -553,7 +553,7 @@ void TestVaultStore::noNewKeyOverAnExistingVault()
     f->keys.stored = QByteArray(VaultKey::size, '');
     if (inPlace == u"vault") {
         QVERIFY(f->load());
-        QCOMPARE(f->store->items().size(), 1);
+        QCOMPARE(f->store->queries().items().size(), 1);
     } else {
         // A link to a vault somewhere out of reach is not an empty vault either.
         QVERIFY(!f->load());
@@ -637,16 +637,16 @@ void TestVaultStore::lookupsFollowEveryMoveOfTheItems()
     QVERIFY(f->load());
     QList<QUuid> gone;
     const auto verifyLookups = [&](const char *step) {
-        for (const Secret &item : f->store->items()) {
-            const std::optional<Secret> found = f->store->secretWithID(item.id);
+        for (const Secret &item : f->store->queries().items()) {
+            const std::optional<Secret> found = f->store->queries().secretWithID(item.id);
             QVERIFY2(found && *found == item, step);
         }
         for (const QUuid &id : std::as_const(gone))
-            QVERIFY2(!f->store->secretWithID(id), step);
+            QVERIFY2(!f->store->queries().secretWithID(id), step);
     };
 
     Secret c = *f->store->add(makeSecret(u"C"_s, u"value-c-000000000000001"_s));
-    QVERIFY(f->store->secretWithID(c.id)); // the table is made here
+    QVERIFY(f->store->queries().secretWithID(c.id)); // the table is made here
     f->clock.advanceSeconds(1);
     Secret a = *f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s));
     f->clock.advanceSeconds(1);

@@ -65,7 +65,7 @@ void TestVaultStoreChanges::addSetsDatesSavesAndReports()
     QCOMPARE(added->updatedAt, f->clock.now());
     QCOMPARE(added->rotatedAt, f->clock.now());
     QVERIFY(added->isFavorite);
-    QCOMPARE(f->store->items(), QList<Secret>{*added});
+    QCOMPARE(f->store->queries().items(), QList<Secret>{*added});
     QCOMPARE(f->fileOnDisk()->items, QList<Secret>{*added});
     QCOMPARE(f->changes, (QList<Change>{{given.id, false, std::nullopt}}));
 
@@ -74,8 +74,8 @@ void TestVaultStoreChanges::addSetsDatesSavesAndReports()
     given.isFavorite = false;
     given.id = QUuid::createUuid();
     QVERIFY(f->store->add(given));
-    QCOMPARE(f->store->items().size(), 2);
-    QCOMPARE(f->store->items().at(0).id, added->id); // favourites first
+    QCOMPARE(f->store->queries().items().size(), 2);
+    QCOMPARE(f->store->queries().items().at(0).id, added->id); // favourites first
 }
 
 void TestVaultStoreChanges::updateRotatesOnlyOnANewValue_data()
@@ -115,7 +115,7 @@ void TestVaultStoreChanges::updateRotatesOnlyOnANewValue()
         (*edited.fields)[1].value = u"us-east-1"_s;
     f->store->update(edited);
 
-    const Secret now = *f->store->secretWithID(s.id);
+    const Secret now = *f->store->queries().secretWithID(s.id);
     QCOMPARE(now.updatedAt, f->clock.now());
     QCOMPARE(now.rotatedAt, rotates ? f->clock.now() : created);
     QCOMPARE(now.createdAt, created);
@@ -131,7 +131,7 @@ void TestVaultStoreChanges::updateOfAnUnknownSecretDoesNothing()
     f->store->update(makeSecret(u"Unknown"_s, u"value-u-000000000000001"_s));
     QCOMPARE(f->fileBytes(), before); // a fresh nonce would differ: nothing was written
     QVERIFY(f->changes.isEmpty());
-    QCOMPARE(f->store->items().size(), 1);
+    QCOMPARE(f->store->queries().items().size(), 1);
 }
 
 void TestVaultStoreChanges::itemsNotifyOnlyOnARealChange()
@@ -153,7 +153,7 @@ void TestVaultStoreChanges::itemsNotifyOnlyOnARealChange()
     composed.note = u"Việt"_s;
     f->store->update(composed);
     QCOMPARE(spy.count(), 2);
-    QVERIFY(f->store->secretWithID(a.id)->note == u"Việt"_s);
+    QVERIFY(f->store->queries().secretWithID(a.id)->note == u"Việt"_s);
     QVERIFY(f->fileOnDisk()->items.at(0).note == u"Việt"_s);
     f->clock.advanceSeconds(1);
     f->store->update(a);
@@ -169,8 +169,8 @@ void TestVaultStoreChanges::deleteRecordsATombstoneAndReports()
     f->clock.advanceSeconds(30);
     f->changes.clear();
     QVERIFY(f->store->deleteSecret(a.id));
-    QVERIFY(f->store->items().isEmpty());
-    QCOMPARE(f->store->tombstones().value(a.id), f->clock.now());
+    QVERIFY(f->store->queries().items().isEmpty());
+    QCOMPARE(f->store->queries().tombstones().value(a.id), f->clock.now());
     QCOMPARE(f->fileOnDisk()->tombstones.value(a.id), f->clock.now());
     QVERIFY(f->fileOnDisk()->items.isEmpty());
     QCOMPARE(f->changes, (QList<Change>{{a.id, true, std::nullopt}}));
@@ -178,7 +178,7 @@ void TestVaultStoreChanges::deleteRecordsATombstoneAndReports()
     // An unknown identity is recorded and reported too, so a copy elsewhere goes as well.
     const QUuid unknown = QUuid::createUuid();
     QVERIFY(f->store->deleteSecret(unknown));
-    QVERIFY(f->store->tombstones().contains(unknown));
+    QVERIFY(f->store->queries().tombstones().contains(unknown));
     QCOMPARE(f->changes.last(), (Change{unknown, true, std::nullopt}));
 }
 
@@ -203,7 +203,7 @@ void TestVaultStoreChanges::deleteWhileNotLoaded()
     QVERIFY(!other.store->deleteSecret(id));
     QTRY_VERIFY(other.store->loadError()); // the key read it started in the background failed
     QVERIFY(other.changes.isEmpty());
-    QVERIFY(!other.store->tombstones().contains(id));
+    QVERIFY(!other.store->queries().tombstones().contains(id));
     QVERIFY(!other.fileExists());
 }
 
@@ -219,18 +219,18 @@ void TestVaultStoreChanges::readOnlyTeamKeysAreKeptButNotReported()
     edited.note = u"mine"_s;
     f->store->update(edited);
     QCOMPARE(f->fileOnDisk()->items.at(0).note, u"mine"_s);
-    QCOMPARE(f->store->secretWithID(t.id)->updatedAt, f->clock.now());
+    QCOMPARE(f->store->queries().secretWithID(t.id)->updatedAt, f->clock.now());
 
     f->clock.advanceSeconds(60);
-    const QDateTime updated = f->store->secretWithID(t.id)->updatedAt;
+    const QDateTime updated = f->store->queries().secretWithID(t.id)->updatedAt;
     f->store->markCopied(t.id);
-    QCOMPARE(f->store->secretWithID(t.id)->lastCopiedAt, f->clock.now());
-    QCOMPARE(f->store->secretWithID(t.id)->updatedAt, updated);
+    QCOMPARE(f->store->queries().secretWithID(t.id)->lastCopiedAt, f->clock.now());
+    QCOMPARE(f->store->queries().secretWithID(t.id)->updatedAt, updated);
     QCOMPARE(f->fileOnDisk()->items.at(0).lastCopiedAt, f->clock.now());
 
     QVERIFY(f->store->deleteSecret(t.id));
-    QVERIFY(f->store->items().isEmpty());
-    QVERIFY(f->store->tombstones().contains(t.id));
+    QVERIFY(f->store->queries().items().isEmpty());
+    QVERIFY(f->store->queries().tombstones().contains(t.id));
     QVERIFY(f->changes.isEmpty());
 }
 
@@ -239,7 +239,7 @@ void TestVaultStoreChanges::writableTeamKeysAreReported()
     const Secret t = *f->store->add(makeSecret(u"Team"_s, u"value-team-00000000000001"_s, writable.id()));
     f->clock.advanceSeconds(60);
     f->store->markCopied(t.id);
-    QCOMPARE(f->store->secretWithID(t.id)->updatedAt, f->clock.now());
+    QCOMPARE(f->store->queries().secretWithID(t.id)->updatedAt, f->clock.now());
     QVERIFY(f->store->deleteSecret(t.id));
     QCOMPARE(f->changes, (QList<Change>{{t.id, false, writable.id()}, {t.id, false, writable.id()}, {t.id, true, writable.id()}}));
 }
@@ -254,7 +254,7 @@ void TestVaultStoreChanges::moveToTeam()
     Secret rotated = stored;
     rotated.value = u"value-move-00000000000002"_s;
     f->store->update(rotated);
-    const Secret before = *f->store->secretWithID(s.id);
+    const Secret before = *f->store->queries().secretWithID(s.id);
     f->clock.advanceSeconds(3600);
     f->changes.clear();
 
@@ -270,8 +270,8 @@ void TestVaultStoreChanges::moveToTeam()
     QCOMPARE(moved->createdAt, before.createdAt);
     QCOMPARE(moved->rotatedAt, before.rotatedAt);
     QCOMPARE(moved->updatedAt, f->clock.now());
-    QVERIFY(!f->store->secretWithID(s.id));
-    QVERIFY(f->store->tombstones().contains(s.id));
+    QVERIFY(!f->store->queries().secretWithID(s.id));
+    QVERIFY(f->store->queries().tombstones().contains(s.id));
     QCOMPARE(f->changes, (QList<Change>{{s.id, true, std::nullopt},
                                        {moved->id, false, writable.id()},
                                        {moved->id, false, writable.id()}}));
@@ -294,8 +294,8 @@ void TestVaultStoreChanges::moveToTeamRefusesUnknownAndReadOnlyTeams()
     f->changes.clear();
     const QByteArray before = f->fileBytes();
     QVERIFY(!f->store->moveToTeam(s.id, target));
-    QCOMPARE(f->store->items(), QList<Secret>{s});
-    QVERIFY(!f->store->tombstones().contains(s.id));
+    QCOMPARE(f->store->queries().items(), QList<Secret>{s});
+    QVERIFY(!f->store->queries().tombstones().contains(s.id));
     QVERIFY(f->changes.isEmpty());
     QCOMPARE(f->fileBytes(), before);
 }
@@ -305,7 +305,7 @@ void TestVaultStoreChanges::recordExposure()
     const Secret a = *f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s));
     f->clock.advanceSeconds(1);
     const Secret b = *f->store->add(makeSecret(u"B"_s, u"value-b-000000000000001"_s));
-    QCOMPARE(f->store->items().at(0).id, b.id);
+    QCOMPARE(f->store->queries().items().at(0).id, b.id);
     f->clock.advanceSeconds(10);
     f->changes.clear();
 
@@ -314,18 +314,18 @@ void TestVaultStoreChanges::recordExposure()
     QVERIFY(f->store->recordExposure(a.id, u"Claude Code"_s, u"/home/u/.zsh_history"_s, a.fingerprint()));
     QVERIFY(!f->store->recordExposure(QUuid::createUuid(), u"Claude Code"_s, u"/x"_s, a.fingerprint()));
 
-    const Secret now = *f->store->secretWithID(a.id);
+    const Secret now = *f->store->queries().secretWithID(a.id);
     QCOMPARE(now.exposures.size(), 2);
     const Exposure &first = now.exposures.at(0);
     QCOMPARE(first.source, u"Claude Code"_s);
     QCOMPARE(first.detectedAt, f->clock.now());
     QVERIFY(!first.dismissed);
     QCOMPARE(now.updatedAt, f->clock.now());
-    QCOMPARE(f->store->items().at(0).id, a.id); // now the most recent
+    QCOMPARE(f->store->queries().items().at(0).id, a.id); // now the most recent
     QCOMPARE(f->changes, (QList<Change>{{a.id, false, std::nullopt}, {a.id, false, std::nullopt}}));
     QCOMPARE(f->fileOnDisk()->items.size(), 2);
     QCOMPARE(f->store->alertCount(), 1);
-    QCOMPARE(f->store->exposedCount(), 1);
+    QCOMPARE(f->store->queries().exposedCount(), 1);
 }
 
 // Many sightings at once: each answered as recordExposure would, in order, with one save and
@@ -350,10 +350,10 @@ void TestVaultStoreChanges::recordExposuresSavesOnce()
     QCOMPARE(added, (QList<bool>{true, false, false, false, true, true}));
     QCOMPARE(items.count(), 1);
     QCOMPARE(f->changes, (QList<Change>{{a.id, false, std::nullopt}, {b.id, false, std::nullopt}}));
-    QCOMPARE(f->store->secretWithID(a.id)->exposures.size(), 2);
-    QCOMPARE(f->store->secretWithID(b.id)->exposures.size(), 2);
-    QCOMPARE(f->store->secretWithID(a.id)->updatedAt, f->clock.now());
-    QCOMPARE(f->fileOnDisk()->items, f->store->items());
+    QCOMPARE(f->store->queries().secretWithID(a.id)->exposures.size(), 2);
+    QCOMPARE(f->store->queries().secretWithID(b.id)->exposures.size(), 2);
+    QCOMPARE(f->store->queries().secretWithID(a.id)->updatedAt, f->clock.now());
+    QCOMPARE(f->fileOnDisk()->items, f->store->queries().items());
     QCOMPARE(f->store->alertCount(), 2);
 
     // Nothing new: nothing written, nobody told.
@@ -367,16 +367,16 @@ void TestVaultStoreChanges::dismissExposuresLeavesOlderValues()
 {
     const Secret a = *f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s));
     QVERIFY(f->store->recordExposure(a.id, u"Claude"_s, u"/old"_s, a.fingerprint()));
-    Secret rotated = *f->store->secretWithID(a.id);
+    Secret rotated = *f->store->queries().secretWithID(a.id);
     rotated.value = u"value-a-000000000000002"_s;
     f->store->update(rotated);
-    const Secret afterRotation = *f->store->secretWithID(a.id);
+    const Secret afterRotation = *f->store->queries().secretWithID(a.id);
     QVERIFY(f->store->recordExposure(a.id, u"Claude"_s, u"/new"_s, afterRotation.fingerprint()));
     QCOMPARE(f->store->alertCount(), 1);
     f->clock.advanceSeconds(10);
 
     f->store->dismissExposures(a.id);
-    const Secret now = *f->store->secretWithID(a.id);
+    const Secret now = *f->store->queries().secretWithID(a.id);
     QVERIFY(!now.exposures.at(0).dismissed); // the old value's exposure stays as it was
     QVERIFY(now.exposures.at(1).dismissed);
     QCOMPARE(now.rotatedAt, afterRotation.rotatedAt);
@@ -390,8 +390,8 @@ void TestVaultStoreChanges::markAgentUse()
     f->clock.advanceSeconds(10);
     f->changes.clear();
     f->store->markAgentUse(a.id);
-    QCOMPARE(f->store->secretWithID(a.id)->lastAgentUseAt, f->clock.now());
-    QCOMPARE(f->store->secretWithID(a.id)->updatedAt, f->clock.now());
+    QCOMPARE(f->store->queries().secretWithID(a.id)->lastAgentUseAt, f->clock.now());
+    QCOMPARE(f->store->queries().secretWithID(a.id)->updatedAt, f->clock.now());
     QCOMPARE(f->fileOnDisk()->items.at(0).lastAgentUseAt, f->clock.now());
     QCOMPARE(f->changes, (QList<Change>{{a.id, false, std::nullopt}}));
     f->store->markAgentUse(QUuid::createUuid());
@@ -430,7 +430,7 @@ void TestVaultStoreChanges::findSecret()
     f->clock.advanceSeconds(1);
     QVERIFY(f->store->add(payments));
 
-    const std::optional<Secret> result = f->store->findSecret(query);
+    const std::optional<Secret> result = f->store->queries().findSecret(query);
     if (found.isEmpty()) {
         QVERIFY(!result);
     } else {
@@ -446,18 +446,18 @@ void TestVaultStoreChanges::findFieldAndValue()
     const Secret plain = *f->store->add(makeSecret(u"Plain"_s, u"field-value-0001"_s));
     QVERIFY(f->store->add(aws));
 
-    const auto field = f->store->findField(u"aws_secret_access_key"_s);
+    const auto field = f->store->queries().findField(u"aws_secret_access_key"_s);
     QVERIFY(field);
     QCOMPARE(field->first.id, aws.id);
     QCOMPARE(field->second.label, u"Secret"_s);
-    QVERIFY(!f->store->findField(u"AWS"_s));
+    QVERIFY(!f->store->queries().findField(u"AWS"_s));
 
     // A secret's own value wins over an extra field, whatever the order of items.
-    QCOMPARE(f->store->secretWithValue(u"field-value-0001"_s)->id, plain.id);
+    QCOMPARE(f->store->queries().secretWithValue(u"field-value-0001"_s)->id, plain.id);
     QVERIFY(f->store->deleteSecret(plain.id));
-    QCOMPARE(f->store->secretWithValue(u"field-value-0001"_s)->id, aws.id);
-    QVERIFY(!f->store->secretWithValue(u"field-value-0001 "_s));
-    QVERIFY(!f->store->secretWithValue(u"FIELD-VALUE-0001"_s));
+    QCOMPARE(f->store->queries().secretWithValue(u"field-value-0001"_s)->id, aws.id);
+    QVERIFY(!f->store->queries().secretWithValue(u"field-value-0001 "_s));
+    QVERIFY(!f->store->queries().secretWithValue(u"FIELD-VALUE-0001"_s));
 }
 
 void TestVaultStoreChanges::attentionAndDuplicates()
@@ -475,19 +475,19 @@ void TestVaultStoreChanges::attentionAndDuplicates()
     QVERIFY(f->store->add(copy));
     f->clock.advanceSeconds(3 * 24 * 3600);
 
-    const QList<Secret> attention = f->store->attentionSecrets();
+    const QList<Secret> attention = f->store->queries().attentionSecrets();
     QCOMPARE(attention.size(), 2);
     QCOMPARE(attention.at(0).id, expired.id);
     QCOMPARE(attention.at(1).id, due.id);
 
-    const QList<QList<Secret>> groups = f->store->duplicateGroups();
+    const QList<QList<Secret>> groups = f->store->queries().duplicateGroups();
     QCOMPARE(groups.size(), 1);
     QCOMPARE(groups.at(0).size(), 2);
     QCOMPARE(groups.at(0).at(0).id, copy.id); // in the order of items
     QCOMPARE(groups.at(0).at(1).id, expired.id);
 
-    QCOMPARE(f->store->teamForKey(writable.id()), std::optional<Team>(writable));
-    QVERIFY(!f->store->teamForKey(u"OWNER/team-w"_s));
+    QCOMPARE(f->store->queries().teamForKey(writable.id()), std::optional<Team>(writable));
+    QVERIFY(!f->store->queries().teamForKey(u"OWNER/team-w"_s));
 }
 
 void TestVaultStoreChanges::fileAlwaysHoldsWhatMemoryHolds()
@@ -501,7 +501,7 @@ void TestVaultStoreChanges::fileAlwaysHoldsWhatMemoryHolds()
     auto step = [&] {
         f->clock.advanceSeconds(1);
     };
-    auto matches = [&] { return byID(f->fileOnDisk()->items) == byID(f->store->items()); };
+    auto matches = [&] { return byID(f->fileOnDisk()->items) == byID(f->store->queries().items()); };
 
     Secret a = *f->store->add(makeSecret(u"A"_s, u"value-a-000000000000001"_s));
     const Secret b = *f->store->add(makeSecret(u"B"_s, u"value-b-000000000000001"_s));

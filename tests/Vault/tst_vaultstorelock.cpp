@@ -59,8 +59,8 @@ void TestVaultStoreLock::lockUnloadsTheStoreAndKeepsTheKey()
     lock.lockNow();
     QVERIFY(lock.isLocked());
     QVERIFY(!f.store->isLoaded());
-    QVERIFY(f.store->items().isEmpty());
-    QCOMPARE(f.store->suggestions().size(), 1);
+    QVERIFY(f.store->queries().items().isEmpty());
+    QCOMPARE(f.store->queries().suggestions().size(), 1);
     // Nothing done while locked reaches the file.
     f.store->markCopied(a.id);
     QCOMPARE(f.fileBytes(), stored);
@@ -68,7 +68,7 @@ void TestVaultStoreLock::lockUnloadsTheStoreAndKeepsTheKey()
     QCoro::waitFor(lock.unlock());
     QVERIFY(!lock.isLocked());
     QTRY_VERIFY(f.store->isLoaded());
-    QCOMPARE(f.store->items(), QList<Secret>{a});
+    QCOMPARE(f.store->queries().items(), QList<Secret>{a});
     QCOMPARE(f.keys.reads, 1); // the key stayed cached across the lock
 }
 
@@ -90,15 +90,15 @@ void TestVaultStoreLock::keyIsReadWhileTheUserIsAsked()
 
     Async::start(lock.unlock());
     QCOMPARE(authenticator.waiting(), 1);
-    QTRY_VERIFY(store.derivedKey("probe").has_value());
+    QTRY_VERIFY(store.queries().derivedKey("probe").has_value());
     QCOMPARE(f.keys.reads, readsBefore + 1);
     QVERIFY(!store.isLoaded());
-    QVERIFY(store.items().isEmpty());
+    QVERIFY(store.queries().items().isEmpty());
 
     authenticator.answer(true);
     QTRY_VERIFY(!lock.isLocked());
     QVERIFY(store.isLoaded());
-    QCOMPARE(store.items().size(), 1);
+    QCOMPARE(store.queries().items().size(), 1);
     QCOMPARE(f.keys.reads, readsBefore + 1);
 }
 
@@ -170,8 +170,8 @@ void TestVaultStoreLock::vaultIsOpenedAwayFromTheMainThread()
     QCOMPARE(loadedAtTheOpening, std::optional<bool>(expected.store->isLoaded()));
     QCOMPARE(store.isLoaded(), expected.store->isLoaded());
     QCOMPARE(store.loadError(), expected.store->loadError());
-    QCOMPARE(store.items(), expected.store->items());
-    QCOMPARE(store.items().size(), file.isEmpty() ? 2 : 0);
+    QCOMPARE(store.queries().items(), expected.store->queries().items());
+    QCOMPARE(store.queries().items().size(), file.isEmpty() ? 2 : 0);
     {
         QMutexLocker locker(&momentMutex);
         const QList<QThread *> opening = momentThreads.values(u"vault.opening"_s);

@@ -95,12 +95,12 @@ void TestVaultStoreSuggestions::suggestKeepsTheFirstOfferOfAValue()
     const Detection d = detection(u"value-offered-0000000001"_s);
     f->store->suggest(d, Suggestion::Clipboard{});
     f->store->suggest(d, Suggestion::AgentHistory{u"Codex"_s, u"/h.jsonl"_s});
-    QCOMPARE(f->store->suggestions().size(), 1);
-    QVERIFY(f->store->suggestions().at(0).isFromClipboard());
+    QCOMPARE(f->store->queries().suggestions().size(), 1);
+    QVERIFY(f->store->queries().suggestions().at(0).isFromClipboard());
     QCOMPARE(spy.count(), 1);
 
     f->store->suggest(detection(u"value-offered-0000000002"_s), Suggestion::Agent{u"claude"_s});
-    QCOMPARE(values(f->store->suggestions()), (QStringList{u"value-offered-0000000002"_s, u"value-offered-0000000001"_s}));
+    QCOMPARE(values(f->store->queries().suggestions()), (QStringList{u"value-offered-0000000002"_s, u"value-offered-0000000001"_s}));
     QCOMPARE(spy.count(), 2);
     // The agent's offer is kept with the vault, the copied one is not; no key changed, so
     // nothing is reported to cloud sync.
@@ -115,18 +115,18 @@ void TestVaultStoreSuggestions::storedValuesAreNotOffered()
     QVERIFY(f->store->add(aws));
     f->store->suggest(detection(u"AKIA-value-000000000001"_s), Suggestion::Clipboard{});
     f->store->suggest(detection(u"field-value-0001"_s), Suggestion::Clipboard{});
-    QVERIFY(f->store->suggestions().isEmpty());
+    QVERIFY(f->store->queries().suggestions().isEmpty());
     f->store->suggest(detection(u"field-value-0001 "_s), Suggestion::Clipboard{});
-    QCOMPARE(f->store->suggestions().size(), 1);
+    QCOMPARE(f->store->queries().suggestions().size(), 1);
 }
 
 void TestVaultStoreSuggestions::listHoldsTheNewestTwenty()
 {
     for (int i = 1; i <= 21; ++i)
         f->store->suggest(detection(u"value-%1-00000000000000"_s.arg(i)), Suggestion::Clipboard{});
-    QCOMPARE(f->store->suggestions().size(), VaultStore::maxSuggestions);
-    QCOMPARE(f->store->suggestions().first().detection.value, u"value-21-00000000000000"_s);
-    QCOMPARE(f->store->suggestions().last().detection.value, u"value-2-00000000000000"_s);
+    QCOMPARE(f->store->queries().suggestions().size(), VaultStore::maxSuggestions);
+    QCOMPARE(f->store->queries().suggestions().first().detection.value, u"value-21-00000000000000"_s);
+    QCOMPARE(f->store->queries().suggestions().last().detection.value, u"value-2-00000000000000"_s);
 }
 
 // A scan offers its dozens of keys inside one batch: the screens that list offers are redrawn
@@ -142,13 +142,13 @@ void TestVaultStoreSuggestions::aBatchTellsOfItsOffersOnceAtItsEnd()
                 f->store->suggest(detection(u"value-%1-00000000000000"_s.arg(i)), Suggestion::AgentHistory{u"Codex"_s, u"/h"_s});
         }
         // Changed at once, told at the end of the outermost batch.
-        QCOMPARE(f->store->suggestions().size(), VaultStore::maxSuggestions);
+        QCOMPARE(f->store->queries().suggestions().size(), VaultStore::maxSuggestions);
         QCOMPARE(spy.count(), 0);
-        QVERIFY(f->store->dismissSuggestion(f->store->suggestions().first()));
+        QVERIFY(f->store->dismissSuggestion(f->store->queries().suggestions().first()));
         QCOMPARE(spy.count(), 0);
     }
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(f->store->suggestions().first().detection.value, u"value-24-00000000000000"_s);
+    QCOMPARE(f->store->queries().suggestions().first().detection.value, u"value-24-00000000000000"_s);
     QCOMPARE(f->fileOnDisk()->suggestions.size(), VaultStore::maxSuggestions - 1);
 
     // A batch whose offers were all made before tells nothing.
@@ -164,22 +164,22 @@ void TestVaultStoreSuggestions::dismissalOutlivesTheRun()
     const Detection declined = detection(u"value-declined-000000001"_s);
     f->store->suggest(declined, Suggestion::Clipboard{});
     f->store->suggest(detection(u"value-kept-0000000000001"_s), Suggestion::Clipboard{});
-    const Suggestion offered = f->store->suggestions().at(1);
+    const Suggestion offered = f->store->queries().suggestions().at(1);
     QCOMPARE(offered.detection.value, declined.value);
 
     f->store->dismissSuggestion(Suggestion{declined, Suggestion::Agent{u"claude"_s}});
-    QCOMPARE(values(f->store->suggestions()), QStringList{u"value-kept-0000000000001"_s});
+    QCOMPARE(values(f->store->queries().suggestions()), QStringList{u"value-kept-0000000000001"_s});
     QVERIFY(f->fileOnDisk()->dismissedSuggestions.contains(offered.id()));
     f->store->suggest(declined, Suggestion::DownloadedFile{u"/d/key.json"_s});
-    QCOMPARE(f->store->suggestions().size(), 1);
+    QCOMPARE(f->store->queries().suggestions().size(), 1);
 
     // The next run remembers the dismissal and still offers other values.
     VaultStore &next = f->reopen();
     QVERIFY(f->load());
     next.suggest(declined, Suggestion::Clipboard{});
-    QVERIFY(next.suggestions().isEmpty());
+    QVERIFY(next.queries().suggestions().isEmpty());
     next.suggest(detection(u"value-other-000000000001"_s), Suggestion::Clipboard{});
-    QCOMPARE(next.suggestions().size(), 1);
+    QCOMPARE(next.queries().suggestions().size(), 1);
 }
 
 void TestVaultStoreSuggestions::dismissalWhileUnloadedLastsUntilTheNextLoad()
@@ -189,13 +189,13 @@ void TestVaultStoreSuggestions::dismissalWhileUnloadedLastsUntilTheNextLoad()
     f->store->suggest(d, Suggestion::Agent{u"claude"_s});
     f->store->unload();
     const QByteArray before = f->fileBytes();
-    f->store->dismissSuggestion(f->store->suggestions().at(0));
-    QVERIFY(f->store->suggestions().isEmpty());
+    f->store->dismissSuggestion(f->store->queries().suggestions().at(0));
+    QVERIFY(f->store->queries().suggestions().isEmpty());
     QCOMPARE(f->fileBytes(), before);
     QVERIFY(f->load());
-    QVERIFY(f->store->dismissedSuggestions().isEmpty());
+    QVERIFY(f->store->queries().dismissedSuggestions().isEmpty());
     // The offer kept with the vault comes back with it.
-    QCOMPARE(values(f->store->suggestions()), QStringList{d.value});
+    QCOMPARE(values(f->store->queries().suggestions()), QStringList{d.value});
 }
 
 void TestVaultStoreSuggestions::addingASecretRemovesItsSuggestions()
@@ -204,7 +204,7 @@ void TestVaultStoreSuggestions::addingASecretRemovesItsSuggestions()
     f->store->suggest(detection(u"value-other-000000000001"_s), Suggestion::Clipboard{});
     QSignalSpy spy(f->store.get(), &VaultStore::suggestionsChanged);
     QVERIFY(f->store->add(makeSecret(u"Saved"_s, u"value-saved-000000000001"_s)));
-    QCOMPARE(values(f->store->suggestions()), QStringList{u"value-other-000000000001"_s});
+    QCOMPARE(values(f->store->queries().suggestions()), QStringList{u"value-other-000000000001"_s});
     QCOMPARE(spy.count(), 1);
     QVERIFY(f->store->add(makeSecret(u"Unrelated"_s, u"value-unrelated-00000001"_s)));
     QCOMPARE(spy.count(), 1);
@@ -218,7 +218,7 @@ void TestVaultStoreSuggestions::unloadDropsOnlyClipboardSuggestions()
     f->store->suggest(detection(u"value-4-000000000000001"_s), Suggestion::Agent{u"claude"_s});
     f->store->suggest(detection(u"value-5-000000000000001"_s), Suggestion::Clipboard{});
     f->store->unload();
-    QCOMPARE(values(f->store->suggestions()),
+    QCOMPARE(values(f->store->queries().suggestions()),
              (QStringList{u"value-4-000000000000001"_s, u"value-3-000000000000001"_s, u"value-2-000000000000001"_s}));
 }
 
@@ -246,18 +246,18 @@ void TestVaultStoreSuggestions::offersOutliveARestart()
     QFETCH(Suggestion, offer);
     QFETCH(bool, kept);
     f->store->suggest(offer.detection, offer.origin);
-    QCOMPARE(f->store->suggestions().size(), 1);
+    QCOMPARE(f->store->queries().suggestions().size(), 1);
     // Sealed with the vault: the file holds no value in clear.
     QVERIFY(!f->fileBytes().contains(offer.detection.value.toUtf8()));
 
     VaultStore &next = f->reopen();
     QVERIFY(f->load());
     if (!kept) {
-        QVERIFY(next.suggestions().isEmpty());
+        QVERIFY(next.queries().suggestions().isEmpty());
         return;
     }
-    QCOMPARE(next.suggestions().size(), 1);
-    const Suggestion back = next.suggestions().first();
+    QCOMPARE(next.queries().suggestions().size(), 1);
+    const Suggestion back = next.queries().suggestions().first();
     QVERIFY(back == offer);
     QCOMPARE(back.detection.kind, offer.detection.kind);
     QCOMPARE(back.detection.name, offer.detection.name);
@@ -271,13 +271,13 @@ void TestVaultStoreSuggestions::keptOffersGoOnceSavedDismissedOrTrashed()
     f->store->suggest(detection(u"value-trashed-0000000001"_s), Suggestion::DownloadedFile{u"/d/k.json"_s});
     f->store->suggest(detection(u"value-waiting-0000000001"_s), Suggestion::AgentHistory{u"Codex"_s, u"/h"_s});
     QVERIFY(f->store->add(makeSecret(u"Saved"_s, u"value-saved-000000000001"_s)));
-    QVERIFY(f->store->dismissSuggestion(f->store->suggestions().at(2)));
+    QVERIFY(f->store->dismissSuggestion(f->store->queries().suggestions().at(2)));
     f->store->removeDownloadedFileSuggestions(u"/d/k.json"_s);
-    QCOMPARE(values(f->store->suggestions()), QStringList{u"value-waiting-0000000001"_s});
+    QCOMPARE(values(f->store->queries().suggestions()), QStringList{u"value-waiting-0000000001"_s});
 
     VaultStore &next = f->reopen();
     QVERIFY(f->load());
-    QCOMPARE(values(next.suggestions()), QStringList{u"value-waiting-0000000001"_s});
+    QCOMPARE(values(next.queries().suggestions()), QStringList{u"value-waiting-0000000001"_s});
 }
 
 void TestVaultStoreSuggestions::replacedValuesAreKnownNeverOffered()
@@ -290,32 +290,32 @@ void TestVaultStoreSuggestions::replacedValuesAreKnownNeverOffered()
     QVERIFY(f->store->update(key));
 
     // The replaced value is known by its keyed hash, with the key's fingerprint of then.
-    const std::optional<PastValue> past = f->store->pastValueOf(u" value-first-000000000001\n"_s);
+    const std::optional<PastValue> past = f->store->queries().pastValueOf(u" value-first-000000000001\n"_s);
     QVERIFY(past);
     QCOMPARE(past->id, key.id);
     QCOMPARE(past->fingerprint, firstFingerprint);
-    QVERIFY(!f->store->pastValueOf(u"value-second-00000000001"_s));
-    QVERIFY(!f->store->pastValueOf(u"field-value-0001"_s));
+    QVERIFY(!f->store->queries().pastValueOf(u"value-second-00000000001"_s));
+    QVERIFY(!f->store->queries().pastValueOf(u"field-value-0001"_s));
     f->store->suggest(detection(u"value-first-000000000001"_s), Suggestion::AgentHistory{u"Codex"_s, u"/h"_s});
-    QVERIFY(f->store->suggestions().isEmpty());
+    QVERIFY(f->store->queries().suggestions().isEmpty());
     // Never the value itself, not even sealed.
     QVERIFY(!QJsonDocument(f->fileOnDisk()->toJson()).toJson().contains("value-first-000000000001"));
 
     // Known after a restart, and after a replacement fetched by cloud sync.
     VaultStore &next = f->reopen();
     QVERIFY(f->load());
-    QVERIFY(next.pastValueOf(u"value-first-000000000001"_s));
-    Secret fetched = *next.secretWithID(key.id);
+    QVERIFY(next.queries().pastValueOf(u"value-first-000000000001"_s));
+    Secret fetched = *next.queries().secretWithID(key.id);
     fetched.value = u"value-third-000000000001"_s;
     fetched.updatedAt = fetched.updatedAt.addSecs(60);
     QCOMPARE(next.mergeRemote(fetched), VaultStore::MergeResult::applied);
-    QCOMPARE(next.pastValueOf(u"value-second-00000000001"_s)->id, key.id);
+    QCOMPARE(next.queries().pastValueOf(u"value-second-00000000001"_s)->id, key.id);
 
     // A deleted key's values are nobody's: offered again.
     QVERIFY(next.deleteSecret(key.id));
-    QVERIFY(!next.pastValueOf(u"value-first-000000000001"_s));
+    QVERIFY(!next.queries().pastValueOf(u"value-first-000000000001"_s));
     next.suggest(detection(u"value-first-000000000001"_s), Suggestion::Clipboard{});
-    QCOMPARE(next.suggestions().size(), 1);
+    QCOMPARE(next.queries().suggestions().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestVaultStoreSuggestions)

@@ -78,7 +78,7 @@ void TestVaultStoreTeams::upsertTeam()
     const Team alpha = makeTeam(u"team-a"_s, u"Alpha"_s, false);
     QVERIFY(f->store->upsertTeam(beta));
     QVERIFY(f->store->upsertTeam(alpha));
-    QCOMPARE(f->store->teams(), (QList<Team>{alpha, beta})); // by name, ignoring case
+    QCOMPARE(f->store->queries().teams(), (QList<Team>{alpha, beta})); // by name, ignoring case
     QCOMPARE(*f->fileOnDisk()->teams, (QList<Team>{alpha, beta}));
     QCOMPARE(spy.count(), 2);
 
@@ -92,7 +92,7 @@ void TestVaultStoreTeams::upsertTeam()
     Team renamed = alpha;
     renamed.name = u"Zeta"_s;
     QVERIFY(f->store->upsertTeam(renamed));
-    QCOMPARE(f->store->teams(), (QList<Team>{beta, renamed}));
+    QCOMPARE(f->store->queries().teams(), (QList<Team>{beta, renamed}));
     QCOMPARE(*f->fileOnDisk()->teams, (QList<Team>{beta, renamed}));
     QCOMPARE(spy.count(), 3);
 
@@ -100,7 +100,7 @@ void TestVaultStoreTeams::upsertTeam()
     Team longer = renamed;
     longer.inviteDays = 30;
     QVERIFY(f->store->upsertTeam(longer));
-    QCOMPARE(f->store->teamForKey(renamed.id())->inviteDays, std::optional<qint64>(30));
+    QCOMPARE(f->store->queries().teamForKey(renamed.id())->inviteDays, std::optional<qint64>(30));
     QVERIFY(f->changes.isEmpty());
 }
 
@@ -113,15 +113,15 @@ void TestVaultStoreTeams::removeTeamForgetsItsSecretsWithoutTombstones()
     f->changes.clear();
 
     QVERIFY(f->store->removeTeam(writable.id()));
-    QCOMPARE(f->store->teams(), QList<Team>{readOnly});
-    QCOMPARE(f->store->items(), QList<Secret>{mine});
-    QVERIFY(f->store->tombstones().isEmpty());
+    QCOMPARE(f->store->queries().teams(), QList<Team>{readOnly});
+    QCOMPARE(f->store->queries().items(), QList<Secret>{mine});
+    QVERIFY(f->store->queries().tombstones().isEmpty());
     QCOMPARE(f->fileOnDisk()->items, QList<Secret>{mine});
     QVERIFY(f->changes.isEmpty());
 
     // Without a tombstone, a copy fetched again comes back.
     QCOMPARE(f->store->mergeRemote(shared, RemoteOrder::later), MergeResult::applied);
-    QVERIFY(f->store->secretWithID(shared.id));
+    QVERIFY(f->store->queries().secretWithID(shared.id));
     QVERIFY(f->changes.isEmpty());
 }
 
@@ -136,9 +136,9 @@ void TestVaultStoreTeams::teamSecretsAndPersonalIDs()
     f->clock.advanceSeconds(1);
     const Secret t2 = *f->store->add(makeSecret(u"T2"_s, u"value-t2-00000000000001"_s, writable.id()));
 
-    QCOMPARE(f->store->teamSecrets(writable.id()), (QList<Secret>{t2, t1}));
-    QVERIFY(f->store->teamSecrets(u"OWNER/team-w"_s).isEmpty());
-    QCOMPARE(f->store->personalSecretIDs(), (QList<QUuid>{b.id, a.id}));
+    QCOMPARE(f->store->queries().teamSecrets(writable.id()), (QList<Secret>{t2, t1}));
+    QVERIFY(f->store->queries().teamSecrets(u"OWNER/team-w"_s).isEmpty());
+    QCOMPARE(f->store->queries().personalSecretIDs(), (QList<QUuid>{b.id, a.id}));
 }
 
 // A key deleted here, its deletion not sent yet: the very copy it was made on leaves it deleted;
@@ -166,7 +166,7 @@ void TestVaultStoreTeams::mergeRemoteAfterALocalDeletion()
     incoming.updatedAt = a.updatedAt.addSecs(-3600); // an older date changes nothing
     const MergeResult result = f->store->mergeRemote(incoming, RemoteOrder(order));
     QCOMPARE(result, restored ? MergeResult::applied : MergeResult::ignored);
-    QCOMPARE(bool(f->store->secretWithID(a.id)), restored);
+    QCOMPARE(bool(f->store->queries().secretWithID(a.id)), restored);
     if (restored) {
         QCOMPARE(f->fileOnDisk()->items, QList<Secret>{incoming});
         QVERIFY(!f->fileOnDisk()->tombstones.contains(a.id));
@@ -226,7 +226,7 @@ void TestVaultStoreTeams::mergeRemoteInTheStoresOrder()
         incoming.value = u"value-elsewhere-000000001"_s;
     incoming.updatedAt = local.updatedAt.addSecs(-24 * 3600);
     QCOMPARE(int(f->store->mergeRemote(incoming, RemoteOrder(order))), result);
-    const Secret now = *f->store->secretWithID(local.id);
+    const Secret now = *f->store->queries().secretWithID(local.id);
     if (result == int(MergeResult::keptLocal)) {
         QCOMPARE(now, local);
         QCOMPARE(f->fileBytes(), before);
@@ -284,12 +284,12 @@ void TestVaultStoreTeams::concurrentChangesMergeFieldByField()
     QVERIFY(!f->store->hasSyncBase(synced.id));
     f->clock.advanceSeconds(5);
     if (!here.isEmpty()) {
-        Secret edited = *f->store->secretWithID(synced.id);
+        Secret edited = *f->store->queries().secretWithID(synced.id);
         change(edited, here, u"here"_s);
         QVERIFY(f->store->update(edited));
         QVERIFY(f->store->hasSyncBase(synced.id));
     }
-    const Secret local = *f->store->secretWithID(synced.id);
+    const Secret local = *f->store->queries().secretWithID(synced.id);
     const qsizetype reported = f->changes.size();
 
     Secret incoming = synced;
@@ -300,7 +300,7 @@ void TestVaultStoreTeams::concurrentChangesMergeFieldByField()
     Secret expected = incoming;
     if (!here.isEmpty() && here != there)
         change(expected, here, u"here"_s);
-    const Secret now = *f->store->secretWithID(synced.id);
+    const Secret now = *f->store->queries().secretWithID(synced.id);
     QCOMPARE(now.name, expected.name);
     QCOMPARE(now.value, expected.value);
     QCOMPARE(now.note, expected.note);
@@ -390,20 +390,20 @@ void TestVaultStoreTeams::previousValuesOfBothSidesStayAndAreBounded()
     incoming.previousValues = {kept(u"there-2"_s, 2), kept(u"both"_s, 3), kept(u"value-here-00000000000000"_s, 4)};
     // The local value is among the fetched copy's previous values already: nothing is set aside.
     QCOMPARE(f->store->mergeRemote(incoming, RemoteOrder::concurrent), MergeResult::applied);
-    QCOMPARE(f->store->secretWithID(local.id)->previousValues,
+    QCOMPARE(f->store->queries().secretWithID(local.id)->previousValues,
              (QList<PreviousValue>{kept(u"here-1"_s, 1), kept(u"there-2"_s, 2), kept(u"both"_s, 3),
                                    kept(u"value-here-00000000000000"_s, 4)}));
 
     for (int i = 0; i < Secret::kMaxPreviousValues + 2; ++i) {
         f->clock.advanceSeconds(1);
-        Secret edited = *f->store->secretWithID(local.id);
+        Secret edited = *f->store->queries().secretWithID(local.id);
         edited.value = u"value-round-%1"_s.arg(i);
         QVERIFY(f->store->update(edited));
-        Secret other = *f->store->secretWithID(local.id);
+        Secret other = *f->store->queries().secretWithID(local.id);
         other.value = u"value-other-%1"_s.arg(i);
         QCOMPARE(f->store->mergeRemote(other, RemoteOrder::concurrent), MergeResult::keptAside);
     }
-    const QList<PreviousValue> bounded = f->store->secretWithID(local.id)->previousValues;
+    const QList<PreviousValue> bounded = f->store->queries().secretWithID(local.id)->previousValues;
     QCOMPARE(bounded.size(), Secret::kMaxPreviousValues);
     QCOMPARE(bounded.constLast().value, u"value-round-%1"_s.arg(Secret::kMaxPreviousValues + 1));
 }
@@ -427,7 +427,7 @@ void TestVaultStoreTeams::secretFieldValuesAreSetAsideToo()
     (*incoming.fields)[0].value = u"password-there-0002"_s;
     (*incoming.fields)[1].value = u"user-there"_s;
     QCOMPARE(f->store->mergeRemote(incoming, RemoteOrder::concurrent), MergeResult::keptAside);
-    const Secret merged = *f->store->secretWithID(local.id);
+    const Secret merged = *f->store->queries().secretWithID(local.id);
     QCOMPARE(merged.fields, incoming.fields);
     QCOMPARE(merged.previousValues, (QList<PreviousValue>{PreviousValue{u"password-here-0001"_s, f->clock.now()}}));
 }
@@ -444,7 +444,7 @@ void TestVaultStoreTeams::mergeRemoteKeepsLocalExposures()
     incoming.exposures = {exposure(u"/there"_s, fp), exposure(u"/both"_s, fp)};
     QCOMPARE(f->store->mergeRemote(incoming, RemoteOrder::later), MergeResult::applied);
 
-    const Secret merged = *f->store->secretWithID(local.id);
+    const Secret merged = *f->store->queries().secretWithID(local.id);
     QStringList locations;
     for (const Exposure &e : merged.exposures)
         locations.append(e.location);
@@ -460,7 +460,7 @@ void TestVaultStoreTeams::applyRemoteDeletion()
     f->clock.advanceSeconds(10);
     f->changes.clear();
     QVERIFY(f->store->applyRemoteDeletion(a.id));
-    QVERIFY(f->store->items().isEmpty());
+    QVERIFY(f->store->queries().items().isEmpty());
     QCOMPARE(f->fileOnDisk()->tombstones.value(a.id), f->clock.now());
 
     // An unknown identity leaves a tombstone too; a copy made again elsewhere, later in the
@@ -468,8 +468,8 @@ void TestVaultStoreTeams::applyRemoteDeletion()
     const Secret later = remoteCopy(u"B"_s, u"value-b-000000000000001"_s, f->clock.now().addSecs(-5));
     QVERIFY(f->store->applyRemoteDeletion(later.id));
     QCOMPARE(f->store->mergeRemote(later, RemoteOrder::later), MergeResult::applied);
-    QCOMPARE(f->store->items(), QList<Secret>{later});
-    QVERIFY(!f->store->tombstones().contains(later.id));
+    QCOMPARE(f->store->queries().items(), QList<Secret>{later});
+    QVERIFY(!f->store->queries().tombstones().contains(later.id));
     QVERIFY(f->changes.isEmpty());
 }
 
@@ -487,9 +487,9 @@ void TestVaultStoreTeams::remoteChangesWithoutAKeyAreNotApplied()
     QVERIFY(!store.upsertTeam(writable));
     QVERIFY(!store.removeTeam(writable.id()));
 
-    QVERIFY(store.items().isEmpty());
-    QVERIFY(store.teams().isEmpty());
-    QVERIFY(store.tombstones().isEmpty());
+    QVERIFY(store.queries().items().isEmpty());
+    QVERIFY(store.queries().teams().isEmpty());
+    QVERIFY(store.queries().tombstones().isEmpty());
     QCOMPARE(itemsSpy.count(), 0);
     QCOMPARE(teamsSpy.count(), 0);
     QVERIFY(!locked.fileExists());
@@ -531,7 +531,7 @@ void TestVaultStoreTeams::aBatchSavesAndTellsOnceAtItsEnd()
         }
         QVERIFY(f->store->applyRemoteDeletion(QUuid::createUuid()));
         // Changed in memory, found by identity, but neither written nor told yet.
-        QVERIFY(f->store->secretWithID(alpha.id));
+        QVERIFY(f->store->queries().secretWithID(alpha.id));
         QCOMPARE(f->fileBytes(), before);
         QCOMPARE(writes, 0);
         QCOMPARE(itemsSpy.count(), 0);
@@ -542,7 +542,7 @@ void TestVaultStoreTeams::aBatchSavesAndTellsOnceAtItsEnd()
     QCOMPARE(itemsSpy.count(), 1);
     QCOMPARE(teamsSpy.count(), 1);
     // In the standard order, as a change outside a batch would leave them.
-    QCOMPARE(f->store->items(), (QList<Secret>{alpha, zeta}));
+    QCOMPARE(f->store->queries().items(), (QList<Secret>{alpha, zeta}));
     QCOMPARE(f->fileOnDisk()->items, (QList<Secret>{alpha, zeta}));
     QCOMPARE(f->fileOnDisk()->tombstones.size(), 1);
     QVERIFY(f->changes.isEmpty());
@@ -572,7 +572,7 @@ void TestVaultStoreTeams::aFailedBatchSaveUndoesTheWholeBatch()
     QVERIFY(f->store->applyRemoteDeletion(kept.id));
     QVERIFY(!batch.end());
 
-    QCOMPARE(f->store->items(), QList<Secret>{kept});
+    QCOMPARE(f->store->queries().items(), QList<Secret>{kept});
     QCOMPARE(f->fileBytes(), before);
     QCOMPARE(itemsSpy.count(), 0);
     QVERIFY(!f->store->lastSaveSucceeded());
@@ -589,7 +589,7 @@ void TestVaultStoreTeams::aLocalChangeInsideABatchIsSavedAtOnce()
     const Secret added = *f->store->add(makeSecret(u"Added"_s, u"value-d-000000000000001"_s));
     QCOMPARE(f->changes.size(), 1);
     QCOMPARE(f->fileOnDisk()->items.size(), 2);
-    QVERIFY(f->store->secretWithID(added.id));
+    QVERIFY(f->store->queries().secretWithID(added.id));
     QVERIFY(batch.end());
     QCOMPARE(f->fileOnDisk()->items.size(), 2);
 }
