@@ -342,7 +342,7 @@ private Q_SLOTS:
         FakeFolderDialog dialog;
         FakeFileManager fileManager;
         Toaster toaster;
-        DiskCleaner cleaner({*f.vault.defaults, f.vault.clock, *f.vault.store, dialog, fileManager, toaster, f.monitor, home.path()});
+        DiskCleaner cleaner({*f.vault.defaults, f.vault.clock, f.vault.store->queries(), dialog, fileManager, toaster, f.monitor, home.path()});
         DiskCleanupService service(cleaner, fileManager, *f.vault.defaults, nullptr);
         // The transcript is old by the time of the cleaner's clock.
         f.vault.clock.setNow(QDateTime::currentDateTimeUtc().addDays(60));

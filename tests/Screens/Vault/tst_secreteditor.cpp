@@ -225,7 +225,7 @@ void TestSecretEditor::anEditInAnySectionIsTheEditors()
     // What the section wrote is what the save stores.
     QVERIFY(m.save());
     const Secret &saved = m.draft();
-    std::optional<Secret> stored = f.store().secretWithID(saved.id);
+    std::optional<Secret> stored = f.store().queries().secretWithID(saved.id);
     QVERIFY(stored);
     stored->createdAt = saved.createdAt;
     stored->updatedAt = saved.updatedAt;
