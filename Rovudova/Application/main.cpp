@@ -20,6 +20,7 @@
 #include "App/LaunchRequest.h"
 #include "App/MainWindow.h"
 #include "App/NotificationHandler.h"
+#include "App/SceneRenderer.h"
 #include "App/ShellLog.h"
 #include "App/PasswordWindow/QmlPromptPresenter.h"
 #include "App/SingleInstance.h"
@@ -150,6 +151,8 @@ int main(int argc, char *argv[])
     }
 
     const ExitStep exitStepLast("the instance lock, then the program");
+    // Before any window: the software renderer unless QT_QUICK_BACKEND or QSG_RHI_BACKEND names one.
+    SceneRenderer::choose();
     QApplication app(argc, argv);
     app.setApplicationName(QString(AppIdentity::appName));
     app.setDesktopFileName(QString(AppIdentity::bundleId));
