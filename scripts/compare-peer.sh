@@ -2,8 +2,8 @@
 # compare-peer.sh [--goals]: Rovudova beside Debian's KeePassXC on one private Xvfb display,
 # each over 1,000 entries, its window open and unlocked: the time from the start to a mapped
 # window, then, after a rest, the memory each holds (PSS, RSS) and its threads. Rovudova runs
-# once per Qt Quick renderer that stands here: the default (OpenGL; under Xvfb that is Mesa's
-# llvmpipe), Qt Quick's software renderer, and Vulkan where a Vulkan driver is installed.
+# once per Qt Quick renderer that stands here: its default (Qt Quick's software renderer),
+# OpenGL (under Xvfb that is Mesa's llvmpipe), and Vulkan where a Vulkan driver is installed.
 # Prints the figures and their ratios; with --goals the two goal rows go to the goals table of
 # `make bench` (ROVUDOVA_BENCH_GOALS).
 #
@@ -178,7 +178,7 @@ measure() {
 keepassCommand=($(environment "$keepassHome") keepassxc --pw-stdin "$keepassHome/entries.kdbx")
 rovudovaCommand=($(environment "$rovudovaHome") "$(realpath "$APP")")
 
-renderers=("default (OpenGL)|" "software|QT_QUICK_BACKEND=software")
+renderers=("default (software)|" "OpenGL|QSG_RHI_BACKEND=opengl")
 if ls /usr/share/vulkan/icd.d/*.json > /dev/null 2>&1; then
     renderers+=("Vulkan|QSG_RHI_BACKEND=vulkan")
 fi
