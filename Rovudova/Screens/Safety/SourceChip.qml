@@ -54,6 +54,7 @@ T.AbstractButton {
     // A child of its own rather than the control's content item, so its parts can be named.
     RowLayout {
         id: row
+        objectName: "safety.chipRow"
         anchors.fill: parent
         anchors.leftMargin: CYSpacing.md
         anchors.rightMargin: CYSpacing.md

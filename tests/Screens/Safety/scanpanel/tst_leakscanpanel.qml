@@ -74,6 +74,9 @@ TestCase {
         tryVerify(() => !skip().visible)
         mouseMove(chip(), 20, chip().height / 2)
         tryVerify(() => skip().visible)
+        // The button takes its place in the chip's row when the row is laid out again, before
+        // the frame that shows it: until then it sits where the tap beside it would land.
+        waitForItemPolished(named(chip(), "safety.chipRow"))
         // Beside the button: nothing opens.
         mouseClick(chip(), 20, chip().height / 2)
         compare(panel.model.openSource, "")
