@@ -150,7 +150,6 @@ RowLayout {
         onActivated: entry => row.perform(entry.action, entry.target)
 
         contentItem: CYMenuFace {
-            id: moreFace
             size: 52
             symbolSize: 18
             fill: CYColor.softFill
@@ -160,7 +159,9 @@ RowLayout {
 
         CYHelpTip {
             text: qsTr("Chép kèm giá trị, chuyển kho, xoá")
-            shown: moreFace.hover && !more.open
+            // The face is reached through the button: an id inside a deferred contentItem would
+            // build it at once.
+            shown: ((more.contentItem as CYMenuFace)?.hover ?? false) && !more.open
         }
     }
 }

@@ -121,15 +121,23 @@ TestCase {
         verify(Qt.colorEqual(button.tint, data.tint))
     }
 
+    function test_helpShowsUnderThePointer_data() {
+        return [
+            { tag: "edit", button: "editKeyButton", text: "Sửa tên, giá trị, trường phụ · Ctrl+E" },
+            // Its help follows the menu face's pointer, reached through the button.
+            { tag: "more", button: "moreMenu", text: "Chép kèm giá trị, chuyển kho, xoá" },
+        ]
+    }
+
     // The circles' help is made at the first hover and shows under the pointer, then goes.
-    function test_helpShowsUnderThePointer() {
+    function test_helpShowsUnderThePointer(data) {
         const item = page()
-        const edit = findChild(item, "editKeyButton")
+        const edit = findChild(item, data.button)
         compare(findChild(edit, "helpTip"), null)
         mouseMove(edit, 20, 20)
         tryVerify(() => findChild(edit, "helpTip") !== null && findChild(edit, "helpTip").opened, 3000)
         const tip = findChild(edit, "helpTip")
-        compare(tip.text, "Sửa tên, giá trị, trường phụ · Ctrl+E")
+        compare(tip.text, data.text)
         mouseMove(item, 2, 2)
         tryVerify(() => !tip.visible)
     }
