@@ -1,3 +1,9 @@
+// The vault's changes: its opening and locking, every change to its keys, suggestions and
+// teams, the merge of remote changes and the save that follows each. Longer than a file here
+// usually is: every change goes through the same batch, commit, save and notice steps at the
+// bottom and must leave the document, its index and its counts as one, which reads best in one
+// place. Reading the vault is VaultQueries' job, the key's cache VaultKeyCache's.
+
 #include "Vault/VaultStore.h"
 
 #include "Model/Fingerprint.h"
