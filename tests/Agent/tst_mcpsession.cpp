@@ -20,6 +20,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// What a held tool waits for. A signal of its own rather than QTimer::timeout: the wait is
+// delivered queued, and a queued QTimer::timeout hands its private argument as a null
+// reference, which the undefined-behaviour sanitizer stops on.
+class Gate final : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
 // Stands in for the application's tools. "echo" answers its arguments at once, "later" on a
 // later turn of the event loop, "hold" once `release` fires; "run" hands them to cy-mcp and
 // answers the run's result as "output|exit|timedOut".
@@ -32,8 +41,8 @@ public:
         if (name == QLatin1String("later"))
             co_await Async::sleep(0ms);
         if (name == QLatin1String("hold")) {
-            const std::shared_ptr<QTimer> gate = release;
-            co_await Async::signal(gate.get(), &QTimer::timeout, 60s);
+            const std::shared_ptr<Gate> gate = release;
+            co_await Async::signal(gate.get(), &Gate::opened, 60s);
         }
         if (name == QLatin1String("run")) {
             const MCPSession::RunResult result = co_await session->runOnHelper(arguments);
@@ -52,7 +61,7 @@ public:
     }
 
     std::shared_ptr<MCPSession> live;
-    std::shared_ptr<QTimer> release = std::make_shared<QTimer>();
+    std::shared_ptr<Gate> release = std::make_shared<Gate>();
     QList<MCPSession::RunResult> runResults;
     int calls = 0;
     int closedCount = 0;
@@ -394,7 +403,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_host.calls, 1);
         m_peer->closeAll();
         QTRY_COMPARE(m_host.closedCount, 1);
-        m_host.release->start(0);
+        Q_EMIT m_host.release->opened();
     }
 
     void overlongLineEndsTheSession()
