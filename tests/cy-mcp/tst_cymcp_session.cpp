@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The application's side: the bridge listening on its socket in a temporary folder, and the
@@ -145,11 +147,13 @@ private Q_SLOTS:
         QTemporaryDir marks;
         QVERIFY(marks.isValid());
         const QString started = marks.filePath(QStringLiteral("started"));
+        // The run holds until the test opens and closes this pipe: its reader ends at that end
+        // of input, without a wait of its own.
         const QString release = marks.filePath(QStringLiteral("release"));
+        QCOMPARE(::mkfifo(QFile::encodeName(release).constData(), 0600), 0);
         Agent agent(app.socketPath());
         QVERIFY(agent.helper.waitForStarted());
-        const QString command =
-            QStringLiteral("touch '%1'; until [ -e '%2' ]; do sleep 0.05; done; print ran").arg(started, release);
+        const QString command = QStringLiteral("touch '%1'; cat '%2' >/dev/null; print ran").arg(started, release);
         agent.helper.write(call(1, "run", {{"command", command}, {"keys", QJsonArray{"OPENAI_API_KEY"}}}) + '\n');
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(started); }, 20000));
         constexpr int count = 50;
